@@ -1,0 +1,118 @@
+#include "app/data/connection.h"
+
+#include "app/data/error.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace wexa {
+
+namespace {
+
+QString connectOptions(const ConnectionParams &p)
+{
+    // Options are key=value pairs that QPSQL hands to libpq; the values are ours, not the user's.
+    QStringList options;
+    if (!p.applicationName.isEmpty())
+        options << QStringLiteral("application_name=%1").arg(p.applicationName);
+    return options.join(QLatin1Char(';'));
+}
+
+void applyParams(QSqlDatabase &db, const ConnectionParams &p)
+{
+    db.setHostName(p.host);
+    db.setPort(p.port);
+    db.setDatabaseName(p.database);
+    db.setUserName(p.user);
+    db.setPassword(p.password);
+    db.setConnectOptions(connectOptions(p));
+}
+
+void afterOpen(QSqlDatabase &db, const ConnectionParams &p)
+{
+    QSqlQuery q(db);
+    if (!p.searchPath.isEmpty()) {
+        // The search path is a fixed list of identifiers, quoted one by one.
+        QStringList parts;
+        for (const QString &s : p.searchPath.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            parts << quoteIdentifier(s.trimmed());
+        if (!q.exec(QStringLiteral("set search_path to ") + parts.join(QStringLiteral(", "))))
+            throw Error::deSql(q.lastError());
+    }
+    if (!q.exec(QStringLiteral("set datestyle to iso, ymd")))
+        throw Error::deSql(q.lastError());
+}
+
+} // namespace
+
+Connection::Connection(QString name) : name_(std::move(name))
+{
+    if (!QSqlDatabase::contains(name_))
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void Connection::configure(const ConnectionParams &params)
+{
+    params_ = params;
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    db.close();
+    applyParams(db, params_);
+}
+
+void Connection::open()
+{
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (db.isOpen())
+        return;
+    applyParams(db, params_);
+    if (!db.open())
+        throw Error::deSql(db.lastError());
+    afterOpen(db, params_);
+}
+
+void Connection::close()
+{
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    db.close();
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::database(name_, false).isOpen();
+}
+
+QSqlDatabase Connection::db() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+QSqlDatabase openDatabase(const QString &connectionName, const ConnectionParams &params)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    applyParams(db, params);
+    if (!db.open())
+        throw Error::deSql(db.lastError());
+    afterOpen(db, params);
+    return db;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace wexa

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace wexa {
+
+// Where and as whom to connect. Empty fields are left to libpq's environment
+// (PGHOST, PGPORT, PGUSER, PGPASSWORD), so a local socket needs none of them.
+struct ConnectionParams {
+    QString host;
+    int port = -1;
+    QString database;
+    QString user;         // empty: the operating-system user (peer authentication)
+    QString password;
+    QString searchPath = QStringLiteral("dbo, public");
+    QString applicationName = QStringLiteral("wexa");
+};
+
+// A named connection of the program (the data module's MSConnection1 and its kin).
+// Parameters are set one by one on the driver, never concatenated into a string.
+class Connection {
+public:
+    explicit Connection(QString name);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void configure(const ConnectionParams &params);
+    const ConnectionParams &params() const { return params_; }
+
+    void open();             // throws wexa::Error with the server's text
+    void close();
+    bool isOpen() const;
+
+    const QString &name() const { return name_; }
+    QSqlDatabase db() const;
+
+private:
+    QString name_;
+    ConnectionParams params_;
+};
+
+// Opens a QSqlDatabase under a fresh name with the given parameters (throws on failure).
+QSqlDatabase openDatabase(const QString &connectionName, const ConnectionParams &params);
+
+// Quotes an identifier that comes from a setting or a command line.
+QString quoteIdentifier(const QString &name);
+
+} // namespace wexa

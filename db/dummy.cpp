@@ -1,0 +1,1 @@
+// Holds the embedded SQL files of the database design.

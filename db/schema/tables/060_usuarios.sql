@@ -1,0 +1,27 @@
+-- Users, the screens known to the permission system and their grants.
+
+create table if not exists usuarios (
+    userid char(15) collate ci not null,
+    clave char(20) collate ci,
+    nombre char(50) collate ci,
+    plantalink char(20) collate ci,
+    privilegios integer,
+    conectados smallint,
+    sendmessage char(70) collate ci,
+    nuevomensaje smallint
+);
+create unique index if not exists usuarios_userid_ux on usuarios (userid);
+
+create table if not exists pantallas (
+    idpantalla varchar(50) collate ci not null,
+    descripcion varchar(150) collate ci not null
+);
+create unique index if not exists pantallas_idpantalla_ux on pantallas (idpantalla);
+
+create table if not exists pantallausuario (
+    idusuario varchar(50) collate ci not null,
+    idpantalla varchar(50) collate ci not null,
+    idpantallausuario bigint not null
+);
+create unique index if not exists pantallausuario_idpantallausuario_ux on pantallausuario (idpantallausuario);
+create index if not exists pantallausuario_idusuario_ix on pantallausuario (idusuario, idpantalla);

@@ -1,0 +1,174 @@
+// The database design as wexa-db installs it: collation, re-running, key counters.
+#include "app/data/error.h"
+#include "schema/installer.h"
+#include "tests/support/testdb.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <barrier>
+#include <gtest/gtest.h>
+#include <thread>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+qint64 key(const TestDatabase &t, const QString &tabla, const QString &campo)
+{
+    QSqlQuery q(t.db());
+    q.prepare(QStringLiteral("select dbo.generador(:t, :c)"));
+    q.bindValue(QStringLiteral(":t"), tabla);
+    q.bindValue(QStringLiteral(":c"), campo);
+    if (!q.exec() || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    return q.value(0).toLongLong();
+}
+
+QString fingerprint(const TestDatabase &t)
+{
+    return t.scalar(QStringLiteral(
+        "select md5(string_agg(x, '|' order by x)) from ("
+        " select table_name || '.' || column_name || ':' || data_type || coalesce(collation_name, '') as x"
+        "   from information_schema.columns where table_schema = 'dbo'"
+        " union all select indexname || indexdef from pg_indexes where schemaname = 'dbo'"
+        " union all select p.proname || md5(p.prosrc) from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+        "  where n.nspname = 'dbo'"
+        " union all select 'rows:' || (select count(*) from dbo.generadores) || ':' ||"
+        "   (select count(*) from dbo.settings) || ':' || (select count(*) from dbo.datosgenerales)"
+        ") s")).toString();
+}
+
+} // namespace
+
+TEST(Design, EveryCharacterColumnUsesTheCaseInsensitiveCollation)
+{
+    TestDatabase t;
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "select table_name || '.' || column_name || ' ' || coalesce(collation_name, '(ninguna)')"
+        "  from information_schema.columns"
+        " where table_schema = 'dbo' and data_type in ('character', 'character varying', 'text')"
+        "   and coalesce(collation_name, '') <> 'ci' order by 1")));
+    QStringList wrong;
+    while (q.next())
+        wrong << q.value(0).toString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(t.scalar(QStringLiteral("select count(*) from information_schema.columns where "
+                                      "table_schema = 'dbo' and collation_name = 'ci'")).toInt(), 400);
+}
+
+TEST(Design, ReinstallingChangesNothing)
+{
+    TestDatabase t;
+    const QString before = fingerprint(t);
+    wexa::schema::installDesign(t.db(), false);
+    EXPECT_EQ(before, fingerprint(t));
+}
+
+TEST(Design, TextComparesWithoutRegardToCaseAndTrailingBlanks)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into material (materialkey, clave) values (1, 'abc-01')"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from material where clave = 'ABC-01'")).toInt(), 1);
+    t.exec(QStringLiteral("insert into usuarios (userid) values ('ana')"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select length(userid::text) from usuarios")).toInt(), 3);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios where userid = 'ANA  '")).toInt(), 1);
+    // A key that differs only in case is the same key.
+    QSqlQuery q(t.db());
+    EXPECT_FALSE(q.exec(QStringLiteral("insert into usuarios (userid) values ('ANA')")));
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion) values ('X')"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select bitacora from datosgenerales")).toInt(), 0);
+}
+
+TEST(Generador, FirstKeyFollowsTheTableAndThenTheCounter)
+{
+    TestDatabase t;
+    EXPECT_EQ(key(t, QStringLiteral("importaciones"), QStringLiteral("Ipedimentokey")), 1);
+    EXPECT_EQ(t.scalar(QStringLiteral("select consecutivo from generadores where tabla = 'importaciones'")).toInt(), 1);
+
+    t.exec(QStringLiteral("insert into partidas (partidakey) values (3), (57), (12)"));
+    EXPECT_EQ(key(t, QStringLiteral("partidas"), QStringLiteral("partidakey")), 58);
+    EXPECT_EQ(key(t, QStringLiteral("partidas"), QStringLiteral("partidakey")), 59);
+    // The counter alone decides once it exists, also when rows were written by other means.
+    t.exec(QStringLiteral("insert into partidas (partidakey) values (100)"));
+    EXPECT_EQ(key(t, QStringLiteral("partidas"), QStringLiteral("partidakey")), 60);
+}
+
+TEST(Generador, TableNamesShareOneCounterWhateverTheirCase)
+{
+    TestDatabase t;
+    // Text keys are taken numerically: '10' is larger than '9'.
+    t.exec(QStringLiteral("insert into pantallas (idpantalla, descripcion) values ('9', 'a'), ('10', 'b'), ('x', 'c')"));
+    EXPECT_EQ(key(t, QStringLiteral("pantallas"), QStringLiteral("idpantalla")), 11);
+    EXPECT_EQ(key(t, QStringLiteral("Pantallas"), QStringLiteral("idPantalla")), 12);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from generadores")).toInt(), 1);
+}
+
+TEST(Generador, BlockReservesConsecutiveKeys)
+{
+    TestDatabase t;
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("select dbo.generador_bloque('salidas', 'salidakey', 10)")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), 1);
+    EXPECT_EQ(key(t, QStringLiteral("salidas"), QStringLiteral("salidakey")), 11);
+}
+
+TEST(Generador, MissingTableOrColumnIsAnErrorAndChangesNoCounter)
+{
+    TestDatabase t;
+    EXPECT_THROW(key(t, QStringLiteral("partidas"), QStringLiteral("nocolumna")), wexa::Error);
+    EXPECT_THROW(key(t, QStringLiteral("no_tabla"), QStringLiteral("x")), wexa::Error);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from generadores")).toInt(), 0);
+}
+
+TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
+{
+    TestDatabase t;
+    for (const bool counterExists : {false, true}) {
+        t.exec(QStringLiteral("delete from generadores"));
+        if (counterExists)
+            t.exec(QStringLiteral("insert into generadores values ('psalidas', 1000)"));
+        constexpr int workers = 16;
+        constexpr int perWorker = 500;
+        std::vector<std::vector<qint64>> got(workers);
+        std::vector<QString> failures(workers);
+        std::barrier start(workers);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w) {
+            threads.emplace_back([&, w] {
+                const QString name = QStringLiteral("gen-%1-%2").arg(w).arg(counterExists);
+                try {
+                    QSqlDatabase db = wexa::openDatabase(name, t.params());
+                    QSqlQuery q(db);
+                    q.prepare(QStringLiteral("select dbo.generador('psalidas', 'psalidakey')"));
+                    start.arrive_and_wait();
+                    for (int i = 0; i < perWorker; ++i) {
+                        if (!q.exec() || !q.next())
+                            throw wexa::Error::deSql(q.lastError());
+                        got[w].push_back(q.value(0).toLongLong());
+                    }
+                    q.finish();
+                    db.close();
+                } catch (const wexa::Error &e) {
+                    failures[w] = e.mensaje();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        }
+        for (auto &th : threads)
+            th.join();
+        QSet<qint64> all;
+        for (int w = 0; w < workers; ++w) {
+            EXPECT_TRUE(failures[w].isEmpty()) << failures[w].toStdString();
+            for (qint64 k : got[w])
+                all.insert(k);
+        }
+        EXPECT_EQ(all.size(), workers * perWorker);
+        const qint64 base = counterExists ? 1000 : 0;
+        EXPECT_EQ(*std::min_element(all.begin(), all.end()), base + 1);
+        EXPECT_EQ(*std::max_element(all.begin(), all.end()), base + workers * perWorker);
+    }
+}
