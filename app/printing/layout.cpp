@@ -156,9 +156,9 @@ void SetLayoutSource(LayoutSource s)
 std::shared_ptr<const LayoutEntry> LoadLayoutEntry(const QString &name)
 {
     std::optional<QByteArray> bytes;
-    if (source()) {
+    if (source())
         bytes = source()(name);
-    } else {
+    if (!bytes) {
         // The name picks a resource file: only name characters, so it cannot leave the folder.
         static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]+$"));
         if (valid.match(name).hasMatch()) {

@@ -62,7 +62,7 @@ bool IsBandClass(const QString &className);
 std::shared_ptr<const LayoutEntry> ReadLayoutEntry(const QByteArray &document, const QString &name);
 
 // Where layout documents come from: by default the resource ":/formatos/<name>.json".
-// Tools and fuzzers may supply their own source.
+// Tools, tests and fuzzers may put a source of their own in front of it (nullopt: not there).
 using LayoutSource = std::function<std::optional<QByteArray>(const QString &name)>;
 void SetLayoutSource(LayoutSource source);
 

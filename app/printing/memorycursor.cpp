@@ -55,6 +55,7 @@ void MemoryCursor::open()
     synced_ = false;
     sync();
     pos_ = 0;
+    eof_ = visible_.isEmpty();
 }
 
 void MemoryCursor::close()
@@ -97,6 +98,8 @@ void MemoryCursor::sync() const
             for (int i = 0; i < visible_.size(); ++i)
                 visible_[i] = i;
             synced_ = true;
+            pos_ = 0;
+            eof_ = visible_.isEmpty();
         }
         return;
     }
@@ -114,6 +117,7 @@ void MemoryCursor::sync() const
     shownKey_ = key;
     synced_ = true;
     pos_ = 0;
+    eof_ = visible_.isEmpty();
 }
 
 int MemoryCursor::position() const
@@ -125,7 +129,8 @@ int MemoryCursor::position() const
 void MemoryCursor::setPosition(int visibleIndex)
 {
     sync();
-    pos_ = std::clamp(visibleIndex, 0, static_cast<int>(visible_.size()));
+    pos_ = std::clamp(visibleIndex, 0, std::max(0, static_cast<int>(visible_.size()) - 1));
+    eof_ = visible_.isEmpty();
 }
 
 bool MemoryCursor::isEmpty() const
@@ -138,25 +143,28 @@ void MemoryCursor::first()
 {
     sync();
     pos_ = 0;
+    eof_ = visible_.isEmpty();
 }
 
 void MemoryCursor::next()
 {
     sync();
-    if (pos_ < visible_.size())
+    if (pos_ + 1 < visible_.size())
         ++pos_;
+    else
+        eof_ = true;
 }
 
 bool MemoryCursor::eof() const
 {
     sync();
-    return pos_ >= visible_.size();
+    return eof_ || visible_.isEmpty();
 }
 
 QVariant MemoryCursor::bookmark() const
 {
     sync();
-    return pos_ < visible_.size() ? QVariant(visible_[pos_]) : QVariant(-1);
+    return visible_.isEmpty() ? QVariant(-1) : QVariant(visible_[pos_]);
 }
 
 bool MemoryCursor::bookmarkValid(const QVariant &bookmark) const
@@ -169,8 +177,10 @@ void MemoryCursor::gotoBookmark(const QVariant &bookmark)
 {
     sync();
     const int i = static_cast<int>(visible_.indexOf(bookmark.toInt()));
-    if (i >= 0)
+    if (i >= 0) {
         pos_ = i;
+        eof_ = false;
+    }
 }
 
 bool MemoryCursor::hasField(const QString &field) const
@@ -182,7 +192,7 @@ QVariant MemoryCursor::fieldValue(const QString &field) const
 {
     const int c = column(field);
     sync();
-    if (!open_ || pos_ >= visible_.size())
+    if (!open_ || visible_.isEmpty())
         return {};
     return rows_[visible_[pos_]].at(c);
 }

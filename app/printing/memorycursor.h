@@ -37,6 +37,7 @@ public:
     void setForwardOnly(bool on) { forwardOnly_ = on; }
 
     // Position within the visible rows (0-based); visible rows of a detail follow its master.
+    // Past the last row eof() is true and the fields still read the last row.
     int position() const;
     void setPosition(int visibleIndex);
 
@@ -74,6 +75,7 @@ private:
     // Visible rows and the current one; recomputed lazily when the master moved.
     mutable QList<int> visible_;
     mutable int pos_ = 0;
+    mutable bool eof_ = true;
     mutable QString shownKey_;
     mutable bool synced_ = false;
     mutable QMultiHash<QString, int> index_;

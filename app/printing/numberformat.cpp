@@ -54,7 +54,7 @@ Section parseSection(const QString &s)
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 q = true;
                 qc = c;
-            } else {
+            } else if (c != QLatin1Char(',')) { // the grouping mark prints only inside the number
                 out += c;
             }
         }

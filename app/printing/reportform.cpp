@@ -219,6 +219,9 @@ const TWexaBeforePrint *ReportForm::method(const QString &name) const
 
 void ReportForm::buildControls(const LayoutEntry &entry)
 {
+    // Bands stretch over the report's width unless their node says otherwise.
+    const LayoutNode *root = entry.rootNode();
+    const int reportWidth = root ? IntValue(root->prop(QStringLiteral("Width"))).value_or(816) : 816;
     for (const LayoutNode &n : entry.nodes) {
         if (n.name.isEmpty() || n.name == objectName() || control(n.name))
             continue;
@@ -229,7 +232,7 @@ void ReportForm::buildControls(const LayoutEntry &entry)
         c.parent = n.parent;
         c.left = intProp(n, "Left", 0);
         c.top = intProp(n, "Top", 0);
-        c.width = intProp(n, "Width", isRoot ? 816 : 0);
+        c.width = intProp(n, "Width", c.kind == ReportControl::Kind::Panel ? reportWidth : 0);
         c.height = intProp(n, "Height", 0);
         c.visible = boolProp(n, "Visible", true);
         c.enabled = boolProp(n, "Enabled", true);
