@@ -204,8 +204,9 @@ TEST(Bands, FailedRunPutsEveryDataSetBack)
     p->open();
     q->setPosition(1);
     p->setPosition(2);
+    bool fail = true;
     f.publish(QStringLiteral("S1BeforePrint"), [&](ReportControl *, bool &) {
-        if (q->fieldValue(QStringLiteral("N")).toInt() == 3)
+        if (fail && q->fieldValue(QStringLiteral("N")).toInt() == 3)
             throw Error(QStringLiteral("falla"));
     });
     EXPECT_EQ(message([&] { f.Impresion().Prepare(); }), QStringLiteral("falla"));
@@ -213,7 +214,7 @@ TEST(Bands, FailedRunPutsEveryDataSetBack)
     EXPECT_EQ(p->position(), 2);
     EXPECT_EQ(p->fieldValue(QStringLiteral("T")).toString(), QStringLiteral("p2.2"));
     // A good run prints each master's own details, and leaves them where they were too.
-    f.publish(QStringLiteral("S1BeforePrint"), [](ReportControl *, bool &) {});
+    fail = false;
     f.Impresion().Prepare();
     QStringList expected;
     for (int i = 1; i <= 3; ++i)
