@@ -13,6 +13,27 @@ QPageLayout ReportPageLayout(const ReportDocument &document)
                        QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
 }
 
+namespace {
+
+void drawSides(QPainter &painter, const ReportCell &c)
+{
+    if (!(c.sideTop || c.sideBottom || c.sideLeft || c.sideRight))
+        return;
+    const QRectF r(c.bounds);
+    painter.setPen(QPen(c.borderColor, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const double l = r.left() + 0.5, t = r.top() + 0.5, rt = r.right() - 0.5, b = r.bottom() - 0.5;
+    if (c.sideTop)
+        painter.drawLine(QPointF(l, t), QPointF(rt, t));
+    if (c.sideBottom)
+        painter.drawLine(QPointF(l, b), QPointF(rt, b));
+    if (c.sideLeft)
+        painter.drawLine(QPointF(l, t), QPointF(l, b));
+    if (c.sideRight)
+        painter.drawLine(QPointF(rt, t), QPointF(rt, b));
+}
+
+} // namespace
+
 void PaintReportPage(QPainter &painter, const ReportPage &page)
 {
     QPaintDevice *device = painter.device();
@@ -45,25 +66,19 @@ void PaintReportPage(QPainter &painter, const ReportPage &page)
                 double x = r.left();
                 if (c.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
                     const double w = fm.horizontalAdvance(line);
-                    x = (c.alignment & Qt::AlignRight) ? r.right() - w : r.left() + (r.width() - w) / 2;
+                    x = (c.alignment & Qt::AlignRight) ? r.left() + r.width() - w : r.left() + (r.width() - w) / 2;
                 }
                 painter.drawText(QPointF(x, y), line);
                 y += c.lineSpacing;
             }
         }
-        if (c.sideTop || c.sideBottom || c.sideLeft || c.sideRight) {
-            painter.setPen(QPen(c.borderColor, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            const double l = r.left() + 0.5, t = r.top() + 0.5, rt = r.right() - 0.5, b = r.bottom() - 0.5;
-            if (c.sideTop)
-                painter.drawLine(QPointF(l, t), QPointF(rt, t));
-            if (c.sideBottom)
-                painter.drawLine(QPointF(l, b), QPointF(rt, b));
-            if (c.sideLeft)
-                painter.drawLine(QPointF(l, t), QPointF(l, b));
-            if (c.sideRight)
-                painter.drawLine(QPointF(rt, t), QPointF(rt, b));
-        }
+        drawSides(painter, c);
     }
+    // Frame lines of the page and of the band slices stay visible over what the bands hold.
+    painter.setClipping(false);
+    for (const ReportCell &c : page.cells)
+        if (c.clip.isNull())
+            drawSides(painter, c);
     painter.restore();
 }
 
