@@ -59,11 +59,11 @@ as $$
      order by d.salidakey, d.psalidakey, d.dirigidokey;
 
     insert into dbo.mensajedescarga (pedimento, fecha, mensaje, salidakey, psalidakey, entradakey, partidakey)
-    select '', localtimestamp(3), 'ERROR GRAVE CLAVE DE PRODUCTO DUPLICADA ' || min(p.cve_producto),
+    select '', localtimestamp(3), 'ERROR GRAVE CLAVE DE PRODUCTO DUPLICADA ' || min(p.cve_producto collate "C"),
            0, 0, 0, 0
       from dbo.productos p
      where p.cve_producto is not null
      group by p.cve_producto
     having count(*) > 1
-     order by min(p.cve_producto);
+     order by min(p.cve_producto collate "C");
 $$;

@@ -52,6 +52,7 @@ begin
     commit;
 
     call dbo.descarga_estado('Guardando descarga anterior');
+    commit;
     truncate dbo.descargarespaldo;
     insert into dbo.descargarespaldo (entradalink, pentradalink, salidalink, psalidalink, cantutil, unidad,
                                       valor_pesos, valor_dolares, origen, impuestos_causados, desperdicio,
@@ -68,10 +69,12 @@ begin
     commit;
 
     call dbo.descarga_estado('Validando operaciones');
+    commit;
     call dbo.descarga_valida();
     commit;
 
     call dbo.descarga_estado('Creando auxiliar de estructuras');
+    commit;
     truncate dbo.estructurasml;
     insert into dbo.estructurasml (producto, padre, cveproducto, cve_material, unidad, cantidad, merma,
                                    desperdicio, lineapadre, estructuralink, productolink, revisado, linea)
@@ -87,6 +90,7 @@ begin
     commit;
 
     call dbo.descarga_estado('Calcula estructura para exportaciones');
+    commit;
     update dbo.psalidas ps
        set fechadescarga = s.fecha
       from dbo.salidas s
@@ -108,6 +112,7 @@ begin
     commit;
 
     call dbo.descarga_estado('Ordena importaciones');
+    commit;
     update dbo.partidas p
        set pnumero_ped = n.pnumero_ped, ptc = n.ptc, pdescarga = n.pdescarga,
            pfechaimpo = n.pfechaimpo, pfechavence = n.pfechavence
@@ -138,6 +143,7 @@ begin
     commit;
 
     call dbo.descarga_estado('Ordenando exportaciones');
+    commit;
     update dbo.psalidas ps
        set ordendescarga = coalesce(n.orden, 0)
       from dbo.psalidas x
@@ -157,10 +163,12 @@ begin
     commit;
 
     call dbo.descarga_estado('DESCARGANDO DIRIGIDOS');
+    commit;
     call dbo.descargatodosdirigidos();
     commit;
 
     call dbo.descarga_estado('BORRANDO EL TRAZO');
+    commit;
     delete from dbo.trazo t
      where not exists (select 1 from dbo.psalidas ps
                         where ps.psalidakey = t.psalidakey
@@ -171,6 +179,7 @@ begin
     commit;
 
     call dbo.descarga_estado('BORRANDO DESCARGAS NO BLOQUEADAS');
+    commit;
     delete from dbo.descarga t
      where not exists (select 1 from dbo.psalidas ps
                         where ps.psalidakey = t.psalidalink
@@ -181,6 +190,7 @@ begin
     commit;
 
     call dbo.descarga_estado('ACTUALIZANDO SALDOS');
+    commit;
     call dbo.descarga_saldos();
     -- Lines without bill of materials. A blocked line keeps its trace rows, so it gets one only
     -- while it has none yet.
@@ -199,6 +209,7 @@ begin
     call dbo.descarga_estado('EXPLOSIONANDO PEDIMENTOS');
     commit;
     call dbo.descarga_estado('DESCARGANDO PEDIMENTOS PEPS');
+    commit;
     select coalesce(max(ordendescarga), 0) + 1 into v_total from dbo.psalidas;
     update dbo.settings set value = v_total::text where settings = 'TOTAL_REGISTROS_DESCARGA_';
     commit;
@@ -245,6 +256,7 @@ begin
     commit;
 
     call dbo.descarga_estado('DESCARGANDO DESPERDICIO');
+    commit;
     call dbo.ligadesperdicios();
     commit;
 
