@@ -108,6 +108,7 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
         p.database = QStringLiteral("postgres");
         p.searchPath.clear();
         QSqlDatabase db = openDatabase(admin, p);
+        {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select 1 from pg_database where datname = :nombre"));
         q.bindValue(QStringLiteral(":nombre"), name);
@@ -129,6 +130,7 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
                  QStringLiteral("alter database"));
             created = true;
         }
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(admin);
@@ -144,6 +146,7 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
         if (demo && !created) {
             QSqlQuery q(db);
             demo = q.exec(QStringLiteral("select 1 from dbo.datosgenerales limit 1")) ? !q.next() : true;
+            q.finish();
         }
         installDesign(db, demo);
         db.close();

@@ -1,0 +1,63 @@
+#include "app/startup.h"
+
+#include "app/data/error.h"
+#include "app/dmdescargas.h"
+#include "app/informacion.h"
+#include "app/mainfrm.h"
+#include "app/origenesdatos.h"
+#include "app/presentation.h"
+#include "app/splash.h"
+#include "app/version.h"
+#include "app/wexadialogs.h"
+#include "outgoing/services/solicitudoe.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+QString TituloAplicacion()
+{
+    return QStringLiteral("WEXA ") + ObtenerVersion();
+}
+
+int EjecutarPrograma(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("wexa"));
+    app.setProperty("wexaTitulo", TituloAplicacion());
+
+    // Every form's datasets name the data module's connection, so it comes first; the main
+    // window is the first form; the catalogue exists before the splash reads its fields.
+    auto dm = std::make_unique<TDescargasdm>();
+    auto solicitud = std::make_unique<TSolicitudOE>();
+    auto principal = std::make_unique<TfrmMain>();
+    std::unique_ptr<TfrmOrigenesDatos> catalogo;
+    std::unique_ptr<TInformacion> informacion;
+    try {
+        catalogo = std::make_unique<TfrmOrigenesDatos>(principal.get());
+    } catch (const wexa::Error &e) {
+        MostrarMensaje(e.mensaje());
+        return 1;
+    }
+    informacion = std::make_unique<TInformacion>(principal.get());
+    {
+        auto splash = std::make_unique<TSplash>();
+        MostrarModal(splash.get());
+    }
+    principal->showMaximized();
+
+    if (EsAutenticacionWindows(catalogo->user->text())) {
+        try {
+            principal->EstablecerAcceso1Click();
+            principal->FormShow();
+        } catch (const wexa::Error &e) {
+            MostrarMensaje(e.mensaje());
+        }
+    }
+    const int r = app.exec();
+    informacion.reset();
+    catalogo.reset();
+    principal.reset();
+    return r;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The program's version: four numbers joined by points, compiled in from the build.
+QString ObtenerVersion();

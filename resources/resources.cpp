@@ -1,0 +1,1 @@
+// Holds the embedded documents of the program.
