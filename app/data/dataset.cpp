@@ -1516,25 +1516,19 @@ void Dataset::runUpdateStatement(const QString &sql, UpdateKind kind)
 {
     const QSqlDatabase db = database();
     const ParsedSql p = parseSql(sql);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (isPreparable(sql)) {
-        prepareAndBind(q, p, [this](const QString &n) { return updateParam(n); });
-        if (kind != UpdateKind::Insert && !q.isSelect() && q.numRowsAffected() == 0)
-            throw Error(QStringLiteral("El registro ya no existe en la base de datos; actualice la consulta"));
-        if (q.isSelect())
-            takeReturned(q);
-    } else {
-        QVariantList values;
-        for (const QString &n : p.names)
-            values << updateParam(n);
-        execParams(db, p.dollarText, values);
-    }
+    QVariantList values;
+    for (const QString &n : p.names)
+        values << updateParam(n);
+    const PgResult r = execParams(db, p.dollarText, values);
+    if (kind != UpdateKind::Insert && isPreparable(sql) && r.columns.isEmpty() && r.rowsAffected == 0)
+        throw Error(QStringLiteral("El registro ya no existe en la base de datos; actualice la consulta"));
+    takeReturned(r);
     if (kind != UpdateKind::Delete && !update_.refreshSql.isEmpty()) {
-        QSqlQuery r(db);
-        r.setForwardOnly(true);
-        prepareAndBind(r, parseSql(update_.refreshSql), [this](const QString &n) { return updateParam(n); });
-        takeReturned(r);
+        const ParsedSql rp = parseSql(update_.refreshSql);
+        QVariantList rv;
+        for (const QString &n : rp.names)
+            rv << updateParam(n);
+        takeReturned(execParams(db, rp.dollarText, rv));
     }
 }
 
@@ -1560,7 +1554,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
         for (const QString &k : keys) {
             const Field &f = field(k);
             const TableColumn *c = columnOf(f);
-            where << quoteIdentifier(c ? c->name : f.name_) + QStringLiteral(" = ?");
+            where << quoteIdentifier(c ? c->name : f.name_) + QStringLiteral(" = :w%1").arg(where.size());
             whereValues << (r ? r->v.value(f.index_) : QVariant());
         }
     }
@@ -1574,7 +1568,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
             if (!assigned_.value(i) && isNullValue(edit_.v.value(i)))
                 continue;   // the column's default applies
             cols << quoteIdentifier(c->name);
-            marks << QStringLiteral("?");
+            marks << QStringLiteral(":v%1").arg(marks.size());
             values << edit_.v.value(i);
         }
         sql = cols.isEmpty() ? QStringLiteral("insert into %1 default values returning *").arg(qualifiedTable_)
@@ -1588,7 +1582,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
             const TableColumn *c = columnOf(f);
             if (!c || (r && sameValue(r->v.value(i), edit_.v.value(i))))
                 continue;
-            sets << quoteIdentifier(c->name) + QStringLiteral(" = ?");
+            sets << quoteIdentifier(c->name) + QStringLiteral(" = :v%1").arg(sets.size());
             values << edit_.v.value(i);
         }
         if (sets.isEmpty())
@@ -1600,33 +1594,20 @@ void Dataset::runDerivedStatement(UpdateKind kind)
         sql = QStringLiteral("delete from %1 where %2").arg(qualifiedTable_, where.join(QStringLiteral(" and ")));
         values << whereValues;
     }
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw Error::deSql(q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(bindableValue(v));
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
-    if (kind != UpdateKind::Insert && q.numRowsAffected() == 0)
+    const PgResult r = execParams(database(), parseSql(sql).dollarText, values);
+    if (kind != UpdateKind::Insert && r.rowsAffected == 0)
         throw Error(QStringLiteral("El registro ya no existe en la base de datos; actualice la consulta"));
-    if (q.isSelect())
-        takeReturned(q);
+    takeReturned(r);
 }
 
-void Dataset::takeReturned(QSqlQuery &q)
+void Dataset::takeReturned(const PgResult &r)
 {
-    if (!q.next())
+    if (r.rows.isEmpty())
         return;
-    const QSqlRecord rec = q.record();
-    for (int c = 0; c < rec.count(); ++c) {
-        const Field *f = findField(rec.fieldName(c));
-        if (f && f->kind_ == FieldKind::Data && f->index_ < edit_.v.size()) {
-            QVariant v = q.value(c);
-            if (v.typeId() == QMetaType::ULongLong)
-                v = QVariant(qlonglong(v.toULongLong()));
-            edit_.v[f->index_] = v;
-        }
+    for (int c = 0; c < r.columns.size(); ++c) {
+        const Field *f = findField(r.columns.at(c));
+        if (f && f->kind_ == FieldKind::Data && f->index_ < edit_.v.size())
+            edit_.v[f->index_] = normalized(*f, r.rows.first().at(c));
     }
 }
 

@@ -21,6 +21,7 @@ namespace wexa {
 
 class Connection;
 class DataSource;
+struct PgResult;
 
 enum class DatasetState { Inactive, Browse, Insert, Edit };
 enum class UpdateKind { Insert, Modify, Delete };
@@ -245,7 +246,7 @@ private:
     void applyRecord(UpdateKind kind);
     void runUpdateStatement(const QString &sql, UpdateKind kind);
     void runDerivedStatement(UpdateKind kind);
-    void takeReturned(QSqlQuery &q);
+    void takeReturned(const PgResult &r);
     QVariant updateParam(const QString &name) const;
     void loadTableColumns();
     Row *newRow();
