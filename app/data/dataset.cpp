@@ -438,8 +438,10 @@ void Dataset::open()
                 params_.insert(pairs.at(k).section(QLatin1Char('='), 0, 0).trimmed().toLower(), masterValues_.value(k));
         }
     }
-    store_.clear();
-    view_.clear();
+    if (!memory_) {
+        store_.clear();
+        view_.clear();
+    }
     streamRows_ = 0;
     allFetched_ = true;
     if (!memory_) {
