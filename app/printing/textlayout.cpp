@@ -30,8 +30,11 @@ const QFontMetricsF &metrics(const QFont &font)
     static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
     const QString key = font.key();
     auto it = cache.find(key);
-    if (it == cache.end())
+    if (it == cache.end()) {
+        if (cache.size() > 64) // a report uses a handful of fonts
+            cache.clear();
         it = cache.insert(key, std::make_shared<QFontMetricsF>(font, &surface()));
+    }
     return **it;
 }
 
