@@ -267,6 +267,7 @@ void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
         else if (!accion.isEmpty())
             Outlook1ItemClick(accion);
         else if (item->data(0, kRolGrupo).toBool()) {
+            item->setExpanded(!item->isExpanded());
             if (item->text(0).compare(QLatin1String("Descargos"), Qt::CaseInsensitive) == 0)
                 Outlook1ItemClick(QStringLiteral("Descargos"));
         } else
