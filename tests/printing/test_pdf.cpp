@@ -3,6 +3,7 @@
 #include "app/data/datasource.h"
 #include "app/data/error.h"
 #include "app/printing/preview.h"
+#include "app/printing/qrmaster.h"
 #include "tests/printing/support.h"
 #include "tests/support/testdb.h"
 
@@ -233,6 +234,43 @@ TEST(Pdf, PreviewBuildsAnewEachTimeAndPrintingWithoutPrinterFails)
 
     // No printer on this machine: the job does not complete, and says so.
     EXPECT_EQ(message([&] { r.Print(); }), QStringLiteral("La impresion no se completo"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportMaster, CompanyHeaderAndTheCallersQuery)
+{
+    wexa::test::TestDatabase db;
+    db.exec(QStringLiteral(
+        "insert into dbo.datosgenerales (denominacion, rfc, callenumero, colonia, entidad) values"
+        " ('Maquiladora de Componentes Electronicos del Pacifico y del Golfo S.A. de C.V.', 'MCE010101AB1',"
+        " 'Blvd. Industrial 1234', 'Cd. Industrial', 'Baja California')"));
+    wexa::TqrMaster form(QStringLiteral("TqrPrueba"), db.connectionName());
+    form.control(QStringLiteral("QRLabel1"))->caption = QStringLiteral("REPORTE DE PRUEBA");
+    form.Query1->setSql(QStringLiteral("select 'renglon ' || i as texto from generate_series(1, 3) i order by i"));
+    form.QdatosGenerales->open();
+    form.Query1->open();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("m.pdf"));
+    form.Impresion().ExportToPDF(pdf);
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        if (!l.simplified().isEmpty())
+            lines << l.simplified();
+    // The header's name keeps the 50 characters its field holds.
+    lines.sort();
+    QStringList expected{"REPORTE DE PRUEBA", "Maquiladora de Componentes Electronicos del Pacifi",
+                         "MCE010101AB1", "Blvd. Industrial 1234", "Cd. Industrial", "Baja California",
+                         "renglon 1", "renglon 2", "renglon 3"};
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+
+    // A descendant without a layout of its own fails with its own class name.
+    wexa::TqrMaster heir(QStringLiteral("TqrSinFormato"), db.connectionName());
+    EXPECT_EQ(message([&] { heir.Impresion(); }), QStringLiteral("Formato de impresion no encontrado: TqrSinFormato"));
 }
 
 } // namespace
