@@ -55,6 +55,12 @@ TInformacion::TInformacion(QWidget *parent) : QDialog(parent)
         Informacion = this;
 }
 
+TInformacion::~TInformacion()
+{
+    if (Informacion == this)
+        Informacion = nullptr;
+}
+
 void TInformacion::showEvent(QShowEvent *event)
 {
     FormShow();

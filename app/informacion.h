@@ -12,6 +12,7 @@ class TInformacion : public QDialog {
     Q_OBJECT
 public:
     explicit TInformacion(QWidget *parent = nullptr);
+    ~TInformacion() override;
 
     QGroupBox *GroupBox1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMetaObject>
@@ -144,6 +145,44 @@ QSize tamanoDe(const QLabel *l)
     return QSize(lado, lado);
 }
 
+// Keeps a label's icon at the label's size, so a zoomed or re-laid-out header stays sharp.
+class IconoDeEtiqueta : public QObject {
+public:
+    IconoDeEtiqueta(QLabel *etiqueta) : QObject(etiqueta), etiqueta_(etiqueta)
+    {
+        setObjectName(QStringLiteral("WexaIconoSVG"));
+        etiqueta->installEventFilter(this);
+    }
+    static IconoDeEtiqueta *de(QLabel *etiqueta)
+    {
+        for (QObject *o : etiqueta->children())
+            if (auto *i = dynamic_cast<IconoDeEtiqueta *>(o))
+                return i;
+        return new IconoDeEtiqueta(etiqueta);
+    }
+    void cargar(const QString &rol, bool blanco)
+    {
+        rol_ = rol;
+        blanco_ = blanco;
+        pintar();
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == etiqueta_ && e->type() == QEvent::Resize)
+            pintar();
+        return false;
+    }
+
+private:
+    void pintar()
+    {
+        etiqueta_->setPixmap(PixmapIconoSVG(rol_, blanco_, tamanoDe(etiqueta_), etiqueta_->devicePixelRatioF()));
+    }
+    QLabel *etiqueta_;
+    QString rol_;
+    bool blanco_ = false;
+};
+
 void dibujarGrupo(QPainter &p, int indice)
 {
     auto rect = [&p](int x1, int y1, int x2, int y2) { p.drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1); };
@@ -266,7 +305,8 @@ void CargarIconoSVG(QLabel *imagen, const QString &rol, bool blanco)
 {
     if (!imagen)
         return;
-    imagen->setPixmap(PixmapIconoSVG(rol, blanco, tamanoDe(imagen), imagen->devicePixelRatioF()));
+    DocumentoIconoSVG(rol, blanco); // a missing resource throws before anything changes
+    IconoDeEtiqueta::de(imagen)->cargar(rol, blanco);
 }
 
 QList<QIcon> CargarIconosCatalogo(QSize tamano)

@@ -183,6 +183,9 @@ TEST(Iconos, IconoDeLaPantalla)
     AsignarIconoPantalla(&familias);
     auto *img = familias.findChild<QLabel *>(QStringLiteral("Image1"));
     EXPECT_EQ(imagenDe(img), esperado(QStringLiteral("generic"), QSize(40, 40)));
+    familias.show(); // a zoomed header keeps its icon at the label's size
+    img->resize(60, 60);
+    EXPECT_EQ(imagenDe(img), esperado(QStringLiteral("generic"), QSize(60, 60)));
 
     TfrmCatClientes clientes;
     AsignarIconoPantalla(&clientes);
