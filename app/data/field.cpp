@@ -1,0 +1,266 @@
+#include "app/data/field.h"
+
+#include "app/data/dataset.h"
+#include "app/data/error.h"
+#include "app/data/format.h"
+
+#include <QLocale>
+
+namespace wexa {
+
+Field::Field(Dataset *owner, QString name, FieldKind kind)
+    : owner_(owner), name_(std::move(name)), kind_(kind)
+{
+}
+
+bool Field::isText() const
+{
+    return type_ == FieldType::String || type_ == FieldType::FixedChar || type_ == FieldType::Memo
+           || type_ == FieldType::Guid;
+}
+
+bool Field::isInteger() const
+{
+    return type_ == FieldType::SmallInt || type_ == FieldType::Integer || type_ == FieldType::LargeInt;
+}
+
+bool Field::isNumber() const
+{
+    return isInteger() || type_ == FieldType::Float || type_ == FieldType::Numeric;
+}
+
+bool Field::isDateTime() const
+{
+    return type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime;
+}
+
+Qt::Alignment Field::alignment() const
+{
+    if (hasAlignment_)
+        return alignment_;
+    return isNumber() ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QVariant Field::value() const
+{
+    return owner_->fieldValue(*this);
+}
+
+void Field::setValue(const QVariant &v)
+{
+    owner_->setFieldValue(*this, v);
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QVariant Field::oldValue() const
+{
+    return owner_->oldFieldValue(*this);
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return defaultNumberText(v.toDouble());
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v.toString();
+}
+
+int Field::asInt() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double)
+        return int(qRound64(v.toDouble()));
+    return v.toInt();
+}
+
+qlonglong Field::asLargeInt() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    return v.toLongLong();
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("t") || s == QLatin1String("true") || s == QLatin1String("1")
+               || s == QLatin1String("si") || s == QLatin1String("s");
+    }
+    return v.toBool();
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return v.toDateTime();
+}
+
+void Field::setAsString(const QString &s)
+{
+    setValue(s.isEmpty() && !isText() ? QVariant() : parse(s));
+}
+
+QString Field::displayText() const
+{
+    return format(value(), false);
+}
+
+QString Field::editText() const
+{
+    return format(value(), true);
+}
+
+QString Field::format(const QVariant &v, bool forEdit) const
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const QString &mask = forEdit && !editFormat_.isEmpty() ? editFormat_ : displayFormat_;
+    const bool useMask = !(forEdit && editFormat_.isEmpty() && isNumber());
+    switch (type_) {
+    case FieldType::Float:
+    case FieldType::Numeric:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (useMask && !mask.isEmpty())
+            return formatNumber(v.toDouble(), mask);
+        if (isInteger())
+            return QString::number(v.toLongLong());
+        return defaultNumberText(v.toDouble());
+    case FieldType::Date:
+        return formatDate(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate(), mask);
+    case FieldType::DateTime:
+        return formatDateTime(v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime(), mask);
+    case FieldType::Time:
+        return mask.isEmpty() ? v.toTime().toString(QStringLiteral("HH:mm:ss"))
+                              : formatDateTime(QDateTime(QDate(2000, 1, 1), v.toTime()), mask);
+    case FieldType::Boolean: {
+        const QStringList texts = (mask.isEmpty() ? QStringLiteral("Verdadero;Falso") : mask).split(QLatin1Char(';'));
+        return v.toBool() ? texts.value(0) : texts.value(1);
+    }
+    case FieldType::Blob:
+        return QStringLiteral("(Blob)");
+    default:
+        return v.toString();
+    }
+}
+
+QVariant Field::parse(const QString &text) const
+{
+    const QString t = text.trimmed();
+    auto invalid = [&] {
+        return Error(QStringLiteral("'%1' no es un valor valido para el campo %2").arg(text, displayLabel()));
+    };
+    if (isText())
+        return text;
+    if (t.isEmpty())
+        return {};
+    bool ok = false;
+    switch (type_) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        QString s = t;
+        s.remove(QLatin1Char(','));
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok)
+            throw invalid();
+        return type_ == FieldType::LargeInt ? QVariant(n) : QVariant(int(n));
+    }
+    case FieldType::Float:
+    case FieldType::Numeric: {
+        QString s = t;
+        s.remove(QLatin1Char(','));
+        s.remove(QLatin1Char('$'));
+        const double d = s.toDouble(&ok);
+        if (!ok)
+            throw invalid();
+        return d;
+    }
+    case FieldType::Boolean: {
+        const QString s = t.toLower();
+        if (s == QLatin1String("verdadero") || s == QLatin1String("true") || s == QLatin1String("si")
+            || s == QLatin1String("1") || s == QLatin1String("t"))
+            return true;
+        if (s == QLatin1String("falso") || s == QLatin1String("false") || s == QLatin1String("no")
+            || s == QLatin1String("0") || s == QLatin1String("f"))
+            return false;
+        throw invalid();
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        static const char *const formats[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",
+                                              "d/M/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                                              "yyyy-MM-dd", "dd/MM/yy"};
+        for (const char *f : formats) {
+            const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+            if (dt.isValid()) {
+                if (type_ == FieldType::Date)
+                    return dt.date();
+                return dt;
+            }
+        }
+        throw invalid();
+    }
+    case FieldType::Time: {
+        for (const char *f : {"HH:mm:ss", "HH:mm", "H:mm"}) {
+            const QTime tm = QTime::fromString(t, QString::fromLatin1(f));
+            if (tm.isValid())
+                return tm;
+        }
+        throw invalid();
+    }
+    default:
+        return text;
+    }
+}
+
+QString fieldTypeName(FieldType t)
+{
+    switch (t) {
+    case FieldType::String: return QStringLiteral("String");
+    case FieldType::FixedChar: return QStringLiteral("FixedChar");
+    case FieldType::Memo: return QStringLiteral("Memo");
+    case FieldType::Boolean: return QStringLiteral("Boolean");
+    case FieldType::SmallInt: return QStringLiteral("SmallInt");
+    case FieldType::Integer: return QStringLiteral("Integer");
+    case FieldType::LargeInt: return QStringLiteral("LargeInt");
+    case FieldType::Float: return QStringLiteral("Float");
+    case FieldType::Numeric: return QStringLiteral("Numeric");
+    case FieldType::Date: return QStringLiteral("Date");
+    case FieldType::Time: return QStringLiteral("Time");
+    case FieldType::DateTime: return QStringLiteral("DateTime");
+    case FieldType::Blob: return QStringLiteral("Blob");
+    case FieldType::Guid: return QStringLiteral("Guid");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+} // namespace wexa

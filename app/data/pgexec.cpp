@@ -1,0 +1,175 @@
+#include "app/data/pgexec.h"
+
+#include "app/data/error.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace wexa {
+
+namespace {
+
+PGconn *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
+    const QVariant h = db.driver()->handle();
+    if (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)
+        throw Error(QStringLiteral("La conexion no es de PostgreSQL"));
+    return *static_cast<PGconn *const *>(h.data());
+}
+
+QByteArray textOf(const QVariant &v)
+{
+    const QVariant b = bindableValue(v);
+    switch (b.typeId()) {
+    case QMetaType::Bool:
+        return b.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
+    case QMetaType::Double:
+        return QByteArray::number(b.toDouble(), 'g', 17);
+    case QMetaType::Float:
+        return QByteArray::number(double(b.toFloat()), 'g', 9);
+    case QMetaType::QByteArray:
+        return QByteArrayLiteral("\\x") + b.toByteArray().toHex();
+    default:
+        return b.toString().toUtf8();
+    }
+}
+
+// The column's text as the value QPSQL would give (the types this program uses).
+QVariant valueOf(const char *text, int len, Oid type)
+{
+    const QByteArray raw = QByteArray::fromRawData(text, len);
+    switch (type) {
+    case 16: return QVariant(raw == "t");
+    case 20: return QVariant(raw.toLongLong());
+    case 21:
+    case 23:
+    case 26: return QVariant(raw.toInt());
+    case 700:
+    case 701:
+    case 1700: return QVariant(raw.toDouble());
+    case 1082: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
+    case 1083: return QVariant(QTime::fromString(QString::fromLatin1(raw), Qt::ISODateWithMs));
+    case 1114:
+    case 1184: {
+        QString s = QString::fromLatin1(raw);
+        s.replace(QLatin1Char(' '), QLatin1Char('T'));
+        if (type == 1184)
+            return QVariant(QDateTime::fromString(s, Qt::ISODateWithMs).toLocalTime());
+        return QVariant(QDateTime::fromString(s, Qt::ISODateWithMs));
+    }
+    case 17: {
+        unsigned char *buf = nullptr;
+        size_t n = 0;
+        buf = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
+        QByteArray out(reinterpret_cast<const char *>(buf), qsizetype(n));
+        PQfreemem(buf);
+        return QVariant(out);
+    }
+    default: return QVariant(QString::fromUtf8(raw));
+    }
+}
+
+QMetaType metaOf(Oid type)
+{
+    switch (type) {
+    case 16: return QMetaType::fromType<bool>();
+    case 20: return QMetaType::fromType<qlonglong>();
+    case 21: case 23: case 26: return QMetaType::fromType<int>();
+    case 700: case 701: case 1700: return QMetaType::fromType<double>();
+    case 1082: return QMetaType::fromType<QDate>();
+    case 1083: return QMetaType::fromType<QTime>();
+    case 1114: case 1184: return QMetaType::fromType<QDateTime>();
+    case 17: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+} // namespace
+
+PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values)
+{
+    PGconn *conn = connectionOf(db);
+    {
+        // Let the driver end any result it still streams, so that reader reports the loss
+        // instead of seeing a silent end.
+        QSqlQuery flush(db);
+        flush.exec(QStringLiteral("select 1"));
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char *> ptrs;
+    texts.reserve(size_t(values.size()));
+    for (const QVariant &v : values) {
+        if (!v.isValid() || v.isNull()) {
+            texts.emplace_back();
+            ptrs.push_back(nullptr);
+        } else {
+            texts.push_back(textOf(v));
+            ptrs.push_back(texts.back().constData());
+        }
+    }
+    const QByteArray sql = dollarSql.toUtf8();
+    PGresult *res = PQexecParams(conn, sql.constData(), int(ptrs.size()), nullptr,
+                                 ptrs.empty() ? nullptr : ptrs.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        if (msg.isEmpty())
+            msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const QString code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        PQclear(res);
+        throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg, code);
+    }
+    PgResult out;
+    const int nf = PQnfields(res);
+    const int nr = PQntuples(res);
+    for (int c = 0; c < nf; ++c)
+        out.columns << QString::fromUtf8(PQfname(res, c));
+    out.rows.reserve(nr);
+    for (int r = 0; r < nr; ++r) {
+        QVector<QVariant> row(nf);
+        for (int c = 0; c < nf; ++c) {
+            if (PQgetisnull(res, r, c))
+                row[c] = QVariant(metaOf(PQftype(res, c)));
+            else
+                row[c] = valueOf(PQgetvalue(res, r, c), PQgetlength(res, r, c), PQftype(res, c));
+        }
+        out.rows << row;
+    }
+    out.rowsAffected = QByteArray(PQcmdTuples(res)).toInt();
+    PQclear(res);
+    return out;
+}
+
+bool isPreparable(const QString &sql)
+{
+    static const QRegularExpression first(
+        QStringLiteral("^\\s*(?:(?:--[^\\n]*\\n)|(?:/\\*.*?\\*/)|\\s|\\()*(\\w+)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString word = first.match(sql).captured(1).toLower();
+    return word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("insert")
+           || word == QLatin1String("update") || word == QLatin1String("delete") || word == QLatin1String("values")
+           || word == QLatin1String("merge") || word == QLatin1String("table");
+}
+
+bool inTransaction(const QSqlDatabase &db)
+{
+    PGconn *conn = connectionOf(db);
+    const PGTransactionStatusType s = PQtransactionStatus(conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+bool transactionFailed(const QSqlDatabase &db)
+{
+    return PQtransactionStatus(connectionOf(db)) == PQTRANS_INERROR;
+}
+
+} // namespace wexa

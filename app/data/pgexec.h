@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/data/sqltext.h"
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QVector>
+
+namespace wexa {
+
+// Statements that the server cannot PREPARE (CALL, DECLARE, DO, DDL) still take their values
+// as real parameters: they go through libpq's extended protocol on the driver's connection.
+struct PgResult {
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+    int rowsAffected = 0;
+};
+
+PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values);
+
+// Runs a parsed statement with its values, through QSqlQuery when the server can prepare it
+// (the query is then left positioned before its first row) or through libpq otherwise.
+bool isPreparable(const QString &sql);
+
+// Whether the connection is inside a transaction block right now.
+bool inTransaction(const QSqlDatabase &db);
+// Whether that transaction has failed and can only be rolled back.
+bool transactionFailed(const QSqlDatabase &db);
+
+} // namespace wexa

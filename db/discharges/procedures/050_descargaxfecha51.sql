@@ -1,0 +1,278 @@
+-- The batch discharge up to a date: checks the data, rebuilds the discharges of every unblocked
+-- outgoing line (directed lines against their declarations, the others first in, first out
+-- through their bill of materials) and links the waste.
+-- It commits as it goes, so that other sessions follow its progress rows: call it with CALL on
+-- a connection of its own, outside a transaction. One run at a time: a second start from another
+-- session is refused at once. The lock is given back at the end; after a failure it goes with
+-- the session (or with the next run of the same session).
+create or replace procedure dbo.descargaxfecha51(p_hasta timestamp)
+language plpgsql
+as $$
+declare
+    v_total bigint;
+    v_linea bigint := 0;
+    v_falto numeric;
+    v_commit timestamptz;
+    v_inc numeric;
+    v_desp numeric;
+    v_merma numeric;
+    v_sal record;
+    v_ent record;
+begin
+    perform dbo.descarga_exclusiva(true);
+
+    delete from dbo.mensajedescarga;
+    delete from dbo.alternativo where clave is null or trim(clave) = '';
+    update dbo.salidas set tipodescarga = ''
+     where coalesce(trim(tipodescarga), '') = '' and tipodescarga is distinct from '';
+    delete from dbo.dirigido d
+     where not exists (select 1 from dbo.psalidas ps join dbo.salidas s on s.salidakey = ps.salidalink
+                        where s.salidakey = d.salidakey and ps.psalidakey = d.psalidakey);
+    delete from dbo.partidas p
+     where p.importacionlink is not null
+       and not exists (select 1 from dbo.importaciones i where i.ipedimentokey = p.importacionlink);
+    delete from dbo.psalidas ps
+     where ps.salidalink is not null
+       and not exists (select 1 from dbo.salidas s where s.salidakey = ps.salidalink);
+
+    delete from dbo.settings
+     where settings in ('ESTADO_DESCARGA_', 'TOTAL_REGISTROS_DESCARGA_',
+                        'REGISTRO_ACTUAL_DESCARGA_', 'DOCUMENTO_ACTUAL_DESCARGA_');
+    insert into dbo.settings (settings, value)
+    values ('ESTADO_DESCARGA_', 'INICIANDO'), ('TOTAL_REGISTROS_DESCARGA_', ''),
+           ('REGISTRO_ACTUAL_DESCARGA_', ''), ('DOCUMENTO_ACTUAL_DESCARGA_', '');
+
+    delete from dbo.descarga d
+     where not exists (select 1 from dbo.psalidas ps join dbo.salidas s on s.salidakey = ps.salidalink
+                        where s.salidakey = d.salidalink and ps.psalidakey = d.psalidalink);
+    delete from dbo.alternativo where clave is null or trim(clave) = '';
+    delete from dbo.dirigido d
+     where not exists (select 1 from dbo.psalidas ps join dbo.salidas s on s.salidakey = ps.salidalink
+                        where s.salidakey = d.salidakey and ps.psalidakey = d.psalidakey);
+    commit;
+
+    call dbo.descarga_estado('Guardando descarga anterior');
+    commit;
+    truncate dbo.descargarespaldo;
+    insert into dbo.descargarespaldo (entradalink, pentradalink, salidalink, psalidalink, cantutil, unidad,
+                                      valor_pesos, valor_dolares, origen, impuestos_causados, desperdicio,
+                                      val_desperdicio, val_merma, tasa, cantutilt, unidadt, mermat,
+                                      desperdiciot, desperdiciolink, saldodesperdicio, linea, orden, merma,
+                                      importacion, clave, salida, pt)
+    select entradalink, pentradalink, salidalink, psalidalink, cantutil, unidad,
+           valor_pesos, valor_dolares, origen, impuestos_causados, desperdicio,
+           val_desperdicio, val_merma, tasa, cantutilt, unidadt, mermat,
+           desperdiciot, desperdiciolink, saldodesperdicio, linea, orden, merma,
+           importacion, clave, salida, pt
+      from dbo.descarga
+     order by descargakey;
+    commit;
+
+    call dbo.descarga_estado('Validando operaciones');
+    commit;
+    call dbo.descarga_valida();
+    commit;
+
+    call dbo.descarga_estado('Creando auxiliar de estructuras');
+    commit;
+    truncate dbo.estructurasml;
+    insert into dbo.estructurasml (producto, padre, cveproducto, cve_material, unidad, cantidad, merma,
+                                   desperdicio, lineapadre, estructuralink, productolink, revisado, linea)
+    select pr.cve_producto, pr.cve_producto, pr.cve_producto::char(50), pm.cve_material, trim(pm.unidad),
+           coalesce(pm.cant_utilizada, 0), coalesce(pm.cant_mermada, 0), coalesce(pm.cant_desperdiciada, 0),
+           0, pm.estructuralink, pm.productolink, 1, pm.prodmatkey
+      from dbo.productomaterial pm
+      left join dbo.productos pr on pr.productokey = pm.productolink
+     where coalesce(pm.cant_utilizada, 0) + coalesce(pm.cant_mermada, 0)
+           + coalesce(pm.cant_desperdiciada, 0) > 0
+       -- A line outside every structure can never be exploded.
+       and pm.estructuralink is not null;
+    commit;
+
+    call dbo.descarga_estado('Calcula estructura para exportaciones');
+    commit;
+    update dbo.psalidas ps
+       set fechadescarga = s.fecha
+      from dbo.salidas s
+     where s.salidakey = ps.salidalink
+       and ps.fechadescarga is distinct from s.fecha;
+    update dbo.psalidas ps
+       set estructurakey = n.estructurakey
+      from (select x.psalidakey,
+                   coalesce((select e.estructurakey
+                               from dbo.productos pr
+                               join dbo.estructuras e on e.productolink = pr.productokey
+                              where pr.cve_producto = x.clave
+                                and e.inicio <= x.fechadescarga
+                              order by e.inicio desc, e.estructurakey desc
+                              limit 1), 0) as estructurakey
+              from dbo.psalidas x) n
+     where n.psalidakey = ps.psalidakey
+       and ps.estructurakey is distinct from n.estructurakey;
+    commit;
+
+    call dbo.descarga_estado('Ordena importaciones');
+    commit;
+    update dbo.partidas p
+       set pnumero_ped = n.pnumero_ped, ptc = n.ptc, pdescarga = n.pdescarga,
+           pfechaimpo = n.pfechaimpo, pfechavence = n.pfechavence
+      from (select pa.partidakey, rtrim(i.numero_ped) as pnumero_ped, i.tc::numeric(18,5) as ptc,
+                   case when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
+                        then 'NO' else i.descarga end as pdescarga,
+                   coalesce(i.fechaoriginal, i.fecha) as pfechaimpo,
+                   coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) as pfechavence
+              from dbo.partidas pa
+              join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
+              left join dbo.categorias c on c.categoria = pa.categoria) n
+     where n.partidakey = p.partidakey
+       and (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence)
+           is distinct from (n.pnumero_ped, n.ptc, n.pdescarga, n.pfechaimpo, n.pfechavence);
+    update dbo.partidas set pdescarga = 'NO'
+     where pfechavence is null and pdescarga is distinct from 'NO';
+    update dbo.partidas p
+       set ordendescarga = n.orden
+      from (select partidakey,
+                   case when (pdescarga = 'SI' or pdescarga is null) and pfechavence is not null
+                        then row_number() over (
+                                 partition by (pdescarga = 'SI' or pdescarga is null) and pfechavence is not null
+                                 order by pfechaimpo, importacionlink, partidakey)
+                        else -1 end as orden
+              from dbo.partidas) n
+     where n.partidakey = p.partidakey
+       and p.ordendescarga is distinct from n.orden;
+    commit;
+
+    call dbo.descarga_estado('Ordenando exportaciones');
+    commit;
+    update dbo.psalidas ps
+       set ordendescarga = coalesce(n.orden, 0)
+      from dbo.psalidas x
+      left join (select q.psalidakey,
+                        row_number() over (order by s.fecha, s.salidakey, q.psalidakey) as orden
+                   from dbo.psalidas q
+                   join dbo.salidas s on s.salidakey = q.salidalink
+                  where q.cantidad > 0
+                    and coalesce(q.bloqueado, 0) = 0
+                    and not exists (select 1 from dbo.dirigido d
+                                     where d.salidakey = q.salidalink and d.psalidakey = q.psalidakey)
+                    and s.descarga = 'SI'
+                    and s.tipodescarga = ''
+                    and coalesce(s.fechadescarga, s.fecha) < p_hasta) n on n.psalidakey = x.psalidakey
+     where x.psalidakey = ps.psalidakey
+       and ps.ordendescarga is distinct from coalesce(n.orden, 0);
+    commit;
+
+    call dbo.descarga_estado('DESCARGANDO DIRIGIDOS');
+    commit;
+    call dbo.descargatodosdirigidos();
+    commit;
+
+    call dbo.descarga_estado('BORRANDO EL TRAZO');
+    commit;
+    delete from dbo.trazo t
+     where not exists (select 1 from dbo.psalidas ps
+                        where ps.psalidakey = t.psalidakey
+                          and (coalesce(ps.bloqueado, 0) <> 0
+                               or exists (select 1 from dbo.dirigido d
+                                           where d.salidakey = ps.salidalink
+                                             and d.psalidakey = ps.psalidakey)));
+    commit;
+
+    call dbo.descarga_estado('BORRANDO DESCARGAS NO BLOQUEADAS');
+    commit;
+    delete from dbo.descarga t
+     where not exists (select 1 from dbo.psalidas ps
+                        where ps.psalidakey = t.psalidalink
+                          and (coalesce(ps.bloqueado, 0) <> 0
+                               or exists (select 1 from dbo.dirigido d
+                                           where d.salidakey = ps.salidalink
+                                             and d.psalidakey = ps.psalidakey)));
+    commit;
+
+    call dbo.descarga_estado('ACTUALIZANDO SALDOS');
+    commit;
+    call dbo.descarga_saldos();
+    -- Lines without bill of materials. A blocked line keeps its trace rows, so it gets one only
+    -- while it has none yet.
+    insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
+                           observacion)
+    select ps.psalidakey, ps.clave, ps.cantidad, 0, 0, ps.cantidad, 'SE', ps.salidalink, 'SIN ESTRUCTURA'
+      from dbo.psalidas ps
+     where not exists (select 1 from dbo.productomaterial pm where pm.estructuralink = ps.estructurakey)
+       and not exists (select 1 from dbo.dirigido d
+                        where d.salidakey = ps.salidalink and d.psalidakey = ps.psalidakey)
+       and (coalesce(ps.bloqueado, 0) = 0
+            or not exists (select 1 from dbo.trazo t where t.psalidakey = ps.psalidakey and t.padre = 'SE'))
+     order by ps.psalidakey;
+    commit;
+
+    call dbo.descarga_estado('EXPLOSIONANDO PEDIMENTOS');
+    commit;
+    call dbo.descarga_estado('DESCARGANDO PEDIMENTOS PEPS');
+    commit;
+    select coalesce(max(ordendescarga), 0) + 1 into v_total from dbo.psalidas;
+    update dbo.settings set value = v_total::text where settings = 'TOTAL_REGISTROS_DESCARGA_';
+    commit;
+    v_commit := clock_timestamp();
+
+    for v_sal in
+        select ps.psalidakey, ps.salidalink, ps.cantidad, ps.estructurakey, ps.fechadescarga,
+               ps.ordendescarga
+          from dbo.psalidas ps
+         where ps.ordendescarga > 0
+         order by ps.ordendescarga
+    loop
+        -- Progress is published about once a second; between commits nobody could see it.
+        if clock_timestamp() - v_commit >= interval '1 second' then
+            update dbo.settings set value = (v_sal.ordendescarga + 1)::text
+             where settings = 'REGISTRO_ACTUAL_DESCARGA_';
+            commit;
+            v_commit := clock_timestamp();
+        end if;
+        if v_sal.cantidad > 0.01 and v_sal.estructurakey > 0 then
+            for v_ent in
+                select m.cve_material, m.cantidad::numeric(18,8) as incorporado,
+                       m.desperdicio::numeric(18,8) as desperdicio, m.merma::numeric(18,8) as merma,
+                       m.linea
+                  from dbo.estructurasml m
+                 where m.estructuralink = v_sal.estructurakey
+                 order by m.linea desc
+            loop
+                v_linea := v_linea + 1;
+                v_inc := round(v_sal.cantidad::numeric(18,8) * coalesce(v_ent.incorporado, 0), 6);
+                v_desp := round(v_sal.cantidad::numeric(18,8) * coalesce(v_ent.desperdicio, 0), 6);
+                v_merma := round(v_sal.cantidad::numeric(18,8) * coalesce(v_ent.merma, 0), 6);
+                if v_inc + v_desp + v_merma > 0.0001 then
+                    call dbo.saldos(v_ent.cve_material, v_inc, v_desp, v_merma, v_sal.salidalink, v_sal.psalidakey,
+                                    null, v_sal.fechadescarga, v_linea, v_ent.linea, v_falto);
+                end if;
+            end loop;
+        end if;
+    end loop;
+    update dbo.settings set value = v_total::text
+     where settings = 'REGISTRO_ACTUAL_DESCARGA_' and v_total > 1;
+
+    update dbo.partidas set saldo = 0 where saldo <= 0.01 and saldo <> 0;
+    commit;
+
+    call dbo.descarga_estado('DESCARGANDO DESPERDICIO');
+    commit;
+    call dbo.ligadesperdicios();
+    commit;
+
+    if exists (select 1 from dbo.mensajedescarga) then
+        call dbo.descarga_estado('PROCESO FINALIZADO CON ERRORES VER LOG');
+    else
+        call dbo.descarga_estado('PROCESO FINALIZADO');
+    end if;
+    commit;
+    perform dbo.descarga_libera();
+end;
+$$;
+
+-- The state row of the run.
+create or replace procedure dbo.descarga_estado(p_estado varchar)
+language sql
+as $$
+    update dbo.settings set value = p_estado where settings = 'ESTADO_DESCARGA_';
+$$;
