@@ -35,6 +35,12 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
         frmOrigenesDatos = this;
 }
 
+TfrmOrigenesDatos::~TfrmOrigenesDatos()
+{
+    if (frmOrigenesDatos == this)
+        frmOrigenesDatos = nullptr;
+}
+
 void TfrmOrigenesDatos::FormCreate()
 {
     entradas_ = LeerCatalogoConexiones(ruta_);

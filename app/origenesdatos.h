@@ -12,6 +12,7 @@ class TfrmOrigenesDatos : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmOrigenesDatos(QWidget *parent = nullptr, const QString &rutaCatalogo = RutaCatalogoConexiones());
+    ~TfrmOrigenesDatos() override;
 
     QLineEdit *Server = nullptr;
     QLineEdit *Database = nullptr;

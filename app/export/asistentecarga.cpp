@@ -1,0 +1,368 @@
+#include "app/export/asistentecarga.h"
+
+#include "app/data/connection.h"
+#include "app/data/error.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace wexa {
+
+namespace {
+
+// Names that come from the calling screen are written as PostgreSQL reads them unquoted.
+QString nombreSql(const QString &nombre)
+{
+    QStringList partes;
+    for (const QString &p : nombre.split(QLatin1Char('.')))
+        partes << quoteIdentifier(p.trimmed().toLower());
+    return partes.join(QLatin1Char('.'));
+}
+
+QString sinDbo(const QString &nombre)
+{
+    QString n = nombre.trimmed();
+    if (n.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+        n = n.mid(4);
+    return n;
+}
+
+// The text up to a first NUL, as the database would receive it.
+QString hastaNul(const QString &s)
+{
+    const qsizetype i = s.indexOf(QChar(u'\0'));
+    return i < 0 ? s : s.left(i);
+}
+
+qsizetype caracteres(const QString &s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!s.at(i).isLowSurrogate())
+            ++n;
+    return n;
+}
+
+std::optional<double> numero(const QVariant &v, const QString &texto)
+{
+    if (v.typeId() == QMetaType::Double)
+        return v.toDouble();
+    bool ok = false;
+    const double d = QLocale::c().toDouble(texto.trimmed(), &ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+} // namespace
+
+QDate FechaCorta(const QString &texto)
+{
+    const QLocale l = QLocale::system();
+    const QString formato = l.dateFormat(QLocale::ShortFormat);
+    const QString t = texto.trimmed();
+    if (!formato.contains(QLatin1String("yyyy"))) {
+        QString largo = formato;
+        largo.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        const QDate d = l.toDate(t, largo);
+        if (d.isValid())
+            return d;
+        QDate corto = l.toDate(t, formato);
+        // Two-digit years fall in the window 1950 to 2049.
+        if (corto.isValid() && corto.year() < 1950)
+            corto = corto.addYears(100);
+        return corto;
+    }
+    return l.toDate(t, formato);
+}
+
+AsistenteCarga::AsistenteCarga(QSqlDatabase empresa) : db_(std::move(empresa)) {}
+
+QString AsistenteCarga::LimpiarTitulo(const QString &titulo)
+{
+    QString s;
+    s.reserve(titulo.size());
+    for (const QChar c : titulo) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u' ':
+        case u'#':
+        case u'%':
+        case u'(':
+        case u')':
+        case u'-':
+        case u'.':
+        case u'/':
+            break;
+        case u'á':
+            s += QLatin1Char('a');
+            break;
+        case u'é':
+            s += QLatin1Char('e');
+            break;
+        case u'í':
+            s += QLatin1Char('i');
+            break;
+        case u'ó':
+            s += QLatin1Char('o');
+            break;
+        case u'ú':
+            s += QLatin1Char('u');
+            break;
+        default:
+            s += c;
+        }
+    }
+    return s;
+}
+
+QString AsistenteCarga::TipoDatoDeColumna(const QString &tipoSql)
+{
+    static const QStringList cadena{QStringLiteral("character"), QStringLiteral("character varying"), QStringLiteral("text")};
+    static const QStringList numerico{QStringLiteral("bigint"), QStringLiteral("integer"), QStringLiteral("smallint"),
+                                      QStringLiteral("numeric"), QStringLiteral("double precision"), QStringLiteral("real")};
+    static const QStringList fecha{QStringLiteral("timestamp without time zone"), QStringLiteral("timestamp with time zone"),
+                                   QStringLiteral("date")};
+    if (cadena.contains(tipoSql))
+        return QStringLiteral("Cadena");
+    if (numerico.contains(tipoSql))
+        return QStringLiteral("Numerico");
+    if (fecha.contains(tipoSql))
+        return QStringLiteral("Fecha");
+    return {};
+}
+
+void AsistenteCarga::iniciar()
+{
+    maxKey_ = 0;
+    if (campokey.trimmed().isEmpty())
+        return;
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("select cast(max(%1) as bigint) as maxkey from %2").arg(nombreSql(campokey), nombreSql(tabla))))
+        throw Error::deSql(q.lastError());
+    if (q.next())
+        maxKey_ = q.value(0).toLongLong();
+}
+
+void AsistenteCarga::iniciaMT()
+{
+    const QString nombre = sinDbo(tableName).toLower();
+    QSqlQuery q(db_);
+    // The first schema of the search path that holds the table, as an unqualified name finds it.
+    q.prepare(QStringLiteral(
+        "select c.column_name, c.data_type, coalesce(c.character_maximum_length, 0)"
+        "  from information_schema.columns c"
+        " where c.table_name = :t1"
+        "   and c.table_schema = (select u.s from unnest(current_schemas(false)) with ordinality u(s, n)"
+        "                          where exists (select 1 from information_schema.tables t"
+        "                                         where t.table_schema = u.s and t.table_name = :t2)"
+        "                          order by u.n limit 1)"
+        " order by c.ordinal_position"));
+    q.bindValue(QStringLiteral(":t1"), nombre);
+    q.bindValue(QStringLiteral(":t2"), nombre);
+    if (!q.exec())
+        throw Error::deSql(q.lastError());
+    campos_.clear();
+    while (q.next()) {
+        CampoDestino c;
+        c.campo = q.value(0).toString();
+        c.longitud = q.value(2).toInt();
+        c.tipoDato = TipoDatoDeColumna(q.value(1).toString());
+        bool dejar = false;
+        for (const QString &n : noObligatorios)
+            dejar = dejar || n.trimmed().compare(c.campo, Qt::CaseInsensitive) == 0;
+        c.obligatorio = dejar ? QStringLiteral("NO") : QStringLiteral("SI");
+        if (dejar)
+            c.columna = -1;
+        campos_ << c;
+    }
+}
+
+void AsistenteCarga::abrirArchivo(const QString &archivo)
+{
+    const LibroCalculo libro = LeerLibroCalculo(archivo);
+    const HojaCalculo *h = libro.hojaActiva();
+    abrirHoja(h ? *h : HojaCalculo());
+}
+
+void AsistenteCarga::abrirHoja(const HojaCalculo &hoja)
+{
+    iniciaMT();
+    hoja_ = hoja;
+    registros = std::max(0, hoja_.ultimaFila());
+    ObtieneColumnas();
+    ligar();
+}
+
+void AsistenteCarga::ObtieneColumnas()
+{
+    camposHoja_.clear();
+    int huecos = 0;
+    for (int c = 0; c < 16384; ++c) {
+        const QString t = LimpiarTitulo(TextoCeldaHoja(&hoja_, c, 0));
+        if (t.isEmpty()) {
+            if (++huecos == 4)
+                break;
+            continue;
+        }
+        camposHoja_ << CampoHoja{t, c};
+    }
+}
+
+void AsistenteCarga::ligar()
+{
+    for (CampoDestino &c : campos_) {
+        const QString nombre = c.campo.trimmed().toUpper();
+        for (const CampoHoja &h : camposHoja_) {
+            if (h.campo.trimmed().toUpper() == nombre) {
+                c.xlsCampo = c.campo;
+                c.columna = h.columna;
+            }
+        }
+    }
+}
+
+void AsistenteCarga::vincular(int campo, int campoHoja)
+{
+    if (campo < 0 || campo >= campos_.size() || campoHoja < 0 || campoHoja >= camposHoja_.size())
+        return;
+    campos_[campo].xlsCampo = camposHoja_.at(campoHoja).campo;
+    campos_[campo].columna = camposHoja_.at(campoHoja).columna;
+}
+
+QString AsistenteCarga::TipoVariableError(int columna, int renglon, const QString &tipo, int longitud) const
+{
+    const QVariant v = hoja_.celda(columna, renglon);
+    const QString texto = TextoCeldaHoja(&hoja_, columna, renglon);
+    if (tipo == QLatin1String("Numerico")) {
+        if (!numero(v, texto))
+            return QStringLiteral("Valor Numerico");
+    } else if (tipo == QLatin1String("Fecha")) {
+        if (v.typeId() != QMetaType::QDateTime && !FechaCorta(texto).isValid())
+            return QStringLiteral("Valor Fecha");
+    } else if (tipo == QLatin1String("Cadena")) {
+        const qsizetype n = caracteres(hastaNul(texto));
+        // Columns without a declared length (text) take any length.
+        if (longitud > 0 && n > longitud)
+            return QStringLiteral(" Tamaño superior al permitido(%1) - (%2)").arg(longitud).arg(n);
+    }
+    return {};
+}
+
+QString AsistenteCarga::ValidaColumna(int columna, const QString &tipo, int longitud) const
+{
+    QString errores;
+    for (int i = 1; i <= registros; ++i) {
+        const QString e = TipoVariableError(columna, i, tipo, longitud);
+        if (!e.isEmpty())
+            errores += QStringLiteral(" Error al convertir columna:%1 renglon:%2%3\r\n").arg(columna).arg(i).arg(e);
+    }
+    return errores;
+}
+
+QVariant AsistenteCarga::ValorXLS(int columna, int renglon, const QString &tipo) const
+{
+    const QVariant v = hoja_.celda(columna, renglon);
+    const QString texto = TextoCeldaHoja(&hoja_, columna, renglon);
+    if (tipo == QLatin1String("Cadena"))
+        return hastaNul(texto).trimmed();
+    if (tipo == QLatin1String("Numerico")) {
+        bool entero = false;
+        const qlonglong n = texto.trimmed().toLongLong(&entero);
+        if (entero && v.typeId() != QMetaType::Double)
+            return n; // exact, also beyond the 53 bits of a double
+        const std::optional<double> d = numero(v, texto);
+        return d ? QVariant(*d) : QVariant();
+    }
+    if (tipo == QLatin1String("Fecha")) {
+        // Sent as an ISO text that the server reads as the column's type: no time-zone shift.
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QDate d = FechaCorta(texto);
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    return {};
+}
+
+AsistenteCarga::Resultado AsistenteCarga::realizarCarga()
+{
+    Resultado r;
+    QString sinVincular;
+    for (CampoDestino &c : campos_) {
+        if (c.obligatorio.trimmed().compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0)
+            c.columna = -1;
+        else if (!c.vinculado())
+            sinVincular += QStringLiteral(" Campo sin vinculacion: ") + c.campo;
+    }
+    if (!sinVincular.isEmpty()) {
+        r.estado = Resultado::ErrorCarga;
+        r.mensaje = QStringLiteral("Error de carga: ") + sinVincular;
+        return r;
+    }
+
+    QString errores;
+    for (const CampoDestino &c : campos_)
+        if (c.vinculado())
+            errores += ValidaColumna(*c.columna, c.tipoDato, c.longitud);
+    if (!errores.isEmpty()) {
+        r.estado = Resultado::ErrorValidacion;
+        r.mensaje = QStringLiteral("Error de Validacion: \r\n") + errores;
+        return r;
+    }
+
+    // The statement names the table and the columns; every value goes as a parameter.
+    QList<const CampoDestino *> ligados;
+    for (const CampoDestino &c : campos_)
+        if (c.vinculado())
+            ligados << &c;
+    const bool conClave = !campokey.trimmed().isEmpty();
+    QStringList columnas;
+    QStringList parametros;
+    if (conClave) {
+        columnas << nombreSql(campokey);
+        parametros << QStringLiteral(":k");
+    }
+    for (int i = 0; i < ligados.size(); ++i) {
+        columnas << quoteIdentifier(ligados.at(i)->campo);
+        parametros << QStringLiteral(":p%1").arg(i);
+    }
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(nombreSql(tabla), columnas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));
+
+    // One transaction: a failed row leaves the table as it was before the load.
+    if (!db_.transaction())
+        throw Error::deSql(db_.lastError());
+    try {
+        QSqlQuery q(db_);
+        if (!q.prepare(sql))
+            throw Error::deSql(q.lastError());
+        for (int i = 1; i <= registros; ++i) {
+            if (conClave)
+                q.bindValue(QStringLiteral(":k"), maxKey_ + i);
+            for (int k = 0; k < ligados.size(); ++k)
+                q.bindValue(QStringLiteral(":p%1").arg(k), ValorXLS(*ligados.at(k)->columna, i, ligados.at(k)->tipoDato));
+            if (!q.exec())
+                throw Error::deSql(q.lastError());
+        }
+        if (!db_.commit())
+            throw Error::deSql(db_.lastError());
+    } catch (...) {
+        db_.rollback();
+        throw;
+    }
+
+    r.registros = registros;
+    if (sinDbo(tabla).compare(QLatin1String("cargapedimentosIE"), Qt::CaseInsensitive) == 0) {
+        r.mensaje = QStringLiteral("Archivo cargado: %1 registros.\r\nLos pedimentos aun no se han procesado.").arg(registros);
+        r.cerrar = true;
+    } else {
+        r.mensaje = QStringLiteral("Proceso Terminado");
+    }
+    return r;
+}
+
+} // namespace wexa

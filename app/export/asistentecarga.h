@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/export/hojacalculo.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace wexa {
+
+// One column of the target table and its link to a sheet column.
+struct CampoDestino {
+    QString campo;            // the table's column name
+    QString xlsCampo;         // title of the linked sheet column; empty when unlinked
+    std::optional<int> columna; // linked sheet column (0-based); -1 for columns left alone
+    QString tipoDato;         // "Cadena", "Numerico", "Fecha" or empty
+    QString obligatorio;      // "SI" or "NO"
+    int longitud = 0;         // length limit of text values; 0 for none
+    bool vinculado() const { return columna.has_value() && *columna >= 0; }
+};
+
+// One titled column of the sheet.
+struct CampoHoja {
+    QString campo;   // the cleaned title
+    int columna = 0; // 0-based index
+};
+
+// The import wizard's work without its window: reads the target table's columns, links them to
+// the titles of the sheet's first row, checks every value and loads the rows in one transaction
+// with bound parameters.
+class AsistenteCarga {
+public:
+    explicit AsistenteCarga(QSqlDatabase empresa);
+
+    // Set by the caller before the wizard opens.
+    QString tableName;         // the table whose columns are offered ("dbo." is dropped)
+    QStringList noObligatorios; // columns never filled from the sheet (letter case ignored)
+    QString tabla;             // the table rows are inserted into
+    QString campokey;          // key column numbered by the wizard; empty when the table numbers itself
+
+    // When the wizard is shown: the table's largest key, base of the new keys.
+    void iniciar();
+    // Loads a workbook and links its active sheet's titles to the table's columns.
+    void abrirArchivo(const QString &archivo);
+    // The same for a sheet already read.
+    void abrirHoja(const HojaCalculo &hoja);
+
+    QList<CampoDestino> &campos() { return campos_; }
+    const QList<CampoHoja> &camposHoja() const { return camposHoja_; }
+    const HojaCalculo &hoja() const { return hoja_; }
+    qint64 maxKey() const { return maxKey_; }
+
+    // Rows to load (the spin edit): sheet rows 1 to this one.
+    int registros = 0;
+
+    // Links a table column to a titled sheet column by hand (the column picker).
+    void vincular(int campo, int campoHoja);
+
+    struct Resultado {
+        enum Estado { ErrorCarga, ErrorValidacion, Cargado } estado = Cargado;
+        QString mensaje;   // the text to show
+        int registros = 0; // rows inserted
+        bool cerrar = false; // the wizard closes with OK
+    };
+    // "Realizar Carga": link check, value checks, then the load. Database errors are thrown,
+    // after everything the load had inserted is rolled back.
+    Resultado realizarCarga();
+
+    // Building blocks, public for the dialog and for tests.
+    static QString LimpiarTitulo(const QString &titulo);
+    static QString TipoDatoDeColumna(const QString &tipoSql);
+    QString TipoVariableError(int columna, int renglon, const QString &tipo, int longitud) const;
+    QVariant ValorXLS(int columna, int renglon, const QString &tipo) const;
+
+private:
+    void iniciaMT();
+    void ObtieneColumnas();
+    void ligar();
+    QString ValidaColumna(int columna, const QString &tipo, int longitud) const;
+
+    QSqlDatabase db_;
+    QList<CampoDestino> campos_;
+    QList<CampoHoja> camposHoja_;
+    HojaCalculo hoja_;
+    qint64 maxKey_ = 0;
+};
+
+// A text date in the workstation's short date format (four-digit years accepted too).
+QDate FechaCorta(const QString &texto);
+
+} // namespace wexa

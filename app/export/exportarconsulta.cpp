@@ -1,0 +1,99 @@
+#include "app/export/exportarconsulta.h"
+
+#include "app/data/error.h"
+#include "app/export/libroexcel.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <vector>
+
+namespace wexa {
+
+FuenteConsulta::FuenteConsulta(QSqlQuery &consulta, QStringList titulos)
+    : consulta_(consulta), titulos_(std::move(titulos))
+{
+}
+
+bool FuenteConsulta::activa() const
+{
+    return consulta_.isActive() && consulta_.isSelect();
+}
+
+QList<ColumnaExportacion> FuenteConsulta::columnas() const
+{
+    const QSqlRecord r = consulta_.record();
+    QList<ColumnaExportacion> cols;
+    for (int i = 0; i < r.count(); ++i) {
+        ColumnaExportacion c;
+        c.titulo = i < titulos_.size() && !titulos_.at(i).isEmpty() ? titulos_.at(i) : r.fieldName(i);
+        switch (r.field(i).metaType().id()) {
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            c.tipo = TipoColumnaExportacion::Entero64;
+            break;
+        case QMetaType::QByteArray:
+            c.tipo = TipoColumnaExportacion::Blob;
+            break;
+        default:
+            break;
+        }
+        cols << c;
+    }
+    return cols;
+}
+
+bool FuenteConsulta::siguiente()
+{
+    if (consulta_.next())
+        return true;
+    // A result that breaks off must not pass for a complete one.
+    if (consulta_.lastError().isValid())
+        throw Error::deSql(consulta_.lastError());
+    return false;
+}
+
+QVariant FuenteConsulta::valor(int columna) const
+{
+    return consulta_.value(columna);
+}
+
+qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const QStringList &encabezadoEmpresa)
+{
+    if (!fuente.activa())
+        throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
+    const QList<ColumnaExportacion> todas = fuente.columnas();
+    std::vector<int> indices;
+    std::vector<TipoColumnaExportacion> tipos;
+    QStringList titulos;
+    for (int i = 0; i < todas.size(); ++i) {
+        const ColumnaExportacion &c = todas.at(i);
+        if (!c.visible || c.tipo == TipoColumnaExportacion::Blob)
+            continue;
+        indices.push_back(i);
+        tipos.push_back(c.tipo);
+        titulos << c.titulo;
+    }
+    TWexaLibroExcel libro(archivo, titulos, encabezadoEmpresa);
+    std::vector<QVariant> fila(indices.size());
+    qint64 filas = 0;
+    while (fuente.siguiente()) {
+        for (size_t k = 0; k < indices.size(); ++k) {
+            QVariant v = fuente.valor(indices[k]);
+            if (!v.isNull()) {
+                if (tipos[k] == TipoColumnaExportacion::Memo && v.typeId() != QMetaType::QString)
+                    v = v.toString();
+                else if (tipos[k] == TipoColumnaExportacion::Entero64 && v.typeId() != QMetaType::LongLong)
+                    v = v.toLongLong();
+            }
+            fila[k] = std::move(v);
+        }
+        libro.Agregar(fila);
+        ++filas;
+    }
+    libro.Guardar();
+    return filas;
+}
+
+} // namespace wexa

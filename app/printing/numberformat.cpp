@@ -1,0 +1,187 @@
+#include "app/printing/numberformat.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace wexa {
+
+namespace {
+
+struct Section {
+    QString prefix, suffix;
+    int minInt = 0;      // integer digits always shown
+    int minDec = 0;      // decimals always shown
+    int maxDec = 0;      // decimals shown at most
+    bool grouping = false;
+    bool hasDigits = false;
+};
+
+Section parseSection(const QString &s)
+{
+    Section r;
+    int first = -1, last = -1;
+    bool quoted = false;
+    QChar quote;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (quoted) {
+            if (c == quote)
+                quoted = false;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quoted = true;
+            quote = c;
+            continue;
+        }
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    auto literal = [](const QString &t) {
+        QString out;
+        bool q = false;
+        QChar qc;
+        for (QChar c : t) {
+            if (q) {
+                if (c == qc)
+                    q = false;
+                else
+                    out += c;
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                q = true;
+                qc = c;
+            } else if (c != QLatin1Char(',')) { // the grouping mark prints only inside the number
+                out += c;
+            }
+        }
+        return out;
+    };
+    if (first < 0) {
+        r.prefix = literal(s);
+        return r;
+    }
+    // A point just before the first placeholder belongs to the number (".00").
+    int start = first;
+    if (start > 0 && s[start - 1] == QLatin1Char('.'))
+        --start;
+    r.hasDigits = true;
+    r.prefix = literal(s.left(start));
+    r.suffix = literal(s.mid(last + 1));
+    const QString body = s.mid(start, last + 1 - start);
+    const int point = body.indexOf(QLatin1Char('.'));
+    const QString intPart = point < 0 ? body : body.left(point);
+    const QString decPart = point < 0 ? QString() : body.mid(point + 1);
+    r.grouping = s.contains(QLatin1Char(','));
+    const int firstZero = intPart.indexOf(QLatin1Char('0'));
+    if (firstZero >= 0)
+        for (int i = firstZero; i < intPart.size(); ++i)
+            if (intPart[i] == QLatin1Char('0') || intPart[i] == QLatin1Char('#'))
+                ++r.minInt;
+    const int lastZero = decPart.lastIndexOf(QLatin1Char('0'));
+    for (int i = 0; i < decPart.size(); ++i) {
+        if (decPart[i] == QLatin1Char('0') || decPart[i] == QLatin1Char('#')) {
+            ++r.maxDec;
+            if (i <= lastZero)
+                ++r.minDec;
+        }
+    }
+    return r;
+}
+
+// Decimal digits of |value| rounded half away from zero to dec decimals: integer and fraction.
+void roundedDigits(double value, int dec, QString &intDigits, QString &decDigits)
+{
+    const double a = std::fabs(value);
+    QString s;
+    if (!std::isfinite(a)) {
+        s = QStringLiteral("0");
+    } else if (a >= 1e15) {
+        s = QString::number(a, 'f', 0);
+    } else {
+        int intLen = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
+        s = QString::number(a, 'f', qMax(0, 15 - intLen));
+    }
+    const int point = s.indexOf(QLatin1Char('.'));
+    QString ip = point < 0 ? s : s.left(point);
+    QString fp = point < 0 ? QString() : s.mid(point + 1);
+    while (fp.size() < dec + 1)
+        fp += QLatin1Char('0');
+    const bool up = fp[dec] >= QLatin1Char('5');
+    QString digits = ip + fp.left(dec);
+    if (up) {
+        int i = digits.size() - 1;
+        while (i >= 0) {
+            if (digits[i] == QLatin1Char('9')) {
+                digits[i] = QLatin1Char('0');
+                --i;
+            } else {
+                digits[i] = QChar(digits[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+    }
+    intDigits = digits.left(digits.size() - dec);
+    decDigits = digits.right(dec);
+    while (intDigits.size() > 1 && intDigits[0] == QLatin1Char('0'))
+        intDigits.remove(0, 1);
+}
+
+bool allZero(const QString &digits)
+{
+    for (QChar c : digits)
+        if (c != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+QString apply(const Section &sec, double value, bool sign)
+{
+    if (!sec.hasDigits)
+        return sec.prefix;
+    QString ip, dp;
+    roundedDigits(value, sec.maxDec, ip, dp);
+    const bool zero = allZero(ip) && allZero(dp);
+    while (dp.size() > sec.minDec && dp.endsWith(QLatin1Char('0')))
+        dp.chop(1);
+    if (ip == QLatin1String("0") && sec.minInt == 0)
+        ip.clear();
+    while (ip.size() < sec.minInt)
+        ip.prepend(QLatin1Char('0'));
+    if (sec.grouping)
+        for (int i = ip.size() - 3; i > 0; i -= 3)
+            ip.insert(i, QLatin1Char(','));
+    QString out = sec.prefix;
+    if (sign && value < 0 && !zero)
+        out += QLatin1Char('-');
+    out += ip;
+    if (!dp.isEmpty())
+        out += QLatin1Char('.') + dp;
+    return out + sec.suffix;
+}
+
+} // namespace
+
+QString FormatFloat(const QString &mask, double value)
+{
+    if (mask.isEmpty())
+        return QString::number(value, 'g', 15);
+    const QStringList parts = mask.split(QLatin1Char(';'));
+    const Section pos = parseSection(parts.value(0));
+    if (parts.size() >= 3 && !parts[2].isEmpty()) {
+        QString ip, dp;
+        roundedDigits(value, pos.maxDec, ip, dp);
+        if (allZero(ip) && allZero(dp))
+            return apply(parseSection(parts[2]), 0.0, false);
+    }
+    if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty())
+        return apply(parseSection(parts[1]), value, false);
+    return apply(pos, value, true);
+}
+
+} // namespace wexa

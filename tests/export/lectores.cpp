@@ -1,0 +1,62 @@
+#include "tests/export/lectores.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace wexa::test {
+
+QJsonObject LeerConOpenpyxl(const QString &archivo, int primeras, bool completo)
+{
+    QProcess p;
+    QStringList args{QStringLiteral(WEXA_LEER_XLSX), archivo, QString::number(primeras)};
+    if (completo)
+        args << QStringLiteral("completo");
+    p.start(QStringLiteral(WEXA_PYTHON3), args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList ConvertirConLibreOffice(const QString &archivo)
+{
+    QTemporaryDir dir;
+    // A profile of its own, so that conversions running side by side do not meet.
+    const QString perfil = QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/perfil");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // Every sheet into its own file (sheet number -1), UTF-8, comma separated, quoted text.
+    p.start(QStringLiteral(WEXA_SOFFICE),
+            {perfil, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,false,false,-1"),
+             QStringLiteral("--outdir"), dir.path(), archivo});
+    if (!p.waitForFinished(900000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "LibreOffice: " << p.readAll().toStdString();
+        return {};
+    }
+    QStringList hojas;
+    const QString base = QFileInfo(archivo).completeBaseName();
+    QStringList csv = QDir(dir.path()).entryList({base + QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    // One file per sheet: base-Sheetname.csv, in the workbook's order for our names "Datos N".
+    std::sort(csv.begin(), csv.end(), [](const QString &a, const QString &b) {
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return a < b;
+    });
+    for (const QString &c : csv) {
+        QFile f(dir.filePath(c));
+        if (f.open(QIODevice::ReadOnly))
+            hojas << QString::fromUtf8(f.readAll());
+    }
+    if (hojas.isEmpty())
+        ADD_FAILURE() << "LibreOffice no escribio ningun CSV: " << p.readAll().toStdString();
+    return hojas;
+}
+
+} // namespace wexa::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace wexa::test {
+
+// The workbook as openpyxl reads it (see leer_xlsx.py): the first `primeras` rows of every
+// sheet, its row count and last row; `completo` also gives merged ranges, fonts and formats.
+QJsonObject LeerConOpenpyxl(const QString &archivo, int primeras, bool completo = false);
+
+// Every sheet of the workbook as LibreOffice converts it to CSV (headless), one text per sheet.
+QStringList ConvertirConLibreOffice(const QString &archivo);
+
+} // namespace wexa::test

@@ -1,0 +1,135 @@
+// ZIP extraction with its path checks, and folder lists.
+#include "app/data/error.h"
+#include "app/export/zip.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+struct Entrada {
+    const char *nombre;
+    QByteArray datos;
+    bool enlace = false;
+};
+
+void crearZip(const QString &archivo, const std::vector<Entrada> &entradas)
+{
+    int e = 0;
+    zip_t *z = zip_open(QFile::encodeName(archivo).constData(), ZIP_CREATE | ZIP_TRUNCATE, &e);
+    ASSERT_NE(z, nullptr);
+    for (const Entrada &en : entradas) {
+        char *copia = static_cast<char *>(malloc(size_t(std::max<qsizetype>(en.datos.size(), 1))));
+        memcpy(copia, en.datos.constData(), size_t(en.datos.size()));
+        zip_source_t *s = zip_source_buffer(z, copia, zip_uint64_t(en.datos.size()), 1);
+        // Raw names, so that backslashes and drive letters reach the archive as written.
+        const zip_int64_t i = zip_file_add(z, en.nombre, s, ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0) << en.nombre;
+        if (en.enlace)
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+QStringList archivosBajo(const QString &carpeta)
+{
+    QStringList r;
+    QDirIterator it(carpeta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r << QDir(carpeta).relativeFilePath(it.next());
+    r.sort();
+    return r;
+}
+
+const QStringList Mascaras{QStringLiteral("*_501.ASC"), QStringLiteral("*_551.ASC")};
+
+} // namespace
+
+TEST(Zip, ExtractsTheMatchingEntriesWithTheirFolders)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("carga.zip"));
+    crearZip(zip, {{"sub/a_501.ASC", "uno"}, {"a_505.ASC", "no"}, {"B_551.asc", "dos"}, {"./c_501.ASC", "tres"},
+                   {"otra/", ""}, {"sub\\d_501.ASC", "cuatro"}});
+    const QString destino = dir.filePath(QStringLiteral("Datos/Carga"));
+    QDir().mkpath(destino + QStringLiteral("/sub"));
+    QFile viejo(destino + QStringLiteral("/sub/a_501.ASC"));
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("viejo contenido");
+    viejo.close();
+
+    wexa::ExtraerZip(zip, destino, Mascaras);
+    EXPECT_EQ(archivosBajo(destino), (QStringList{QStringLiteral("B_551.asc"), QStringLiteral("c_501.ASC"),
+                                                  QStringLiteral("sub/a_501.ASC"), QStringLiteral("sub/d_501.ASC")}));
+    QFile a(destino + QStringLiteral("/sub/a_501.ASC"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray("uno"));
+}
+
+TEST(Zip, AnEntryOutsideTheFolderRefusesTheArchiveBeforeAnythingIsExtracted)
+{
+    const std::vector<Entrada> malas = {
+        {"../x_501.ASC", "x"},           {"..\\..\\Windows\\x.ASC", "x"}, {"C:\\x.ASC", "x"},
+        {"c:x_501.ASC", "x"},            {"/etc/x_501.ASC", "x"},         {"\\\\servidor\\x_501.ASC", "x"},
+        {"sub/../../Carga2/x", "x"},     {"sub/../x_501.ASC", "x"},       {"enlace_501.ASC", "/etc/passwd", true},
+    };
+    for (const Entrada &mala : malas) {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(QStringLiteral("carga.zip"));
+        // Safe matching entries come first: they must not be written either.
+        crearZip(zip, {{"a_501.ASC", "uno"}, {"sub/b_551.ASC", "dos"}, mala, {"c_501.ASC", "tres"}});
+        const QString destino = dir.filePath(QStringLiteral("Carga"));
+        try {
+            wexa::ExtraerZip(zip, destino, Mascaras);
+            ADD_FAILURE() << "aceptado: " << mala.nombre;
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje(), QStringLiteral("El ZIP contiene una ruta fuera de la carpeta de destino.")) << mala.nombre;
+        }
+        EXPECT_TRUE(archivosBajo(dir.path()) == QStringList{QStringLiteral("carga.zip")}) << mala.nombre;
+        // Whatever the masks: an unselected bad entry refuses the archive too.
+        EXPECT_THROW(wexa::ExtraerZip(zip, destino, {QStringLiteral("*.nada")}), wexa::Error) << mala.nombre;
+    }
+}
+
+TEST(Zip, EntryNamesBelowTheDestination)
+{
+    EXPECT_EQ(wexa::RutaRelativaEntradaZip(QStringLiteral("sub\\a.ASC")), QStringLiteral("sub/a.ASC"));
+    EXPECT_EQ(wexa::RutaRelativaEntradaZip(QStringLiteral("./sub//./a.ASC")), QStringLiteral("sub/a.ASC"));
+    EXPECT_EQ(wexa::RutaRelativaEntradaZip(QStringLiteral("./")), QStringLiteral("."));
+    EXPECT_EQ(wexa::RutaRelativaEntradaZip(QStringLiteral("a..b/..c")), QStringLiteral("a..b/..c"));
+    EXPECT_TRUE(wexa::RutaRelativaEntradaZip(QStringLiteral("")).isEmpty());
+    EXPECT_TRUE(wexa::RutaRelativaEntradaZip(QStringLiteral("D:/x")).isEmpty());
+}
+
+TEST(Zip, AFileThatIsNoArchiveFails)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("no.zip")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("esto no es un zip");
+    f.close();
+    EXPECT_THROW(wexa::ExtraerZip(f.fileName(), dir.filePath(QStringLiteral("d")), Mascaras), wexa::Error);
+    EXPECT_THROW(wexa::ExtraerZip(dir.filePath(QStringLiteral("falta.zip")), dir.filePath(QStringLiteral("d")), Mascaras),
+                 wexa::Error);
+}
+
+TEST(ListaArchivos, FilesOfTheFolderThatMatchTheMask)
+{
+    QTemporaryDir dir;
+    for (const char *n : {"a.xml", "B.XML", "c.xml.bak", "sub/d.xml"}) {
+        const QString ruta = dir.filePath(QString::fromUtf8(n));
+        QDir().mkpath(QFileInfo(ruta).absolutePath());
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList l = wexa::ListaArchivos(dir.path(), QStringLiteral("*.xml"));
+    l.sort();
+    EXPECT_EQ(l, (QStringList{QStringLiteral("B.XML"), QStringLiteral("a.xml")}));
+    EXPECT_TRUE(wexa::ListaArchivos(dir.filePath(QStringLiteral("no_existe")), QStringLiteral("*.xml")).isEmpty());
+}

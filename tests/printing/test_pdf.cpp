@@ -1,0 +1,194 @@
+// The sales test layout rendered to PDF and read back with pdftotext; printing and preview.
+#include "app/data/error.h"
+#include "app/printing/preview.h"
+#include "tests/printing/support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace wexa;
+
+namespace {
+
+QString message(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.mensaje();
+    }
+    return {};
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Amounts in cents: customer k (1..3), line i (1..n) has k * 1000 + i * 10.25 pesos.
+qint64 cents(int k, int i) { return k * 100000 + i * 1025; }
+QString pesos(qint64 c) { return QLocale(QLocale::English).toString(c / 100.0, 'f', 2); }
+
+const int kLines[] = {30, 40, 25};
+
+// The sales report form: customers and their lines, the lines following their customer.
+struct Ventas {
+    ReportForm form{QStringLiteral("TRptVentas")};
+    MemoryCursor *clientes;
+    MemoryCursor *partidas;
+
+    Ventas()
+    {
+        clientes = form.addDataSet<MemoryCursor>(QStringLiteral("qClientes"));
+        clientes->addColumn(QStringLiteral("Clave"), FieldKind::Numeric);
+        clientes->addColumn(QStringLiteral("Nombre"));
+        clientes->addColumn(QStringLiteral("Direccion"));
+        const char *nombres[] = {"Aceros del Norte", "Bombas Industriales", "Cables y Conectores"};
+        for (int k = 1; k <= 3; ++k)
+            clientes->appendRow({k, QString::fromUtf8(nombres[k - 1]), QStringLiteral("Calle %1, Tijuana").arg(k)});
+        partidas = form.addDataSet<MemoryCursor>(QStringLiteral("qPartidas"));
+        partidas->addColumn(QStringLiteral("Cliente"), FieldKind::Numeric);
+        partidas->addColumn(QStringLiteral("Partida"));
+        partidas->addColumn(QStringLiteral("Descripcion"));
+        partidas->addColumn(QStringLiteral("Importe"), FieldKind::Numeric);
+        for (int k = 1; k <= 3; ++k)
+            for (int i = 1; i <= kLines[k - 1]; ++i) {
+                const QString code = QStringLiteral("%1-%2").arg(QChar('A' + k - 1)).arg(i, 2, 10, QLatin1Char('0'));
+                partidas->appendRow({k, code, QStringLiteral("Articulo ") + code, cents(k, i) / 100.0});
+            }
+        partidas->setMaster(clientes, {{QStringLiteral("Cliente"), QStringLiteral("Clave")}});
+        clientes->open();
+        partidas->open();
+    }
+};
+
+TEST(Pdf, SalesReportTextsOrderAndPageBreaks)
+{
+    Ventas v;
+    v.clientes->setPosition(1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ventas.pdf"));
+    v.form.Impresion().Prepare();
+    v.form.Impresion().ExportToPDF(pdf);
+    EXPECT_EQ(v.clientes->position(), 1);
+    ASSERT_EQ(v.form.Impresion().PageCount(), 3);
+
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_EQ(pages.size(), 3) << text.toStdString();
+
+    // Each page: the column header first, the page number last; the title on the first only.
+    for (int p = 0; p < 3; ++p) {
+        QStringList lines = pages[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &l : lines)
+            l = l.simplified();
+        lines.removeAll(QString());
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines.first(), QStringLiteral("Partida Descripcion Importe")) << p;
+        EXPECT_EQ(lines.last(), QStringLiteral("Pagina %1").arg(p + 1));
+        EXPECT_EQ(pages[p].contains(QLatin1String("REPORTE DE VENTAS POR CLIENTE")), p == 0);
+        // Where the pages break: 41 lines fit below the first customer's 30 on page 1, and so on.
+        const char *firstLine[] = {"REPORTE DE VENTAS POR CLIENTE", "B-08 Articulo B-08", "C-10 Articulo C-10"};
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String(firstLine[p]))) << lines[1].toStdString();
+    }
+
+    // Everything in order: customer, address, group header, lines, running total; then the total.
+    QStringList expected{QStringLiteral("REPORTE DE VENTAS POR CLIENTE")};
+    const char *nombres[] = {"Aceros del Norte", "Bombas Industriales", "Cables y Conectores"};
+    qint64 running = 0;
+    for (int k = 1; k <= 3; ++k) {
+        expected << QStringLiteral("Cliente: ") + QString::fromUtf8(nombres[k - 1]) << QStringLiteral("Calle %1, Tijuana").arg(k)
+                 << QStringLiteral("Partidas del cliente");
+        for (int i = 1; i <= kLines[k - 1]; ++i) {
+            const QString code = QStringLiteral("%1-%2").arg(QChar('A' + k - 1)).arg(i, 2, 10, QLatin1Char('0'));
+            expected << code + QStringLiteral(" Articulo ") + code + QLatin1Char(' ') + pesos(cents(k, i));
+            running += cents(k, i);
+        }
+        expected << QStringLiteral("Acumulado al cliente: ") + pesos(running);
+    }
+    expected << QStringLiteral("TOTAL GENERAL ") + pesos(running);
+    QStringList body;
+    for (const QString &page : pages)
+        for (const QString &l : page.split(QLatin1Char('\n'))) {
+            const QString s = l.simplified();
+            if (!s.isEmpty() && s != QLatin1String("Partida Descripcion Importe") && !s.startsWith(QLatin1String("Pagina ")))
+                body << s;
+        }
+    EXPECT_EQ(body, expected);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QLatin1String("Ventas por cliente"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("612 x 792 pts"))) << info.toStdString();
+}
+
+TEST(Pdf, ExportFailuresAreNeverTakenForSuccess)
+{
+    Ventas v;
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/existe.pdf"));
+    EXPECT_EQ(message([&] { v.form.Impresion().ExportToPDF(missing); }), QStringLiteral("No se genero el PDF ") + missing);
+
+    // Something of that name is already there and cannot be replaced: an error, not success.
+    const QString taken = dir.filePath(QStringLiteral("ocupado.pdf"));
+    ASSERT_TRUE(QDir().mkpath(taken));
+    EXPECT_EQ(message([&] { v.form.Impresion().ExportToPDF(taken); }), QStringLiteral("No se genero el PDF ") + taken);
+
+    // An old file is replaced whole.
+    const QString old = dir.filePath(QStringLiteral("viejo.pdf"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("viejo");
+    }
+    v.form.Impresion().ExportToPDF(old);
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"viejo.pdf"}));
+}
+
+TEST(Pdf, PreviewBuildsAnewEachTimeAndPrintingWithoutPrinterFails)
+{
+    InstallPrintOutputs();
+    Ventas v;
+    int builds = 0;
+    v.form.control(QStringLiteral("lblTitulo"))->caption = QStringLiteral("VISTA PREVIA");
+    int shown = 0;
+    auto closeSoon = [&] {
+        QTimer::singleShot(50, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
+                    if (auto *preview = d->findChild<QPrintPreviewWidget *>())
+                        shown = preview->pageCount();
+                    d->reject();
+                }
+        });
+    };
+    TWexaExpressReport &r = v.form.Impresion();
+    r.BindBeforePrint(v.form.control(QStringLiteral("TitleBand1")), [&](ReportControl *, bool &) { ++builds; });
+    closeSoon();
+    r.Preview();
+    EXPECT_EQ(shown, 3);
+    closeSoon();
+    r.Preview();
+    EXPECT_EQ(builds, 2);
+
+    // No printer on this machine: the job does not complete, and says so.
+    EXPECT_EQ(message([&] { r.Print(); }), QStringLiteral("La impresion no se completo"));
+}
+
+} // namespace
