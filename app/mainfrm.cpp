@@ -3,6 +3,7 @@
 #include "app/claves.h"
 #include "app/data/error.h"
 #include "app/dmdescargas.h"
+#include "app/frmusuarios.h"
 #include "app/informacion.h"
 #include "app/instalacion.h"
 #include "app/origenesdatos.h"
@@ -493,10 +494,8 @@ void TfrmMain::AbrirUsuarios()
             return;
         }
     }
-    if (QWidget *w = CrearPantalla(QStringLiteral("Tfrmusuarios"), this)) {
-        MostrarModal(w);
-        delete w;
-    }
+    Tfrmusuarios usuarios(this);
+    MostrarModal(&usuarios);
 }
 
 void TfrmMain::StatusBar1DblClick()
