@@ -1,32 +1,79 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
-// The application's main window: the frame of every screen.
+// The application's main window: the frame of every screen, its side bar and its dispatcher.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    enum class ModoSesion { Ninguno, Sql, Windows };
 
     // The panel in which exactly one screen is docked at a time.
     QWidget *MainPanel = nullptr;
+    QTreeWidget *MenuLateral = nullptr;
+    QLabel *panelFecha = nullptr;
     QLabel *panelBaseDatos = nullptr;
     QLabel *panelVersion = nullptr;
+    QMenu *menuArchivo = nullptr;
+    QMenu *menuAyuda = nullptr;
+    QMenu *menuAdministracion = nullptr;
 
+    // The docked screen, its code (0: none) and class.
+    QPointer<QWidget> frmClient;
+    int ActiveFrm = 0;
+    QString claseActiva;
+    // User id of the last accepted SQL sign-in; the permission test uses it.
+    QString UsuarioSesion;
+    // How the current session was signed in, recorded at sign-in.
+    ModoSesion modoSesion = ModoSesion::Ninguno;
+
+    // The dispatcher: turns a side-bar caption or a typed text into a docked screen.
+    void Outlook1ItemClick(const QString &item);
+    // The second dispatcher, without sign-in and permission tests.
+    void Openpage(const QString &item);
+    // "Abrir módulo...".
+    void AbrirModulo();
+    // "Actualizar procesos".
+    void ActualizarProcesos();
     // Signs in with the current connection fields.
     void EstablecerAcceso1Click();
     // The show step: plain title, then the company's name and tax id when connected.
     void FormShow();
+    // Enables every side-bar item exactly when a user is signed in and the connection is open.
+    void ActualizarMenuLateral();
+    // Whether the signed-in SQL user may open the screen named `caption`; registers new names.
+    bool TienePermisoPantalla(const QString &caption);
+    // "Usuarios" of the Administracion menu.
+    void AbrirUsuarios();
+    void StatusBar1DblClick();
+
+    // The side-bar item or group with this caption (for tests and the look).
+    QTreeWidgetItem *ItemMenuLateral(const QString &caption) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ConstruirMenuLateral();
+    void ClicMenuLateral(QTreeWidgetItem *item);
+    void CrearMenu();
     bool FormCloseQuery();
+    void LiberarPantalla();
+    void AcoplarPantalla(QWidget *pantalla);
+    void AcoplarInicio();
+    void PonerTituloEmpresa();
 };
 
 extern TfrmMain *frmMain;

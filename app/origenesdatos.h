@@ -12,6 +12,7 @@ class TfrmOrigenesDatos : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmOrigenesDatos(QWidget *parent = nullptr, const QString &rutaCatalogo = RutaCatalogoConexiones());
+    ~TfrmOrigenesDatos() override;
 
     QLineEdit *Server = nullptr;
     QLineEdit *Database = nullptr;
@@ -24,8 +25,21 @@ public:
     // Connection parameters of the current fields.
     wexa::ConnectionParams parametrosActuales() const;
 
+    // "Seleccionar" of an entry: copies it into the current fields and tests it.
+    void Seleccionar(int indice);
+    // "Probar Conexion": tests the current fields.
+    void ProbarConexion();
+    // Writes the whole catalogue to its file.
+    void Guardar();
+    void setEntradas(const QList<EntradaConexion> &entradas) { entradas_ = entradas; }
+
+protected:
+    void done(int r) override;
+
 private:
     void FormCreate();
+    // Tests on a connection of its own, so that the docked screens' connection stays open.
+    bool Probar(bool ponerTitulo);
 
     QString ruta_;
     QList<EntradaConexion> entradas_;

@@ -2,34 +2,88 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
-QWidget *mainWindow()
+QMainWindow *mainWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(w))
-            return w;
+        if (auto *mw = qobject_cast<QMainWindow *>(w))
+            return mw;
     return nullptr;
 }
 
+void paso(const std::function<void(QWidget *)> &f, QWidget *form)
+{
+    if (f)
+        f(form);
+}
+
 } // namespace
+
+PasosPresentacion &Presentacion()
+{
+    static PasosPresentacion pasos;
+    return pasos;
+}
+
+void OrganizarFiltros(QWidget *form)
+{
+    auto *panel = form ? form->findChild<QWidget *>(QStringLiteral("AdvToolPanelTab1")) : nullptr;
+    if (!panel || panel->findChild<QScrollArea *>(QStringLiteral("WexaFiltrosScroll")))
+        return;
+    QList<QWidget *> grupos;
+    for (QObject *o : panel->children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindowType() == false && !qobject_cast<QScrollArea *>(w))
+            grupos << w;
+    if (grupos.isEmpty())
+        return;
+    auto *scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("WexaFiltrosScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *contenido = new QWidget(scroll);
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    const int ppi = form->logicalDpiY();
+    for (QWidget *g : grupos) {
+        int fondo = 0;
+        for (QWidget *hijo : g->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            fondo = std::max(fondo, hijo->geometry().bottom() + 1);
+        const int alto = std::max(fondo + 24 * ppi / 96, 80 * ppi / 96);
+        g->setMinimumHeight(alto);
+        columna->addWidget(g);
+    }
+    if (grupos.size() > 1)
+        columna->addStretch(1);
+    scroll->setWidget(contenido);
+    if (!panel->layout())
+        new QVBoxLayout(panel);
+    panel->layout()->setContentsMargins(0, 0, 0, 0);
+    panel->layout()->addWidget(scroll);
+}
 
 void AjustarAPantallaPrincipal(QWidget *form)
 {
     if (!form || !form->isWindow())
         return;
-    QWidget *principal = mainWindow();
+    QMainWindow *principal = mainWindow();
     if (form == principal || form->isMinimized() || form->isMaximized())
         return;
     QScreen *screen = principal ? principal->screen() : QApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect ref = principal && principal->isVisible() && !principal->isMaximized()
-                          ? principal->frameGeometry() : area;
+    const QRect ref = principal && principal->isVisible() && !principal->isMaximized() ? principal->frameGeometry()
+                                                                                       : area;
     QSize s = form->size();
     s.setWidth(std::min(s.width(), area.width()));
     s.setHeight(std::min(s.height(), area.height()));
@@ -47,6 +101,11 @@ void AjustarAPantallaPrincipal(QWidget *form)
 
 int MostrarModal(QWidget *form)
 {
+    paso(Presentacion().adjuntarConfiguracionPantalla, form);
+    OrganizarFiltros(form);
+    // Dialogs placed by their caller (message boxes at a given position) keep their place.
+    if (!form->property("wexaPosicionFija").toBool())
+        AjustarAPantallaPrincipal(form);
     if (auto *d = qobject_cast<QDialog *>(form))
         return d->exec();
     form->setWindowModality(Qt::ApplicationModal);
@@ -56,5 +115,11 @@ int MostrarModal(QWidget *form)
 
 void MostrarFormulario(QWidget *form)
 {
+    paso(Presentacion().prepararTituloReporte, form);
+    OrganizarFiltros(form);
+    paso(Presentacion().adjuntarConfiguracionPantalla, form);
+    AjustarAPantallaPrincipal(form);
     form->show();
+    paso(Presentacion().prepararTituloReporte, form);
+    OrganizarFiltros(form);
 }

@@ -194,6 +194,7 @@ int MensajeDlgPos(const QString &texto, TMsgDlgType tipo, TMsgDlgButtons botones
         centrarEnPrincipal(d);
     else
         d->move(x, y);
+    d->setProperty("wexaPosicionFija", true);
     const int r = MostrarModal(d);
     delete d;
     return r;
@@ -288,6 +289,7 @@ bool PedirTexto(const QString &titulo, const QString &mensaje, QString &texto)
     cancelar->setGeometry(292, 108, 108, 32);
     DistribuirBotones(&d);
     centrarEnPrincipal(&d);
+    d.setProperty("wexaPosicionFija", true);
     edit->setFocus();
     edit->selectAll();
     if (MostrarModal(&d) != mrOk)

@@ -409,10 +409,11 @@ void prepareAndBind(QSqlQuery &q, const ParsedSql &p, const std::function<QVaria
             throw Error::deSql(q.lastError());
         return;
     }
-    if (!q.prepare(p.text))
+    // $n markers go to the driver as they stand, one value per distinct name.
+    if (!q.prepare(p.dollarText))
         throw Error::deSql(q.lastError());
-    for (int idx : p.occurrences)
-        q.addBindValue(bindableValue(valueOf(p.names.at(idx))));
+    for (const QString &name : p.names)
+        q.addBindValue(bindableValue(valueOf(name)));
     if (!q.exec())
         throw Error::deSql(q.lastError());
 }
@@ -438,20 +439,23 @@ void Dataset::open()
                 params_.insert(pairs.at(k).section(QLatin1Char('='), 0, 0).trimmed().toLower(), masterValues_.value(k));
         }
     }
-    store_.clear();
-    view_.clear();
+    if (!memory_) {
+        store_.clear();
+        view_.clear();
+    }
     streamRows_ = 0;
     allFetched_ = true;
     if (!memory_) {
         const QSqlDatabase db = database();
         if (!db.isOpen())
             throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
-        auto valueOf = [this](const QString &n) { return params_.value(n); };
+        auto valueOf = [this](const QString &n) { return openValue(n); };
+        const ParsedSql stmt = openStatement(false);
         if (forwardOnly_) {
             query_ = std::make_unique<QSqlQuery>(db);
             query_->setForwardOnly(true);
             try {
-                prepareAndBind(*query_, parsed_, valueOf);
+                prepareAndBind(*query_, stmt, valueOf);
                 bindFields(query_->record());
             } catch (...) {
                 query_.reset();
@@ -462,7 +466,7 @@ void Dataset::open()
         } else {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            prepareAndBind(q, parsed_, valueOf);
+            prepareAndBind(q, stmt, valueOf);
             bindFields(q.record());
             readAll(q);
         }
@@ -500,6 +504,136 @@ void Dataset::open()
         afterScroll(*this);
 }
 
+ParsedSql Dataset::openStatement(bool withServerOrder) const
+{
+    if (filterCondition_.isEmpty() && (!withServerOrder || serverOrder_.isEmpty()))
+        return parsed_;
+    // The statement of the screen stays whole; the grid's condition and order wrap it.
+    QString text = QStringLiteral("select * from (\n%1\n) wexa_q").arg(sql_);
+    if (!filterCondition_.isEmpty())
+        text += QStringLiteral(" where ") + filterCondition_;
+    if (withServerOrder && !serverOrder_.isEmpty())
+        text += QStringLiteral(" order by ") + serverOrder_;
+    return parseSql(text);
+}
+
+QVariant Dataset::openValue(const QString &name) const
+{
+    const auto it = filterParams_.constFind(name);
+    return it != filterParams_.cend() ? *it : params_.value(name);
+}
+
+void Dataset::setFilterCondition(const QString &condition, const QHash<QString, QVariant> &params)
+{
+    if (memory_)
+        throw Error(QStringLiteral("Una tabla en memoria no se filtra con condiciones"));
+    QHash<QString, QVariant> lower;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        lower.insert(it.key().toLower(), it.value());
+    if (condition == filterCondition_ && lower == filterParams_)
+        return;
+    filterCondition_ = condition;
+    filterParams_ = lower;
+    if (isActive())
+        reopen();
+}
+
+void Dataset::reopen()
+{
+    checkBrowseMode();
+    if (forwardOnly_) {
+        close();
+        open();
+        return;
+    }
+    // Same events as a refresh: the screen sees its records read again.
+    if (beforeRefresh)
+        beforeRefresh(*this);
+    closeInternal();
+    try {
+        const QSqlDatabase db = database();
+        if (fetchBlock_ > 0) {
+            openCursor();
+        } else {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            prepareAndBind(q, openStatement(false), [this](const QString &n) { return openValue(n); });
+            bindFields(q.record());
+            readAll(q);
+        }
+    } catch (...) {
+        emit activeChanged(false);
+        emit stateChanged(state_);
+        emitReset();
+        throw;
+    }
+    state_ = DatasetState::Browse;
+    rebuildView();
+    cur_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    emitReset();
+    if (afterRefresh)
+        afterRefresh(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
+{
+    checkActive();
+    const Field &f = field(fieldName);
+    if (forwardOnly_)
+        throw Error(QStringLiteral("La consulta es de solo avance"));
+    if (allFetched_ || memory_) {
+        // Every record is here (with the edit in progress): sum what is held.
+        double sum = 0;
+        qlonglong count = 0;
+        QVariant best;
+        for (int r = 0; r < int(view_.size()); ++r) {
+            const QVariant v = valueAt(r, f.index_);
+            if (isNullValue(v))
+                continue;
+            ++count;
+            if (isNumeric(v))
+                sum += v.toDouble();
+            if (kind == SummaryKind::Min || kind == SummaryKind::Max) {
+                const int c = isNullValue(best) ? 0 : compareValues(v, best);
+                if (isNullValue(best) || (kind == SummaryKind::Min ? c < 0 : c > 0))
+                    best = v;
+            }
+        }
+        switch (kind) {
+        case SummaryKind::Sum: return count ? QVariant(sum) : QVariant(0.0);
+        case SummaryKind::Count: return QVariant(count);
+        case SummaryKind::Average: return count ? QVariant(sum / double(count)) : QVariant();
+        default: return best;
+        }
+    }
+    // Rows not read yet: the server sums the whole result with the same parameters.
+    if (f.kind_ != FieldKind::Data)
+        throw Error(QStringLiteral("El campo %1 no se puede resumir antes de leer todos los registros")
+                        .arg(f.displayLabel()));
+    const QString col = quoteIdentifier(f.name_);
+    QString expr;
+    switch (kind) {
+    case SummaryKind::Sum: expr = QStringLiteral("coalesce(sum(%1), 0)::float8").arg(col); break;
+    case SummaryKind::Count: expr = QStringLiteral("count(%1)").arg(col); break;
+    case SummaryKind::Average: expr = QStringLiteral("avg(%1)::float8").arg(col); break;
+    case SummaryKind::Min: expr = QStringLiteral("min(%1)").arg(col); break;
+    case SummaryKind::Max: expr = QStringLiteral("max(%1)").arg(col); break;
+    }
+    QString text = QStringLiteral("select %1 from (\n%2\n) wexa_q").arg(expr, sql_);
+    if (!filterCondition_.isEmpty())
+        text += QStringLiteral(" where ") + filterCondition_;
+    const ParsedSql p = parseSql(text);
+    QVariantList values;
+    for (const QString &n : p.names)
+        values << openValue(n);
+    const PgResult r = execParams(database(), p.dollarText, values);
+    return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
+}
+
 void Dataset::readAll(QSqlQuery &q)
 {
     const int n = fieldCount();
@@ -527,12 +661,11 @@ void Dataset::openCursor()
 {
     const QSqlDatabase db = database();
     cursorName_ = QStringLiteral("wexa_cursor_%1").arg(++cursorCounter);
+    const ParsedSql stmt = openStatement(true);
     QVariantList values;
-    for (const QString &n : parsed_.names)
-        values << params_.value(n);
-    QString select = parsed_.dollarText;
-    if (!serverOrder_.isEmpty())
-        select = QStringLiteral("select * from (%1) wexa_q order by %2").arg(select, serverOrder_);
+    for (const QString &n : stmt.names)
+        values << openValue(n);
+    const QString select = stmt.dollarText;
     // WITH HOLD: the cursor outlives the statement's transaction, so no transaction stays
     // open while the user scrolls; the server keeps the rows, not this program.
     execParams(db, QStringLiteral("declare %1 no scroll cursor with hold for %2").arg(cursorName_, select), values);
@@ -649,13 +782,13 @@ void Dataset::refresh()
     state_ = DatasetState::Inactive;
     try {
         if (!memory_) {
-            auto valueOf = [this](const QString &n) { return params_.value(n); };
+            auto valueOf = [this](const QString &n) { return openValue(n); };
             if (fetchBlock_ > 0) {
                 openCursor();
             } else {
                 QSqlQuery q(database());
                 q.setForwardOnly(true);
-                prepareAndBind(q, parsed_, valueOf);
+                prepareAndBind(q, openStatement(false), valueOf);
                 bindFields(q.record());
                 readAll(q);
             }
@@ -1224,8 +1357,10 @@ void Dataset::insert()
         beforeInsert(*this);
     if (beforeScroll)
         beforeScroll(*this);
-    Row *r = newRow();
     const int pos = (appending_ || cur_ < 0) ? int(view_.size()) : cur_;
+    if (!controlsDisabled())
+        emit rowAboutToBeInserted(pos);
+    Row *r = newRow();
     view_.insert(view_.begin() + pos, r);
     insertedRow_ = r;
     edit_ = *r;
@@ -1353,6 +1488,8 @@ void Dataset::cancel()
     const bool wasInsert = state_ == DatasetState::Insert;
     const int pos = cur_;
     if (wasInsert) {
+        if (!controlsDisabled())
+            emit rowAboutToBeRemoved(pos);
         removeFromView(pos);
         insertedRow_ = nullptr;
         cur_ = view_.empty() ? -1 : qMin(pos, int(view_.size()) - 1);
@@ -1403,6 +1540,8 @@ void Dataset::remove()
         deleting_ = false;
     }
     const int pos = cur_;
+    if (!controlsDisabled())
+        emit rowAboutToBeRemoved(pos);
     removeFromView(pos);
     cur_ = view_.empty() ? -1 : qMin(pos, int(view_.size()) - 1);
     eof_ = view_.empty();
@@ -1516,25 +1655,19 @@ void Dataset::runUpdateStatement(const QString &sql, UpdateKind kind)
 {
     const QSqlDatabase db = database();
     const ParsedSql p = parseSql(sql);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (isPreparable(sql)) {
-        prepareAndBind(q, p, [this](const QString &n) { return updateParam(n); });
-        if (kind != UpdateKind::Insert && !q.isSelect() && q.numRowsAffected() == 0)
-            throw Error(QStringLiteral("El registro ya no existe en la base de datos; actualice la consulta"));
-        if (q.isSelect())
-            takeReturned(q);
-    } else {
-        QVariantList values;
-        for (const QString &n : p.names)
-            values << updateParam(n);
-        execParams(db, p.dollarText, values);
-    }
+    QVariantList values;
+    for (const QString &n : p.names)
+        values << updateParam(n);
+    const PgResult r = execParams(db, p.dollarText, values);
+    if (kind != UpdateKind::Insert && isPreparable(sql) && r.columns.isEmpty() && r.rowsAffected == 0)
+        throw Error(QStringLiteral("El registro ya no existe en la base de datos; actualice la consulta"));
+    takeReturned(r);
     if (kind != UpdateKind::Delete && !update_.refreshSql.isEmpty()) {
-        QSqlQuery r(db);
-        r.setForwardOnly(true);
-        prepareAndBind(r, parseSql(update_.refreshSql), [this](const QString &n) { return updateParam(n); });
-        takeReturned(r);
+        const ParsedSql rp = parseSql(update_.refreshSql);
+        QVariantList rv;
+        for (const QString &n : rp.names)
+            rv << updateParam(n);
+        takeReturned(execParams(db, rp.dollarText, rv));
     }
 }
 
@@ -1560,7 +1693,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
         for (const QString &k : keys) {
             const Field &f = field(k);
             const TableColumn *c = columnOf(f);
-            where << quoteIdentifier(c ? c->name : f.name_) + QStringLiteral(" = ?");
+            where << quoteIdentifier(c ? c->name : f.name_) + QStringLiteral(" = :w%1").arg(where.size());
             whereValues << (r ? r->v.value(f.index_) : QVariant());
         }
     }
@@ -1574,7 +1707,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
             if (!assigned_.value(i) && isNullValue(edit_.v.value(i)))
                 continue;   // the column's default applies
             cols << quoteIdentifier(c->name);
-            marks << QStringLiteral("?");
+            marks << QStringLiteral(":v%1").arg(marks.size());
             values << edit_.v.value(i);
         }
         sql = cols.isEmpty() ? QStringLiteral("insert into %1 default values returning *").arg(qualifiedTable_)
@@ -1588,7 +1721,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
             const TableColumn *c = columnOf(f);
             if (!c || (r && sameValue(r->v.value(i), edit_.v.value(i))))
                 continue;
-            sets << quoteIdentifier(c->name) + QStringLiteral(" = ?");
+            sets << quoteIdentifier(c->name) + QStringLiteral(" = :v%1").arg(sets.size());
             values << edit_.v.value(i);
         }
         if (sets.isEmpty())
@@ -1600,33 +1733,20 @@ void Dataset::runDerivedStatement(UpdateKind kind)
         sql = QStringLiteral("delete from %1 where %2").arg(qualifiedTable_, where.join(QStringLiteral(" and ")));
         values << whereValues;
     }
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw Error::deSql(q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(bindableValue(v));
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
-    if (kind != UpdateKind::Insert && q.numRowsAffected() == 0)
+    const PgResult r = execParams(database(), parseSql(sql).dollarText, values);
+    if (kind != UpdateKind::Insert && r.rowsAffected == 0)
         throw Error(QStringLiteral("El registro ya no existe en la base de datos; actualice la consulta"));
-    if (q.isSelect())
-        takeReturned(q);
+    takeReturned(r);
 }
 
-void Dataset::takeReturned(QSqlQuery &q)
+void Dataset::takeReturned(const PgResult &r)
 {
-    if (!q.next())
+    if (r.rows.isEmpty())
         return;
-    const QSqlRecord rec = q.record();
-    for (int c = 0; c < rec.count(); ++c) {
-        const Field *f = findField(rec.fieldName(c));
-        if (f && f->kind_ == FieldKind::Data && f->index_ < edit_.v.size()) {
-            QVariant v = q.value(c);
-            if (v.typeId() == QMetaType::ULongLong)
-                v = QVariant(qlonglong(v.toULongLong()));
-            edit_.v[f->index_] = v;
-        }
+    for (int c = 0; c < r.columns.size(); ++c) {
+        const Field *f = findField(r.columns.at(c));
+        if (f && f->kind_ == FieldKind::Data && f->index_ < edit_.v.size())
+            edit_.v[f->index_] = normalized(*f, r.rows.first().at(c));
     }
 }
 

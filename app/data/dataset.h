@@ -21,6 +21,7 @@ namespace wexa {
 
 class Connection;
 class DataSource;
+struct PgResult;
 
 enum class DatasetState { Inactive, Browse, Insert, Edit };
 enum class UpdateKind { Insert, Modify, Delete };
@@ -177,6 +178,16 @@ public:
     void sortBy(const QString &fields);
     const QString &sortFields() const { return sortFields_; }
 
+    // A condition over the result's columns with its own parameters (the grid's filter row);
+    // the server applies it around the dataset's statement, which stays as the screen gave it.
+    void setFilterCondition(const QString &condition, const QHash<QString, QVariant> &params = {});
+    const QString &filterCondition() const { return filterCondition_; }
+
+    // A footer's figure over every record of the result, also those not read yet
+    // (those the server figures with the same parameters and condition).
+    enum class SummaryKind { Sum, Count, Min, Max, Average };
+    QVariant summary(SummaryKind kind, const QString &field);
+
     // Controls bound through data sources stop following the cursor between these calls.
     void disableControls();
     void enableControls();
@@ -203,7 +214,9 @@ signals:
     void currentChanged(int row);
     void fieldChanged(wexa::Field *field);
     void rowsReset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
     void rowsFetched(int first, int last);
@@ -224,6 +237,9 @@ private:
     void checkBidirectional(const char *op) const;
     void bindFields(const QSqlRecord &rec);
     void readAll(QSqlQuery &q);
+    ParsedSql openStatement(bool withServerOrder) const;
+    QVariant openValue(const QString &name) const;
+    void reopen();
     void openCursor();
     void fetchBlockRows(bool first);
     void closeCursor();
@@ -245,7 +261,7 @@ private:
     void applyRecord(UpdateKind kind);
     void runUpdateStatement(const QString &sql, UpdateKind kind);
     void runDerivedStatement(UpdateKind kind);
-    void takeReturned(QSqlQuery &q);
+    void takeReturned(const PgResult &r);
     QVariant updateParam(const QString &name) const;
     void loadTableColumns();
     Row *newRow();
@@ -296,6 +312,8 @@ private:
     std::unique_ptr<QSqlQuery> query_;   // forward-only stream
     QString cursorName_;                 // server-side cursor of block mode
     QString serverOrder_;                // order the server applies in block mode
+    QString filterCondition_;
+    QHash<QString, QVariant> filterParams_;
 
     bool readOnly_ = false;
     bool localEdits_ = false;

@@ -42,6 +42,12 @@ void DataSource::setDataset(Dataset *dataset)
                 emit dataChanged(nullptr);
             }
         });
+        links_ << connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](int r) {
+            if (live()) emit rowAboutToBeInserted(r);
+        });
+        links_ << connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int r) {
+            if (live()) emit rowAboutToBeRemoved(r);
+        });
         links_ << connect(dataset, &Dataset::rowInserted, this, [this](int r) {
             if (live()) emit rowInserted(r);
         });

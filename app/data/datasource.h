@@ -29,7 +29,9 @@ signals:
     // A field's value changed (field set), or the whole record did (field null: scroll, reset).
     void dataChanged(wexa::Field *field);
     void rowsReset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
     void rowsFetched(int first, int last);

@@ -120,6 +120,7 @@ public:
 
 private:
     friend class Dataset;
+    friend class MemTable;
     Dataset *owner_;
     QString name_;
     FieldKind kind_;

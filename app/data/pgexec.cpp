@@ -21,7 +21,7 @@ PGconn *connectionOf(const QSqlDatabase &db)
     if (!db.isOpen() || !db.driver())
         throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
     const QVariant h = db.driver()->handle();
-    if (qstrcmp(h.typeName(), "PGconn*") != 0)
+    if (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)
         throw Error(QStringLiteral("La conexion no es de PostgreSQL"));
     return *static_cast<PGconn *const *>(h.data());
 }

@@ -96,7 +96,13 @@ ParsedSql parseSql(const QString &sql)
     while (i < n) {
         const qsizetype skip = skipQuoted(sql, i);
         if (skip > i) {
-            const QString part = sql.mid(i, skip - i);
+            QString part = sql.mid(i, skip - i);
+            // Comments mean nothing to the server, and a driver that looks for markers
+            // would read an apostrophe in one as the start of a text.
+            if (part.startsWith(QLatin1String("--")))
+                part = QStringLiteral("\n");
+            else if (part.startsWith(QLatin1String("/*")))
+                part = QStringLiteral(" ");
             out.text += part;
             out.dollarText += part;
             i = skip;

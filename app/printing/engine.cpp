@@ -77,6 +77,8 @@ bool isTextKind(ReportControl::Kind k)
 TWexaExpressReport::TWexaExpressReport(ReportForm &form, const QString &layoutName) : FForm(form)
 {
     FDocument = LoadLayoutEntry(layoutName);
+    for (const LayoutNode &n : FDocument->nodes)
+        FIsBand.append(IsBandClass(n.className));
     FRootName = FDocument->root;
     FRoot = FDocument->findNode(FRootName);
     const QString title = FRoot ? FRoot->prop(QStringLiteral("ReportTitle")) : QString();
@@ -300,7 +302,15 @@ QString TWexaExpressReport::DataSetName(const ReportCursor *dataSet) const
 
 ReportControl *TWexaExpressReport::ComponentControl(const QString &name) const
 {
-    return FForm.control(name);
+    // Looked up for every control of every band slice: remembered once found.
+    auto *self = const_cast<TWexaExpressReport *>(this);
+    const auto it = self->FControlCache.constFind(name);
+    if (it != self->FControlCache.constEnd() && *it)
+        return *it;
+    ReportControl *c = FForm.control(name);
+    if (c)
+        self->FControlCache.insert(name, c);
+    return c;
 }
 
 bool TWexaExpressReport::IsReportNode(const LayoutNode &node) const
@@ -380,8 +390,8 @@ void TWexaExpressReport::Build()
         PrintBandsOfType(QStringLiteral("rbTitle"));
 
         bool hasDetail = false;
-        for (const LayoutNode &n : FDocument->nodes)
-            if (IsBandClass(n.className) && n.prop(QStringLiteral("BandType")) == QLatin1String("rbDetail"))
+        for (int i = 0; i < FDocument->nodes.size(); ++i)
+            if (FIsBand[i] && FDocument->nodes[i].prop(QStringLiteral("BandType")) == QLatin1String("rbDetail"))
                 hasDetail = true;
         if (!hasDetail) {
             PrintChildBands(FRootName);
@@ -466,9 +476,9 @@ void TWexaExpressReport::NewPage()
         }
     }
     FFooterHeight = 0;
-    for (const LayoutNode &n : FDocument->nodes)
-        if (IsBandClass(n.className) && n.prop(QStringLiteral("BandType")) == QLatin1String("rbPageFooter"))
-            FFooterHeight += BandHeight(n);
+    for (int i = 0; i < FDocument->nodes.size(); ++i)
+        if (FIsBand[i] && FDocument->nodes[i].prop(QStringLiteral("BandType")) == QLatin1String("rbPageFooter"))
+            FFooterHeight += BandHeight(FDocument->nodes[i]);
     PrintBandsOfType(QStringLiteral("rbPageHeader"));
     if (static_cast<qint64>(FY) + FFooterHeight >= static_cast<qint64>(FPageStart) + FPageHeight)
         throw Error(QStringLiteral("El encabezado y pie exceden el alto de la pagina."));
@@ -487,9 +497,9 @@ void TWexaExpressReport::ClosePage()
 void TWexaExpressReport::PrintBandsOfType(const QString &bandType)
 {
     QList<const LayoutNode *> bands;
-    for (const LayoutNode &n : FDocument->nodes)
-        if (IsBandClass(n.className) && n.prop(QStringLiteral("BandType")) == bandType)
-            bands.append(&n);
+    for (int i = 0; i < FDocument->nodes.size(); ++i)
+        if (FIsBand[i] && FDocument->nodes[i].prop(QStringLiteral("BandType")) == bandType)
+            bands.append(&FDocument->nodes[i]);
     const bool pageBand = bandType.compare(QLatin1String("rbPageHeader"), Qt::CaseInsensitive) == 0
         || bandType.compare(QLatin1String("rbPageFooter"), Qt::CaseInsensitive) == 0;
     for (const LayoutNode *n : SortedByTop(bands)) {
@@ -512,9 +522,10 @@ void TWexaExpressReport::PrintChildBands(const QString &name)
 
     QList<const LayoutNode *> bands;
     const bool isRoot = name == FRootName;
-    for (const LayoutNode &n : FDocument->nodes) {
-        if (!IsBandClass(n.className))
+    for (int i = 0; i < FDocument->nodes.size(); ++i) {
+        if (!FIsBand[i])
             continue;
+        const LayoutNode &n = FDocument->nodes[i];
         const QString master = n.prop(QStringLiteral("Master"));
         if ((!master.isEmpty() && master == name) || (isRoot && master == QLatin1String("Owner"))
             || (n.has(QStringLiteral("ParentBand")) && n.prop(QStringLiteral("ParentBand")) == name))
@@ -605,7 +616,7 @@ void TWexaExpressReport::PrintBand(const LayoutNode &node, bool pageBand)
     QList<const LayoutNode *> order[3];
     for (int i : FChildren(node.name)) {
         const LayoutNode &n = FDocument->nodes[i];
-        if (IsBandClass(n.className))
+        if (FIsBand[i])
             continue;
         const ReportControl *c = ComponentControl(n.name);
         using K = ReportControl::Kind;

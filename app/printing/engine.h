@@ -127,6 +127,8 @@ private:
     QMap<QString, QString> FSumFields;
 
     mutable QHash<const ReportCursor *, QString> FDataSetNames;
+    QHash<QString, ReportControl *> FControlCache; // lower-case name -> control, or nullptr
+    QList<bool> FIsBand;                            // per node, in layout order
     QHash<QString, QList<int>> FChildIndex;
     bool FChildIndexBuilt = false;
     QList<QString> FActive; // bands whose children are being printed, to stop cycles

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cmath>
+
 namespace wexa {
 
 namespace {
@@ -40,6 +42,8 @@ QDateTime asDateTime(const QVariant &v)
 // A date moved by a number of days (fractions are parts of a day).
 QVariant shiftDate(const QVariant &date, double days)
 {
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6) // some eight thousand years
+        throw Error(QStringLiteral("Fecha fuera de rango en el reporte"));
     const qint64 ms = static_cast<qint64>(days * 86400000.0);
     if (date.typeId() == QMetaType::QDate && ms % 86400000 == 0)
         return date.toDate().addDays(ms / 86400000);

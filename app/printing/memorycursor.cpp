@@ -20,6 +20,7 @@ MemoryCursor::MemoryCursor(QList<Column> columns)
 void MemoryCursor::addColumn(const QString &name, FieldKind kind, const QString &displayFormat)
 {
     byName_.insert(name.toLower(), static_cast<int>(columns_.size()));
+    byExact_.insert(name, static_cast<int>(columns_.size()));
     columns_.append({name, kind, displayFormat});
 }
 
@@ -65,6 +66,9 @@ void MemoryCursor::close()
 
 int MemoryCursor::column(const QString &field) const
 {
+    const auto exact = byExact_.constFind(field);
+    if (exact != byExact_.constEnd())
+        return *exact;
     const int c = byName_.value(field.toLower(), -1);
     if (c < 0)
         throw Error(QStringLiteral("Campo no encontrado: ") + field);
@@ -103,6 +107,13 @@ void MemoryCursor::sync() const
         }
         return;
     }
+    // The master's record decides the rows: nothing to do while it stays on the same one.
+    const bool masterOpen = master_->isOpen();
+    const QVariant masterBookmark = masterOpen ? master_->bookmark() : QVariant();
+    if (synced_ && masterOpen == shownMasterOpen_ && masterBookmark == shownMasterBookmark_)
+        return;
+    shownMasterOpen_ = masterOpen;
+    shownMasterBookmark_ = masterBookmark;
     const QString key = masterKey();
     if (synced_ && key == shownKey_)
         return;

@@ -63,7 +63,8 @@ private:
     QString rowKey(int row) const;
 
     QList<Column> columns_;
-    QHash<QString, int> byName_;
+    QHash<QString, int> byName_;  // lower-case names
+    QHash<QString, int> byExact_; // names as declared
     QList<QVector<QVariant>> rows_;
     bool open_ = false;
     bool forwardOnly_ = false;
@@ -77,6 +78,8 @@ private:
     mutable int pos_ = 0;
     mutable bool eof_ = true;
     mutable QString shownKey_;
+    mutable QVariant shownMasterBookmark_;
+    mutable bool shownMasterOpen_ = false;
     mutable bool synced_ = false;
     mutable QMultiHash<QString, int> index_;
     mutable bool indexed_ = false;

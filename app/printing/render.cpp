@@ -5,6 +5,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <optional>
+
 namespace wexa {
 
 QPageLayout ReportPageLayout(const ReportDocument &document)
@@ -42,8 +44,12 @@ void PaintReportPage(QPainter &painter, const ReportPage &page)
     painter.save();
     painter.scale(sx, sy);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    QFont current;
+    bool haveFont = false;
+    std::optional<QFontMetricsF> fm;
     for (const ReportCell &c : page.cells) {
-        if (c.clip.isNull())
+        // Clipping costs a clip path in every PDF: only where a cell leaves its band slice.
+        if (c.clip.isNull() || c.clip.contains(c.bounds))
             painter.setClipping(false);
         else
             painter.setClipRect(c.clip);
@@ -56,16 +62,20 @@ void PaintReportPage(QPainter &painter, const ReportPage &page)
             painter.fillRect(r, c.color);
         if (c.kind == ReportCell::Kind::Text && !c.lines.isEmpty()) {
             // Points at 96 dots per inch; the device's own resolution is in the scale already.
-            QFont f = c.font;
-            f.setPointSizeF(c.font.pointSizeF() * 96.0 / device->logicalDpiY());
-            painter.setFont(f);
+            if (!haveFont || !(current == c.font)) {
+                QFont f = c.font;
+                f.setPointSizeF(c.font.pointSizeF() * 96.0 / device->logicalDpiY());
+                painter.setFont(f);
+                current = c.font;
+                haveFont = true;
+                fm.emplace(painter.font(), device);
+            }
             painter.setPen(Qt::black);
-            const QFontMetricsF fm(painter.font(), device);
             double y = r.top() + c.ascent;
             for (const QString &line : c.lines) {
                 double x = r.left();
                 if (c.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
-                    const double w = fm.horizontalAdvance(line);
+                    const double w = fm->horizontalAdvance(line);
                     x = (c.alignment & Qt::AlignRight) ? r.left() + r.width() - w : r.left() + (r.width() - w) / 2;
                 }
                 painter.drawText(QPointF(x, y), line);

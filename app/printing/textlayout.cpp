@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace wexa {
 
@@ -27,12 +28,15 @@ QImage &surface()
 
 const QFontMetricsF &metrics(const QFont &font)
 {
-    static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
-    const QString key = font.key();
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, std::make_shared<QFontMetricsF>(font, &surface()));
-    return **it;
+    // A report uses a handful of fonts.
+    static std::vector<std::pair<QFont, std::unique_ptr<QFontMetricsF>>> cache;
+    for (const auto &e : cache)
+        if (e.first == font)
+            return *e.second;
+    if (cache.size() > 64)
+        cache.clear();
+    cache.emplace_back(font, std::make_unique<QFontMetricsF>(font, &surface()));
+    return *cache.back().second;
 }
 
 QString trimRight(QString s)

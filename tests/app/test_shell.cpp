@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -168,4 +169,35 @@ TEST_F(Shell, CataloguePasswordsNeverStandInClear)
     f.write("no es un catalogo");
     f.close();
     EXPECT_THROW(LeerCatalogoConexiones(ruta), wexa::Error);
+}
+
+TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA DOS', 'EDO020202BBB')"));
+    EntradaConexion mala = entradaDe(t);
+    mala.database = QStringLiteral("no_existe_") + t.name();
+    TfrmOrigenesDatos catalogo(nullptr, catalogoCon({mala, entradaDe(t)}));
+    QMainWindow principal;
+    principal.show();
+    dm.conectar(t.params());
+    ASSERT_TRUE(dm.MSConnection1.isOpen());
+
+    QString mensaje;
+    QTimer::singleShot(0, [&mensaje] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        mensaje = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
+        d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+    });
+    catalogo.Seleccionar(1);
+    EXPECT_EQ(mensaje, QStringLiteral("Parametros Correctos, Conexion Establecida"));
+    EXPECT_TRUE(principal.windowTitle().endsWith(QStringLiteral("( EMPRESA DOS | EDO020202BBB )")));
+    EXPECT_TRUE(dm.MSConnection1.isOpen());
+
+    EXPECT_THROW(catalogo.Seleccionar(0), wexa::Error);
+    EXPECT_EQ(catalogo.Database->text(), mala.database);
+    EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
+    EXPECT_TRUE(dm.MSConnection1.isOpen());
+    frmOrigenesDatos = nullptr;
 }

@@ -13,9 +13,9 @@ TEST(SqlText, FindsParametersOutsideQuotesCommentsAndCasts)
     } cases[] = {
         {"select * from t where a = :A and b = :b and c = :a", "select * from t where a = ? and b = ? and c = ?",
          {QStringLiteral("a"), QStringLiteral("b")}},
-        {"select ':x', \":y\", x::int from t -- :z\n where d = :d", "select ':x', \":y\", x::int from t -- :z\n where d = ?",
+        {"select ':x', \":y\", x::int from t -- :z\n where d = :d", "select ':x', \":y\", x::int from t \n where d = ?",
          {QStringLiteral("d")}},
-        {"select $$ :p $$ || $f$ :q $f$, /* :r */ :s", "select $$ :p $$ || $f$ :q $f$, /* :r */ ?", {QStringLiteral("s")}},
+        {"select $$ :p $$ || $f$ :q $f$, /* :r */ :s", "select $$ :p $$ || $f$ :q $f$,   ?", {QStringLiteral("s")}},
         {"select 'it''s :no', :sí", "select 'it''s :no', ?", {QStringLiteral("sí")}},
     };
     for (const auto &c : cases) {

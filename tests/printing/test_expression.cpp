@@ -116,6 +116,8 @@ TEST(Expression, TextsJoinAndDatesMoveByDays)
     EXPECT_EQ(EvaluateExpression(QStringLiteral("q.Fecha + 2"), r).toDate(), QDate(2024, 3, 1));
     EXPECT_EQ(EvaluateExpression(QStringLiteral("q.Fecha - 28"), r).toDate(), QDate(2024, 1, 31));
     EXPECT_EQ(EvaluateExpression(QStringLiteral("q.A + q.B"), r).toString(), QStringLiteral("xx"));
+    // Found by the fuzzer: a day count beyond any calendar.
+    EXPECT_THROW(EvaluateExpression(QStringLiteral("q.Fecha + 99999999999"), r), Error);
 }
 
 TEST(NumberMask, TableOfCases)

@@ -2,7 +2,7 @@
 
 create table if not exists usuarios (
     userid char(15) collate ci not null,
-    clave char(20) collate ci,
+    clave varchar(200) collate ci,
     nombre char(50) collate ci,
     plantalink char(20) collate ci,
     privilegios integer,

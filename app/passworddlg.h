@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+
+class QPushButton;
+
+// The sign-in dialog: checks an application user of table usuarios on MSConnection1.
+class TPasswordDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPasswordDlg(QWidget *parent = nullptr);
+
+    QLineEdit *User = nullptr;
+    QLineEdit *Password = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+    // "ok" after "Ingresar", "cancel" after "Cancelar"; empty at creation.
+    QString tipo;
+
+    void done(int r) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void OKBtnClick();
+    void CancelBtnClick();
+    // True when the dialog may close.
+    bool FormCloseQuery();
+};

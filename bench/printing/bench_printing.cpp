@@ -1,0 +1,127 @@
+// A 1,000-page report to PDF through the engine (band run and painting), against a bare
+// QPainter loop that paints the same cells on the same kind of device; prints the ratio.
+#include "app/printing/engine.h"
+#include "app/printing/memorycursor.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace wexa;
+
+namespace {
+
+constexpr int kLinesPerCustomer = 40;
+
+void fill(ReportForm &form, int customers)
+{
+    auto *c = form.addDataSet<MemoryCursor>(QStringLiteral("qClientes"));
+    c->addColumn(QStringLiteral("Clave"), FieldKind::Numeric);
+    c->addColumn(QStringLiteral("Nombre"));
+    c->addColumn(QStringLiteral("Direccion"));
+    auto *p = form.addDataSet<MemoryCursor>(QStringLiteral("qPartidas"));
+    p->addColumn(QStringLiteral("Cliente"), FieldKind::Numeric);
+    p->addColumn(QStringLiteral("Partida"));
+    p->addColumn(QStringLiteral("Descripcion"));
+    p->addColumn(QStringLiteral("Importe"), FieldKind::Numeric);
+    for (int k = 1; k <= customers; ++k) {
+        c->appendRow({k, QStringLiteral("Cliente numero %1 S.A. de C.V.").arg(k), QStringLiteral("Av. Industrial %1, Tijuana").arg(k)});
+        for (int i = 1; i <= kLinesPerCustomer; ++i)
+            p->appendRow({k, QStringLiteral("P-%1").arg(i), QStringLiteral("Material importado %1-%2").arg(k).arg(i), k * 10.5 + i * 0.25});
+    }
+    p->setMaster(c, {{QStringLiteral("Cliente"), QStringLiteral("Clave")}});
+    c->open();
+    p->open();
+}
+
+// The same cells, painted with plain QPainter calls.
+qint64 bare(const ReportDocument &doc, QIODevice &out)
+{
+    QElapsedTimer t;
+    t.start();
+    QPdfWriter w(&out);
+    w.setResolution(1200);
+    w.setPageLayout(ReportPageLayout(doc));
+    QPainter p(&w);
+    const double s = w.logicalDpiY() / 96.0;
+    p.scale(s, s);
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0)
+            w.newPage();
+        for (const ReportCell &c : doc.pages[i].cells) {
+            const QRectF r(c.bounds);
+            if (!c.transparent)
+                p.fillRect(r, c.color);
+            if (!c.lines.isEmpty()) {
+                QFont f = c.font;
+                f.setPointSizeF(f.pointSizeF() * 96.0 / w.logicalDpiY());
+                p.setFont(f);
+                double y = r.top() + c.ascent;
+                for (const QString &line : c.lines) {
+                    p.drawText(QPointF(r.left(), y), line);
+                    y += c.lineSpacing;
+                }
+            }
+            if (c.sideTop)
+                p.drawLine(r.topLeft(), r.topRight());
+            if (c.sideBottom)
+                p.drawLine(r.bottomLeft(), r.bottomRight());
+            if (c.sideLeft)
+                p.drawLine(r.topLeft(), r.bottomLeft());
+            if (c.sideRight)
+                p.drawLine(r.topRight(), r.bottomRight());
+        }
+    }
+    p.end();
+    return t.nsecsElapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int customers = argc > 1 ? std::atoi(argv[1]) : 1045;
+    ReportForm form(QStringLiteral("TRptVentas"));
+    fill(form, customers);
+    TWexaExpressReport &report = form.Impresion();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
+
+    qint64 engineBest = -1, buildBest = -1, bareBest = -1;
+    int pages = 0, cells = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        report.Prepare();
+        const qint64 build = t.nsecsElapsed();
+        report.ExportToPDF(pdf);
+        const qint64 total = t.nsecsElapsed();
+        engineBest = engineBest < 0 ? total : std::min(engineBest, total);
+        buildBest = buildBest < 0 ? build : std::min(buildBest, build);
+        pages = report.PageCount();
+
+        report.Prepare();
+        const ReportDocument doc = report.document();
+        cells = 0;
+        for (const ReportPage &p : doc.pages)
+            cells += static_cast<int>(p.cells.size());
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const qint64 b = bare(doc, out);
+        bareBest = bareBest < 0 ? b : std::min(bareBest, b);
+    }
+    std::printf("pages %d, cells %d\n", pages, cells);
+    std::printf("engine (band run %.3f s + paint to PDF): %.3f s\n", buildBest / 1e9, engineBest / 1e9);
+    std::printf("bare QPainter loop on the same cells:  %.3f s\n", bareBest / 1e9);
+    std::printf("ratio engine / bare: %.2f\n", static_cast<double>(engineBest) / static_cast<double>(bareBest));
+    return pages >= 1000 ? 0 : 1;
+}

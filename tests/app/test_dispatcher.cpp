@@ -1,0 +1,333 @@
+// Sign-in, the side bar, the dispatcher and the screen permissions, against a real database.
+#include "app/catalogoconexiones.h"
+#include "app/claves.h"
+#include "app/dmdescargas.h"
+#include "app/mainfrm.h"
+#include "app/origenesdatos.h"
+#include "app/passworddlg.h"
+#include "app/screenregistry.h"
+#include "app/screentable.h"
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUuid>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+class PantallaPrueba : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
+// Runs `accion` on each modal dialog that opens while `paso` runs, in order.
+QStringList conDialogos(const std::function<void()> &paso, QList<std::function<void(QDialog *)>> acciones)
+{
+    QStringList mensajes;
+    std::function<void()> siguiente;
+    siguiente = [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d) {
+            QTimer::singleShot(5, siguiente);
+            return;
+        }
+        if (auto *l = d->findChild<QLabel *>(QStringLiteral("Message")))
+            mensajes << l->text();
+        auto accion = acciones.takeFirst();
+        // The action may open the next dialog itself, so the next look is scheduled first.
+        if (!acciones.isEmpty())
+            QTimer::singleShot(5, siguiente);
+        accion(d);
+    };
+    if (!acciones.isEmpty())
+        QTimer::singleShot(0, siguiente);
+    paso();
+    return mensajes;
+}
+
+void aceptar(QDialog *d)
+{
+    d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+}
+
+class Dispatcher : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmCatClientes"));
+        RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmRecintoFiscalizado"));
+        RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmInformeA24Proveedores"));
+        RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmInformeA24InformePedimentos"));
+        RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmInformeMaterialesSinEstructura"));
+    }
+
+    void SetUp() override
+    {
+        // A dialog nobody expected fails the test instead of hanging it.
+        vigilante.setInterval(1000);
+        QObject::connect(&vigilante, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (w && w == ultimoModal) {
+                auto *l = w->findChild<QLabel *>(QStringLiteral("Message"));
+                ADD_FAILURE() << "diálogo inesperado: " << (l ? l->text().toStdString() : w->objectName().toStdString());
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->done(QDialog::Rejected);
+            }
+            ultimoModal = w;
+        });
+        vigilante.start();
+        rol = QStringLiteral("r_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        t.exec(QStringLiteral("create role %1 login password 'pw-%1'").arg(rol));
+        t.exec(QStringLiteral("grant usage on schema dbo to %1; grant all on all tables in schema dbo to %1;"
+                              "grant all on all sequences in schema dbo to %1").arg(rol));
+        t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave) values ('ANA', 'ANA', 2, '%1')")
+                   .arg(ProtegerClave(QStringLiteral("secreta"))));
+    }
+
+    void TearDown() override
+    {
+        catalogo.reset();
+        principal.reset();
+        t.exec(QStringLiteral("drop owned by %1").arg(rol));
+        // The role goes with the cluster; dropping it here would race the database's own drop.
+    }
+
+    void abrir(const QString &usuario, const QString &clave)
+    {
+        const wexa::ConnectionParams p = t.params();
+        const QString ruta = dir.filePath(QStringLiteral("OrigenesDAC.VTD"));
+        GuardarCatalogoConexiones(ruta, {{p.host + QStringLiteral(":5432"), p.database, usuario, clave}});
+        principal = std::make_unique<TfrmMain>();
+        catalogo = std::make_unique<TfrmOrigenesDatos>(principal.get(), ruta);
+        principal->show();
+    }
+
+    void entrarComo(const QString &usuario, const QString &clave)
+    {
+        conDialogos([this] { principal->EstablecerAcceso1Click(); },
+                    {[usuario, clave](QDialog *d) {
+                        auto *dlg = qobject_cast<TPasswordDlg *>(d);
+                        ASSERT_NE(dlg, nullptr);
+                        dlg->User->setText(usuario);
+                        dlg->Password->setText(clave);
+                        dlg->OKBtn->click();
+                    }});
+    }
+
+    void conceder(const QString &pantalla)
+    {
+        t.exec(QStringLiteral("insert into pantallausuario (idusuario, idpantalla, idpantallausuario)"
+                              " select 'ANA', idpantalla, dbo.generador('pantallausuario', 'idpantallausuario')"
+                              " from pantallas where descripcion = '%1'").arg(pantalla));
+    }
+
+    QTimer vigilante;
+    QWidget *ultimoModal = nullptr;
+    QTemporaryDir dir;
+    TestDatabase t;
+    QString rol;
+    TDescargasdm dm;
+    std::unique_ptr<TfrmMain> principal;
+    std::unique_ptr<TfrmOrigenesDatos> catalogo;
+};
+
+} // namespace
+
+TEST_F(Dispatcher, SqlSignInDocksGrantedScreensOnly)
+{
+    abrir(rol, QStringLiteral("pw-") + rol);
+    QTreeWidgetItem *clientes = principal->ItemMenuLateral(QStringLiteral("Clientes"));
+    ASSERT_NE(clientes, nullptr);
+    EXPECT_FALSE(clientes->flags() & Qt::ItemIsEnabled);
+
+    // Not signed in yet.
+    EXPECT_EQ(conDialogos([this] { principal->Outlook1ItemClick(QStringLiteral("Clientes")); }, {aceptar}),
+              QStringList{QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo.")});
+
+    // A wrong password keeps the dialog open; the right one (typed in lower case) signs in.
+    conDialogos([this] { principal->EstablecerAcceso1Click(); },
+                {[](QDialog *d) {
+                     auto *dlg = qobject_cast<TPasswordDlg *>(d);
+                     dlg->User->setText(QStringLiteral("ana "));
+                     dlg->Password->setText(QStringLiteral("otra"));
+                     dlg->OKBtn->click();
+                 },
+                 [](QDialog *d) {
+                     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("Message"))->text(), QStringLiteral("Usuario invalido"));
+                     aceptar(d);
+                 },
+                 [](QDialog *d) {
+                     auto *dlg = qobject_cast<TPasswordDlg *>(d);
+                     ASSERT_NE(dlg, nullptr);
+                     dlg->Password->setText(QStringLiteral("Secreta"));
+                     dlg->OKBtn->click();
+                 }});
+    ASSERT_TRUE(dm.conectado);
+    EXPECT_EQ(dm.usuario, QStringLiteral("ana "));
+    EXPECT_EQ(dm.nivel, 2);
+    EXPECT_TRUE(clientes->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(principal->windowTitle().startsWith(QStringLiteral("WEXA A24 ")));
+
+    // A screen never chosen before is registered on first use and refused.
+    EXPECT_EQ(conDialogos([clientes] { clientes->treeWidget()->itemClicked(clientes, 0); }, {aceptar}),
+              QStringList{QStringLiteral("No tiene permisos para Ingresar a este Modulo")});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas where descripcion = 'Clientes'")).toInt(), 1);
+    EXPECT_EQ(principal->frmClient, nullptr);
+
+    conceder(QStringLiteral("Clientes"));
+    emit principal->MenuLateral->itemClicked(clientes, 0);
+    ASSERT_NE(principal->frmClient, nullptr);
+    EXPECT_EQ(principal->frmClient->objectName(), QStringLiteral("TfrmCatClientes"));
+    EXPECT_EQ(principal->ActiveFrm, 5);
+    EXPECT_EQ(principal->frmClient->parentWidget(), principal->MainPanel);
+    // Choosing it again keeps the same screen.
+    QWidget *mismo = principal->frmClient;
+    principal->Outlook1ItemClick(QStringLiteral("Clientes"));
+    EXPECT_EQ(principal->frmClient, mismo);
+
+    // "Abrir módulo...": a typed code, refused until granted, then docked.
+    auto teclear = [](const QString &texto) {
+        return [texto](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("Edit"))->setText(texto);
+            d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        };
+    };
+    EXPECT_EQ(conDialogos([this] { principal->AbrirModulo(); }, {teclear(QStringLiteral("rf")), aceptar}),
+              QStringList{QStringLiteral("No tiene permisos para Ingresar a este Modulo")});
+    conceder(QStringLiteral("rf"));
+    conDialogos([this] { principal->AbrirModulo(); }, {teclear(QStringLiteral("rf"))});
+    ASSERT_NE(principal->frmClient, nullptr);
+    EXPECT_EQ(principal->frmClient->objectName(), QStringLiteral("TfrmRecintoFiscalizado"));
+    EXPECT_EQ(principal->ActiveFrm, 1042);
+
+    // Two entries sharing a code replace each other.
+    t.exec(QStringLiteral("insert into pantallas values ('900', 'Compulsa Pedimentos'), ('901', 'Informe Proveedores')"));
+    conceder(QStringLiteral("Informe Proveedores"));
+    conceder(QStringLiteral("Compulsa Pedimentos"));
+    principal->Outlook1ItemClick(QStringLiteral("Informe Proveedores"));
+    QWidget *proveedores = principal->frmClient;
+    principal->Outlook1ItemClick(QStringLiteral("Compulsa Pedimentos"));
+    EXPECT_NE(principal->frmClient, proveedores);
+    EXPECT_EQ(principal->frmClient->objectName(), QStringLiteral("TfrmInformeA24InformePedimentos"));
+    EXPECT_EQ(principal->ActiveFrm, 322);
+}
+
+TEST_F(Dispatcher, WindowsSignInOpensEveryScreenWithoutRegistering)
+{
+    abrir(QStringLiteral("windows"), QString());
+    principal->EstablecerAcceso1Click();
+    ASSERT_TRUE(dm.conectado);
+    EXPECT_TRUE(dm.usuario.isEmpty());
+    EXPECT_EQ(principal->modoSesion, TfrmMain::ModoSesion::Windows);
+    principal->Outlook1ItemClick(QStringLiteral("MATERIALES sin Estructura"));
+    ASSERT_NE(principal->frmClient, nullptr);
+    EXPECT_EQ(principal->ActiveFrm, 1039);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 0);
+
+    // The permission rule follows how the session signed in, not what the catalogue box says now.
+    catalogo->user->setText(rol);
+    principal->Outlook1ItemClick(QStringLiteral("Clientes"));
+    EXPECT_EQ(principal->ActiveFrm, 5);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 0);
+}
+
+TEST_F(Dispatcher, PlainTextPasswordIsAcceptedOnceAndReplacedByItsDigest)
+{
+    t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave) values ('LUIS', 'LUIS', 1, 'clave1'),"
+                          " ('VACIO', 'VACIO', 1, '')"));
+    abrir(rol, QStringLiteral("pw-") + rol);
+    entrarComo(QStringLiteral("luis"), QStringLiteral("CLAVE1"));
+    ASSERT_TRUE(dm.conectado);
+    EXPECT_EQ(dm.nivel, 1);
+    const QString guardada = t.scalar(QStringLiteral("select clave from usuarios where userid = 'LUIS'")).toString();
+    EXPECT_TRUE(EsClaveProtegida(guardada));
+    EXPECT_EQ(VerificarClave(QStringLiteral("clave1"), guardada), ResultadoClave::Aceptada);
+
+    // An empty stored password lets nobody in.
+    conDialogos([this] { principal->EstablecerAcceso1Click(); },
+                {[](QDialog *d) {
+                     auto *dlg = qobject_cast<TPasswordDlg *>(d);
+                     dlg->User->setText(QStringLiteral("VACIO"));
+                     dlg->OKBtn->click();
+                 },
+                 aceptar,
+                 [](QDialog *d) { qobject_cast<TPasswordDlg *>(d)->CancelBtn->click(); }});
+    EXPECT_FALSE(dm.conectado);
+}
+
+TEST(TablaPantallas, EveryEntryAndTheSharedCodes)
+{
+    EXPECT_EQ(TablaPantallas().size(), 115);
+    QHash<int, int> porCodigo;
+    QSet<QString> textos;
+    for (const EntradaPantalla &e : TablaPantallas()) {
+        ++porCodigo[e.codigo];
+        textos.insert(QString::fromUtf16(e.texto));
+    }
+    for (int codigo : {322, 1019, 1024, 1025, 1040})
+        EXPECT_EQ(porCodigo.value(codigo), 2) << codigo;
+    EXPECT_EQ(textos.size(), 115);
+
+    struct Caso {
+        const char *texto;
+        const char *clase;
+        int codigo;
+    };
+    const Caso casos[] = {
+        {"Inicio", "TfrmInicio", 90},
+        {"Activo Fijo", "TfrmCatActivo", 7},
+        {"Activo Fijo.", "TfrmImportacionAF", 53},
+        {"brevons", "TfrmInformeA4", 1035},
+        {"BreVonS", "TfrmInformeA4", 1035},
+        {"Materiales sin estructura", "TfrmInformeMaterialesSinEstructura", 1039},
+        {"Relacion SubMaquila", "TFrmMondSubmaquila", 1004},
+        {"Transferencia submaquila", "TFrmMondSubmaquila", 100},
+        {"Carga facturas venta", "TfrmCargaFacturasVenta", 313},
+    };
+    for (const Caso &c : casos) {
+        const EntradaPantalla *e = BuscarPantalla(QString::fromUtf8(c.texto));
+        ASSERT_NE(e, nullptr) << c.texto;
+        EXPECT_EQ(QString::fromUtf16(e->clase), QString::fromUtf8(c.clase));
+        EXPECT_EQ(e->codigo, c.codigo);
+    }
+    for (const char *nada : {"informe materiales", "importacion", "Informes OP"})
+        EXPECT_EQ(BuscarPantalla(QString::fromUtf8(nada)), nullptr) << nada;
+    EXPECT_EQ(QString::fromUtf16(BuscarPagina(QStringLiteral("cargafacturas"))->clase), QStringLiteral("TfrmCFDICanceladas"));
+}
+
+TEST(TablaPantallas, SideBarGroupsInOrder)
+{
+    TDescargasdm dm;
+    TfrmMain principal;
+    QStringList grupos;
+    for (int i = 0; i < principal.MenuLateral->topLevelItemCount(); ++i)
+        grupos << principal.MenuLateral->topLevelItem(i)->text(0);
+    EXPECT_EQ(grupos, (QStringList{QStringLiteral("A. Catálogos"), QStringLiteral("B. Módulos de aduanas"),
+                                   QStringLiteral("C. Módulos del sistema"), QStringLiteral("Apoyo"),
+                                   QStringLiteral("Información aduanera")}));
+    // Every item of the side bar but "Informes OP" has its entry in the table.
+    std::function<void(QTreeWidgetItem *)> revisar = [&](QTreeWidgetItem *it) {
+        if (it->childCount() == 0 && it->parent() && it->parent()->text(0) != QLatin1String("Apoyo") &&
+            it->text(0) != QLatin1String("Informes OP")) {
+            EXPECT_NE(BuscarPantalla(it->text(0)), nullptr) << it->text(0).toStdString();
+        }
+        for (int i = 0; i < it->childCount(); ++i)
+            revisar(it->child(i));
+    };
+    for (int i = 0; i < principal.MenuLateral->topLevelItemCount(); ++i)
+        revisar(principal.MenuLateral->topLevelItem(i));
+}

@@ -1,0 +1,121 @@
+// The users window, its edit dialog and the screen grants.
+#include "app/claves.h"
+#include "app/dmdescargas.h"
+#include "app/frmusuarios.h"
+#include "app/relaciones.h"
+#include "app/usuarios.h"
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+class Usuarios : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dm.conectar(t.params());
+        t.exec(QStringLiteral("insert into pantallas values ('1', 'Clientes'), ('2', 'Proveedores'), ('3', 'Importacion')"));
+    }
+
+    void responder(const char *boton)
+    {
+        QTimer::singleShot(0, [boton] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->findChild<QPushButton *>(QString::fromLatin1(boton))->click();
+        });
+    }
+
+    TestDatabase t;
+    TDescargasdm dm;
+};
+
+} // namespace
+
+TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
+{
+    Tfrmusuarios w;
+    w.qUsuarios.append();
+    TfrmUsuariosprop prop(w.qUsuarios);
+    prop.Clave->setText(QStringLiteral("PEDRO"));
+    prop.Nombre->setText(QStringLiteral("PEDRO PEREZ"));
+    prop.Contrasena->setText(QStringLiteral("Abc123"));
+    prop.Tipo->setCurrentIndex(2);
+    prop.Aplicar();
+    w.qUsuarios.post();
+    const QString clave = t.scalar(QStringLiteral("select clave from usuarios where userid = 'PEDRO'")).toString();
+    EXPECT_TRUE(EsClaveProtegida(clave));
+    EXPECT_EQ(VerificarClave(QStringLiteral("abc123"), clave), ResultadoClave::Aceptada);
+    EXPECT_EQ(t.scalar(QStringLiteral("select privilegios from usuarios where userid = 'PEDRO'")).toInt(), 3);
+
+    // Editing without a password keeps the stored one; a changed id keeps the row.
+    w.qUsuarios.edit();
+    TfrmUsuariosprop otra(w.qUsuarios);
+    EXPECT_TRUE(otra.Contrasena->text().isEmpty());
+    otra.Clave->setText(QStringLiteral("PEDRO2"));
+    otra.Aplicar();
+    w.qUsuarios.post();
+    EXPECT_EQ(t.scalar(QStringLiteral("select clave from usuarios where userid = 'PEDRO2'")).toString(), clave);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
+
+    // Grants, all and none.
+    Tfrmrelaciones rel(QStringLiteral("PEDRO2"));
+    rel.Leer();
+    EXPECT_EQ(rel.Disponibles->count(), 3);
+    rel.AsignarTodos();
+    EXPECT_EQ(rel.Disponibles->count(), 0);
+    EXPECT_EQ(rel.Asignadas->count(), 3);
+    rel.Asignadas->setCurrentRow(0);
+    rel.Quitar();
+    EXPECT_EQ(rel.Asignadas->count(), 2);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallausuario where idusuario = 'PEDRO2'")).toInt(), 2);
+
+    responder("Yes");
+    w.Borrar();
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallausuario")).toInt(), 0);
+}
+
+TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
+{
+    t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios) values ('LUZ', 'LUZ', 2)"));
+    Tfrmusuarios w;
+    responder("No");
+    w.Borrar();
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
+
+    Tfrmrelaciones rel(QStringLiteral("LUZ"));
+    rel.Leer();
+    rel.AsignarTodos();
+    rel.BorrarTodos();
+    EXPECT_EQ(rel.Disponibles->count(), 3);
+    EXPECT_EQ(rel.Asignadas->count(), 0);
+}
+
+TEST_F(Usuarios, FirstAccountComesFromTheInstallationSetting)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wexa"), QStringLiteral("wexa"));
+    s.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("inicial")));
+    s.sync();
+    CreaRegistros(t.db());
+    CreaRegistros(t.db());
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios where userid = 'ADMIN'")).toInt(), 1);
+    EXPECT_EQ(t.scalar(QStringLiteral("select privilegios from usuarios")).toInt(), 4);
+    EXPECT_EQ(VerificarClave(QStringLiteral("INICIAL"),
+                             t.scalar(QStringLiteral("select clave from usuarios")).toString()),
+              ResultadoClave::Aceptada);
+    EXPECT_TRUE(NoHayAdministrador(t.db()));
+    s.remove(QStringLiteral("usuarios/clave_administrador"));
+}

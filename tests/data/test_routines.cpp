@@ -1,0 +1,151 @@
+// Procedures, functions, scripts, memory tables and table columns.
+#include "app/data/error.h"
+#include "app/data/memtable.h"
+#include "app/data/storedproc.h"
+#include "tests/data/fixture.h"
+
+#include <QTemporaryDir>
+
+using wexa::FieldType;
+using wexa::MemTable;
+using wexa::Script;
+using wexa::StoredProc;
+
+TEST_F(DataTest, ProceduresAndFunctionsTakeAndGiveParameters)
+{
+    db->exec(QStringLiteral(
+        "create procedure dbo.sp_borrados(usuario varchar(50), dockey bigint, inout total numeric, out nota text)"
+        " language plpgsql as $$ begin"
+        "  insert into documentos (dockey, numero, cliente) values (dockey + 100, 'BORR', usuario);"
+        "  total := coalesce(total, 0) + 1; nota := 'hecho ' || usuario; end $$"));
+    db->exec(QStringLiteral("create function dbo.fn_doble(x numeric) returns numeric language sql as $$ select x * 2 $$"));
+
+    StoredProc sp(conn(), QStringLiteral("SP_Borrados"));
+    EXPECT_FALSE(sp.isFunction());
+    EXPECT_EQ(sp.paramNames(), (QStringList{"usuario", "dockey", "total", "nota"}));
+    sp.setParam(QStringLiteral("usuario"), QStringLiteral("O'Hara"));
+    sp.setParam(QStringLiteral("DocKey"), 1);
+    sp.setParam(QStringLiteral("total"), 41);
+    sp.execProc();
+    EXPECT_EQ(sp.param(QStringLiteral("total")).toInt(), 42);
+    EXPECT_EQ(sp.param(QStringLiteral("nota")).toString(), QStringLiteral("hecho O'Hara"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select cliente from documentos where dockey = 101")).toString(),
+              QStringLiteral("O'Hara"));
+    EXPECT_THROW(sp.setParam(QStringLiteral("nada"), 1), wexa::Error);
+
+    StoredProc fn(conn(), QStringLiteral("fn_doble"));
+    fn.setParam(QStringLiteral("x"), 2.5);
+    fn.execProc();
+    EXPECT_DOUBLE_EQ(fn.result().toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(fn.param(QStringLiteral("RETURN_VALUE")).toDouble(), 5.0);
+
+    StoredProc missing(conn(), QStringLiteral("no_hay"));
+    EXPECT_THROW(missing.execProc(), wexa::Error);
+}
+
+TEST_F(DataTest, LongProcedureMayCommitAsItGoes)
+{
+    db->exec(QStringLiteral(
+        "create procedure dbo.sp_lotes(n int) language plpgsql as $$ begin"
+        " for i in 1..n loop insert into renglones values (1000 + i, 1, 'lote', i, 0); commit; end loop; end $$"));
+    StoredProc sp(conn(), QStringLiteral("sp_lotes"));
+    sp.setParam(QStringLiteral("n"), 3);
+    sp.execProc();
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from renglones where descripcion = 'lote'")).toInt(), 3);
+}
+
+TEST_F(DataTest, ScriptRunsAllOrNothing)
+{
+    Script s(conn());
+    s.setSql(QStringLiteral("update documentos set cliente = :c where dockey = 1;\n"
+                            "create temp table t_x (a int);\n"
+                            "insert into t_x values (1);\n"
+                            "update renglones set descripcion = :c where doclink = 1"));
+    s.setParam(QStringLiteral("c"), QStringLiteral("Nuevo; con punto y coma"));
+    EXPECT_EQ(s.statements().size(), 4);
+    EXPECT_EQ(s.execute(), 1 + 1 + 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("select cliente from documentos where dockey = 1")).toString(),
+              QStringLiteral("Nuevo; con punto y coma"));
+
+    s.setSql(QStringLiteral("update documentos set cliente = 'otro' where dockey = 2; select 1/0"));
+    try {
+        s.execute();
+        FAIL();
+    } catch (const wexa::Error &e) {
+        EXPECT_TRUE(e.mensaje().startsWith(QStringLiteral("Sentencia 2: "))) << e.mensaje().toStdString();
+        EXPECT_EQ(e.codigo(), QStringLiteral("22012"));
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select cliente from documentos where dockey = 2")).toString(),
+              QStringLiteral("O'Brien 100%"));
+}
+
+TEST_F(DataTest, MemoryTableSavesAndLoadsItsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OrigenesDAC.VTD"));
+    {
+        MemTable t;
+        t.addField(QStringLiteral("NOMBRE"), FieldType::String, 50);
+        t.addField(QStringLiteral("LLAVE"), FieldType::LargeInt);
+        t.addField(QStringLiteral("FECHA"), FieldType::DateTime);
+        t.addField(QStringLiteral("IMPORTE"), FieldType::Float);
+        t.loadFromFileOrCreate(path);   // no file yet: created empty
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_TRUE(t.isEmpty());
+        t.append();
+        t.field(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Planta Juárez \"1\""));
+        t.field(QStringLiteral("LLAVE")).setValue(qlonglong(9007199254740993LL));
+        t.field(QStringLiteral("FECHA")).setValue(QDateTime(QDate(2026, 12, 17), QTime(11, 4, 37, 120)));
+        t.post();
+        t.append();
+        t.field(QStringLiteral("NOMBRE")).setValue(QStringLiteral("Segunda"));
+        t.post();
+        t.saveToFile(path);
+    }
+    MemTable u;
+    u.loadFromFile(path);
+    ASSERT_EQ(u.recordCount(), 2);
+    EXPECT_EQ(u.fieldCount(), 4);
+    EXPECT_EQ(u.field(QStringLiteral("nombre")).size(), 50);
+    EXPECT_EQ(u.field(QStringLiteral("NOMBRE")).asString(), QStringLiteral("Planta Juárez \"1\""));
+    EXPECT_EQ(u.field(QStringLiteral("LLAVE")).asLargeInt(), 9007199254740993LL);
+    EXPECT_EQ(u.field(QStringLiteral("FECHA")).asDateTime(), QDateTime(QDate(2026, 12, 17), QTime(11, 4, 37, 120)));
+    EXPECT_TRUE(u.field(QStringLiteral("IMPORTE")).isNull());
+    u.next();
+    u.remove();
+    EXPECT_EQ(u.recordCount(), 1);
+
+    // A damaged file is refused and the table keeps what it had.
+    QFile bad(dir.filePath(QStringLiteral("malo.VTD")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("{\"format\":\"wexa-memtable\",\"fields\":[{\"name\":\"A\",\"type\":\"String\"}],\"rows\":[[1,2]]}");
+    bad.close();
+    EXPECT_THROW(u.loadFromFile(bad.fileName()), wexa::Error);
+    EXPECT_EQ(u.recordCount(), 1);
+}
+
+TEST_F(DataTest, TableColumnsForTheImportWizard)
+{
+    MemTable cols;
+    wexa::readTableColumns(db->db(), QStringLiteral("dbo.documentos"), cols);
+    struct Expected {
+        const char *name;
+        int type, length;
+        QVariant charMax;
+    };
+    const Expected expected[] = {
+        {"dockey", 20, 8, {}}, {"numero", 129, 20, 20}, {"fecha", 135, 8, {}}, {"cliente", 129, 40, 40},
+        {"clave", 129, 5, 5}, {"importe", 131, 18, {}}, {"activo", 11, 1, {}}, {"notas", 129, 0, {}},
+        {"alta", 135, 8, {}},
+    };
+    ASSERT_EQ(cols.recordCount(), int(std::size(expected)));
+    for (const Expected &e : expected) {
+        EXPECT_EQ(cols.field(QStringLiteral("COLUMN_NAME")).asString(), QString::fromLatin1(e.name));
+        EXPECT_EQ(cols.field(QStringLiteral("DATA_TYPE")).asInt(), e.type) << e.name;
+        EXPECT_EQ(cols.field(QStringLiteral("DATA_LENGTH")).asInt(), e.length) << e.name;
+        EXPECT_EQ(cols.field(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).value().toInt(), e.charMax.toInt()) << e.name;
+        EXPECT_EQ(cols.field(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).isNull(), e.charMax.isNull()) << e.name;
+        cols.next();
+    }
+    EXPECT_THROW(wexa::readTableColumns(db->db(), QStringLiteral("no_existe"), cols), wexa::Error);
+}
