@@ -66,14 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     wexa::SetLayoutSource([bytes](const QString &) -> std::optional<QByteArray> { return bytes; });
     wexa::ReportForm form(name);
     auto *q = form.addDataSet<wexa::MemoryCursor>(QStringLiteral("q"));
-    q->addColumn(QStringLiteral("N"), wexa::FieldKind::Numeric, QStringLiteral(",0.00"));
+    q->addColumn(QStringLiteral("N"), wexa::ReportFieldType::Numeric, QStringLiteral(",0.00"));
     q->addColumn(QStringLiteral("T"));
-    q->addColumn(QStringLiteral("F"), wexa::FieldKind::Date);
+    q->addColumn(QStringLiteral("F"), wexa::ReportFieldType::Date);
     for (int i = 0; i < 3; ++i)
         q->appendRow({i * 1.5, QStringLiteral("texto %1 con varias palabras").arg(i), QDate(2024, 1, i + 1)});
     auto *p = form.addDataSet<wexa::MemoryCursor>(QStringLiteral("p"));
-    p->addColumn(QStringLiteral("N"), wexa::FieldKind::Numeric);
-    p->addColumn(QStringLiteral("T"), wexa::FieldKind::Memo);
+    p->addColumn(QStringLiteral("N"), wexa::ReportFieldType::Numeric);
+    p->addColumn(QStringLiteral("T"), wexa::ReportFieldType::Memo);
     for (int i = 0; i < 5; ++i)
         p->appendRow({i % 3 * 1.5, QStringLiteral("linea\nsegunda")});
     p->setMaster(q, {{QStringLiteral("N"), QStringLiteral("N")}});

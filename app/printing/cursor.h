@@ -8,7 +8,7 @@
 
 namespace wexa {
 
-enum class FieldKind { Text, Numeric, Date, Boolean, Memo, Blob, Other };
+enum class ReportFieldType { Text, Numeric, Date, Boolean, Memo, Blob, Other };
 
 class ReportCursor {
 public:
@@ -29,7 +29,7 @@ public:
     // Both fail with "Campo no encontrado: " + field for an unknown field.
     virtual QVariant fieldValue(const QString &field) const = 0;
     virtual QString displayText(const QString &field) const = 0;
-    virtual FieldKind fieldKind(const QString &field) const = 0;
+    virtual ReportFieldType fieldKind(const QString &field) const = 0;
 
     // The dataset whose current record this one follows (master-detail), if any.
     virtual ReportCursor *master() const { return nullptr; }

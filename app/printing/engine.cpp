@@ -715,11 +715,11 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
             if (!d || !d->isOpen() || d->isEmpty() || c->dataField.isEmpty())
                 return {};
             const QVariant v = d->fieldValue(c->dataField);
-            const FieldKind kind = d->fieldKind(c->dataField);
+            const ReportFieldType kind = d->fieldKind(c->dataField);
             const QString mask = UnquoteValue(node.prop(QStringLiteral("Mask")));
-            if (!mask.isEmpty() && kind == FieldKind::Numeric && !v.isNull() && v.isValid())
+            if (!mask.isEmpty() && kind == ReportFieldType::Numeric && !v.isNull() && v.isValid())
                 return FormatFloat(mask, VariantToDouble(v));
-            if (kind == FieldKind::Memo)
+            if (kind == ReportFieldType::Memo)
                 return v.toString();
             return d->displayText(c->dataField);
         }

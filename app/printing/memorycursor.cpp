@@ -17,7 +17,7 @@ MemoryCursor::MemoryCursor(QList<Column> columns)
         addColumn(c.name, c.kind, c.displayFormat);
 }
 
-void MemoryCursor::addColumn(const QString &name, FieldKind kind, const QString &displayFormat)
+void MemoryCursor::addColumn(const QString &name, ReportFieldType kind, const QString &displayFormat)
 {
     byName_.insert(name.toLower(), static_cast<int>(columns_.size()));
     byExact_.insert(name, static_cast<int>(columns_.size()));
@@ -216,22 +216,22 @@ QString MemoryCursor::displayText(const QString &field) const
         return {};
     const Column &col = columns_[c];
     switch (col.kind) {
-    case FieldKind::Numeric:
+    case ReportFieldType::Numeric:
         return col.displayFormat.isEmpty() ? QString::number(v.toDouble(), 'g', 15) : FormatFloat(col.displayFormat, v.toDouble());
-    case FieldKind::Date:
+    case ReportFieldType::Date:
         if (v.typeId() == QMetaType::QDateTime)
             return QLocale().toString(v.toDateTime(), QLocale::ShortFormat);
         return QLocale().toString(v.toDate(), QLocale::ShortFormat);
-    case FieldKind::Boolean:
+    case ReportFieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldKind::Blob:
+    case ReportFieldType::Blob:
         return {};
     default:
         return v.toString();
     }
 }
 
-FieldKind MemoryCursor::fieldKind(const QString &field) const
+ReportFieldType MemoryCursor::fieldKind(const QString &field) const
 {
     return columns_[column(field)].kind;
 }

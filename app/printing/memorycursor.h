@@ -17,14 +17,14 @@ class MemoryCursor : public ReportCursor {
 public:
     struct Column {
         QString name;
-        FieldKind kind = FieldKind::Text;
+        ReportFieldType kind = ReportFieldType::Text;
         QString displayFormat; // number mask for numeric columns
     };
 
     MemoryCursor() = default;
     explicit MemoryCursor(QList<Column> columns);
 
-    void addColumn(const QString &name, FieldKind kind = FieldKind::Text, const QString &displayFormat = {});
+    void addColumn(const QString &name, ReportFieldType kind = ReportFieldType::Text, const QString &displayFormat = {});
     void appendRow(QVector<QVariant> values);
     int rowCount() const { return static_cast<int>(rows_.size()); }
     void clear();
@@ -53,7 +53,7 @@ public:
     bool hasField(const QString &field) const override;
     QVariant fieldValue(const QString &field) const override;
     QString displayText(const QString &field) const override;
-    FieldKind fieldKind(const QString &field) const override;
+    ReportFieldType fieldKind(const QString &field) const override;
     ReportCursor *master() const override { return master_; }
 
 private:

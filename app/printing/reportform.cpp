@@ -1,6 +1,8 @@
 #include "app/printing/reportform.h"
 
 #include "app/data/error.h"
+#include "app/data/dataset.h"
+#include "app/printing/datasetcursor.h"
 #include "app/printing/engine.h"
 
 #include <QHash>
@@ -159,6 +161,14 @@ ReportCursor *ReportForm::addDataSet(const QString &name, std::unique_ptr<Report
     ReportCursor *p = dataSet.get();
     dataSets_.emplace_back(name, std::move(dataSet));
     return p;
+}
+
+Dataset *ReportForm::addQuery(const QString &name)
+{
+    auto *query = new Dataset(this);
+    query->setObjectName(name);
+    addDataSet(name, std::make_unique<DatasetCursor>(query));
+    return query;
 }
 
 ReportCursor *ReportForm::dataSet(const QString &name) const

@@ -21,6 +21,7 @@
 
 namespace wexa {
 
+class Dataset;
 class TWexaExpressReport;
 
 struct ReportControl {
@@ -71,6 +72,8 @@ public:
     {
         return static_cast<T *>(addDataSet(name, std::make_unique<T>()));
     }
+    // A query of the form's own (a child of the form, named name) that the report reads.
+    Dataset *addQuery(const QString &name);
     ReportCursor *dataSet(const QString &name) const;
     QString dataSetName(const ReportCursor *dataSet) const;
     QList<ReportCursor *> dataSets() const;

@@ -23,14 +23,14 @@ constexpr int kLinesPerCustomer = 40;
 void fill(ReportForm &form, int customers)
 {
     auto *c = form.addDataSet<MemoryCursor>(QStringLiteral("qClientes"));
-    c->addColumn(QStringLiteral("Clave"), FieldKind::Numeric);
+    c->addColumn(QStringLiteral("Clave"), ReportFieldType::Numeric);
     c->addColumn(QStringLiteral("Nombre"));
     c->addColumn(QStringLiteral("Direccion"));
     auto *p = form.addDataSet<MemoryCursor>(QStringLiteral("qPartidas"));
-    p->addColumn(QStringLiteral("Cliente"), FieldKind::Numeric);
+    p->addColumn(QStringLiteral("Cliente"), ReportFieldType::Numeric);
     p->addColumn(QStringLiteral("Partida"));
     p->addColumn(QStringLiteral("Descripcion"));
-    p->addColumn(QStringLiteral("Importe"), FieldKind::Numeric);
+    p->addColumn(QStringLiteral("Importe"), ReportFieldType::Numeric);
     for (int k = 1; k <= customers; ++k) {
         c->appendRow({k, QStringLiteral("Cliente numero %1 S.A. de C.V.").arg(k), QStringLiteral("Av. Industrial %1, Tijuana").arg(k)});
         for (int i = 1; i <= kLinesPerCustomer; ++i)

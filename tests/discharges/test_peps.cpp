@@ -188,6 +188,9 @@ TEST(Peps, QueuesOnlyTheLinesBeforeTheCutOff)
                              "DIA-ANTES|2|2024-02-29|1\n"
                              "DESCARGA-TEMPRANA|3|2024-03-10|1"));
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) from descarga")).toInt(), 3);
+    EXPECT_EQ(e.filas(QStringLiteral("select value from settings where settings in"
+                                     " ('TOTAL_REGISTROS_DESCARGA_', 'REGISTRO_ACTUAL_DESCARGA_') order by settings")),
+              QStringLiteral("4\n4"));
     EXPECT_EQ(e.valor(QStringLiteral("select tipodescarga from salidas where documento = 'TIPO-BLANCO'")).toString(),
               QString());
     EXPECT_FALSE(e.valor(QStringLiteral("select tipodescarga from salidas where documento = 'TIPO-BLANCO'")).isNull());
@@ -279,4 +282,29 @@ TEST(Peps, NumbersTheExplosionLinesThroughTheRun)
                                      "  from trazo order by trazokey")),
               QStringLiteral("MAT-B|1|%1|0|1|\nMAT-A|2|%2|1|0|BO\nMAT-B|3|%1|0|2|\nMAT-A|4|%2|2|0|BO")
                   .arg(b).arg(a));
+}
+
+// The need procedure on its own: what it could not cover comes back as the shortfall.
+TEST(Peps, NeedProcedureReturnsTheShortfall)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("MAT-1"));
+    const qint64 pt = e.producto(QStringLiteral("PT-1"));
+    const qint64 linea = e.lineaEstructura(e.estructura(pt, QStringLiteral("2020-01-01")), pt,
+                                           QStringLiteral("MAT-1"), QStringLiteral("1"));
+    e.partida(e.importacion(QStringLiteral("P-1"), QStringLiteral("2024-01-01")), QStringLiteral("MAT-1"),
+              QStringLiteral("10"), QStringLiteral("10"));
+    const qint64 s = e.salida(QStringLiteral("E-1"), QStringLiteral("2024-01-10"));
+    const qint64 ps = e.psalida(s, QStringLiteral("PT-1"), QStringLiteral("12"));
+    // A run with nothing queued prepares the incoming lines.
+    e.descargar(QStringLiteral("2020-01-01"));
+
+    EXPECT_EQ(e.valor(QStringLiteral("call dbo.saldos('MAT-1', 9.0000004, 2, 1, %1, %2, null, '2024-01-10', 7, %3, null)")
+                          .arg(s).arg(ps).arg(linea)).toString(),
+              QStringLiteral("2.000000"));
+    EXPECT_EQ(e.filas(QStringLiteral("select cantutil, desperdicio, merma, linea, promkey from descarga")),
+              QStringLiteral("7.5000|1.6667|0.8333|7|%1").arg(linea));
+    EXPECT_EQ(e.filas(QStringLiteral("select cantidad, descargo, falto, linea from trazo where padre = 'EST'")),
+              QStringLiteral("12|10|2|7"));
 }

@@ -115,8 +115,8 @@ inline const ReportCell *findText(const TWexaExpressReport &r, const QString &te
 inline MemoryCursor *numbers(ReportForm &form, const QString &name, QList<QVariant> values)
 {
     auto *d = form.addDataSet<MemoryCursor>(name);
-    d->addColumn(QStringLiteral("N"), FieldKind::Numeric);
-    d->addColumn(QStringLiteral("T"), FieldKind::Text);
+    d->addColumn(QStringLiteral("N"), ReportFieldType::Numeric);
+    d->addColumn(QStringLiteral("T"), ReportFieldType::Text);
     for (const QVariant &v : values)
         d->appendRow({v, QStringLiteral("r") + v.toString()});
     d->open();

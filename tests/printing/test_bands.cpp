@@ -195,7 +195,7 @@ TEST(Bands, FailedRunPutsEveryDataSetBack)
     ReportForm f(QStringLiteral("TG"));
     auto *q = numbers(f, QStringLiteral("q"), {1, 2, 3});
     auto *p = f.addDataSet<MemoryCursor>(QStringLiteral("p"));
-    p->addColumn(QStringLiteral("N"), FieldKind::Numeric);
+    p->addColumn(QStringLiteral("N"), ReportFieldType::Numeric);
     p->addColumn(QStringLiteral("T"));
     for (int i = 1; i <= 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -323,10 +323,10 @@ TEST(Bands, TextsOfFieldsAndExpressions)
         .install();
     ReportForm f(QStringLiteral("TK"));
     auto *q = f.addDataSet<MemoryCursor>(QStringLiteral("q"));
-    q->addColumn(QStringLiteral("Importe"), FieldKind::Numeric);
-    q->addColumn(QStringLiteral("Nulo"), FieldKind::Numeric);
+    q->addColumn(QStringLiteral("Importe"), ReportFieldType::Numeric);
+    q->addColumn(QStringLiteral("Nulo"), ReportFieldType::Numeric);
     q->addColumn(QStringLiteral("Clave"));
-    q->addColumn(QStringLiteral("Cantidad"), FieldKind::Numeric);
+    q->addColumn(QStringLiteral("Cantidad"), ReportFieldType::Numeric);
     q->appendRow({1234.5, QVariant(), QStringLiteral("12.5"), 3});
     q->open();
     auto *vacio = f.addDataSet<MemoryCursor>(QStringLiteral("vacio"));

@@ -1,7 +1,11 @@
 // The sales test layout rendered to PDF and read back with pdftotext; printing and preview.
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
 #include "app/data/error.h"
 #include "app/printing/preview.h"
+#include "app/printing/qrmaster.h"
 #include "tests/printing/support.h"
+#include "tests/support/testdb.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -52,17 +56,17 @@ struct Ventas {
     Ventas()
     {
         clientes = form.addDataSet<MemoryCursor>(QStringLiteral("qClientes"));
-        clientes->addColumn(QStringLiteral("Clave"), FieldKind::Numeric);
+        clientes->addColumn(QStringLiteral("Clave"), ReportFieldType::Numeric);
         clientes->addColumn(QStringLiteral("Nombre"));
         clientes->addColumn(QStringLiteral("Direccion"));
         const char *nombres[] = {"Aceros del Norte", "Bombas Industriales", "Cables y Conectores"};
         for (int k = 1; k <= 3; ++k)
             clientes->appendRow({k, QString::fromUtf8(nombres[k - 1]), QStringLiteral("Calle %1, Tijuana").arg(k)});
         partidas = form.addDataSet<MemoryCursor>(QStringLiteral("qPartidas"));
-        partidas->addColumn(QStringLiteral("Cliente"), FieldKind::Numeric);
+        partidas->addColumn(QStringLiteral("Cliente"), ReportFieldType::Numeric);
         partidas->addColumn(QStringLiteral("Partida"));
         partidas->addColumn(QStringLiteral("Descripcion"));
-        partidas->addColumn(QStringLiteral("Importe"), FieldKind::Numeric);
+        partidas->addColumn(QStringLiteral("Importe"), ReportFieldType::Numeric);
         for (int k = 1; k <= 3; ++k)
             for (int i = 1; i <= kLines[k - 1]; ++i) {
                 const QString code = QStringLiteral("%1-%2").arg(QChar('A' + k - 1)).arg(i, 2, 10, QLatin1Char('0'));
@@ -74,16 +78,9 @@ struct Ventas {
     }
 };
 
-TEST(Pdf, SalesReportTextsOrderAndPageBreaks)
+// The sales report as pdftotext reads it: texts, their order, and where the pages break.
+void expectSalesPdf(const QString &pdf)
 {
-    Ventas v;
-    v.clientes->setPosition(1);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("ventas.pdf"));
-    v.form.Impresion().Prepare();
-    v.form.Impresion().ExportToPDF(pdf);
-    EXPECT_EQ(v.clientes->position(), 1);
-    ASSERT_EQ(v.form.Impresion().PageCount(), 3);
 
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QStringList pages = text.split(QLatin1Char('\f'));
@@ -133,6 +130,54 @@ TEST(Pdf, SalesReportTextsOrderAndPageBreaks)
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QLatin1String("Ventas por cliente"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QLatin1String("612 x 792 pts"))) << info.toStdString();
+}
+
+TEST(Pdf, SalesReportTextsOrderAndPageBreaks)
+{
+    Ventas v;
+    v.clientes->setPosition(1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ventas.pdf"));
+    v.form.Impresion().Prepare();
+    v.form.Impresion().ExportToPDF(pdf);
+    EXPECT_EQ(v.clientes->position(), 1);
+    EXPECT_EQ(v.form.Impresion().PageCount(), 3);
+    expectSalesPdf(pdf);
+}
+
+// The same report from queries on the test database, the lines following their customer
+// through the dataset layer's master-detail link.
+TEST(Pdf, SalesReportFromRealQueries)
+{
+    wexa::test::TestDatabase db;
+    db.exec(QStringLiteral(
+        "create table dbo.rclientes (clave bigint primary key, nombre varchar(60) collate ci, direccion varchar(60) collate ci);"
+        "create table dbo.rpartidas (cliente bigint, partida varchar(10) collate ci, descripcion varchar(60) collate ci,"
+        " importe numeric(14,2));"
+        "insert into dbo.rclientes values (1, 'Aceros del Norte', 'Calle 1, Tijuana'),"
+        " (2, 'Bombas Industriales', 'Calle 2, Tijuana'), (3, 'Cables y Conectores', 'Calle 3, Tijuana');"
+        "insert into dbo.rpartidas select c.clave, chr(64 + c.clave::int) || '-' || lpad(i::text, 2, '0'),"
+        " 'Articulo ' || chr(64 + c.clave::int) || '-' || lpad(i::text, 2, '0'), c.clave * 1000 + i * 10.25"
+        " from dbo.rclientes c, generate_series(1, 40) i where i <= case c.clave when 1 then 30 when 2 then 40 else 25 end;"));
+    ReportForm form(QStringLiteral("TRptVentas"));
+    Dataset *clientes = form.addQuery(QStringLiteral("qClientes"));
+    clientes->setConnectionName(db.connectionName());
+    clientes->setSql(QStringLiteral("select clave, nombre, direccion from rclientes order by clave"));
+    Dataset *partidas = form.addQuery(QStringLiteral("qPartidas"));
+    partidas->setConnectionName(db.connectionName());
+    partidas->setSql(QStringLiteral("select cliente, partida, descripcion, importe from rpartidas"
+                                    " where cliente = :clave order by partida"));
+    auto *link = new DataSource(clientes, &form);
+    partidas->setMasterSource(link);
+    clientes->open();
+    partidas->open();
+    clientes->next();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ventas.pdf"));
+    form.Impresion().ExportToPDF(pdf);
+    EXPECT_EQ(clientes->field(QStringLiteral("clave")).asInt(), 2);
+    EXPECT_EQ(partidas->field(QStringLiteral("partida")).asString(), QStringLiteral("B-01"));
+    expectSalesPdf(pdf);
 }
 
 TEST(Pdf, ExportFailuresAreNeverTakenForSuccess)
@@ -189,6 +234,43 @@ TEST(Pdf, PreviewBuildsAnewEachTimeAndPrintingWithoutPrinterFails)
 
     // No printer on this machine: the job does not complete, and says so.
     EXPECT_EQ(message([&] { r.Print(); }), QStringLiteral("La impresion no se completo"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportMaster, CompanyHeaderAndTheCallersQuery)
+{
+    wexa::test::TestDatabase db;
+    db.exec(QStringLiteral(
+        "insert into dbo.datosgenerales (denominacion, rfc, callenumero, colonia, entidad) values"
+        " ('Maquiladora de Componentes Electronicos del Pacifico y del Golfo S.A. de C.V.', 'MCE010101AB1',"
+        " 'Blvd. Industrial 1234', 'Cd. Industrial', 'Baja California')"));
+    wexa::TqrMaster form(QStringLiteral("TqrPrueba"), db.connectionName());
+    form.control(QStringLiteral("QRLabel1"))->caption = QStringLiteral("REPORTE DE PRUEBA");
+    form.Query1->setSql(QStringLiteral("select 'renglon ' || i as texto from generate_series(1, 3) i order by i"));
+    form.QdatosGenerales->open();
+    form.Query1->open();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("m.pdf"));
+    form.Impresion().ExportToPDF(pdf);
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        if (!l.simplified().isEmpty())
+            lines << l.simplified();
+    // The header's name keeps the 50 characters its field holds.
+    lines.sort();
+    QStringList expected{"REPORTE DE PRUEBA", "Maquiladora de Componentes Electronicos del Pacifi",
+                         "MCE010101AB1", "Blvd. Industrial 1234", "Cd. Industrial", "Baja California",
+                         "renglon 1", "renglon 2", "renglon 3"};
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+
+    // A descendant without a layout of its own fails with its own class name.
+    wexa::TqrMaster heir(QStringLiteral("TqrSinFormato"), db.connectionName());
+    EXPECT_EQ(message([&] { heir.Impresion(); }), QStringLiteral("Formato de impresion no encontrado: TqrSinFormato"));
 }
 
 } // namespace

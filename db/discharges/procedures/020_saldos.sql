@@ -3,26 +3,27 @@
 -- discharge row per line consumed and one trace row, and returns the shortfall.
 -- Quantities arrive with 6 decimals, shares are taken to 6, amounts are kept to 5 while
 -- computed and stored to 4.
-create or replace procedure dbo.saldos(
+
+-- The work of one need, as a function, so that the batch run calls it without the cost of a
+-- procedure call per need. Returns the shortfall. A caller that knows the bill-of-materials line
+-- has no alternatives says so, which spares the look-up.
+create or replace function dbo.saldos_necesidad(
     p_item varchar,
-    p_totincorporado numeric,
-    p_totdesperdiciado numeric,
-    p_totmermado numeric,
+    p_inc numeric,
+    p_desp numeric,
+    p_merma numeric,
     p_salidalink bigint,
     p_psalidalink bigint,
-    p_tipo char,
     p_fechaexport timestamp,
     p_linea bigint,
     p_prodmatkey bigint,
-    out p_faltodescarga numeric)
+    p_alternos boolean default true)
+returns numeric
 language plpgsql
 as $$
 declare
-    v_inc numeric := coalesce(round(p_totincorporado, 6), 0);
-    v_desp numeric := coalesce(round(p_totdesperdiciado, 6), 0);
-    v_merma numeric := coalesce(round(p_totmermado, 6), 0);
-    v_inicial numeric;
-    v_resto numeric;
+    v_inicial numeric := p_inc + p_desp + p_merma;
+    v_resto numeric := p_inc + p_desp + p_merma;
     v_pinc numeric := 0;
     v_pdesp numeric := 0;
     v_pmerma numeric := 0;
@@ -30,40 +31,33 @@ declare
     v_codigos varchar[];
     v_tipos varchar[];
     v_tipo varchar(2) := '';
-    v_factor numeric;
-    v_unitario numeric;
-    v_cant numeric;
-    v_util numeric;
-    v_des numeric;
-    v_mer numeric;
-    v_pesos numeric;
     v_falto numeric;
     c record;
 begin
-    v_inicial := v_inc + v_desp + v_merma;
-    v_resto := v_inicial;
     if v_inicial > 0 then
-        v_pinc := round(v_inc * 100 / v_inicial, 6);
-        v_pdesp := round(v_desp * 100 / v_inicial, 6);
-        v_pmerma := round(v_merma * 100 / v_inicial, 6);
+        v_pinc := round(p_inc * 100 / v_inicial, 6);
+        v_pdesp := round(p_desp * 100 / v_inicial, 6);
+        v_pmerma := round(p_merma * 100 / v_inicial, 6);
     end if;
 
     -- Alternatives of this line of this product whose catalogue unit is the need's unit.
-    select array_agg(x.clave order by x.clave)
-      into v_alternos
-      from (select distinct trim(a.clave) as clave
-              from dbo.alternativo a
-              join dbo.material m on m.clave = a.clave
-             where a.prodmatkey = p_prodmatkey
-               and a.productokey = (select pm.productolink from dbo.productomaterial pm
-                                     where pm.prodmatkey = p_prodmatkey limit 1)
-               and trim(a.clave) <> ''
-               and a.clave <> p_item
-               and m.unidad = (select mi.unidad from dbo.material mi
-                                where mi.clave = p_item limit 1)) x;
-    if v_alternos is not null then
-        v_codigos := array[p_item::varchar] || v_alternos;
-        v_tipos := array['BO'::varchar] || array_fill('AL'::varchar, array[cardinality(v_alternos)]);
+    if p_alternos and exists (select 1 from dbo.alternativo a where a.prodmatkey = p_prodmatkey) then
+        select array_agg(x.clave order by x.clave)
+          into v_alternos
+          from (select distinct trim(a.clave) as clave
+                  from dbo.alternativo a
+                  join dbo.material m on m.clave = a.clave
+                 where a.prodmatkey = p_prodmatkey
+                   and a.productokey = (select pm.productolink from dbo.productomaterial pm
+                                         where pm.prodmatkey = p_prodmatkey limit 1)
+                   and trim(a.clave) <> ''
+                   and a.clave <> p_item
+                   and m.unidad = (select mi.unidad from dbo.material mi
+                                    where mi.clave = p_item limit 1)) x;
+        if v_alternos is not null then
+            v_codigos := array[p_item::varchar] || v_alternos;
+            v_tipos := array['BO'::varchar] || array_fill('AL'::varchar, array[cardinality(v_alternos)]);
+        end if;
     end if;
 
     while v_resto > 0.00001 loop
@@ -101,35 +95,33 @@ begin
         end if;
         exit when not found;
 
-        -- A line without quantity has no tariff factor nor unit value: its amounts stay 0.
-        v_factor := coalesce(round(c.cantidadt::numeric / nullif(c.cantidad, 0), 4), 0);
-        v_unitario := coalesce(round(c.val_comercial::numeric / nullif(c.cantidad, 0), 4), 0);
-        v_cant := least(c.saldo, v_resto);
-        v_util := round(v_cant * v_pinc / 100, 5);
-        v_des := round(v_cant * v_pdesp / 100, 5);
-        v_mer := round(v_cant * v_pmerma / 100, 5);
-        v_pesos := round(v_util * v_unitario, 5);
-
+        -- The line takes what it can: the whole need, or its whole balance. A line without
+        -- quantity has no tariff factor nor unit value, and without an exchange rate the dollar
+        -- value is unknown: neither stops the run.
+        with saldo as (
+            update dbo.partidas
+               set saldo = case when c.saldo >= v_resto then saldo - v_resto else 0 end
+             where partidakey = c.partidakey)
         insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
                                   merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
                                   val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
                                   impuestos_causados, linea, orden, promkey, originalitem, tipoitem)
-        values (c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, v_util, v_des,
-                v_mer, c.unidad::char(5), c.unidadt, c.origen::char(5), v_pesos,
-                -- Without an exchange rate the dollar value is unknown.
-                round(v_pesos / nullif(c.ptc, 0), 5),
-                round(v_des * v_unitario, 5), round(v_mer * v_unitario, 5),
-                round(v_util * v_factor, 5), round(v_mer * v_factor, 5), round(v_des * v_factor, 5),
-                0, 0, p_linea, 1, p_prodmatkey, p_item, c.tipo);
+        select c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, q.util, q.des,
+               q.mer, c.unidad::char(5), c.unidadt, c.origen::char(5), v.pesos,
+               round(v.pesos / nullif(c.ptc, 0), 5),
+               round(q.des * f.unitario, 5), round(q.mer * f.unitario, 5),
+               round(q.util * f.factor, 5), round(q.mer * f.factor, 5), round(q.des * f.factor, 5),
+               0, 0, p_linea, 1, p_prodmatkey, p_item, c.tipo
+          from (select coalesce(round(c.cantidadt::numeric / nullif(c.cantidad, 0), 4), 0) as factor,
+                       coalesce(round(c.val_comercial::numeric / nullif(c.cantidad, 0), 4), 0) as unitario,
+                       least(c.saldo, v_resto) as cant) f
+         cross join lateral (select round(f.cant * v_pinc / 100, 5) as util,
+                                    round(f.cant * v_pdesp / 100, 5) as des,
+                                    round(f.cant * v_pmerma / 100, 5) as mer) q
+         cross join lateral (select round(q.util * f.unitario, 5) as pesos) v;
 
         v_tipo := c.tipo;
-        if c.saldo >= v_resto then
-            update dbo.partidas set saldo = saldo - v_resto where partidakey = c.partidakey;
-            v_resto := 0;
-        else
-            update dbo.partidas set saldo = 0 where partidakey = c.partidakey;
-            v_resto := v_resto - c.saldo;
-        end if;
+        v_resto := greatest(v_resto - c.saldo, 0);
     end loop;
 
     v_falto := case when v_resto < 0.001 then 0 else v_resto end;
@@ -137,6 +129,28 @@ begin
                            observacion, prodmatkey, claveoriginal)
     values (p_psalidalink, p_item, v_inicial, p_linea, round(v_inicial - v_resto, 4), v_falto, 'EST',
             p_salidalink, v_tipo, p_prodmatkey, p_item);
-    p_faltodescarga := v_falto;
+    return v_falto;
+end;
+$$;
+
+create or replace procedure dbo.saldos(
+    p_item varchar,
+    p_totincorporado numeric,
+    p_totdesperdiciado numeric,
+    p_totmermado numeric,
+    p_salidalink bigint,
+    p_psalidalink bigint,
+    p_tipo char,
+    p_fechaexport timestamp,
+    p_linea bigint,
+    p_prodmatkey bigint,
+    out p_faltodescarga numeric)
+language plpgsql
+as $$
+begin
+    p_faltodescarga := dbo.saldos_necesidad(p_item, coalesce(round(p_totincorporado, 6), 0),
+                                            coalesce(round(p_totdesperdiciado, 6), 0),
+                                            coalesce(round(p_totmermado, 6), 0), p_salidalink, p_psalidalink,
+                                            p_fechaexport, p_linea, p_prodmatkey);
 end;
 $$;

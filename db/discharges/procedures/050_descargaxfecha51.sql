@@ -13,9 +13,6 @@ declare
     v_linea bigint := 0;
     v_falto numeric;
     v_commit timestamptz;
-    v_inc numeric;
-    v_desp numeric;
-    v_merma numeric;
     v_sal record;
     v_ent record;
 begin
@@ -231,20 +228,20 @@ begin
         end if;
         if v_sal.cantidad > 0.01 and v_sal.estructurakey > 0 then
             for v_ent in
-                select m.cve_material, m.cantidad::numeric(18,8) as incorporado,
-                       m.desperdicio::numeric(18,8) as desperdicio, m.merma::numeric(18,8) as merma,
-                       m.linea
+                select m.cve_material, m.linea,
+                       round(v_sal.cantidad::numeric(18,8) * coalesce(m.cantidad::numeric(18,8), 0), 6) as inc,
+                       round(v_sal.cantidad::numeric(18,8) * coalesce(m.desperdicio::numeric(18,8), 0), 6) as desp,
+                       round(v_sal.cantidad::numeric(18,8) * coalesce(m.merma::numeric(18,8), 0), 6) as merma,
+                       exists (select 1 from dbo.alternativo a where a.prodmatkey = m.linea) as alternos
                   from dbo.estructurasml m
                  where m.estructuralink = v_sal.estructurakey
                  order by m.linea desc
             loop
                 v_linea := v_linea + 1;
-                v_inc := round(v_sal.cantidad::numeric(18,8) * coalesce(v_ent.incorporado, 0), 6);
-                v_desp := round(v_sal.cantidad::numeric(18,8) * coalesce(v_ent.desperdicio, 0), 6);
-                v_merma := round(v_sal.cantidad::numeric(18,8) * coalesce(v_ent.merma, 0), 6);
-                if v_inc + v_desp + v_merma > 0.0001 then
-                    call dbo.saldos(v_ent.cve_material, v_inc, v_desp, v_merma, v_sal.salidalink, v_sal.psalidakey,
-                                    null, v_sal.fechadescarga, v_linea, v_ent.linea, v_falto);
+                if v_ent.inc + v_ent.desp + v_ent.merma > 0.0001 then
+                    v_falto := dbo.saldos_necesidad(v_ent.cve_material, v_ent.inc, v_ent.desp, v_ent.merma,
+                                                    v_sal.salidalink, v_sal.psalidakey, v_sal.fechadescarga,
+                                                    v_linea, v_ent.linea, v_ent.alternos);
                 end if;
             end loop;
         end if;

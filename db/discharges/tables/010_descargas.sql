@@ -77,4 +77,3 @@ create index if not exists partidas_peps_ix on partidas (clave, pfechaimpo, orde
 -- Waste documents' directed rows are matched by declaration number and part number.
 create index if not exists dirigido_documento_ix on dirigido (documento, clave);
 
-create index if not exists descarga_salidalink_ix on descarga (salidalink);
