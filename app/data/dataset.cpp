@@ -450,7 +450,7 @@ void Dataset::open()
         if (!db.isOpen())
             throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
         auto valueOf = [this](const QString &n) { return openValue(n); };
-        const ParsedSql stmt = openStatement(false);
+        const ParsedSql stmt = openStatement(forwardOnly_);
         if (forwardOnly_) {
             query_ = std::make_unique<QSqlQuery>(db);
             query_->setForwardOnly(true);
@@ -632,6 +632,53 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
         values << openValue(n);
     const PgResult r = execParams(database(), p.dollarText, values);
     return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
+}
+
+std::unique_ptr<Dataset> Dataset::streamCopy() const
+{
+    if (memory_)
+        throw Error(QStringLiteral("Una tabla en memoria no se lee de la base de datos"));
+    auto copy = std::make_unique<Dataset>();
+    copy->setObjectName(objectName());
+    copy->connectionName_ = connectionName_;
+    copy->setSql(sql_);
+    copy->params_ = params_;
+    copy->filterCondition_ = filterCondition_;
+    copy->filterParams_ = filterParams_;
+    copy->forwardOnly_ = true;
+    if (!sortFields_.isEmpty()) {
+        QStringList order;
+        for (const QString &p : splitNames(sortFields_)) {
+            const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
+            const Field *f = findField(desc ? p.left(p.size() - 5).trimmed() : p);
+            if (f && f->kind_ == FieldKind::Data)
+                order << quoteIdentifier(f->name_) + (desc ? QStringLiteral(" desc") : QString());
+        }
+        copy->serverOrder_ = order.join(QStringLiteral(", "));
+    } else {
+        copy->serverOrder_ = serverOrder_;
+    }
+    for (const auto &f : fields_) {
+        Field *c = nullptr;
+        if (f->kind_ == FieldKind::Data)
+            c = &copy->defineField(f->name_);
+        else if (f->kind_ == FieldKind::Calculated)
+            c = &copy->addCalculatedField(f->name_, f->type_, f->size_);
+        else
+            c = &copy->addLookupField(f->name_, f->type_, f->lookup_.keyFields, f->lookup_.dataset,
+                                      f->lookup_.lookupKeyFields, f->lookup_.resultField);
+        c->label_ = f->label_;
+        c->displayFormat_ = f->displayFormat_;
+        c->editFormat_ = f->editFormat_;
+        c->displayWidth_ = f->displayWidth_;
+        c->alignment_ = f->alignment_;
+        c->hasAlignment_ = f->hasAlignment_;
+        c->visible_ = f->visible_;
+        c->tag_ = f->tag_;
+        c->type_ = f->type_;
+    }
+    copy->onCalcFields = onCalcFields;
+    return copy;
 }
 
 void Dataset::readAll(QSqlQuery &q)

@@ -91,6 +91,10 @@ public:
 
     void open();
     void close();
+    // A closed forward-only copy of this dataset: the same connection, statement, parameters,
+    // grid condition and order, fields' settings, calculated and lookup fields. Exports stream
+    // all the records through it without walking (or holding) this dataset's own.
+    std::unique_ptr<Dataset> streamCopy() const;
     void setActive(bool on) { on ? open() : close(); }
     bool isActive() const { return state_ != DatasetState::Inactive; }
     // Reads the rows again with the same parameters and comes back to the same record.
