@@ -4,6 +4,7 @@
 #include "app/data/datasource.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/rowcodec.h"
 #include "app/data/transaction.h"
 
 #include <QSqlDriver>
@@ -683,21 +684,17 @@ std::unique_ptr<Dataset> Dataset::streamCopy() const
 
 void Dataset::readAll(QSqlQuery &q)
 {
-    const int n = fieldCount();
     const int nd = dataFieldCount_;
-    QVector<bool> large(nd);
-    for (int i = 0; i < nd; ++i)
-        large[i] = fields_[size_t(i)]->type_ == FieldType::LargeInt;
+    QByteArray packed;
+    packed.reserve(256);
     while (q.next()) {
         auto r = std::make_unique<Row>();
         r->id = nextId_++;
-        r->v.resize(n);
-        for (int i = 0; i < nd; ++i) {
-            QVariant v = q.value(i);
-            if (large[i] && v.typeId() == QMetaType::ULongLong)
-                v = QVariant(qlonglong(v.toULongLong()));
-            r->v[i] = std::move(v);
-        }
+        packed.clear();
+        for (int i = 0; i < nd; ++i)
+            packValue(packed, q.value(i));
+        r->packed = packed;
+        r->packed.squeeze();
         store_.push_back(std::move(r));
     }
     if (q.lastError().isValid())
@@ -1204,6 +1201,8 @@ QVariant Dataset::rawValue(const Row *row, int index) const
             v = QVariant(qlonglong(v.toULongLong()));
         return v;
     }
+    if (index < dataFieldCount_ && !row->packed.isEmpty())
+        return unpackValue(row->packed, index);
     const Field &f = *fields_[size_t(index)];
     if (f.kind_ == FieldKind::Lookup)
         return lookupValue(row, f);
@@ -1381,6 +1380,18 @@ void Dataset::checkBrowseMode()
         cancel();
 }
 
+Dataset::Row Dataset::unpacked(const Row &r) const
+{
+    Row out = r;
+    if (!r.packed.isEmpty()) {
+        out.v.resize(fieldCount());
+        for (int i = 0; i < dataFieldCount_; ++i)
+            out.v[i] = unpackValue(r.packed, i);
+        out.packed.clear();
+    }
+    return out;
+}
+
 Dataset::Row *Dataset::newRow()
 {
     auto r = std::make_unique<Row>();
@@ -1462,7 +1473,7 @@ void Dataset::edit()
         throw Error(QStringLiteral("La consulta es de solo lectura"));
     if (beforeEdit)
         beforeEdit(*this);
-    edit_ = *currentRow();
+    edit_ = unpacked(*currentRow());
     assigned_ = QVector<bool>(fieldCount(), false);
     modified_ = false;
     setState(DatasetState::Edit);
@@ -1503,6 +1514,7 @@ void Dataset::post()
         applyRecord(kind);
     Row *r = insertedRow_ ? insertedRow_ : currentRow();
     r->v = edit_.v;
+    r->packed.clear();
     r->calcDone = false;
     insertedRow_ = nullptr;
     modified_ = false;
@@ -1576,7 +1588,7 @@ void Dataset::remove()
     if (beforeScroll)
         beforeScroll(*this);
     if (!localEdits_ && !memory_) {
-        edit_ = *currentRow();
+        edit_ = unpacked(*currentRow());
         deleting_ = true;
         try {
             applyRecord(UpdateKind::Delete);
@@ -1690,7 +1702,7 @@ QVariant Dataset::updateParam(const QString &name) const
             if (state_ == DatasetState::Insert && !deleting_)
                 return QVariant(metaTypeOf(f->type_));
             const Row *r = currentRow();
-            return r ? r->v.value(f->index_) : QVariant();
+            return r ? rawValue(r, f->index_) : QVariant();
         }
     }
     if (params_.contains(name))
@@ -1741,7 +1753,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
             const Field &f = field(k);
             const TableColumn *c = columnOf(f);
             where << quoteIdentifier(c ? c->name : f.name_) + QStringLiteral(" = :w%1").arg(where.size());
-            whereValues << (r ? r->v.value(f.index_) : QVariant());
+            whereValues << (r ? rawValue(r, f.index_) : QVariant());
         }
     }
     if (kind == UpdateKind::Insert) {
@@ -1766,7 +1778,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
         for (int i = 0; i < dataFieldCount_; ++i) {
             const Field &f = *fields_[size_t(i)];
             const TableColumn *c = columnOf(f);
-            if (!c || (r && sameValue(r->v.value(i), edit_.v.value(i))))
+            if (!c || (r && sameValue(rawValue(r, i), edit_.v.value(i))))
                 continue;
             sets << quoteIdentifier(c->name) + QStringLiteral(" = :v%1").arg(sets.size());
             values << edit_.v.value(i);

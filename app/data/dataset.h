@@ -232,7 +232,8 @@ private:
     friend class DataSource;
     struct Row {
         qint64 id = 0;
-        QVector<QVariant> v;
+        QVector<QVariant> v;       // values of a row made here, and calculated values
+        QByteArray packed;         // data values of a row as read (see rowcodec.h)
         bool calcDone = false;
     };
     struct TableColumn;
@@ -269,6 +270,7 @@ private:
     QVariant updateParam(const QString &name) const;
     void loadTableColumns();
     Row *newRow();
+    Row unpacked(const Row &r) const;
     void removeFromView(int row);
     void masterChanged();
     bool masterLinkedField(const Field *f) const;
