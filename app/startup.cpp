@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/dmdescargas.h"
 #include "app/informacion.h"
+#include "app/inicio.h"
 #include "app/mainfrm.h"
 #include "app/origenesdatos.h"
 #include "app/presentation.h"
@@ -34,6 +35,7 @@ int EjecutarPrograma(int argc, char **argv)
         return MensajeDlg(texto, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
     });
     wexa::setErrorHandler([](const QString &texto) { MostrarMensaje(texto); });
+    RegistrarPantallasShell();
 
     // Every form's datasets name the data module's connection, so it comes first; the main
     // window is the first form; the catalogue exists before the splash reads its fields.
