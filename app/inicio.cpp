@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,7 +84,20 @@ TfrmInicio::TfrmInicio(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     auto *bienvenido = new QGroupBox(QStringLiteral("Bienvenido"), this);
     auto *filaBienvenido = new QHBoxLayout(bienvenido);
-    filaBienvenido->addWidget(pictograma(bienvenido, QStringLiteral("data"), "Image1"));
+    auto *logo = new QLabel(bienvenido);
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setFixedSize(200, 72);
+    logo->setStyleSheet(QStringLiteral("background: #005B96; border-radius: 6px;"));
+    {
+        QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
+        QPixmap pm(180, 60);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p, QRectF(0, 0, 180, 60));
+        logo->setPixmap(pm);
+        logo->setAlignment(Qt::AlignCenter);
+    }
+    filaBienvenido->addWidget(logo);
     auto *vencer = new QGroupBox(QStringLiteral("Materiales a vencer en los proximos 60 días"), bienvenido);
     auto *filaVencer = new QHBoxLayout(vencer);
     Image2 = pictograma(vencer, QStringLiteral("certificate"), "Image2");

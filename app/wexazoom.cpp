@@ -189,8 +189,9 @@ void TEstadoZoom::RestaurarBase(QWidget *form, int porcentaje)
         if (!w || w->parentWidget() != b.Pai || w->objectName() != b.Nome)
             continue;
         aplicarLimites(w, escalar(b.Minimo, num, den), escalar(b.Maximo, num, den));
-        if (b.FontePropria)
-            w->setFont(escalar(b.Fuente, num, den));
+        // Every control gets its scaled font itself: under an application style sheet a
+        // parent's new font does not reach children that inherit it.
+        w->setFont(escalar(b.Fuente, num, den));
         if (!b.Gestionado && !EsGestionado(w))
             w->setGeometry(escalar(b.Limites, num, den));
     }

@@ -27,6 +27,7 @@ struct Principal {
 
     Principal()
     {
+        AplicarEstiloAplicacion();
         auto *l = new QVBoxLayout(area);
         l->setContentsMargins(0, 0, 0, 0);
         ventana.setCentralWidget(area);
@@ -148,6 +149,8 @@ TEST(Zoom, PantallaAcopladaVuelveExactaAl100)
     EXPECT_EQ(pantalla->font().pixelSize(), (pixeles * 3 + 1) / 2);
     auto *edit = pantalla->findChild<QLineEdit *>(QStringLiteral("Edit1"));
     EXPECT_EQ(edit->geometry(), QRect(210, 15, 225, 36));
+    // Controls that only inherit their font grow too, also under the application style sheet.
+    EXPECT_EQ(QFontInfo(edit->font()).pixelSize(), (pixeles * 3 + 1) / 2);
     auto *grupo = pantalla->findChild<QGroupBox *>(QStringLiteral("GroupBox1"));
     EXPECT_EQ(grupo->pos(), QPoint(15, 75));
 
