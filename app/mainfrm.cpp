@@ -14,6 +14,9 @@
 #include "app/usuarios.h"
 #include "app/version.h"
 #include "app/wexadialogs.h"
+#include "app/wexaicons.h"
+#include "app/wexatopmenu.h"
+#include "app/wexazoom.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -79,10 +82,19 @@ QIcon iconoGrupo(int indice)
     return QIcon(pm);
 }
 
+const QList<QIcon> &iconosMenu()
+{
+    static const QList<QIcon> iconos = CargarIconosMenuLateral();
+    return iconos;
+}
+
 void agregarNodos(QTreeWidgetItem *padre, const QList<NodoMenu> &nodos)
 {
     for (const NodoMenu &n : nodos) {
         auto *it = new QTreeWidgetItem(padre, {n.texto});
+        const int icono = IndiceIconoMenu(n.texto, 5);
+        if (icono >= 0 && icono < iconosMenu().size())
+            it->setIcon(0, iconosMenu().at(icono));
         if (!n.hijos.isEmpty()) {
             it->setData(0, kRolGrupo, true);
             QFont f = it->font(0);
@@ -147,6 +159,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(panelBaseDatos);
     statusBar()->addWidget(panelVersion);
     statusBar()->installEventFilter(this);
+    InstalarZoom(this, MainPanel, statusBar());
 
     CrearMenu();
     ConstruirMenuLateral();
@@ -166,8 +179,10 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::CrearMenu()
 {
-    QMenuBar *barra = menuBar();
+    // The menu itself stays hidden: the flat top bar shows it and keeps its shortcuts.
+    auto *barra = new QMenuBar(this);
     barra->setObjectName(QStringLiteral("MainMenu1"));
+    barra->hide();
     menuArchivo = barra->addMenu(QStringLiteral("Archivo"));
     menuArchivo->addAction(QStringLiteral("Establecer Acceso"), this, [this] {
         try {
@@ -199,7 +214,7 @@ void TfrmMain::CrearMenu()
         } catch (const wexa::Error &e) {
             MostrarMensaje(e.mensaje());
         }
-    });
+    });    setMenuWidget(new TWexaTopMenu(this, barra));
 }
 
 void TfrmMain::ConstruirMenuLateral()
@@ -267,6 +282,7 @@ void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
         else if (!accion.isEmpty())
             Outlook1ItemClick(accion);
         else if (item->data(0, kRolGrupo).toBool()) {
+            item->setExpanded(!item->isExpanded());
             if (item->text(0).compare(QLatin1String("Descargos"), Qt::CaseInsensitive) == 0)
                 Outlook1ItemClick(QStringLiteral("Descargos"));
         } else
@@ -287,6 +303,8 @@ void TfrmMain::AcoplarPantalla(QWidget *pantalla)
 {
     pantalla->setParent(MainPanel);
     pantalla->setWindowFlags(Qt::Widget);
+    // A screen's "Cerrar" frees it, so the dispatcher never keeps a hidden one.
+    pantalla->setAttribute(Qt::WA_DeleteOnClose);
     MainPanel->layout()->addWidget(pantalla);
     frmClient = pantalla;
     MostrarFormulario(pantalla);

@@ -1,5 +1,9 @@
 #include "app/presentation.h"
 
+#include "app/wexaicons.h"
+#include "app/wexatextfit.h"
+#include "app/wexazoom.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
@@ -103,9 +107,12 @@ int MostrarModal(QWidget *form)
 {
     paso(Presentacion().adjuntarConfiguracionPantalla, form);
     OrganizarFiltros(form);
+    AsignarIconoPantalla(form);
+    AplicarZoom(form);
     // Dialogs placed by their caller (message boxes at a given position) keep their place.
     if (!form->property("wexaPosicionFija").toBool())
         AjustarAPantallaPrincipal(form);
+    AjustarTextos(form);
     if (auto *d = qobject_cast<QDialog *>(form))
         return d->exec();
     form->setWindowModality(Qt::ApplicationModal);
@@ -117,9 +124,13 @@ void MostrarFormulario(QWidget *form)
 {
     paso(Presentacion().prepararTituloReporte, form);
     OrganizarFiltros(form);
+    AsignarIconoPantalla(form);
     paso(Presentacion().adjuntarConfiguracionPantalla, form);
     AjustarAPantallaPrincipal(form);
     form->show();
+    // The zoom and the text fitting need the shown, laid-out form.
     paso(Presentacion().prepararTituloReporte, form);
     OrganizarFiltros(form);
+    AplicarZoom(form);
+    AjustarTextos(form);
 }

@@ -8,6 +8,7 @@
 #include "app/presentation.h"
 #include "app/splash.h"
 #include "app/version.h"
+#include "app/wexabuttonstyle.h"
 #include "app/wexadialogs.h"
 #include "outgoing/services/solicitudoe.h"
 
@@ -26,6 +27,7 @@ int EjecutarPrograma(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wexa"));
     app.setProperty("wexaTitulo", TituloAplicacion());
+    AplicarEstiloAplicacion();
 
     // Every form's datasets name the data module's connection, so it comes first; the main
     // window is the first form; the catalogue exists before the splash reads its fields.

@@ -1,6 +1,7 @@
 #include "app/wexadialogs.h"
 
 #include "app/presentation.h"
+#include "app/version.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -98,7 +99,7 @@ QString TituloDialogo(TMsgDlgType tipo)
     case mtConfirmation: return QStringLiteral("Confirm");
     case mtCustom: break;
     }
-    return QApplication::applicationDisplayName();
+    return QStringLiteral("WEXA ") + ObtenerVersion();
 }
 
 void DistribuirBotones(QWidget *form)

@@ -371,11 +371,16 @@ void TEstadoTextos::Vigilar()
         return;
     for (QTabWidget *tw : form_->findChildren<QTabWidget *>())
         connect(tw, &QTabWidget::currentChanged, this, &TEstadoTextos::Programar, Qt::UniqueConnection);
+    // A container without layout hears a layout request when a child's text or size hint
+    // changes: the moment to fit again.
+    for (QWidget *w : ControlesDeFormulario(form_))
+        if (!w->layout() && !esCompuesto(w))
+            w->installEventFilter(this);
 }
 
 bool TEstadoTextos::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (objeto == form_ && evento->type() == QEvent::Show)
+    if ((objeto == form_ && evento->type() == QEvent::Show) || evento->type() == QEvent::LayoutRequest)
         Programar();
     return QObject::eventFilter(objeto, evento);
 }

@@ -3,8 +3,8 @@
 // Text fitting and font normalisation. Screens are laid out with Qt layouts, which already fit
 // their texts through size hints; what this unit adds is for what a layout does not govern:
 // controls placed at fixed positions, and fixed sizes that would cut a caption. AjustarTextos
-// runs when a form is presented, after each zoom change, when the form is shown and when the
-// user switches one of its tab pages; a layout fingerprint kept on the form makes runs over an
+// runs when a form is presented, after each zoom change, and again once the events are handled
+// after the form is shown, a tab page is switched or a text changes; a layout fingerprint kept on the form makes runs over an
 // unchanged form cost one pass without text measurement.
 
 #include <QList>
@@ -23,7 +23,8 @@ public:
     // The layout fingerprint after the last fitting; 0 at creation.
     quint64 Firma = 0;
 
-    // Watches the form's tab widgets (and its first show) so a changed page is fitted again.
+    // Watches the form's showing, its tab widgets and its containers without layout, so that a
+    // changed page or a changed text is fitted again once the events are handled.
     void Vigilar();
 
 protected:

@@ -1,5 +1,6 @@
 #include "app/export/exportarconsulta.h"
 
+#include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/export/libroexcel.h"
 
@@ -7,6 +8,11 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace wexa {
@@ -59,6 +65,86 @@ QVariant FuenteConsulta::valor(int columna) const
     return consulta_.value(columna);
 }
 
+FuenteDataset::FuenteDataset(Dataset &dataset) : ds_(dataset) {}
+
+bool FuenteDataset::activa() const
+{
+    return ds_.isActive();
+}
+
+QList<ColumnaExportacion> FuenteDataset::columnas() const
+{
+    QList<ColumnaExportacion> cols;
+    for (int i = 0; i < ds_.fieldCount(); ++i) {
+        const Field &f = ds_.field(i);
+        ColumnaExportacion c;
+        c.titulo = f.displayLabel();
+        c.visible = f.isVisible();
+        switch (f.type()) {
+        case FieldType::Blob:
+            c.tipo = TipoColumnaExportacion::Blob;
+            break;
+        case FieldType::LargeInt:
+            c.tipo = TipoColumnaExportacion::Entero64;
+            break;
+        case FieldType::Memo:
+            c.tipo = TipoColumnaExportacion::Memo;
+            break;
+        default:
+            break;
+        }
+        cols << c;
+    }
+    return cols;
+}
+
+bool FuenteDataset::siguiente()
+{
+    ++fila_;
+    if (ds_.isForwardOnly()) {
+        // Opening put the stream on its first row.
+        if (fila_ > 0)
+            ds_.next();
+        return !ds_.eof();
+    }
+    return fila_ < ds_.recordCount();
+}
+
+QVariant FuenteDataset::valor(int columna) const
+{
+    if (ds_.isForwardOnly())
+        return ds_.field(columna).value();
+    return ds_.valueAt(fila_, columna);
+}
+
+qint64 ExportarConsultaExcel(Dataset *dataset, const QString &archivo, const QStringList &encabezadoEmpresa)
+{
+    if (!dataset || !dataset->isActive())
+        throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
+    if (!dataset->isForwardOnly() && dataset->isAllFetched()) {
+        FuenteDataset fuente(*dataset);
+        return ExportarConsultaExcel(fuente, archivo, encabezadoEmpresa);
+    }
+    // Not every row is held (or none is kept): read them again as a stream, in constant memory.
+    Dataset flujo;
+    flujo.setConnectionName(dataset->connectionName());
+    flujo.setSql(dataset->sql());
+    for (const QString &p : dataset->paramNames())
+        flujo.setParam(p, dataset->param(p));
+    for (int i = 0; i < dataset->fieldCount(); ++i) {
+        const Field &f = dataset->field(i);
+        if (f.kind() != FieldKind::Data)
+            continue;
+        Field &g = flujo.defineField(f.name());
+        g.setDisplayLabel(f.displayLabel());
+        g.setVisible(f.isVisible());
+    }
+    flujo.setForwardOnly(true);
+    flujo.open();
+    FuenteDataset fuente(flujo);
+    return ExportarConsultaExcel(fuente, archivo, encabezadoEmpresa);
+}
+
 qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const QStringList &encabezadoEmpresa)
 {
     if (!fuente.activa())
@@ -76,22 +162,91 @@ qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const 
         titulos << c.titulo;
     }
     TWexaLibroExcel libro(archivo, titulos, encabezadoEmpresa);
-    std::vector<QVariant> fila(indices.size());
-    qint64 filas = 0;
-    while (fuente.siguiente()) {
-        for (size_t k = 0; k < indices.size(); ++k) {
-            QVariant v = fuente.valor(indices[k]);
-            if (!v.isNull()) {
-                if (tipos[k] == TipoColumnaExportacion::Memo && v.typeId() != QMetaType::QString)
-                    v = v.toString();
-                else if (tipos[k] == TipoColumnaExportacion::Entero64 && v.typeId() != QMetaType::LongLong)
-                    v = v.toLongLong();
+    const size_t columnas = indices.size();
+
+    // Reading the rows and writing the workbook overlap: this thread reads (the connection
+    // belongs to it), a second one writes blocks of rows as they come.
+    constexpr size_t FilasPorBloque = 2048;
+    constexpr size_t BloquesEnEspera = 8;
+    struct Cola {
+        std::mutex m;
+        std::condition_variable cambio;
+        std::deque<std::vector<QVariant>> bloques;
+        bool fin = false;
+        bool parar = false;
+        std::exception_ptr error;
+    } cola;
+
+    std::thread escritor([&] {
+        try {
+            for (;;) {
+                std::vector<QVariant> bloque;
+                {
+                    std::unique_lock l(cola.m);
+                    cola.cambio.wait(l, [&] { return !cola.bloques.empty() || cola.fin || cola.parar; });
+                    if (cola.parar || cola.bloques.empty())
+                        return;
+                    bloque = std::move(cola.bloques.front());
+                    cola.bloques.pop_front();
+                }
+                cola.cambio.notify_all();
+                for (size_t k = 0; k + columnas <= bloque.size(); k += columnas)
+                    libro.Agregar(std::span<const QVariant>(bloque.data() + k, columnas));
             }
-            fila[k] = std::move(v);
+        } catch (...) {
+            std::lock_guard l(cola.m);
+            cola.error = std::current_exception();
+            cola.parar = true;
+            cola.cambio.notify_all();
         }
-        libro.Agregar(fila);
-        ++filas;
+    });
+    const auto entregar = [&](std::vector<QVariant> &&bloque, bool ultimo) {
+        std::unique_lock l(cola.m);
+        cola.cambio.wait(l, [&] { return cola.bloques.size() < BloquesEnEspera || cola.parar; });
+        if (!bloque.empty())
+            cola.bloques.push_back(std::move(bloque));
+        cola.fin = ultimo;
+        cola.cambio.notify_all();
+        return !cola.parar;
+    };
+
+    qint64 filas = 0;
+    std::exception_ptr errorLectura;
+    try {
+        std::vector<QVariant> bloque;
+        bloque.reserve(FilasPorBloque * columnas);
+        bool seguir = true;
+        while (seguir && fuente.siguiente()) {
+            for (size_t k = 0; k < columnas; ++k) {
+                QVariant v = fuente.valor(indices[k]);
+                if (!v.isNull()) {
+                    if (tipos[k] == TipoColumnaExportacion::Memo && v.typeId() != QMetaType::QString)
+                        v = v.toString();
+                    else if (tipos[k] == TipoColumnaExportacion::Entero64 && v.typeId() != QMetaType::LongLong)
+                        v = v.toLongLong();
+                }
+                bloque.push_back(std::move(v));
+            }
+            ++filas;
+            if (bloque.size() >= FilasPorBloque * columnas) {
+                seguir = entregar(std::move(bloque), false);
+                bloque = {};
+                bloque.reserve(FilasPorBloque * columnas);
+            }
+        }
+        if (seguir)
+            entregar(std::move(bloque), true);
+    } catch (...) {
+        errorLectura = std::current_exception();
+        std::lock_guard l(cola.m);
+        cola.parar = true;
+        cola.cambio.notify_all();
     }
+    escritor.join();
+    if (errorLectura)
+        std::rethrow_exception(errorLectura);
+    if (cola.error)
+        std::rethrow_exception(cola.error);
     libro.Guardar();
     return filas;
 }

@@ -8,6 +8,8 @@
 
 namespace wexa {
 
+class Dataset;
+
 // How an exported column's values go into the workbook.
 enum class TipoColumnaExportacion {
     Valor,   // the value with its own type (numbers, dates, booleans, text)
@@ -46,9 +48,29 @@ private:
     QStringList titulos_;
 };
 
+// The records of a dataset: those it holds, walked without moving its cursor, or, when it is
+// forward only, its rows as it reads them on.
+class FuenteDataset : public FuenteFilas {
+public:
+    explicit FuenteDataset(Dataset &dataset);
+    bool activa() const override;
+    QList<ColumnaExportacion> columnas() const override;
+    bool siguiente() override;
+    QVariant valor(int columna) const override;
+
+private:
+    Dataset &ds_;
+    int fila_ = -1;
+};
+
 // Writes every row of the source into an .xlsx workbook with the company header lines on top of
 // every sheet (none when the list is empty); visible columns in field order, blobs left out.
 // Answers the number of rows written.
 qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const QStringList &encabezadoEmpresa);
+
+// Exports a dataset: the records it holds when it holds them all; otherwise (rows read in
+// blocks, or forward only) its statement runs again, forward only, on its connection with its
+// parameters and field settings, and streams into the workbook. The dataset stays on its record.
+qint64 ExportarConsultaExcel(Dataset *dataset, const QString &archivo, const QStringList &encabezadoEmpresa);
 
 } // namespace wexa

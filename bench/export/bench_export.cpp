@@ -1,4 +1,4 @@
-// Export of 1,000,000 rows of 10 columns: through ExportarConsulta (a forward-only query
+// Export of 1,000,000 rows of 10 columns: through ExportarConsulta (a forward-only dataset
 // streamed into the workbook) and through a bare libxlsxwriter loop that writes the same cells
 // from the same formulas. Prints both times, their ratio (goal: at most 1.5) and the peak memory
 // of the export (goal: under 300 MB); exits with 1 when a goal is missed.
@@ -10,6 +10,7 @@
 //   PGHOST=/tmp/wexa-bench PGPORT=5432 PGUSER=$(cat /tmp/wexa-bench/superuser) build/schema/wexa-db --recreate wexa_template
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/export/bench_export [filas]
 //   scripts/pg-local stop /tmp/wexa-bench
+#include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
 #include "tests/support/testdb.h"
@@ -116,14 +117,13 @@ int main(int argc, char **argv)
         reloj.start();
         qint64 escritas = 0;
         {
-            QSqlQuery q(t.db());
-            q.setForwardOnly(true);
-            q.prepare(QString::fromUtf8(Consulta));
-            q.bindValue(QStringLiteral(":filas"), filas);
-            if (!q.exec())
-                throw wexa::Error::deSql(q.lastError());
-            wexa::FuenteConsulta fuente(q);
-            escritas = wexa::ExportarConsultaExcel(fuente, dir.filePath(QStringLiteral("consulta.xlsx")), Encabezado);
+            wexa::Dataset ds;
+            ds.setConnectionName(t.connectionName());
+            ds.setSql(QString::fromUtf8(Consulta));
+            ds.setParam(QStringLiteral("filas"), filas);
+            ds.setForwardOnly(true);
+            ds.open();
+            escritas = wexa::ExportarConsultaExcel(&ds, dir.filePath(QStringLiteral("consulta.xlsx")), Encabezado);
         }
         const double tExport = reloj.elapsed() / 1000.0;
         const long pico = picoMb();

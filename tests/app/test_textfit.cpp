@@ -153,6 +153,21 @@ TEST(AjusteTextos, UnaPestanaNuevaSeAjustaAlCambiarDePagina)
     EXPECT_NE(estado->Firma, firma);
 }
 
+TEST(AjusteTextos, UnTextoCambiadoSeAjustaDespues)
+{
+    QWidget form;
+    form.resize(400, 100);
+    auto *l = etiqueta(&form, QStringLiteral("Por vencer: "), {10, 10, 60, 20});
+    form.show();
+    AjustarTextos(&form);
+    QApplication::processEvents();
+    const int antes = l->width();
+    l->setText(QStringLiteral("Por vencer: 1234567890 declaraciones"));
+    QApplication::processEvents();
+    EXPECT_GT(l->width(), antes);
+    EXPECT_EQ(l->width(), l->sizeHint().width());
+}
+
 TEST(AjusteTextos, FormularioDeImpresionNoSeToca)
 {
     QWidget form;

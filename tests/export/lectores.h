@@ -4,6 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace wexa::test {
 
 // The workbook as openpyxl reads it (see leer_xlsx.py): the first `primeras` rows of every

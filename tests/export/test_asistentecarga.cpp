@@ -1,6 +1,7 @@
 // The import wizard's work: links, checks and the load into a staging table.
 #include "app/data/error.h"
 #include "app/export/asistentecarga.h"
+#include "tests/export/lectores.h"
 #include "tests/support/testdb.h"
 
 #include <QLocale>

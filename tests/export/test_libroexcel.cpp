@@ -237,13 +237,37 @@ TEST(LibroExcel, RefusalsAndFailuresLeaveThePreviousFileAndNoTemporaryFile)
     EXPECT_EQ(wexa::TWexaLibroExcel::ConExtensionXlsx(QStringLiteral("informe.XLSX")), QStringLiteral("informe.xlsx"));
 }
 
-TEST(LibroExcel, AClosedQueryIsRefused)
+TEST(LibroExcel, AClosedQueryIsRefusedAndAFailureMidwayWritesNothing)
 {
     TestDatabase t;
     QTemporaryDir dir;
-    QSqlQuery q(t.db());
-    wexa::FuenteConsulta fuente(q);
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarConsultaExcel(fuente, dir.filePath(QStringLiteral("x.xlsx")), {}); }),
-              "Primero ejecute la consulta que desea exportar.");
+    const QString archivo = dir.filePath(QStringLiteral("x.xlsx"));
+    {
+        QSqlQuery q(t.db());
+        wexa::FuenteConsulta fuente(q);
+        EXPECT_EQ(mensajeDe([&] { wexa::ExportarConsultaExcel(fuente, archivo, {}); }),
+                  "Primero ejecute la consulta que desea exportar.");
+    }
     EXPECT_TRUE(archivosEn(dir.path()).isEmpty());
+    {
+        QFile viejo(archivo);
+        ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+        viejo.write("libro anterior");
+    }
+    // A cell too long for a spreadsheet, far into the rows, and a statement that fails while
+    // its rows stream in.
+    const char *consultas[][2] = {
+        {"select n, case when n = 9000 then repeat('x', 40000) else 'corto' end from generate_series(1, 20000) n",
+         "Una celda excede los 32767 caracteres admitidos por Excel."},
+        {"select n, 1 / (n - 9000) from generate_series(1, 20000) n", "division by zero"},
+    };
+    for (const auto &[sql, mensaje] : consultas) {
+        QSqlQuery q(t.db());
+        q.setForwardOnly(true);
+        ASSERT_TRUE(q.exec(QString::fromUtf8(sql)));
+        wexa::FuenteConsulta fuente(q);
+        EXPECT_EQ(mensajeDe([&] { wexa::ExportarConsultaExcel(fuente, archivo, {}); }), mensaje);
+        EXPECT_EQ(contenido(archivo), QByteArray("libro anterior"));
+        EXPECT_EQ(archivosEn(dir.path()), QStringList{QStringLiteral("x.xlsx")});
+    }
 }

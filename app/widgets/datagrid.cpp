@@ -1,0 +1,674 @@
+#include "app/widgets/datagrid.h"
+
+#include "app/data/filtercondition.h"
+#include "app/data/format.h"
+#include "app/widgets/messages.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace wexa {
+
+// ---------------------------------------------------------------------------------------------
+// Grouping: the rows of the grid's model under one row per value of the group column.
+
+class GroupModel : public QAbstractItemModel {
+public:
+    GroupModel(DatasetModel *source, QObject *parent) : QAbstractItemModel(parent), source_(source)
+    {
+        connect(source, &QAbstractItemModel::modelReset, this, &GroupModel::rebuild);
+        connect(source, &QAbstractItemModel::layoutChanged, this, &GroupModel::rebuild);
+        connect(source, &QAbstractItemModel::rowsInserted, this, &GroupModel::rebuild);
+        connect(source, &QAbstractItemModel::rowsRemoved, this, &GroupModel::rebuild);
+        connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a, const QModelIndex &b) {
+            // A change of the grouped value moves the row to another group.
+            if (column_ >= a.column() && column_ <= b.column()) {
+                rebuild();
+                return;
+            }
+            for (int r = a.row(); r <= b.row(); ++r) {
+                const QModelIndex i = indexOfSource(r);
+                if (i.isValid())
+                    emit dataChanged(i.siblingAtColumn(a.column()), i.siblingAtColumn(b.column()));
+            }
+        });
+    }
+
+    void setGroupColumn(int column)
+    {
+        column_ = column;
+        rebuild();
+    }
+
+    void rebuild()
+    {
+        beginResetModel();
+        groups_.clear();
+        groupOf_.clear();
+        if (column_ >= 0 && column_ < source_->columnCount()) {
+            // The whole result is needed to group it.
+            while (source_->canFetchMore({}))
+                source_->fetchMore({});
+            const int n = source_->rowCount();
+            QVector<int> order(n);
+            for (int i = 0; i < n; ++i)
+                order[i] = i;
+            auto key = [this](int r) { return source_->index(r, column_).data(DatasetModel::ValueRole); };
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const QVariant x = key(a), y = key(b);
+                if (x.isNull() != y.isNull())
+                    return x.isNull();
+                if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
+                    return QString::localeAwareCompare(x.toString().toLower(), y.toString().toLower()) < 0;
+                return QVariant::compare(x, y) == QPartialOrdering::Less;
+            });
+            groupOf_.resize(n);
+            for (int r : order) {
+                const QString text = source_->displayText(r, column_);
+                if (groups_.isEmpty() || groups_.last().text != text)
+                    groups_.append({text, {}});
+                groupOf_[r] = int(groups_.size()) - 1;
+                groups_.last().rows << r;
+            }
+        }
+        endResetModel();
+    }
+
+    QModelIndex indexOfSource(int sourceRow) const
+    {
+        if (sourceRow < 0 || sourceRow >= groupOf_.size())
+            return {};
+        const int g = groupOf_.at(sourceRow);
+        return createIndex(int(groups_.at(g).rows.indexOf(sourceRow)), 0, quintptr(g + 1));
+    }
+
+    int sourceRow(const QModelIndex &index) const
+    {
+        if (!index.isValid() || index.internalId() == 0)
+            return -1;
+        return groups_.at(int(index.internalId() - 1)).rows.at(index.row());
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        if (!parent.isValid())
+            return row >= 0 && row < groups_.size() ? createIndex(row, column, quintptr(0)) : QModelIndex();
+        if (parent.internalId() != 0)
+            return {};
+        const auto &g = groups_.at(parent.row());
+        return row >= 0 && row < g.rows.size() ? createIndex(row, column, quintptr(parent.row() + 1)) : QModelIndex();
+    }
+
+    QModelIndex parent(const QModelIndex &child) const override
+    {
+        if (!child.isValid() || child.internalId() == 0)
+            return {};
+        return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (!parent.isValid())
+            return int(groups_.size());
+        if (parent.internalId() != 0 || parent.column() != 0)
+            return 0;
+        return int(groups_.at(parent.row()).rows.size());
+    }
+
+    int columnCount(const QModelIndex & = {}) const override { return source_->columnCount(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (index.internalId() == 0) {
+            if (role == Qt::DisplayRole && index.column() == 0) {
+                const auto &g = groups_.at(index.row());
+                const QString caption = source_->headerData(column_, Qt::Horizontal).toString();
+                return QStringLiteral("%1 : %2 (%3)").arg(caption, g.text.isEmpty() ? QStringLiteral("(vacio)") : g.text)
+                    .arg(g.rows.size());
+            }
+            return {};
+        }
+        return source_->index(sourceRow(index), index.column()).data(role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        if (index.internalId() == 0)
+            return Qt::ItemIsEnabled;
+        return source_->flags(source_->index(sourceRow(index), index.column()));
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || index.internalId() == 0)
+            return false;
+        return source_->setData(source_->index(sourceRow(index), index.column()), value, role);
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        return source_->headerData(section, o, role);
+    }
+
+private:
+    struct Group {
+        QString text;
+        QVector<int> rows;
+    };
+    DatasetModel *source_;
+    int column_ = -1;
+    QVector<Group> groups_;
+    QVector<int> groupOf_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Button and icon columns.
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(DataGrid *grid, bool grouped) : QStyledItemDelegate(grid), grid_(grid), grouped_(grouped) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const GridColumn *c = grid_->shownColumn(index.column());
+        const bool groupRow = grouped_ && index.internalId() == 0;
+        if (c && !groupRow && c->kind == GridColumn::Kind::Button) {
+            QStyleOptionButton b;
+            b.rect = option.rect.adjusted(1, 1, -1, -1);
+            b.text = c->buttonText;
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
+            return;
+        }
+        if (c && !groupRow && c->kind == GridColumn::Kind::Icon) {
+            QStyledItemDelegate::paint(p, option, QModelIndex());
+            const QIcon icon = c->icons.value(index.data(DatasetModel::ValueRole).toString());
+            if (!icon.isNull()) {
+                const int s = qMin(option.rect.height() - 2, 16);
+                const QRect r(option.rect.center().x() - s / 2, option.rect.center().y() - s / 2, s, s);
+                icon.paint(p, r);
+            }
+            return;
+        }
+        QStyledItemDelegate::paint(p, option, index);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const GridColumn *c = grid_->shownColumn(index.column());
+        if (c && c->kind == GridColumn::Kind::Button && event->type() == QEvent::MouseButtonRelease
+            && !(grouped_ && index.internalId() == 0)) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            if (option.rect.contains(me->position().toPoint())) {
+                const int row = grouped_ ? static_cast<GroupModel *>(model)->sourceRow(index) : index.row();
+                grid_->buttonClicked(index.column(), row);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    DataGrid *grid_;
+    bool grouped_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+GridTableView::GridTableView(QWidget *parent) : QTableView(parent) {}
+
+void GridTableView::paintEvent(QPaintEvent *e)
+{
+    QTableView::paintEvent(e);
+    if (model() && model()->rowCount() == 0 && !emptyText_.isEmpty()) {
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(4, 8, -4, -4), Qt::AlignHCenter | Qt::AlignTop, emptyText_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    table_ = new GridTableView(this);
+    tree_ = new QTreeView(this);
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(table_);
+    stack_->addWidget(tree_);
+    filterRow_ = new QWidget(this);
+    footerRow_ = new QWidget(this);
+    filterRow_->hide();
+    footerRow_->hide();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(filterRow_);
+    layout->addWidget(stack_, 1);
+    layout->addWidget(footerRow_);
+
+    table_->setModel(&model_);
+    table_->setItemDelegate(new GridDelegate(this, false));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    table_->setEmptyText(QStringLiteral("Sin registros para mostrar"));
+    tree_->setItemDelegate(new GridDelegate(this, true));
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setUniformRowHeights(true);
+
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) { currentFromView(cur); });
+    for (QHeaderView *h : {table_->horizontalHeader(), tree_->header()}) {
+        connect(h, &QHeaderView::sectionResized, this, &DataGrid::placeOverlays);
+        connect(h, &QHeaderView::sectionMoved, this, &DataGrid::placeOverlays);
+        connect(h, &QHeaderView::geometriesChanged, this, &DataGrid::placeOverlays);
+    }
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::placeOverlays);
+    connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::placeOverlays);
+    table_->installEventFilter(this);
+    tree_->installEventFilter(this);
+
+    filterTimer_.setSingleShot(true);
+    filterTimer_.setInterval(400);
+    connect(&filterTimer_, &QTimer::timeout, this, &DataGrid::applyFilter);
+    footerTimer_.setSingleShot(true);
+    footerTimer_.setInterval(0);
+    connect(&footerTimer_, &QTimer::timeout, this, &DataGrid::refreshFooter);
+
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        rebuildOverlays();
+        applyColumns();
+        scheduleFooter();
+        syncCurrent();
+    });
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&model_, sig, this, &DataGrid::scheduleFooter);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleFooter);
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataSource(DataSource *source)
+{
+    for (const auto &c : links_)
+        disconnect(c);
+    links_.clear();
+    model_.setDataSource(source);
+    if (source)
+        links_ << connect(source, &DataSource::currentChanged, this, &DataGrid::syncCurrent);
+    syncCurrent();
+}
+
+int DataGrid::addColumn(const GridColumn &column)
+{
+    columns_ << column;
+    applyColumns();
+    return int(columns_.size()) - 1;
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    columns_ = columns;
+    applyColumns();
+}
+
+int DataGrid::columnOf(const QString &field) const
+{
+    return model_.columnOf(field);
+}
+
+const GridColumn *DataGrid::shownColumn(int viewColumn) const
+{
+    if (viewColumn < 0 || viewColumn >= shown_.size() || shown_.at(viewColumn) < 0)
+        return nullptr;
+    return &columns_.at(shown_.at(viewColumn));
+}
+
+void DataGrid::applyColumns()
+{
+    QList<ModelColumn> mc;
+    QList<int> shown;
+    for (int i = 0; i < columns_.size(); ++i) {
+        const GridColumn &c = columns_.at(i);
+        if (!c.visible)
+            continue;
+        mc << ModelColumn{c.field, c.caption, c.displayFormat,
+                          readOnly_ || c.readOnly || c.kind != GridColumn::Kind::Data};
+        shown << i;
+    }
+    const bool changed = shown != shown_ || [&] {
+        const auto &cur = model_.columns();
+        if (cur.size() != mc.size())
+            return true;
+        for (int i = 0; i < mc.size(); ++i)
+            if (cur.at(i).field != mc.at(i).field || cur.at(i).caption != mc.at(i).caption
+                || cur.at(i).displayFormat != mc.at(i).displayFormat || cur.at(i).readOnly != mc.at(i).readOnly)
+                return true;
+        return false;
+    }();
+    if (changed) {
+        shown_ = shown;
+        model_.setColumns(mc);   // resets, which comes back here with nothing changed
+        return;
+    }
+    if (columns_.isEmpty()) {
+        // Every visible field: the model's own columns.
+        shown_.clear();
+        for (int i = 0; i < model_.columnCount(); ++i)
+            shown_ << -1;
+    }
+    for (int i = 0; i < shown_.size(); ++i) {
+        const GridColumn *c = shownColumn(i);
+        int w = c ? c->width : 0;
+        if (!c)
+            if (Field *f = model_.fieldAt(i))
+                w = f->displayWidth();
+        if (w > 0) {
+            table_->horizontalHeader()->resizeSection(i, w);
+            tree_->header()->resizeSection(i, w);
+        }
+    }
+    if (readOnly_)
+        table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rebuildOverlays();
+}
+
+void DataGrid::setReadOnly(bool on)
+{
+    readOnly_ = on;
+    table_->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed);
+    applyColumns();
+}
+
+void DataGrid::setEmptyText(const QString &text)
+{
+    table_->setEmptyText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter row and footer, laid over the header's sections.
+
+void DataGrid::rebuildOverlays()
+{
+    const int n = model_.columnCount();
+    QStringList texts;
+    for (QLineEdit *e : filterEdits_)
+        texts << e->text();
+    if (filterEdits_.size() != n) {
+        qDeleteAll(filterEdits_);
+        filterEdits_.clear();
+        for (int i = 0; i < n; ++i) {
+            auto *e = new QLineEdit(filterRow_);
+            e->setClearButtonEnabled(true);
+            e->setText(texts.value(i));
+            connect(e, &QLineEdit::textEdited, this, [this] { filterTimer_.start(); });
+            connect(e, &QLineEdit::returnPressed, this, &DataGrid::applyFilter);
+            filterEdits_ << e;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const GridColumn *c = shownColumn(i);
+        // Button and icon columns and calculated fields cannot be filtered on the server.
+        Field *f = model_.fieldAt(i);
+        const bool filterable = (!c || c->kind == GridColumn::Kind::Data) && (!f || f->kind() == FieldKind::Data);
+        filterEdits_.at(i)->setEnabled(filterable);
+    }
+    if (footerLabels_.size() != n) {
+        qDeleteAll(footerLabels_);
+        footerLabels_.clear();
+        for (int i = 0; i < n; ++i) {
+            auto *l = new QLabel(footerRow_);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            l->setFrameShape(QFrame::StyledPanel);
+            footerLabels_ << l;
+        }
+    }
+    const int h = QLineEdit().sizeHint().height();
+    filterRow_->setFixedHeight(h);
+    footerRow_->setFixedHeight(h);
+    placeOverlays();
+}
+
+void DataGrid::placeOverlays()
+{
+    const bool grouped = stack_->currentWidget() == tree_;
+    QHeaderView *header = grouped ? tree_->header() : table_->horizontalHeader();
+    const int offset = (grouped ? tree_->frameWidth() : table_->frameWidth() + table_->verticalHeader()->width());
+    for (int i = 0; i < filterEdits_.size(); ++i) {
+        const bool hidden = header->isSectionHidden(i) || i >= header->count();
+        const int x = offset + header->sectionViewportPosition(i);
+        const int w = header->sectionSize(i);
+        filterEdits_.at(i)->setGeometry(x, 0, w, filterRow_->height());
+        filterEdits_.at(i)->setVisible(!hidden && w > 0);
+        if (i < footerLabels_.size()) {
+            footerLabels_.at(i)->setGeometry(x, 0, w, footerRow_->height());
+            footerLabels_.at(i)->setVisible(!hidden && w > 0);
+        }
+    }
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == table_ || watched == tree_) && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        QTimer::singleShot(0, this, &DataGrid::placeOverlays);
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::setFilterRowVisible(bool on)
+{
+    filterRow_->setVisible(on);
+    placeOverlays();
+}
+
+bool DataGrid::isFilterRowVisible() const
+{
+    return !filterRow_->isHidden();
+}
+
+void DataGrid::setFilterText(int column, const QString &text)
+{
+    if (column < 0 || column >= filterEdits_.size())
+        return;
+    filterEdits_.at(column)->setText(text);
+    applyFilter();
+}
+
+QString DataGrid::filterText(int column) const
+{
+    return column >= 0 && column < filterEdits_.size() ? filterEdits_.at(column)->text() : QString();
+}
+
+void DataGrid::clearFilter()
+{
+    for (QLineEdit *e : filterEdits_)
+        e->clear();
+    applyFilter();
+}
+
+void DataGrid::applyFilter()
+{
+    filterTimer_.stop();
+    Dataset *ds = dataset();
+    if (!ds)
+        return;
+    QList<FilterEntry> entries;
+    QList<QPair<int, QString>> local;
+    for (int i = 0; i < filterEdits_.size(); ++i) {
+        Field *f = model_.fieldAt(i);
+        const QString text = filterEdits_.at(i)->text();
+        if (!f || text.trimmed().isEmpty() || !filterEdits_.at(i)->isEnabled())
+            continue;
+        entries << FilterEntry{f->name(), f->type(), text};
+        local << qMakePair(f->index(), text.trimmed());
+    }
+    runGuarded([&] {
+        if (ds->sql().isEmpty()) {
+            // A table without a statement: the same texts as plain "contains" over what is shown.
+            if (local.isEmpty()) {
+                ds->setFiltered(false);
+            } else {
+                ds->setFilter([local](Dataset &d) {
+                    for (const auto &e : local)
+                        if (!d.field(e.first).displayText().contains(e.second, Qt::CaseInsensitive))
+                            return false;
+                    return true;
+                });
+                ds->setFiltered(true);
+            }
+        } else {
+            const FilterCondition c = buildFilterCondition(entries);
+            ds->setFilterCondition(c.sql, c.params);
+        }
+        emit filterApplied();
+    });
+}
+
+void DataGrid::setFooterVisible(bool on)
+{
+    footerRow_->setVisible(on);
+    placeOverlays();
+    scheduleFooter();
+}
+
+bool DataGrid::isFooterVisible() const
+{
+    return !footerRow_->isHidden();
+}
+
+QString DataGrid::footerText(int column) const
+{
+    return column >= 0 && column < footerLabels_.size() ? footerLabels_.at(column)->text() : QString();
+}
+
+void DataGrid::scheduleFooter()
+{
+    if (!footerRow_->isHidden())
+        footerTimer_.start();
+}
+
+void DataGrid::refreshFooter()
+{
+    footerTimer_.stop();
+    Dataset *ds = dataset();
+    for (int i = 0; i < footerLabels_.size(); ++i) {
+        const GridColumn *c = shownColumn(i);
+        Field *f = model_.fieldAt(i);
+        QString text;
+        if (c && f && c->footer != GridColumn::Footer::None && ds && ds->isActive() && !ds->isForwardOnly()) {
+            const Dataset::SummaryKind kind = c->footer == GridColumn::Footer::Sum     ? Dataset::SummaryKind::Sum
+                                              : c->footer == GridColumn::Footer::Count ? Dataset::SummaryKind::Count
+                                              : c->footer == GridColumn::Footer::Min   ? Dataset::SummaryKind::Min
+                                              : c->footer == GridColumn::Footer::Max   ? Dataset::SummaryKind::Max
+                                                                                       : Dataset::SummaryKind::Average;
+            QVariant v;
+            runGuarded([&] { v = ds->summary(kind, f->name()); });
+            if (kind == Dataset::SummaryKind::Count) {
+                text = c->footerFormat.isEmpty() ? QString::number(v.toLongLong()) : formatNumber(v.toDouble(), c->footerFormat);
+            } else if (!v.isNull()) {
+                QString mask = c->footerFormat;
+                if (mask.isEmpty())
+                    mask = c->displayFormat.isEmpty() ? f->displayFormat() : c->displayFormat;
+                if (f->isNumber())
+                    text = mask.isEmpty() ? formatNumber(v.toDouble(), f->isInteger() ? QStringLiteral("#,##0")
+                                                                                         : QStringLiteral("#,##0.00"))
+                                          : formatNumber(v.toDouble(), mask);
+                else
+                    text = f->format(v);
+            }
+        }
+        footerLabels_.at(i)->setText(text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grouping and the current record
+
+void DataGrid::setGroupField(const QString &field)
+{
+    groupField_ = field;
+    if (field.isEmpty()) {
+        stack_->setCurrentWidget(table_);
+        if (groups_) {
+            tree_->setModel(nullptr);
+            delete groups_;
+            groups_ = nullptr;
+        }
+        placeOverlays();
+        syncCurrent();
+        return;
+    }
+    if (!groups_) {
+        groups_ = new GroupModel(&model_, this);
+        tree_->setModel(groups_);
+        connect(tree_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &cur) { currentFromView(cur); });
+        connect(groups_, &QAbstractItemModel::modelReset, this, [this] {
+            tree_->expandAll();
+            syncCurrent();
+        });
+    }
+    groups_->setGroupColumn(model_.columnOf(field));
+    for (int i = 0; i < model_.columnCount(); ++i)
+        tree_->header()->resizeSection(i, table_->horizontalHeader()->sectionSize(i));
+    stack_->setCurrentWidget(tree_);
+    placeOverlays();
+    syncCurrent();
+}
+
+void DataGrid::syncCurrent()
+{
+    Dataset *ds = dataset();
+    if (!ds || syncing_)
+        return;
+    syncing_ = true;
+    const int row = ds->isActive() ? ds->recNo() : -1;
+    if (stack_->currentWidget() == tree_ && groups_) {
+        const QModelIndex i = groups_->indexOfSource(row);
+        if (i.isValid()) {
+            tree_->setCurrentIndex(i.siblingAtColumn(qMax(0, tree_->currentIndex().column())));
+            tree_->scrollTo(i);
+        }
+    } else if (row >= 0 && row < model_.rowCount()) {
+        const int col = qMax(0, table_->currentIndex().column());
+        table_->setCurrentIndex(model_.index(row, col));
+    }
+    syncing_ = false;
+}
+
+void DataGrid::currentFromView(const QModelIndex &index)
+{
+    Dataset *ds = dataset();
+    if (syncing_ || !ds || !ds->isActive() || !index.isValid())
+        return;
+    const int row = stack_->currentWidget() == tree_ && groups_ ? groups_->sourceRow(index) : index.row();
+    if (row < 0 || row == ds->recNo())
+        return;
+    // Leaving a record posts it; a refused post keeps the user on it.
+    if (!runGuarded([&] { ds->setRecNo(row); }) || ds->recNo() != row)
+        QTimer::singleShot(0, this, &DataGrid::syncCurrent);
+}
+
+} // namespace wexa

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/data/datasetmodel.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTreeView;
+
+namespace wexa {
+
+class GroupModel;
+
+// One column of a data grid.
+struct GridColumn {
+    enum class Kind { Data, Button, Icon };
+    enum class Footer { None, Sum, Count, Min, Max, Average };
+
+    QString field;
+    QString caption;            // empty: the field's display label
+    int width = 0;              // pixels; 0: the view's default
+    QString displayFormat;      // empty: the field's own
+    bool readOnly = false;
+    bool visible = true;
+    Kind kind = Kind::Data;
+    QString buttonText;         // a button column's caption on every row
+    QHash<QString, QIcon> icons;   // an icon column: the icon of each value (as text)
+    Footer footer = Footer::None;
+    QString footerFormat;       // empty: the column's format ("#,##0.00" style); counts as integers
+};
+
+// The table view of a grid: it shows a text in place of rows when there are none.
+class GridTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridTableView(QWidget *parent = nullptr);
+    void setEmptyText(const QString &t) { emptyText_ = t; viewport()->update(); }
+    const QString &emptyText() const { return emptyText_; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QString emptyText_;
+};
+
+// The data grid over a dataset: captions, widths, formats, sorting by the column headers,
+// a filter row whose texts become a condition with parameters on the server, footer
+// summaries over the whole result, grouping by one column, button and icon columns,
+// read-only and editable cells and an empty text. Large results are read in blocks as the
+// user scrolls (give the dataset a fetch block).
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return model_.dataSource(); }
+    Dataset *dataset() const { return model_.dataset(); }
+
+    // Columns; without any, every visible field is shown as it is.
+    int addColumn(const GridColumn &column);
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return columns_; }
+    GridColumn &column(int index) { return columns_[index]; }
+    int columnOf(const QString &field) const;   // visible column of the field, -1 if none
+    void applyColumns();                        // after changing column(i)
+
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return readOnly_; }
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return table_->emptyText(); }
+
+    // The filter row: one text per visible column, applied shortly after typing stops.
+    void setFilterRowVisible(bool on);
+    bool isFilterRowVisible() const;
+    void setFilterText(int column, const QString &text);   // as if typed (applied at once)
+    QString filterText(int column) const;
+    void clearFilter();
+    void applyFilter();
+
+    // The footer.
+    void setFooterVisible(bool on);
+    bool isFooterVisible() const;
+    QString footerText(int column) const;
+    void refreshFooter();
+
+    // Grouping by one column (the whole result is read to group it); empty: no grouping.
+    void setGroupField(const QString &field);
+    const QString &groupField() const { return groupField_; }
+
+    DatasetModel *model() { return &model_; }
+    GridTableView *tableView() const { return table_; }
+    QTreeView *groupView() const { return tree_; }
+    // What a visible row or cell shows (used by exports of what the grid shows).
+    QString cellText(int row, int column) const { return model_.displayText(row, column); }
+
+signals:
+    void buttonClicked(int column, int row);
+    void filterApplied();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class GridDelegate;
+    void rebuildOverlays();
+    void placeOverlays();
+    void syncCurrent();
+    void currentFromView(const QModelIndex &index);
+    void scheduleFooter();
+    const GridColumn *shownColumn(int viewColumn) const;
+
+    DatasetModel model_;
+    QList<GridColumn> columns_;
+    QList<int> shown_;             // index in columns_ of each model column
+    GridTableView *table_;
+    QTreeView *tree_;
+    QStackedWidget *stack_;
+    QWidget *filterRow_;
+    QWidget *footerRow_;
+    QList<QLineEdit *> filterEdits_;
+    QList<QLabel *> footerLabels_;
+    GroupModel *groups_ = nullptr;
+    QString groupField_;
+    QTimer filterTimer_;
+    QTimer footerTimer_;
+    bool readOnly_ = false;
+    bool syncing_ = false;
+    QString appliedFilter_;
+    QList<QMetaObject::Connection> links_;
+};
+
+} // namespace wexa

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/data/datasetmodel.h"
+#include "app/widgets/fieldlink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace wexa {
+
+// A one-line editor of a field: shows its display text, edits its edit text.
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source) { link_.setDataSource(source); }
+    void setDataField(const QString &name) { link_.setFieldName(name); }
+    FieldLink &link() { return link_; }
+
+protected:
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    virtual void showValue();
+    FieldLink link_;
+    bool alwaysDisplay_ = false;
+
+private:
+    void commit();
+};
+
+// A number editor: right-aligned, the display format while not focused.
+class DBNumericEdit : public DBEdit {
+    Q_OBJECT
+public:
+    explicit DBNumericEdit(QWidget *parent = nullptr);
+};
+
+// A list of texts to choose from (or type, when editable), written as text.
+class DBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source) { link_.setDataSource(source); }
+    void setDataField(const QString &name) { link_.setFieldName(name); }
+    FieldLink &link() { return link_; }
+
+private:
+    FieldLink link_;
+    bool reading_ = false;
+};
+
+// Picks a record of a list dataset through a grid drop-down and writes its key field into the
+// field; shows the list field of the record whose key the field holds.
+class DBLookupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupComboBox(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source) { link_.setDataSource(source); }
+    void setDataField(const QString &name) { link_.setFieldName(name); }
+    // The list: its key field, the field shown in the box, and the columns of the drop-down
+    // (names separated by ';', the list field alone when empty).
+    void setListSource(DataSource *list, const QString &keyField, const QString &listField,
+                       const QString &gridFields = {});
+    FieldLink &link() { return link_; }
+    QVariant keyValue() const;
+
+private:
+    void showValue();
+    FieldLink link_;
+    QPointer<DataSource> list_;
+    DatasetModel model_;
+    QString keyField_, listField_;
+    bool reading_ = false;
+};
+
+// A date editor that also holds no date: an empty field shows blank; Delete or Backspace
+// with the whole text selected empties it.
+class DBDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source) { link_.setDataSource(source); }
+    void setDataField(const QString &name) { link_.setFieldName(name); }
+    FieldLink &link() { return link_; }
+    bool isNull() const { return date() == minimumDate(); }
+    void clearDate() { setDate(minimumDate()); }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    FieldLink link_;
+    bool reading_ = false;
+};
+
+// A check box over a Boolean field, or over a text or number field with the values for
+// checked and unchecked (for instance "SI" and "NO").
+class DBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source) { link_.setDataSource(source); }
+    void setDataField(const QString &name) { link_.setFieldName(name); }
+    void setValues(const QVariant &checked, const QVariant &unchecked);
+    FieldLink &link() { return link_; }
+
+private:
+    FieldLink link_;
+    QVariant checked_ = true, unchecked_ = false;
+    bool reading_ = false;
+};
+
+// A memo (text of many lines), written when the editor loses focus or before a post.
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source) { link_.setDataSource(source); }
+    void setDataField(const QString &name) { link_.setFieldName(name); }
+    FieldLink &link() { return link_; }
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    FieldLink link_;
+    bool reading_ = false;
+};
+
+} // namespace wexa

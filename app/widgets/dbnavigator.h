@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/data/datasource.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+namespace wexa {
+
+// The record navigator: first, prior, next, last, insert, delete (after its confirmation),
+// edit, post, cancel and refresh of the dataset behind a data source. Errors reach the user
+// through the error hook; a refused post (Abort) ends silently.
+class DBNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+    Q_ENUM(Button)
+
+    explicit DBNavigator(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return source_; }
+    void setButtonVisible(Button b, bool visible);
+    QToolButton *button(Button b) const { return buttons_.value(b); }
+
+    // The question asked before a delete; empty: no question.
+    void setDeleteQuestion(const QString &text) { question_ = text; }
+    const QString &deleteQuestion() const { return question_; }
+
+    // Acts as the button would (when it is enabled).
+    void click(Button b);
+
+signals:
+    // After the button's action went through.
+    void clicked(wexa::DBNavigator::Button button);
+
+private:
+    void updateButtons();
+    QPointer<DataSource> source_;
+    QHash<int, QToolButton *> buttons_;
+    QString question_ = QStringLiteral("Desea Borrar el registro ?");
+    QList<QMetaObject::Connection> links_;
+};
+
+} // namespace wexa

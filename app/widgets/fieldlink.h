@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/data/datasource.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace wexa {
+
+// What a data-aware control shares: the field it shows, reading it when the record or the
+// field changes, and writing into it (putting the dataset into edit first) when the user
+// changes the control. Pending text is written when the dataset asks before a post.
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    explicit FieldLink(QObject *parent = nullptr);
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return source_; }
+    void setFieldName(const QString &name);
+    const QString &fieldName() const { return fieldName_; }
+    Field *field() const;
+    Dataset *dataset() const { return source_ ? source_->dataset() : nullptr; }
+
+    // Whether the user may change the value now (dataset open, modifiable, field writable).
+    bool canModify() const;
+    // Puts the dataset into edit when it is browsing; answers whether it is editing.
+    bool edit();
+    // Writes a value into the field (after edit()); errors reach the user, answer false.
+    bool write(const QVariant &value);
+    bool writeText(const QString &text);
+
+    // The control's part.
+    std::function<void()> onRead;          // show field()'s value
+    std::function<void()> onFlush;         // write what the user typed but did not confirm
+    std::function<void(bool)> onEnable;    // the value may or may not be changed now
+    void setModified(bool m) { modified_ = m; }
+    bool isModified() const { return modified_; }
+
+    void read();
+
+private:
+    void updateState();
+    QPointer<DataSource> source_;
+    QString fieldName_;
+    bool modified_ = false;
+    bool writing_ = false;
+    QList<QMetaObject::Connection> links_;
+};
+
+} // namespace wexa

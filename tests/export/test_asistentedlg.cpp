@@ -1,0 +1,98 @@
+// The import wizard's window: open a workbook, link, load, and the two error lists.
+#include "app/export/asistentecargadlg.h"
+#include "tests/export/lectores.h"
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+// Reads the text of the next modal dialog and closes it with `boton`.
+void alAbrir(QString *texto, const char *boton)
+{
+    QTimer::singleShot(0, [texto, boton] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        if (auto *m = d->findChild<QLabel *>(QStringLiteral("Message")))
+            *texto = m->text();
+        if (auto *m = d->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+            *texto = m->toPlainText();
+        auto *b = d->findChild<QPushButton *>(QString::fromLatin1(boton));
+        ASSERT_NE(b, nullptr) << boton;
+        b->click();
+    });
+}
+
+void pulsar(QWidget *w, const char *nombre)
+{
+    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(nombre));
+    ASSERT_NE(b, nullptr) << nombre;
+    b->click();
+}
+
+} // namespace
+
+TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("create table dbo.tmpproductos (tmpproductokey bigint, claveprod varchar(20) collate ci,"
+                          " descripcion varchar(10) collate ci, cantidad numeric(12,3), unidad varchar(5) collate ci)"));
+    t.exec(QStringLiteral("insert into dbo.tmpproductos (tmpproductokey) values (40)"));
+    TAsistenteCarga w(nullptr, t.db());
+    w.TableItems1.TableName = QStringLiteral("dbo.tmpproductos");
+    w.NoObligatorios->clear();
+    w.NoObligatorios->addItem(QStringLiteral("tmpProductoKey"));
+    w.tabla = QStringLiteral("tmpproductos");
+    w.campokey = QStringLiteral("tmpPRODUCTOKEY");
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Asistente de Importacion"));
+    EXPECT_EQ(w.nucleo().maxKey(), 40);
+
+    w.LoadFile(QStringLiteral(WEXA_EXPORT_DATOS "/carga.xls"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Carga"));
+    EXPECT_EQ(w.registros()->value(), 3);
+    ASSERT_EQ(w.guias()->model()->rowCount(), 5);
+
+    // "unidad" has no sheet column: the load is refused.
+    QString texto;
+    alAbrir(&texto, "OK");
+    pulsar(&w, "cxButton2");
+    EXPECT_EQ(texto, QStringLiteral("Error de carga:  Campo sin vinculacion: unidad"));
+
+    // Linked by hand with the picker, then marked "NO" after all; a length limit lowered in the
+    // link grid refuses the descriptions.
+    alAbrir(&texto, "elegir3");
+    pulsar(w.guias(), "elegir4");
+    EXPECT_EQ(w.nucleo().campos().at(4).xlsCampo, QStringLiteral("Fecha"));
+    w.guias()->model()->setData(w.guias()->model()->index(4, 6), QStringLiteral("no"));
+    w.guias()->model()->setData(w.guias()->model()->index(2, 4), 5);
+    alAbrir(&texto, "cxButton1");
+    pulsar(&w, "cxButton2");
+    EXPECT_EQ(texto.remove(QLatin1Char('\r')), QStringLiteral("Error de Validacion: \n"
+                                    " Error al convertir columna:1 renglon:1 Tamaño superior al permitido(5) - (8)\n"
+                                    " Error al convertir columna:1 renglon:2 Tamaño superior al permitido(5) - (8)\n"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from dbo.tmpproductos")).toInt(), 1);
+
+    // Back to the column's own length, two rows of three.
+    w.guias()->model()->setData(w.guias()->model()->index(2, 4), 10);
+    w.registros()->setValue(2);
+    alAbrir(&texto, "OK");
+    pulsar(&w, "cxButton2");
+    EXPECT_EQ(texto, QStringLiteral("Proceso Terminado"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(tmpproductokey || ':' || claveprod || ':' || descripcion || ':'"
+                                      " || cantidad || ':' || coalesce(unidad, '-'), ',' order by tmpproductokey)"
+                                      " from dbo.tmpproductos where claveprod is not null")).toString(),
+              QStringLiteral("41:A-001:Tornillo:1234.500:-,42:A-002:Tuerca ñ:2.000:-"));
+}

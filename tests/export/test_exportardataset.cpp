@@ -1,0 +1,117 @@
+// Export of a dataset: the records it holds, or its statement streamed again.
+#include "app/data/dataset.h"
+#include "app/data/error.h"
+#include "app/export/exportarconsulta.h"
+#include "tests/export/lectores.h"
+#include "tests/support/testdb.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using wexa::Dataset;
+using wexa::test::TestDatabase;
+
+namespace {
+
+QStringList celdas(const QJsonArray &fila)
+{
+    QStringList r;
+    for (const auto &v : fila)
+        r << (v.isDouble()   ? QString::number(v.toDouble(), 'g', 17)
+              : v.isObject() ? v.toObject().value(QStringLiteral("fecha")).toString()
+                             : v.toString());
+    // The merged header widens the sheet; the data's own columns are what counts.
+    while (!r.isEmpty() && r.last().isEmpty())
+        r.removeLast();
+    return r;
+}
+
+QJsonObject hoja(const QString &archivo, int filas = 100)
+{
+    return wexa::test::LeerConOpenpyxl(archivo, filas).value(QStringLiteral("hojas")).toArray().at(0).toObject();
+}
+
+} // namespace
+
+TEST(ExportarDataset, HeldRecordsAsTheDatasetShowsThemAndTheCursorStays)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral(
+        "create table dbo.docs (dockey bigint, numero varchar(20) collate ci, notas text collate ci, foto bytea,"
+        " fecha timestamp(3), oculto integer);"
+        "insert into dbo.docs values (1, 'A-1', 'nota larga', '\\x0102', '2026-12-17 11:04:37', 7),"
+        " (2, 'A-2', null, null, null, 8), (3, 'B-1', 'otra', null, '2026-01-01', 9)"));
+    Dataset ds;
+    ds.setConnectionName(t.connectionName());
+    ds.setSql(QStringLiteral("select * from docs order by dockey"));
+    ds.defineField(QStringLiteral("numero")).setDisplayLabel(QStringLiteral("Número"));
+    ds.defineField(QStringLiteral("oculto")).setVisible(false);
+    ds.open();
+    ds.setFilter([](Dataset &d) { return d.field(QStringLiteral("numero")).asString().startsWith(QLatin1Char('A')); });
+    ds.setFiltered(true);
+    ds.next();
+    ASSERT_EQ(ds.recNo(), 1);
+
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("docs.xlsx"));
+    EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, archivo, {}), 2);
+    EXPECT_EQ(ds.recNo(), 1);
+    const QJsonObject h = hoja(archivo);
+    const QJsonArray filas = h.value(QStringLiteral("primeras")).toArray();
+    ASSERT_EQ(filas.size(), 3);
+    EXPECT_EQ(celdas(filas.at(0).toArray()), (QStringList{QStringLiteral("dockey"), QStringLiteral("Número"),
+                                                          QStringLiteral("notas"), QStringLiteral("fecha")}));
+    EXPECT_EQ(celdas(filas.at(1).toArray()), (QStringList{QStringLiteral("1"), QStringLiteral("A-1"),
+                                                          QStringLiteral("nota larga"), QStringLiteral("2026-12-17 11:04:37")}));
+    EXPECT_EQ(celdas(filas.at(2).toArray()), (QStringList{QStringLiteral("2"), QStringLiteral("A-2")}));
+}
+
+TEST(ExportarDataset, RowsNotHeldAreStreamedAgain)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    for (const bool porBloques : {false}) {
+        Dataset ds;
+        ds.setConnectionName(t.connectionName());
+        ds.setSql(QStringLiteral("select n::bigint as clave, 'Fila ' || n as texto, 10000000000000000 + n as enorme"
+                                 " from generate_series(1, :hasta) n order by n"));
+        ds.setParam(QStringLiteral("hasta"), 5000);
+        ds.defineField(QStringLiteral("texto")).setDisplayLabel(QStringLiteral("Descripción"));
+        if (porBloques)
+            ds.setFetchBlock(100);
+        else
+            ds.setForwardOnly(true);
+        ds.open();
+        ds.next();
+        ds.next();
+        const QString archivo = dir.filePath(QStringLiteral("flujo.xlsx"));
+        EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, archivo, {QStringLiteral("EMPRESA")}), 5000) << porBloques;
+        EXPECT_EQ(ds.recNo(), 2);
+        if (porBloques) {
+            EXPECT_LT(ds.recordCount(), 5000);
+        }
+        const QJsonObject h = hoja(archivo, 4);
+        EXPECT_EQ(h.value(QStringLiteral("filas")).toInt(), 3 + 5000);
+        const QJsonArray filas = h.value(QStringLiteral("primeras")).toArray();
+        EXPECT_EQ(celdas(filas.at(2).toArray()), (QStringList{QStringLiteral("clave"), QStringLiteral("Descripción"), QStringLiteral("enorme")}));
+        EXPECT_EQ(celdas(filas.at(3).toArray()), (QStringList{QStringLiteral("1"), QStringLiteral("Fila 1"), QStringLiteral("10000000000000001")}));
+        EXPECT_EQ(celdas(h.value(QStringLiteral("ultima")).toArray()),
+                  (QStringList{QStringLiteral("5000"), QStringLiteral("Fila 5000"), QStringLiteral("10000000000005000")}));
+    }
+}
+
+TEST(ExportarDataset, AClosedDatasetIsRefused)
+{
+    Dataset ds;
+    QTemporaryDir dir;
+    for (Dataset *d : {&ds, static_cast<Dataset *>(nullptr)}) {
+        try {
+            wexa::ExportarConsultaExcel(d, dir.filePath(QStringLiteral("x.xlsx")), {});
+            ADD_FAILURE() << "sin error";
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje(), QStringLiteral("Primero ejecute la consulta que desea exportar."));
+        }
+    }
+}

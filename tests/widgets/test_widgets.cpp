@@ -1,0 +1,298 @@
+// Data-aware widgets over real queries: grid, navigator, controls, card and chart views.
+#include "app/data/datasource.h"
+#include "app/data/error.h"
+#include "app/widgets/cardview.h"
+#include "app/widgets/chartview.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "app/widgets/dbnavigator.h"
+#include "app/widgets/messages.h"
+#include "tests/data/fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
+
+using wexa::Dataset;
+using wexa::GridColumn;
+
+class WidgetTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        wexa::setConfirmHandler([this](const QString &t) {
+            questions << t;
+            return answer;
+        });
+        wexa::setErrorHandler([this](const QString &t) { errors << t; });
+        docs.setConnectionName(conn());
+        docs.setSql(QStringLiteral("select dockey, numero, cliente, importe, activo, fecha from documentos"
+                                   " where dockey < :hasta order by dockey"));
+        docs.setParam(QStringLiteral("hasta"), 1000000);
+        docs.setUpdateTable(QStringLiteral("documentos"), QStringLiteral("dockey"));
+    }
+    void TearDown() override
+    {
+        wexa::setConfirmHandler({});
+        wexa::setErrorHandler({});
+        DataTest::TearDown();
+    }
+    Dataset docs;
+    wexa::DataSource src{&docs};
+    QStringList questions, errors;
+    bool answer = false;
+};
+
+TEST_F(WidgetTest, GridFooterSumsAndFilterRowOverARealQuery)
+{
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({
+        {QStringLiteral("numero"), QStringLiteral("Número"), 90, {}, false, true, GridColumn::Kind::Data, {}, {},
+         GridColumn::Footer::Count, {}},
+        {QStringLiteral("cliente"), QStringLiteral("Cliente"), 200, {}, false, true, GridColumn::Kind::Data, {}, {},
+         GridColumn::Footer::None, {}},
+        {QStringLiteral("importe"), QStringLiteral("Importe"), 120, QStringLiteral("#,##0.00"), false, true,
+         GridColumn::Kind::Data, {}, {}, GridColumn::Footer::Sum, {}},
+    });
+    grid.setFilterRowVisible(true);
+    grid.setFooterVisible(true);
+    grid.resize(600, 300);
+    grid.show();
+    docs.open();
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Número"));
+    EXPECT_EQ(grid.tableView()->horizontalHeader()->sectionSize(1), 200);
+    EXPECT_EQ(grid.cellText(0, 2), QStringLiteral("1,500.50"));
+    grid.refreshFooter();
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("3"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("1,520.50"));
+    EXPECT_EQ(grid.footerText(1), QString());
+
+    // A quote and a percent sign are searched as text; the footer follows the filter.
+    grid.setFilterText(1, QStringLiteral("o'brien 100%"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("A-002"));
+    grid.refreshFooter();
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("1"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("20.00"));
+    EXPECT_EQ(docs.param(QStringLiteral("hasta")).toInt(), 1000000);   // the screen's parameters stay
+
+    grid.setFilterText(1, QString());
+    grid.setFilterText(2, QStringLiteral(">= 20"));
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    grid.setFilterText(2, QStringLiteral("abc"));   // not a number: refused, the filter stays
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    grid.clearFilter();
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+
+    // Sorting by a header, then back.
+    grid.tableView()->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(grid.cellText(0, 1), QStringLiteral("O'Brien 100%"));
+
+    // No rows: the empty text is shown instead.
+    grid.setFilterText(0, QStringLiteral("=nada"));
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.emptyText(), QStringLiteral("Sin registros para mostrar"));
+    grid.refreshFooter();
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("0.00"));
+}
+
+TEST_F(WidgetTest, LargeResultIsReadInBlocksAndSummedOnTheServer)
+{
+    db->exec(QStringLiteral("insert into documentos (dockey, numero, importe)"
+                            " select g, 'N' || g, 1.25 from generate_series(100, 20099) g"));
+    docs.setFetchBlock(500);
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({{QStringLiteral("numero"), {}, 0, {}, false, true, GridColumn::Kind::Data, {}, {},
+                      GridColumn::Footer::Count, {}},
+                     {QStringLiteral("importe"), {}, 0, QStringLiteral("#,##0.00"), false, true,
+                      GridColumn::Kind::Data, {}, {}, GridColumn::Footer::Sum, {}}});
+    grid.setFooterVisible(true);
+    grid.resize(400, 300);
+    grid.show();
+    docs.open();
+    QApplication::processEvents();
+    EXPECT_LT(docs.recordCount(), 2000);
+    grid.refreshFooter();
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("20,003").remove(QLatin1Char(',')));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("26,520.50"));   // 20000 x 1.25 + 1520.50
+    EXPECT_LT(docs.recordCount(), 2000);
+    // Scrolling to the end reads more.
+    const int before = docs.recordCount();
+    grid.tableView()->scrollToBottom();
+    QApplication::processEvents();
+    grid.tableView()->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_GT(docs.recordCount(), before);
+}
+
+TEST_F(WidgetTest, NavigatorAsksBeforeDeletingAndReportsErrors)
+{
+    docs.open();
+    wexa::DBNavigator nav;
+    nav.setDataSource(&src);
+    EXPECT_FALSE(nav.button(wexa::DBNavigator::Prior)->isEnabled());
+    EXPECT_TRUE(nav.button(wexa::DBNavigator::Next)->isEnabled());
+    EXPECT_FALSE(nav.button(wexa::DBNavigator::Post)->isEnabled());
+    nav.click(wexa::DBNavigator::Last);
+    EXPECT_EQ(docs.recNo(), 2);
+    EXPECT_FALSE(nav.button(wexa::DBNavigator::Next)->isEnabled());
+
+    answer = false;
+    nav.click(wexa::DBNavigator::Delete);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Desea Borrar el registro ?")});
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), 3);
+    answer = true;
+    nav.click(wexa::DBNavigator::Delete);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), 2);
+    EXPECT_EQ(docs.recordCount(), 2);
+
+    nav.click(wexa::DBNavigator::Insert);
+    EXPECT_TRUE(nav.button(wexa::DBNavigator::Post)->isEnabled());
+    EXPECT_FALSE(nav.button(wexa::DBNavigator::Insert)->isEnabled());
+    docs.field(QStringLiteral("dockey")).setValue(1);   // a key that exists
+    docs.field(QStringLiteral("numero")).setValue(QStringLiteral("X"));
+    nav.click(wexa::DBNavigator::Post);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("documentos_pkey"))) << errors.first().toStdString();
+    EXPECT_EQ(docs.state(), wexa::DatasetState::Insert);
+    nav.click(wexa::DBNavigator::Cancel);
+    EXPECT_EQ(docs.state(), wexa::DatasetState::Browse);
+    docs.beforePost = [](Dataset &) { throw wexa::Abort(); };
+    nav.click(wexa::DBNavigator::Edit);
+    nav.click(wexa::DBNavigator::Post);
+    EXPECT_EQ(errors.size(), 1);   // a refused post says nothing more
+    EXPECT_EQ(docs.state(), wexa::DatasetState::Edit);
+}
+
+TEST_F(WidgetTest, ControlsReadAndWriteTheirFields)
+{
+    Dataset clientes;
+    clientes.setConnectionName(conn());
+    db->exec(QStringLiteral("create table dbo.clientes_t (clave char(5) collate ci, nombre varchar(40) collate ci)"));
+    db->exec(QStringLiteral("insert into dbo.clientes_t values ('AC', 'Aceros'), ('OB', 'OBrien'), ('ZZ', 'Zeta')"));
+    clientes.setSql(QStringLiteral("select * from clientes_t order by nombre"));
+    wexa::DataSource clientesSrc(&clientes);
+    clientes.open();
+    docs.setSql(QStringLiteral("select dockey, numero, fecha, importe, activo, clave, notas from documentos order by dockey"));
+    docs.open();
+
+    wexa::DBEdit numero;
+    numero.setDataSource(&src);
+    numero.setDataField(QStringLiteral("numero"));
+    wexa::DBNumericEdit importe;
+    importe.setDataSource(&src);
+    importe.setDataField(QStringLiteral("importe"));
+    docs.field(QStringLiteral("importe")).setDisplayFormat(QStringLiteral("#,##0.00"));
+    wexa::DBDateEdit fecha;
+    fecha.setDataSource(&src);
+    fecha.setDataField(QStringLiteral("fecha"));
+    wexa::DBCheckBox activo;
+    activo.setDataSource(&src);
+    activo.setDataField(QStringLiteral("activo"));
+    wexa::DBLookupComboBox clave;
+    clave.setDataSource(&src);
+    clave.setDataField(QStringLiteral("clave"));
+    clave.setListSource(&clientesSrc, QStringLiteral("clave"), QStringLiteral("nombre"), QStringLiteral("nombre;clave"));
+    wexa::DBMemo notas;
+    notas.setDataSource(&src);
+    notas.setDataField(QStringLiteral("notas"));
+
+    EXPECT_EQ(numero.text(), QStringLiteral("A-001"));
+    importe.link().read();
+    EXPECT_EQ(importe.text(), QStringLiteral("1,500.50"));
+    EXPECT_EQ(fecha.date(), QDate(2024, 1, 5));
+    EXPECT_TRUE(activo.isChecked());
+    EXPECT_EQ(clave.currentText(), QStringLiteral("Aceros"));
+    docs.last();
+    EXPECT_EQ(numero.text(), QStringLiteral("B-001"));
+    EXPECT_EQ(importe.text(), QString());
+    EXPECT_EQ(clave.currentText(), QString());   // BA is not in the list
+
+    // Typing edits the record; the post writes what the controls hold.
+    numero.setFocus();
+    QTest::keyClicks(&numero, QStringLiteral("-X"));
+    EXPECT_EQ(docs.state(), wexa::DatasetState::Edit);
+    importe.setText(QStringLiteral("2,000.125"));
+    importe.link().setModified(true);
+    fecha.clearDate();
+    activo.click();
+    clave.activated(2);   // Zeta
+    notas.setPlainText(QStringLiteral("linea 1\nlinea 2"));
+    docs.post();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString row = db->scalar(QStringLiteral(
+        "select concat_ws('|', numero, importe, coalesce(fecha::text, 'sin fecha'), activo, clave, notas)"
+        " from documentos where dockey = 3")).toString();
+    EXPECT_EQ(row, QStringLiteral("B-001-X|2000.13|sin fecha|f|ZZ   |linea 1\nlinea 2"));
+    EXPECT_TRUE(fecha.isNull());
+
+    // A text that is no number is refused with a message, and the edit stays open.
+    importe.setText(QStringLiteral("doce"));
+    importe.link().setModified(true);
+    docs.edit();
+    docs.post();
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(WidgetTest, GroupingButtonColumnsCardsAndCharts)
+{
+    db->exec(QStringLiteral("update documentos set cliente = 'Aceros del Norte' where dockey = 3"));
+    docs.open();
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    GridColumn ver;
+    ver.field = QStringLiteral("dockey");
+    ver.caption = QStringLiteral(" Ver ");
+    ver.kind = GridColumn::Kind::Button;
+    ver.buttonText = QStringLiteral(" Ver ");
+    grid.setColumns({ver, {QStringLiteral("numero")}, {QStringLiteral("cliente")}});
+    grid.resize(500, 300);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    QList<QPair<int, int>> clicks;
+    QObject::connect(&grid, &wexa::DataGrid::buttonClicked, [&](int c, int r) { clicks << qMakePair(c, r); });
+    QTableView *tv = grid.tableView();
+    const QRect cell = tv->visualRect(grid.model()->index(1, 0));
+    QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.first(), qMakePair(0, 1));
+
+    grid.setGroupField(QStringLiteral("cliente"));
+    QAbstractItemModel *g = grid.groupView()->model();
+    QAbstractItemModelTester tester(g, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->index(0, 0).data().toString(), QStringLiteral("cliente : Aceros del Norte (2)"));
+    EXPECT_EQ(g->rowCount(g->index(0, 0)), 2);
+    EXPECT_EQ(g->index(1, 1, g->index(0, 0)).data().toString(), QStringLiteral("B-001"));
+    // Choosing a row of a group moves the dataset to it.
+    grid.groupView()->setCurrentIndex(g->index(1, 1, g->index(0, 0)));
+    EXPECT_EQ(docs.field(QStringLiteral("numero")).asString(), QStringLiteral("B-001"));
+    grid.setGroupField(QString());
+
+    wexa::CardView cards;
+    cards.setDataSource(&src);
+    cards.setColumns({{QStringLiteral("numero"), QStringLiteral("Número")}, {QStringLiteral("importe"), {}, QStringLiteral("$#,##0.00")}});
+    EXPECT_EQ(cards.cardLines(0), (QStringList{QStringLiteral("Número: A-001"), QStringLiteral("importe: $1,500.50")}));
+
+    wexa::ChartView chart;
+    chart.setDataSource(&src);
+    chart.setCategoryField(QStringLiteral("numero"));
+    chart.addValueField(QStringLiteral("importe"), QStringLiteral("Importe"));
+    EXPECT_EQ(chart.categories(), (QStringList{"A-001", "A-002", "B-001"}));
+    ASSERT_EQ(chart.seriesValues().size(), 1);
+    EXPECT_EQ(chart.seriesValues().first(), (QList<double>{1500.5, 20.0, 0.0}));
+    chart.setKind(wexa::ChartView::Kind::Pie);
+    EXPECT_EQ(chart.chart()->series().size(), 1);
+}
