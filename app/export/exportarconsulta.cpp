@@ -165,17 +165,24 @@ LecturaDataset::LecturaDataset(Dataset &ds) : ds_(ds)
         g.setVisible(f.isVisible());
     }
     flujo_->setForwardOnly(true);
-    flujo_->open();
-    fuente_ = std::make_unique<FuenteDataset>(*flujo_);
 }
 
 LecturaDataset::~LecturaDataset() = default;
+
+FuenteDataset &LecturaDataset::fuente()
+{
+    if (!fuente_) {
+        flujo_->open();
+        fuente_ = std::make_unique<FuenteDataset>(*flujo_);
+    }
+    return *fuente_;
+}
 
 qint64 LecturaDataset::cuenta()
 {
     if (enMemoria_)
         return ds_.recordCount();
-    if (ds_.isForwardOnly() && !flujo_)
+    if (!flujo_ || fuente_)
         return -1;
     Dataset c;
     c.setConnectionName(ds_.connectionName());

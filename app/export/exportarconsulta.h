@@ -76,13 +76,16 @@ private:
 //    parameters, field settings and order, in constant memory; when a condition or a filter
 //    of the screen applies, the remaining blocks are read instead;
 //  - forward only: the dataset itself, opened again when it has moved on.
+// A stream holds its connection: nothing else may run on it until the rows are read, so
+// cuenta() (and anything else that queries) comes before fuente().
 class LecturaDataset {
 public:
     explicit LecturaDataset(Dataset &dataset);
     ~LecturaDataset();
-    FuenteDataset &fuente() { return *fuente_; }
-    // The dataset whose fields the source's column indexes name.
-    Dataset &lectura() { return fuente_->dataset(); }
+    // The rows; a stream starts here.
+    FuenteDataset &fuente();
+    // The dataset whose fields the source's column indexes name (after fuente()).
+    Dataset &lectura() { return fuente().dataset(); }
     bool enMemoria() const { return enMemoria_; }
     // Number of records, counted by the server when they are not held (-1 when unknown).
     qint64 cuenta();
