@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -51,19 +50,17 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
     qUsuarios.open();
     qUsuarios.field(QStringLiteral("userid")).setRequired(true);
 
-    modelo.setDataSource(&dsUsuarios);
-    modelo.setColumns({{QStringLiteral("userid"), QStringLiteral("UserID"), {}, false},
-                       {QStringLiteral("nombre"), QStringLiteral("Nombre Usuario"), {}, false},
-                       {QStringLiteral("privilegios"), QStringLiteral("Privilegios"), {}, false}});
-    Grid = new QTableView(this);
+    Grid = new wexa::DataGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setModel(&modelo);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->setDataSource(&dsUsuarios);
+    Grid->setColumns({{QStringLiteral("userid"), QStringLiteral("UserID")},
+                      {QStringLiteral("nombre"), QStringLiteral("Nombre Usuario")},
+                      {QStringLiteral("privilegios"), QStringLiteral("Privilegios")}});
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) { protegido([&] { if (i.isValid()) qUsuarios.setRecNo(i.row()); }); });
+    Navegador = new wexa::DBNavigator(this);
+    Navegador->setObjectName(QStringLiteral("Navegador"));
+    Navegador->setDataSource(&dsUsuarios);
+    Navegador->setDeleteQuestion(QStringLiteral("Desea Borrar el registro ?"));
 
     auto *agregar = new QAction(QStringLiteral("&Agregar"), Grid);
     agregar->setShortcut(QKeySequence(Qt::Key_Insert));
@@ -74,9 +71,10 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
     connect(agregar, &QAction::triggered, this, [this] { protegido([this] { Agregar(); }); });
     connect(borrar, &QAction::triggered, this, [this] { protegido([this] { Borrar(); }); });
     connect(actualizar, &QAction::triggered, this, [this] { protegido([this] { Actualizar(); }); });
-    connect(Grid, &QTableView::doubleClicked, this, [this] { protegido([this] { Modificar(); }); });
+    connect(Grid->tableView(), &QTableView::doubleClicked, this, [this] { protegido([this] { Modificar(); }); });
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Navegador);
     layout->addWidget(Grid);
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     cerrar->setFlat(true);

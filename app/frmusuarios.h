@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/data/dataset.h"
-#include "app/data/datasetmodel.h"
 #include "app/data/datasource.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbnavigator.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-
-class QTableView;
 
 // "Administracion de Usuarios": the users of the company and their privilege levels.
 class Tfrmusuarios : public QDialog {
@@ -18,8 +17,8 @@ public:
 
     wexa::Dataset qUsuarios;
     wexa::DataSource dsUsuarios;
-    wexa::DatasetModel modelo;
-    QTableView *Grid = nullptr;
+    wexa::DataGrid *Grid = nullptr;
+    wexa::DBNavigator *Navegador = nullptr;
 
     // "&Agregar": a new row, edited in the edit dialog.
     void Agregar();

@@ -6,7 +6,11 @@
 #include "app/wexadialogs.h"
 
 #include <QApplication>
+#include "app/widgets/cardview.h"
+#include "app/widgets/dbnavigator.h"
+
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -18,12 +22,63 @@
 TfrmOrigenesDatos *frmOrigenesDatos = nullptr;
 
 TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalogo)
-    : QDialog(parent), ruta_(rutaCatalogo)
+    : QDialog(parent), dsODBC(&ODBC), ruta_(rutaCatalogo)
 {
     setObjectName(QStringLiteral("frmOrigenesDatos"));
     setWindowTitle(QStringLiteral("Origenes de Datos"));
     resize(548, 465);
+    for (const char *campo : {"SERVER", "DATABASE", "USER", "PASSWORD"})
+        ODBC.addDataField(QString::fromLatin1(campo), wexa::FieldType::String, 100);
+    // The card shows the password as asterisks only.
+    ODBC.addCalculatedField(QStringLiteral("CLAVE"), wexa::FieldType::String, 100).setDisplayLabel(QStringLiteral("PASSWORD"));
+    ODBC.onCalcFields = [](wexa::Dataset &d) {
+        d.field(QStringLiteral("CLAVE")).setValue(d.field(QStringLiteral("PASSWORD")).asString().isEmpty()
+                                                      ? QString() : QStringLiteral("********"));
+    };
+
     auto *layout = new QVBoxLayout(this);
+    auto *catalogo = new QGroupBox(QStringLiteral("Catalogo de conexiones"), this);
+    auto *columna = new QVBoxLayout(catalogo);
+    auto *navegador = new wexa::DBNavigator(catalogo);
+    navegador->setObjectName(QStringLiteral("Navegador"));
+    navegador->setDataSource(&dsODBC);
+    auto *tarjetas = new wexa::CardView(catalogo);
+    tarjetas->setObjectName(QStringLiteral("Tarjetas"));
+    tarjetas->setDataSource(&dsODBC);
+    tarjetas->setColumns({{QStringLiteral("SERVER"), QStringLiteral("SERVER"), {}, false},
+                          {QStringLiteral("DATABASE"), QStringLiteral("DATABASE"), {}, false},
+                          {QStringLiteral("USER"), QStringLiteral("USER"), {}, false},
+                          {QStringLiteral("CLAVE"), QStringLiteral("PASSWORD"), {}, true}});
+    auto *botones = new QHBoxLayout;
+    auto *seleccionar = new QPushButton(QStringLiteral("Seleccionar"), catalogo);
+    seleccionar->setObjectName(QStringLiteral("Seleccionar"));
+    auto *contrasena = new QPushButton(QStringLiteral("Contraseña..."), catalogo);
+    contrasena->setObjectName(QStringLiteral("Contrasena"));
+    for (QPushButton *b : {seleccionar, contrasena}) {
+        b->setFlat(true);
+        botones->addWidget(b);
+    }
+    botones->addStretch(1);
+    columna->addWidget(navegador);
+    columna->addWidget(tarjetas, 1);
+    columna->addLayout(botones);
+    layout->addWidget(catalogo, 1);
+    connect(seleccionar, &QPushButton::clicked, this, [this] {
+        try {
+            ODBC.checkBrowseMode();
+            Seleccionar(ODBC.recNo());
+        } catch (const wexa::Error &e) {
+            MostrarMensaje(e.mensaje());
+        }
+    });
+    connect(contrasena, &QPushButton::clicked, this, [this] {
+        try {
+            CambiarContrasena();
+        } catch (const wexa::Error &e) {
+            MostrarMensaje(e.mensaje());
+        }
+    });
+
     auto *grupo = new QGroupBox(QStringLiteral("Seleccionada"), this);
     auto *form = new QFormLayout(grupo);
     Server = new QLineEdit(grupo);
@@ -67,21 +122,67 @@ TfrmOrigenesDatos::~TfrmOrigenesDatos()
         frmOrigenesDatos = nullptr;
 }
 
+void TfrmOrigenesDatos::setEntradas(const QList<EntradaConexion> &entradas)
+{
+    ODBC.close();
+    ODBC.open();
+    ODBC.emptyTable();
+    for (const EntradaConexion &e : entradas) {
+        ODBC.append();
+        ODBC.field(QStringLiteral("SERVER")).setValue(e.server);
+        ODBC.field(QStringLiteral("DATABASE")).setValue(e.database);
+        ODBC.field(QStringLiteral("USER")).setValue(e.user);
+        ODBC.field(QStringLiteral("PASSWORD")).setValue(e.password);
+        ODBC.post();
+    }
+    ODBC.first();
+}
+
+QList<EntradaConexion> TfrmOrigenesDatos::entradas() const
+{
+    QList<EntradaConexion> l;
+    auto &t = const_cast<wexa::MemTable &>(ODBC);
+    if (!t.isActive())
+        return l;
+    for (int i = 0; i < t.recordCount(); ++i) {
+        const auto valor = [&](const char *campo) {
+            const wexa::Field *f = t.findField(QString::fromLatin1(campo));
+            return t.valueAt(i, f->index()).toString();
+        };
+        l << EntradaConexion{valor("SERVER"), valor("DATABASE"), valor("USER"), valor("PASSWORD")};
+    }
+    return l;
+}
+
 void TfrmOrigenesDatos::FormCreate()
 {
-    entradas_ = LeerCatalogoConexiones(ruta_);
-    if (entradas_.isEmpty()) {
+    const QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta_);
+    setEntradas(leidas);
+    if (leidas.isEmpty()) {
         Database->clear();
         Server->clear();
         user->clear();
         pass->clear();
         return;
     }
-    const EntradaConexion &e = entradas_.first();
+    const EntradaConexion &e = leidas.first();
     Database->setText(e.database);
     Server->setText(e.server);
     user->setText(e.user);
     pass->setText(e.password);
+}
+
+void TfrmOrigenesDatos::CambiarContrasena()
+{
+    if (ODBC.isEmpty())
+        return;
+    QString nueva;
+    if (!PedirTexto(QStringLiteral("Origenes de Datos"), QString(QChar(31)) + QStringLiteral("Contraseña de la conexión:"), nueva))
+        return;
+    if (!ODBC.isEditing())
+        ODBC.edit();
+    ODBC.field(QStringLiteral("PASSWORD")).setValue(nueva);
+    ODBC.post();
 }
 
 wexa::ConnectionParams TfrmOrigenesDatos::parametrosActuales() const
@@ -130,9 +231,10 @@ bool TfrmOrigenesDatos::Probar(bool ponerTitulo)
 
 void TfrmOrigenesDatos::Seleccionar(int indice)
 {
-    if (indice < 0 || indice >= entradas_.size())
+    const QList<EntradaConexion> todas = entradas();
+    if (indice < 0 || indice >= todas.size())
         return;
-    const EntradaConexion &e = entradas_.at(indice);
+    const EntradaConexion &e = todas.at(indice);
     Database->setText(e.database);
     Server->setText(e.server);
     user->setText(e.user);
@@ -147,7 +249,9 @@ void TfrmOrigenesDatos::ProbarConexion()
 
 void TfrmOrigenesDatos::Guardar()
 {
-    GuardarCatalogoConexiones(ruta_, entradas_);
+    if (ODBC.isEditing())
+        ODBC.post();
+    GuardarCatalogoConexiones(ruta_, entradas());
 }
 
 void TfrmOrigenesDatos::done(int r)

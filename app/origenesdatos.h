@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/catalogoconexiones.h"
+#include "app/data/datasource.h"
+#include "app/data/memtable.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -19,7 +21,11 @@ public:
     QLineEdit *user = nullptr;
     QLineEdit *pass = nullptr;
 
-    const QList<EntradaConexion> &entradas() const { return entradas_; }
+    // The catalogue's records (memory table "ODBC": SERVER, DATABASE, USER, PASSWORD).
+    wexa::MemTable ODBC;
+    wexa::DataSource dsODBC;
+
+    QList<EntradaConexion> entradas() const;
     const QString &rutaCatalogo() const { return ruta_; }
 
     // Connection parameters of the current fields.
@@ -27,11 +33,13 @@ public:
 
     // "Seleccionar" of an entry: copies it into the current fields and tests it.
     void Seleccionar(int indice);
+    // Asks for a new password of the current entry (masked, never shown).
+    void CambiarContrasena();
     // "Probar Conexion": tests the current fields.
     void ProbarConexion();
     // Writes the whole catalogue to its file.
     void Guardar();
-    void setEntradas(const QList<EntradaConexion> &entradas) { entradas_ = entradas; }
+    void setEntradas(const QList<EntradaConexion> &entradas);
 
 protected:
     void done(int r) override;
@@ -42,7 +50,6 @@ private:
     bool Probar(bool ponerTitulo);
 
     QString ruta_;
-    QList<EntradaConexion> entradas_;
 };
 
 extern TfrmOrigenesDatos *frmOrigenesDatos;

@@ -9,6 +9,7 @@
 #include "app/splash.h"
 #include "app/version.h"
 #include "app/wexabuttonstyle.h"
+#include "app/widgets/messages.h"
 #include "app/wexadialogs.h"
 #include "outgoing/services/solicitudoe.h"
 
@@ -28,6 +29,11 @@ int EjecutarPrograma(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("wexa"));
     app.setProperty("wexaTitulo", TituloAplicacion());
     AplicarEstiloAplicacion();
+    // Questions and errors of the data-aware widgets use the system's dialogs.
+    wexa::setConfirmHandler([](const QString &texto) {
+        return MensajeDlg(texto, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+    });
+    wexa::setErrorHandler([](const QString &texto) { MostrarMensaje(texto); });
 
     // Every form's datasets name the data module's connection, so it comes first; the main
     // window is the first form; the catalogue exists before the splash reads its fields.

@@ -4,6 +4,7 @@
 #include "app/data/datasource.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/rowcodec.h"
 #include "app/data/transaction.h"
 
 #include <QSqlDriver>
@@ -450,7 +451,7 @@ void Dataset::open()
         if (!db.isOpen())
             throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
         auto valueOf = [this](const QString &n) { return openValue(n); };
-        const ParsedSql stmt = openStatement(false);
+        const ParsedSql stmt = openStatement(forwardOnly_);
         if (forwardOnly_) {
             query_ = std::make_unique<QSqlQuery>(db);
             query_->setForwardOnly(true);
@@ -634,23 +635,66 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
     return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
 }
 
+std::unique_ptr<Dataset> Dataset::streamCopy() const
+{
+    if (memory_)
+        throw Error(QStringLiteral("Una tabla en memoria no se lee de la base de datos"));
+    auto copy = std::make_unique<Dataset>();
+    copy->setObjectName(objectName());
+    copy->connectionName_ = connectionName_;
+    copy->setSql(sql_);
+    copy->params_ = params_;
+    copy->filterCondition_ = filterCondition_;
+    copy->filterParams_ = filterParams_;
+    copy->forwardOnly_ = true;
+    if (!sortFields_.isEmpty()) {
+        QStringList order;
+        for (const QString &p : splitNames(sortFields_)) {
+            const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
+            const Field *f = findField(desc ? p.left(p.size() - 5).trimmed() : p);
+            if (f && f->kind_ == FieldKind::Data)
+                order << quoteIdentifier(f->name_) + (desc ? QStringLiteral(" desc") : QString());
+        }
+        copy->serverOrder_ = order.join(QStringLiteral(", "));
+    } else {
+        copy->serverOrder_ = serverOrder_;
+    }
+    for (const auto &f : fields_) {
+        Field *c = nullptr;
+        if (f->kind_ == FieldKind::Data)
+            c = &copy->defineField(f->name_);
+        else if (f->kind_ == FieldKind::Calculated)
+            c = &copy->addCalculatedField(f->name_, f->type_, f->size_);
+        else
+            c = &copy->addLookupField(f->name_, f->type_, f->lookup_.keyFields, f->lookup_.dataset,
+                                      f->lookup_.lookupKeyFields, f->lookup_.resultField);
+        c->label_ = f->label_;
+        c->displayFormat_ = f->displayFormat_;
+        c->editFormat_ = f->editFormat_;
+        c->displayWidth_ = f->displayWidth_;
+        c->alignment_ = f->alignment_;
+        c->hasAlignment_ = f->hasAlignment_;
+        c->visible_ = f->visible_;
+        c->tag_ = f->tag_;
+        c->type_ = f->type_;
+    }
+    copy->onCalcFields = onCalcFields;
+    return copy;
+}
+
 void Dataset::readAll(QSqlQuery &q)
 {
-    const int n = fieldCount();
     const int nd = dataFieldCount_;
-    QVector<bool> large(nd);
-    for (int i = 0; i < nd; ++i)
-        large[i] = fields_[size_t(i)]->type_ == FieldType::LargeInt;
+    QByteArray packed;
+    packed.reserve(256);
     while (q.next()) {
         auto r = std::make_unique<Row>();
         r->id = nextId_++;
-        r->v.resize(n);
-        for (int i = 0; i < nd; ++i) {
-            QVariant v = q.value(i);
-            if (large[i] && v.typeId() == QMetaType::ULongLong)
-                v = QVariant(qlonglong(v.toULongLong()));
-            r->v[i] = std::move(v);
-        }
+        packed.clear();
+        for (int i = 0; i < nd; ++i)
+            packValue(packed, q.value(i));
+        r->packed = packed;
+        r->packed.squeeze();
         store_.push_back(std::move(r));
     }
     if (q.lastError().isValid())
@@ -1157,6 +1201,8 @@ QVariant Dataset::rawValue(const Row *row, int index) const
             v = QVariant(qlonglong(v.toULongLong()));
         return v;
     }
+    if (index < dataFieldCount_ && !row->packed.isEmpty())
+        return unpackValue(row->packed, index);
     const Field &f = *fields_[size_t(index)];
     if (f.kind_ == FieldKind::Lookup)
         return lookupValue(row, f);
@@ -1334,6 +1380,18 @@ void Dataset::checkBrowseMode()
         cancel();
 }
 
+Dataset::Row Dataset::unpacked(const Row &r) const
+{
+    Row out = r;
+    if (!r.packed.isEmpty()) {
+        out.v.resize(fieldCount());
+        for (int i = 0; i < dataFieldCount_; ++i)
+            out.v[i] = unpackValue(r.packed, i);
+        out.packed.clear();
+    }
+    return out;
+}
+
 Dataset::Row *Dataset::newRow()
 {
     auto r = std::make_unique<Row>();
@@ -1415,7 +1473,7 @@ void Dataset::edit()
         throw Error(QStringLiteral("La consulta es de solo lectura"));
     if (beforeEdit)
         beforeEdit(*this);
-    edit_ = *currentRow();
+    edit_ = unpacked(*currentRow());
     assigned_ = QVector<bool>(fieldCount(), false);
     modified_ = false;
     setState(DatasetState::Edit);
@@ -1456,6 +1514,7 @@ void Dataset::post()
         applyRecord(kind);
     Row *r = insertedRow_ ? insertedRow_ : currentRow();
     r->v = edit_.v;
+    r->packed.clear();
     r->calcDone = false;
     insertedRow_ = nullptr;
     modified_ = false;
@@ -1529,7 +1588,7 @@ void Dataset::remove()
     if (beforeScroll)
         beforeScroll(*this);
     if (!localEdits_ && !memory_) {
-        edit_ = *currentRow();
+        edit_ = unpacked(*currentRow());
         deleting_ = true;
         try {
             applyRecord(UpdateKind::Delete);
@@ -1643,7 +1702,7 @@ QVariant Dataset::updateParam(const QString &name) const
             if (state_ == DatasetState::Insert && !deleting_)
                 return QVariant(metaTypeOf(f->type_));
             const Row *r = currentRow();
-            return r ? r->v.value(f->index_) : QVariant();
+            return r ? rawValue(r, f->index_) : QVariant();
         }
     }
     if (params_.contains(name))
@@ -1694,7 +1753,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
             const Field &f = field(k);
             const TableColumn *c = columnOf(f);
             where << quoteIdentifier(c ? c->name : f.name_) + QStringLiteral(" = :w%1").arg(where.size());
-            whereValues << (r ? r->v.value(f.index_) : QVariant());
+            whereValues << (r ? rawValue(r, f.index_) : QVariant());
         }
     }
     if (kind == UpdateKind::Insert) {
@@ -1719,7 +1778,7 @@ void Dataset::runDerivedStatement(UpdateKind kind)
         for (int i = 0; i < dataFieldCount_; ++i) {
             const Field &f = *fields_[size_t(i)];
             const TableColumn *c = columnOf(f);
-            if (!c || (r && sameValue(r->v.value(i), edit_.v.value(i))))
+            if (!c || (r && sameValue(rawValue(r, i), edit_.v.value(i))))
                 continue;
             sets << quoteIdentifier(c->name) + QStringLiteral(" = :v%1").arg(sets.size());
             values << edit_.v.value(i);

@@ -91,6 +91,10 @@ public:
 
     void open();
     void close();
+    // A closed forward-only copy of this dataset: the same connection, statement, parameters,
+    // grid condition and order, fields' settings, calculated and lookup fields. Exports stream
+    // all the records through it without walking (or holding) this dataset's own.
+    std::unique_ptr<Dataset> streamCopy() const;
     void setActive(bool on) { on ? open() : close(); }
     bool isActive() const { return state_ != DatasetState::Inactive; }
     // Reads the rows again with the same parameters and comes back to the same record.
@@ -228,7 +232,8 @@ private:
     friend class DataSource;
     struct Row {
         qint64 id = 0;
-        QVector<QVariant> v;
+        QVector<QVariant> v;       // values of a row made here, and calculated values
+        QByteArray packed;         // data values of a row as read (see rowcodec.h)
         bool calcDone = false;
     };
     struct TableColumn;
@@ -265,6 +270,7 @@ private:
     QVariant updateParam(const QString &name) const;
     void loadTableColumns();
     Row *newRow();
+    Row unpacked(const Row &r) const;
     void removeFromView(int row);
     void masterChanged();
     bool masterLinkedField(const Field *f) const;

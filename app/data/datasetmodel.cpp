@@ -194,15 +194,30 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         v = value.toInt() == Qt::Checked;
     else if (role != Qt::EditRole)
         return false;
-    if (ds->recNo() != index.row())
-        ds->setRecNo(index.row());
-    if (!ds->isEditing())
-        ds->edit();
-    if (v.typeId() == QMetaType::QString && !f->isText())
-        f->setAsString(v.toString());
-    else
-        f->setValue(v);
-    return true;
+    // Called from the view's event handling: nothing may be thrown back into it.
+    return guarded([&] {
+        if (ds->recNo() != index.row())
+            ds->setRecNo(index.row());
+        if (!ds->isEditing())
+            ds->edit();
+        if (v.typeId() == QMetaType::QString && !f->isText())
+            f->setAsString(v.toString());
+        else
+            f->setValue(v);
+    });
+}
+
+bool DatasetModel::guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const Abort &) {
+        return false;
+    } catch (const Error &e) {
+        emit failed(e.mensaje());
+        return false;
+    }
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -236,7 +251,7 @@ void DatasetModel::fetchMore(const QModelIndex &parent)
 {
     // Listeners of the reset may ask for more before the reset has ended; they ask again later.
     if (!inReset_ && canFetchMore(parent))
-        dataset()->fetchMore();
+        guarded([this] { dataset()->fetchMore(); });
 }
 
 void DatasetModel::sort(int column, Qt::SortOrder order)
@@ -244,7 +259,8 @@ void DatasetModel::sort(int column, Qt::SortOrder order)
     Dataset *ds = dataset();
     if (!ds || !ds->isActive() || column < 0 || column >= shown_.size())
         return;
-    ds->sortBy(shown_.at(column).field + (order == Qt::DescendingOrder ? QStringLiteral(" desc") : QString()));
+    const QString by = shown_.at(column).field + (order == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+    guarded([&] { ds->sortBy(by); });
 }
 
 } // namespace wexa

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <functional>
+
 namespace wexa {
 
 // One column that a view shows of a dataset's field.
@@ -50,9 +52,14 @@ public:
     // The text a cell shows (also what exports of what the grid shows write).
     QString displayText(int row, int column) const;
 
+signals:
+    // A view's request (edit, sort, more rows) failed; the view shows the text to the user.
+    void failed(const QString &message);
+
 private:
     void rebuild();
     void reset();
+    bool guarded(const std::function<void()> &action);
     QPointer<DataSource> source_;
     QList<ModelColumn> columns_;
     QList<ModelColumn> shown_;     // columns_ or the visible fields

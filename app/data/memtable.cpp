@@ -110,7 +110,7 @@ void MemTable::saveToFile(const QString &path) const
             continue;
         QJsonArray row;
         for (int i = 0; i < dataFieldCount_; ++i)
-            row.append(toJson(r->v.value(i), fields_[size_t(i)]->type()));
+            row.append(toJson(rawValue(r.get(), i), fields_[size_t(i)]->type()));
         rows.append(row);
     }
     const QJsonObject doc{{QStringLiteral("format"), kFormat},

@@ -64,6 +64,7 @@ CardView::CardView(QWidget *parent) : QListView(parent)
         runGuarded([&] { ds->setRecNo(cur.row()); });
     });
     connect(&model_, &QAbstractItemModel::modelReset, this, &CardView::sync);
+    connect(&model_, &DatasetModel::failed, this, [](const QString &m) { showErrorMessage(m); });
 }
 
 void CardView::setDataSource(DataSource *source)

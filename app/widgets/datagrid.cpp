@@ -296,6 +296,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     footerTimer_.setInterval(0);
     connect(&footerTimer_, &QTimer::timeout, this, &DataGrid::refreshFooter);
 
+    connect(&model_, &DatasetModel::failed, this, [](const QString &m) { showErrorMessage(m); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         rebuildOverlays();
         applyColumns();
@@ -307,7 +308,16 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(&model_, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleFooter);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The views die after this object's lists of overlays; their last signals find nothing.
+    dying_ = true;
+    filterEdits_.clear();
+    footerLabels_.clear();
+    // The views go first, while the models they show still live.
+    delete stack_;
+    delete groups_;
+}
 
 void DataGrid::setDataSource(DataSource *source)
 {
@@ -454,6 +464,8 @@ void DataGrid::rebuildOverlays()
 
 void DataGrid::placeOverlays()
 {
+    if (dying_)
+        return;
     const bool grouped = stack_->currentWidget() == tree_;
     QHeaderView *header = grouped ? tree_->header() : table_->horizontalHeader();
     const int offset = (grouped ? tree_->frameWidth() : table_->frameWidth() + table_->verticalHeader()->width());
@@ -641,7 +653,7 @@ void DataGrid::setGroupField(const QString &field)
 void DataGrid::syncCurrent()
 {
     Dataset *ds = dataset();
-    if (!ds || syncing_)
+    if (!ds || syncing_ || dying_)
         return;
     syncing_ = true;
     const int row = ds->isActive() ? ds->recNo() : -1;
@@ -662,6 +674,8 @@ void DataGrid::currentFromView(const QModelIndex &index)
 {
     Dataset *ds = dataset();
     if (syncing_ || !ds || !ds->isActive() || !index.isValid())
+        return;
+    if (dying_)
         return;
     const int row = stack_->currentWidget() == tree_ && groups_ ? groups_->sourceRow(index) : index.row();
     if (row < 0 || row == ds->recNo())

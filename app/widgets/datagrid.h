@@ -135,6 +135,7 @@ private:
     QTimer footerTimer_;
     bool readOnly_ = false;
     bool syncing_ = false;
+    bool dying_ = false;
     QString appliedFilter_;
     QList<QMetaObject::Connection> links_;
 };

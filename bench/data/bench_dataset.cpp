@@ -154,6 +154,16 @@ int main(int argc, char **argv)
                     openTime, held, filas);
         std::printf("Memoria residente: %ld MB antes de la grid, %ld MB despues; pico del proceso %ld MB\n",
                     rssBefore / 1024, rssAfter / 1024, statusKb("VmHWM:") / 1024);
+        // What each further row read costs.
+        for (int page = 0; page < 80 && !ds.isAllFetched(); ++page) {
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+        }
+        const int heldMore = ds.recordCount();
+        const long rssMore = statusKb("VmRSS:");
+        if (heldMore > held)
+            std::printf("Cada fila leida de mas: %.0f bytes (%d filas, %ld MB)\n",
+                        double(rssMore - rssAfter) * 1024.0 / double(heldMore - held), heldMore, rssMore / 1024);
         const bool ok = ratio <= 1.5 && held < filas / 10;
         std::printf("%s\n", ok ? "Metas cumplidas" : "Meta NO cumplida");
         return ok ? 0 : 1;

@@ -201,3 +201,29 @@ TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
     EXPECT_TRUE(dm.MSConnection1.isOpen());
     frmOrigenesDatos = nullptr;
 }
+
+TEST_F(Shell, TheFirstEntryIsCurrentAgainAtTheNextStart)
+{
+    const QString ruta = catalogoCon({{QStringLiteral("a"), QStringLiteral("db1"), QStringLiteral("WINDOWS"), QString()},
+                                      {QStringLiteral("b"), QStringLiteral("db2"), QStringLiteral("ana"), QStringLiteral("x1")},
+                                      {QStringLiteral("c"), QStringLiteral("db3"), QStringLiteral("luis"), QStringLiteral("x2")}});
+    {
+        TfrmOrigenesDatos catalogo(nullptr, ruta);
+        EXPECT_EQ(catalogo.ODBC.recordCount(), 3);
+        EXPECT_EQ(catalogo.Database->text(), QStringLiteral("db1"));
+        // The card shows asterisks, never the password.
+        catalogo.ODBC.setRecNo(1);
+        EXPECT_EQ(catalogo.ODBC.field(QStringLiteral("CLAVE")).asString(), QStringLiteral("********"));
+        catalogo.ODBC.edit();
+        catalogo.ODBC.field(QStringLiteral("DATABASE")).setValue(QStringLiteral("db2b"));
+        catalogo.ODBC.post();
+        catalogo.Server->setText(QStringLiteral("c"));
+        catalogo.Database->setText(QStringLiteral("db3"));
+        catalogo.Guardar();
+    }
+    TfrmOrigenesDatos otra(nullptr, ruta);
+    EXPECT_EQ(otra.Database->text(), QStringLiteral("db1"));
+    EXPECT_EQ(otra.entradas().at(1).database, QStringLiteral("db2b"));
+    EXPECT_EQ(otra.entradas().at(2).password, QStringLiteral("x2"));
+    frmOrigenesDatos = nullptr;
+}

@@ -158,3 +158,34 @@ TEST_F(DataTest, ServerErrorsArriveAsTheServerText)
     }
     EXPECT_FALSE(ds.isActive());
 }
+
+TEST_F(DataTest, StreamCopyReadsTheSameRecordsForwardOnly)
+{
+    Dataset ds;
+    ds.setObjectName(QStringLiteral("qCatalogo"));
+    ds.setConnectionName(conn());
+    ds.setSql(QStringLiteral("select dockey, numero, importe from documentos where dockey <= :hasta"));
+    ds.setParam(QStringLiteral("hasta"), 3);
+    ds.addCalculatedField(QStringLiteral("doble"), FieldType::Float);
+    ds.onCalcFields = [](Dataset &d) {
+        d.field(QStringLiteral("doble")).setValue(d.field(QStringLiteral("importe")).asFloat() * 2);
+    };
+    ds.open();
+    ds.field(QStringLiteral("importe")).setDisplayLabel(QStringLiteral("Importe"));
+    ds.field(QStringLiteral("numero")).setVisible(false);
+    ds.setFilterCondition(QStringLiteral("dockey <> :fuera"), {{QStringLiteral("fuera"), 3}});
+    ds.sortBy(QStringLiteral("dockey desc"));
+    ds.next();
+    const auto copy = ds.streamCopy();
+    copy->open();
+    EXPECT_TRUE(copy->isForwardOnly());
+    EXPECT_EQ(copy->objectName(), QStringLiteral("qCatalogo"));
+    EXPECT_EQ(copy->field(QStringLiteral("importe")).displayLabel(), QStringLiteral("Importe"));
+    EXPECT_FALSE(copy->field(QStringLiteral("numero")).isVisible());
+    QStringList rows;
+    for (; !copy->eof(); copy->next())
+        rows << copy->field(QStringLiteral("numero")).asString() + QLatin1Char('=')
+                    + copy->field(QStringLiteral("doble")).asString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("A-002=40"), QStringLiteral("A-001=3001")}));
+    EXPECT_EQ(ds.recNo(), 1);   // the original stays where it was
+}

@@ -1,5 +1,6 @@
 // Statement texts taken apart: parameters, scripts, display formats.
 #include "app/data/format.h"
+#include "app/data/rowcodec.h"
 #include "app/data/sqltext.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,40 @@ TEST(Format, NumbersAndDatesAsScreensMaskThem)
     EXPECT_EQ(wexa::formatDateTime(dt, QStringLiteral("yyyy-mm-dd hh:mm")), QStringLiteral("2026-12-17 11:04"));
     EXPECT_EQ(wexa::formatDateTime(dt, QStringLiteral("dd-mmm-yy")), QStringLiteral("17-dic-26"));
     EXPECT_EQ(wexa::defaultDateTimeText(QDateTime(QDate(2024, 1, 5), QTime(0, 0))), QStringLiteral("05/01/2024"));
+}
+
+TEST(RowCodec, PackedValuesComeBackAsTheyWere)
+{
+    const QString longText(300, QChar(0x00e9));
+    const QVariantList values{
+        QVariant(),
+        true,
+        false,
+        42,
+        qlonglong(-9007199254740993LL),
+        2.675,
+        QStringLiteral("Aceros del Norte"),
+        QStringLiteral("Línea ☃ con acento"),
+        longText,
+        QString(),
+        QDate(2026, 12, 17),
+        QTime(11, 4, 37, 120),
+        QDateTime(QDate(2024, 1, 5), QTime(10, 0)),
+        QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC),
+        QByteArray("\x00\x01\xff", 3),
+        QVariant::fromValue(QStringList{QStringLiteral("a")}),
+    };
+    QByteArray packed;
+    for (const QVariant &v : values)
+        wexa::packValue(packed, v);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant got = wexa::unpackValue(packed, i);
+        if (values.at(i).isNull()) {
+            EXPECT_TRUE(got.isNull()) << i;
+            continue;
+        }
+        EXPECT_EQ(got, values.at(i)) << i;
+        EXPECT_EQ(got.typeId(), values.at(i).typeId()) << i;
+    }
+    EXPECT_FALSE(wexa::unpackValue(packed, int(values.size())).isValid());
 }

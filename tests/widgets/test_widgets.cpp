@@ -102,6 +102,17 @@ TEST_F(WidgetTest, GridFooterSumsAndFilterRowOverARealQuery)
     EXPECT_EQ(grid.emptyText(), QStringLiteral("Sin registros para mostrar"));
     grid.refreshFooter();
     EXPECT_EQ(grid.footerText(2), QStringLiteral("0.00"));
+
+    // A cell typed wrong is refused with a message, not thrown into the view.
+    grid.clearFilter();
+    errors.clear();
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 2), QStringLiteral("doce")));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(grid.model()->setData(grid.model()->index(0, 2), QStringLiteral("1,234.5")));
+    docs.post();
+    EXPECT_EQ(db->scalar(QStringLiteral("select importe::text from documentos where numero = ")
+                         + QStringLiteral("'") + grid.cellText(0, 0) + QStringLiteral("'")).toString(),
+              QStringLiteral("1234.50"));
 }
 
 TEST_F(WidgetTest, LargeResultIsReadInBlocksAndSummedOnTheServer)
