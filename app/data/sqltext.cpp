@@ -188,7 +188,9 @@ QVariant bindableValue(const QVariant &value)
         return value.isValid() ? value : QVariant(QMetaType::fromType<QString>());
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
+        QDateTime dt = value.toDateTime();
+        if (dt.timeSpec() != Qt::LocalTime)
+            dt = dt.toLocalTime();
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     }
     case QMetaType::QDate:

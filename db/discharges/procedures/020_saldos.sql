@@ -20,6 +20,9 @@ create or replace function dbo.saldos_necesidad(
     p_alternos boolean default true)
 returns numeric
 language plpgsql
+-- The searches differ only in their parameters: one plan serves them all, instead of planning
+-- each search anew.
+set plan_cache_mode = force_generic_plan
 as $$
 declare
     v_inicial numeric := p_inc + p_desp + p_merma;
@@ -32,6 +35,13 @@ declare
     v_tipos varchar[];
     v_tipo varchar(2) := '';
     v_falto numeric;
+    v_factor numeric;
+    v_unitario numeric;
+    v_cant numeric;
+    v_util numeric;
+    v_des numeric;
+    v_mer numeric;
+    v_pesos numeric;
     c record;
 begin
     if v_inicial > 0 then
@@ -95,30 +105,31 @@ begin
         end if;
         exit when not found;
 
-        -- The line takes what it can: the whole need, or its whole balance. A line without
-        -- quantity has no tariff factor nor unit value, and without an exchange rate the dollar
-        -- value is unknown: neither stops the run.
-        with saldo as (
-            update dbo.partidas
-               set saldo = case when c.saldo >= v_resto then saldo - v_resto else 0 end
-             where partidakey = c.partidakey)
+        -- The line takes the whole need or its whole balance. A line without quantity has no
+        -- tariff factor nor unit value, and without an exchange rate the dollar value is
+        -- unknown: neither stops the run.
+        v_factor := coalesce(round(c.cantidadt::numeric / nullif(c.cantidad, 0), 4), 0);
+        v_unitario := coalesce(round(c.val_comercial::numeric / nullif(c.cantidad, 0), 4), 0);
+        v_cant := least(c.saldo, v_resto);
+        v_util := round(v_cant * v_pinc / 100, 5);
+        v_des := round(v_cant * v_pdesp / 100, 5);
+        v_mer := round(v_cant * v_pmerma / 100, 5);
+        v_pesos := round(v_util * v_unitario, 5);
         insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
                                   merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
                                   val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
                                   impuestos_causados, linea, orden, promkey, originalitem, tipoitem)
-        select c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, q.util, q.des,
-               q.mer, c.unidad::char(5), c.unidadt, c.origen::char(5), v.pesos,
-               round(v.pesos / nullif(c.ptc, 0), 5),
-               round(q.des * f.unitario, 5), round(q.mer * f.unitario, 5),
-               round(q.util * f.factor, 5), round(q.mer * f.factor, 5), round(q.des * f.factor, 5),
-               0, 0, p_linea, 1, p_prodmatkey, p_item, c.tipo
-          from (select coalesce(round(c.cantidadt::numeric / nullif(c.cantidad, 0), 4), 0) as factor,
-                       coalesce(round(c.val_comercial::numeric / nullif(c.cantidad, 0), 4), 0) as unitario,
-                       least(c.saldo, v_resto) as cant) f
-         cross join lateral (select round(f.cant * v_pinc / 100, 5) as util,
-                                    round(f.cant * v_pdesp / 100, 5) as des,
-                                    round(f.cant * v_pmerma / 100, 5) as mer) q
-         cross join lateral (select round(q.util * f.unitario, 5) as pesos) v;
+        values (c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, v_util, v_des,
+                v_mer, c.unidad::char(5), c.unidadt, c.origen::char(5), v_pesos,
+                round(v_pesos / nullif(c.ptc, 0), 5),
+                round(v_des * v_unitario, 5), round(v_mer * v_unitario, 5),
+                round(v_util * v_factor, 5), round(v_mer * v_factor, 5), round(v_des * v_factor, 5),
+                0, 0, p_linea, 1, p_prodmatkey, p_item, c.tipo);
+        if c.saldo >= v_resto then
+            update dbo.partidas set saldo = saldo - v_resto where partidakey = c.partidakey;
+        else
+            update dbo.partidas set saldo = 0 where partidakey = c.partidakey;
+        end if;
 
         v_tipo := c.tipo;
         v_resto := greatest(v_resto - c.saldo, 0);
