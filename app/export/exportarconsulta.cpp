@@ -1,6 +1,7 @@
 #include "app/export/exportarconsulta.h"
 
 #include "app/data/dataset.h"
+#include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/export/libroexcel.h"
 
@@ -107,6 +108,8 @@ bool FuenteDataset::siguiente()
             ds_.next();
         return !ds_.eof();
     }
+    if (conSolo_)
+        return fila_ < solo_.size();
     return fila_ < ds_.recordCount();
 }
 
@@ -114,35 +117,88 @@ QVariant FuenteDataset::valor(int columna) const
 {
     if (ds_.isForwardOnly())
         return ds_.field(columna).value();
-    return ds_.valueAt(fila_, columna);
+    return ds_.valueAt(conSolo_ ? solo_.at(fila_) : fila_, columna);
+}
+
+LecturaDataset::LecturaDataset(Dataset &ds) : ds_(ds)
+{
+    if (!ds.isActive())
+        throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
+    if (ds.isForwardOnly()) {
+        // Nothing is kept of the rows passed: read them again from the start.
+        if (ds.recNo() > 0 || ds.eof()) {
+            ds.close();
+            ds.open();
+        }
+        fuente_ = std::make_unique<FuenteDataset>(ds);
+        return;
+    }
+    if (!ds.isAllFetched() && (!ds.filterCondition().isEmpty() || ds.isFiltered()))
+        ds.fetchAll(); // what the screen's condition or filter keeps is known here only
+    if (ds.isAllFetched()) {
+        enMemoria_ = true;
+        fuente_ = std::make_unique<FuenteDataset>(ds);
+        return;
+    }
+    // Not every row is held: read them again as a stream, in constant memory.
+    flujo_ = std::make_unique<Dataset>();
+    QString sql = ds.sql();
+    QStringList orden;
+    for (QString p : ds.sortFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        p = p.trimmed();
+        const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
+        const Field &f = ds.field(desc ? p.left(p.size() - 5).trimmed() : p);
+        orden << quoteIdentifier(f.name()) + (desc ? QStringLiteral(" desc") : QString());
+    }
+    if (!orden.isEmpty())
+        sql = QStringLiteral("select * from (\n%1\n) wexa_q order by %2").arg(sql, orden.join(QStringLiteral(", ")));
+    flujo_->setConnectionName(ds.connectionName());
+    flujo_->setSql(sql);
+    for (const QString &p : ds.paramNames())
+        flujo_->setParam(p, ds.param(p));
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const Field &f = ds.field(i);
+        if (f.kind() != FieldKind::Data)
+            continue;
+        Field &g = flujo_->defineField(f.name());
+        g.setDisplayLabel(f.displayLabel());
+        g.setVisible(f.isVisible());
+    }
+    flujo_->setForwardOnly(true);
+}
+
+LecturaDataset::~LecturaDataset() = default;
+
+FuenteDataset &LecturaDataset::fuente()
+{
+    if (!fuente_) {
+        flujo_->open();
+        fuente_ = std::make_unique<FuenteDataset>(*flujo_);
+    }
+    return *fuente_;
+}
+
+qint64 LecturaDataset::cuenta()
+{
+    if (enMemoria_)
+        return ds_.recordCount();
+    if (!flujo_ || fuente_)
+        return -1;
+    Dataset c;
+    c.setConnectionName(ds_.connectionName());
+    c.setSql(QStringLiteral("select count(*) from (\n%1\n) wexa_q").arg(ds_.sql()));
+    for (const QString &p : ds_.paramNames())
+        c.setParam(p, ds_.param(p));
+    c.open();
+    return c.field(0).asLargeInt();
 }
 
 qint64 ExportarConsultaExcel(Dataset *dataset, const QString &archivo, const QStringList &encabezadoEmpresa)
 {
-    if (!dataset || !dataset->isActive())
+    if (!dataset)
         throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
-    if (!dataset->isForwardOnly() && dataset->isAllFetched()) {
-        FuenteDataset fuente(*dataset);
-        return ExportarConsultaExcel(fuente, archivo, encabezadoEmpresa);
-    }
-    // Not every row is held (or none is kept): read them again as a stream, in constant memory.
-    Dataset flujo;
-    flujo.setConnectionName(dataset->connectionName());
-    flujo.setSql(dataset->sql());
-    for (const QString &p : dataset->paramNames())
-        flujo.setParam(p, dataset->param(p));
-    for (int i = 0; i < dataset->fieldCount(); ++i) {
-        const Field &f = dataset->field(i);
-        if (f.kind() != FieldKind::Data)
-            continue;
-        Field &g = flujo.defineField(f.name());
-        g.setDisplayLabel(f.displayLabel());
-        g.setVisible(f.isVisible());
-    }
-    flujo.setForwardOnly(true);
-    flujo.open();
-    FuenteDataset fuente(flujo);
-    return ExportarConsultaExcel(fuente, archivo, encabezadoEmpresa);
+    LecturaDataset lectura(*dataset);
+    return ExportarConsultaExcel(lectura.fuente(), archivo, encabezadoEmpresa);
 }
 
 qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const QStringList &encabezadoEmpresa)

@@ -72,7 +72,7 @@ TEST(ExportarDataset, RowsNotHeldAreStreamedAgain)
 {
     TestDatabase t;
     QTemporaryDir dir;
-    for (const bool porBloques : {false}) {
+    for (const bool porBloques : {true, false}) {
         Dataset ds;
         ds.setConnectionName(t.connectionName());
         ds.setSql(QStringLiteral("select n::bigint as clave, 'Fila ' || n as texto, 10000000000000000 + n as enorme"
@@ -88,8 +88,8 @@ TEST(ExportarDataset, RowsNotHeldAreStreamedAgain)
         ds.next();
         const QString archivo = dir.filePath(QStringLiteral("flujo.xlsx"));
         EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, archivo, {QStringLiteral("EMPRESA")}), 5000) << porBloques;
-        EXPECT_EQ(ds.recNo(), 2);
         if (porBloques) {
+            EXPECT_EQ(ds.recNo(), 2);
             EXPECT_LT(ds.recordCount(), 5000);
         }
         const QJsonObject h = hoja(archivo, 4);
@@ -100,6 +100,30 @@ TEST(ExportarDataset, RowsNotHeldAreStreamedAgain)
         EXPECT_EQ(celdas(h.value(QStringLiteral("ultima")).toArray()),
                   (QStringList{QStringLiteral("5000"), QStringLiteral("Fila 5000"), QStringLiteral("10000000000005000")}));
     }
+}
+
+TEST(ExportarDataset, BlocksKeepTheGridsOrderAndCondition)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("orden.xlsx"));
+    Dataset ds;
+    ds.setConnectionName(t.connectionName());
+    ds.setSql(QStringLiteral("select n as clave, n % 7 as resto from generate_series(1, 3000) n"));
+    ds.setFetchBlock(100);
+    ds.open();
+    ds.sortBy(QStringLiteral("clave desc"));
+    EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, archivo, {}), 3000);
+    QJsonObject h = hoja(archivo, 3);
+    EXPECT_EQ(celdas(h.value(QStringLiteral("primeras")).toArray().at(1).toArray()).value(0), QStringLiteral("3000"));
+    EXPECT_EQ(celdas(h.value(QStringLiteral("ultima")).toArray()).value(0), QStringLiteral("1"));
+
+    // A condition of the filter row: its rows only, in the same order.
+    ds.setFilterCondition(QStringLiteral("resto = :r"), {{QStringLiteral("r"), 3}});
+    EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, archivo, {}), 429);
+    h = hoja(archivo, 3);
+    EXPECT_EQ(celdas(h.value(QStringLiteral("primeras")).toArray().at(1).toArray()),
+              (QStringList{QStringLiteral("2999"), QStringLiteral("3")}));
 }
 
 TEST(ExportarDataset, AClosedDatasetIsRefused)

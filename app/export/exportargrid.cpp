@@ -1,0 +1,172 @@
+#include "app/export/exportargrid.h"
+
+#include "app/data/dataset.h"
+#include "app/data/error.h"
+#include "app/export/exportarconsulta.h"
+#include "app/export/formularios.h"
+#include "app/export/libroexcel.h"
+#include "app/widgets/datagrid.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace wexa {
+
+namespace {
+
+constexpr qint64 MaxFilasVista = 1000000;
+
+// The rows of a grid as an export source: its columns over the records that a LecturaDataset
+// or the grid's own selection gives.
+class FuenteGrid : public FuenteFilas {
+public:
+    struct Columna {
+        QString titulo;
+        Field *campo;        // of the grid's dataset: type and formats
+        int indice;          // in the source's dataset
+        QString formato;     // the column's own display format
+    };
+
+    FuenteGrid(FuenteDataset &filas, QList<Columna> columnas, bool nativo, const std::function<void(qint64)> &manejador)
+        : filas_(filas), columnas_(std::move(columnas)), nativo_(nativo), manejador_(manejador)
+    {
+    }
+
+    bool activa() const override { return true; }
+
+    QList<ColumnaExportacion> columnas() const override
+    {
+        QList<ColumnaExportacion> r;
+        for (const Columna &c : columnas_) {
+            ColumnaExportacion e;
+            e.titulo = c.titulo;
+            if (nativo_ && c.campo->type() == FieldType::LargeInt)
+                e.tipo = TipoColumnaExportacion::Entero64;
+            else if (c.campo->type() == FieldType::Blob)
+                e.tipo = TipoColumnaExportacion::Blob;
+            r << e;
+        }
+        return r;
+    }
+
+    bool siguiente() override
+    {
+        const bool hay = filas_.siguiente();
+        if (hay)
+            ++leidas_;
+        if (manejador_ && (!hay || leidas_ % 10000 == 0))
+            manejador_(leidas_);
+        return hay;
+    }
+
+    QVariant valor(int k) const override
+    {
+        const Columna &c = columnas_.at(k);
+        QVariant v = filas_.valor(c.indice);
+        if (nativo_ || v.isNull() || c.campo->type() == FieldType::Boolean)
+            return v;
+        // What the cell shows, through the column's format when it has one.
+        if (c.formato.isEmpty())
+            return c.campo->format(v);
+        const QString propio = c.campo->displayFormat();
+        c.campo->setDisplayFormat(c.formato);
+        const QString texto = c.campo->format(v);
+        c.campo->setDisplayFormat(propio);
+        return texto;
+    }
+
+private:
+    FuenteDataset &filas_;
+    QList<Columna> columnas_;
+    bool nativo_;
+    const std::function<void(qint64)> &manejador_;
+    qint64 leidas_ = 0;
+};
+
+} // namespace
+
+QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool /*expandir*/, bool todosLosRegistros,
+                          bool formatoNativo, const QString & /*extension*/, const std::function<void(qint64)> &manejador)
+{
+    if (!grid)
+        throw Error(QStringLiteral("No hay una tabla para exportar."));
+    const QString destino = TWexaLibroExcel::ConExtensionXlsx(archivo);
+    Dataset *ds = grid->dataset();
+    if (!ds || !ds->isActive())
+        throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
+
+    // The header, the count, and only then the stream, which holds the connection.
+    const QStringList encabezado = EncabezadoReporte(grid);
+    LecturaDataset lectura(*ds);
+    const qint64 registros = lectura.cuenta();
+    if (registros > MaxFilasVista) {
+        if (ds->fetchBlock() > 0 || !todosLosRegistros || manejador)
+            throw Error(QStringLiteral("Para esta vista utilice Exportar consulta completa."));
+        if (!grid->groupField().isEmpty())
+            throw Error(QStringLiteral("Quite la agrupacion o utilice Exportar consulta completa para dividir por hojas."));
+    }
+
+    // Model column k is the k-th visible grid column (every visible field without columns).
+    QList<const GridColumn *> deModelo;
+    for (const GridColumn &c : grid->columns())
+        if (c.visible)
+            deModelo << &c;
+    DatasetModel *modelo = grid->model();
+    QHeaderView *cabecera = grid->tableView()->horizontalHeader();
+    QList<FuenteGrid::Columna> columnas;
+    for (int visual = 0; visual < modelo->columnCount(); ++visual) {
+        const int k = cabecera->logicalIndex(visual);
+        if (k < 0 || cabecera->isSectionHidden(k))
+            continue;
+        const GridColumn *gc = k < deModelo.size() ? deModelo.at(k) : nullptr;
+        if (gc && gc->kind == GridColumn::Kind::Button)
+            continue;
+        Field *f = modelo->fieldAt(k);
+        if (!f)
+            continue;
+        const Field *enLectura = lectura.lectura().findField(f->name());
+        if (!enLectura)
+            continue; // calculated and lookup fields are not in a stream read anew
+        columnas << FuenteGrid::Columna{modelo->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString(), f,
+                                        enLectura->index(), gc ? gc->displayFormat : QString()};
+    }
+
+    std::unique_ptr<FuenteDataset> seleccion;
+    FuenteDataset *filas = &lectura.fuente();
+    if (!todosLosRegistros && !ds->isForwardOnly()) {
+        QList<int> elegidas;
+        if (QItemSelectionModel *sm = grid->tableView()->selectionModel()) {
+            for (const QModelIndex &i : sm->selectedRows())
+                elegidas << i.row();
+            if (elegidas.isEmpty())
+                for (const QModelIndex &i : sm->selectedIndexes())
+                    if (!elegidas.contains(i.row()))
+                        elegidas << i.row();
+        }
+        if (elegidas.isEmpty() && ds->recNo() >= 0)
+            elegidas << ds->recNo();
+        std::sort(elegidas.begin(), elegidas.end());
+        seleccion = std::make_unique<FuenteDataset>(*ds);
+        seleccion->soloFilas(elegidas);
+        filas = seleccion.get();
+        for (FuenteGrid::Columna &c : columnas)
+            c.indice = c.campo->index();
+    }
+    FuenteGrid fuente(*filas, columnas, formatoNativo, manejador);
+    ExportarConsultaExcel(fuente, destino, encabezado);
+    return destino;
+}
+
+bool ExportarVistaConsulta(QFileDialog *dialogo, DataGrid *grid)
+{
+    if (!grid)
+        throw Error(QStringLiteral("No hay una vista para exportar."));
+    Dataset *ds = grid->dataset();
+    if (!ds)
+        throw Error(QStringLiteral("No hay una consulta asociada a esta vista."));
+    return ExportarConsulta(dialogo, ds->objectName());
+}
+
+} // namespace wexa

@@ -1,0 +1,167 @@
+// The export of what a grid shows, and of the query behind it.
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/data/error.h"
+#include "app/export/exportargrid.h"
+#include "app/widgets/datagrid.h"
+#include "tests/export/lectores.h"
+#include "tests/support/testdb.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using wexa::Dataset;
+using wexa::GridColumn;
+using wexa::test::TestDatabase;
+
+namespace {
+
+QStringList celdas(const QJsonArray &fila)
+{
+    QStringList r;
+    for (const auto &v : fila)
+        r << (v.isDouble()   ? QString::number(v.toDouble(), 'g', 17)
+              : v.isBool()   ? QString::fromLatin1(v.toBool() ? "TRUE" : "FALSE")
+              : v.isObject() ? v.toObject().value(QStringLiteral("fecha")).toString()
+                             : v.toString());
+    while (!r.isEmpty() && r.last().isEmpty())
+        r.removeLast();
+    return r;
+}
+
+QJsonArray filas(const QString &archivo, int n = 30)
+{
+    return wexa::test::LeerConOpenpyxl(archivo, n).value(QStringLiteral("hojas")).toArray().at(0).toObject().value(
+        QStringLiteral("primeras")).toArray();
+}
+
+GridColumn columna(const char *campo, const char *titulo, const char *formato = "", GridColumn::Kind k = GridColumn::Kind::Data)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(campo);
+    c.caption = QString::fromUtf8(titulo);
+    c.displayFormat = QString::fromUtf8(formato);
+    c.kind = k;
+    return c;
+}
+
+std::string mensajeDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const wexa::Error &e) {
+        return e.mensaje().toStdString();
+    }
+    return "(sin error)";
+}
+
+} // namespace
+
+TEST(ExportarGrid, WhatTheGridShowsInItsOrderAsTextsOrValuesUnderTheHeader)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA SA', 'EMP010101AAA')"));
+    t.openConnection(QStringLiteral("MSConnection1"));
+    t.exec(QStringLiteral("create table dbo.docs (dockey bigint, numero varchar(20) collate ci, importe numeric(12,2),"
+                          " activo boolean, clave bigint);"
+                          "insert into dbo.docs values (1, 'A-1', 1234.5, true, 1000000000000001), (2, 'A-2', null, false, 5),"
+                          " (3, 'B-1', 7, true, 6)"));
+    Dataset ds;
+    ds.setConnectionName(t.connectionName());
+    ds.setSql(QStringLiteral("select * from docs order by dockey"));
+    ds.open();
+    wexa::DataSource src(&ds);
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({columna("numero", "Número"), columna("importe", "Importe", "#,##0.00"),
+                     columna("dockey", "", "", GridColumn::Kind::Button), columna("activo", "Activo"),
+                     columna("clave", "Clave")});
+    // The user dragged "Clave" to the front.
+    grid.tableView()->horizontalHeader()->moveSection(4, 0);
+    ds.sortBy(QStringLiteral("numero desc"));
+
+    QTemporaryDir dir;
+    const QString escrito = wexa::ExportarGridExcel(dir.filePath(QStringLiteral("grid.xls")), &grid);
+    EXPECT_EQ(escrito, dir.filePath(QStringLiteral("grid.xlsx")));
+    QJsonArray f = filas(escrito);
+    ASSERT_EQ(f.size(), 8 + 1 + 1 + 3);
+    EXPECT_EQ(f.at(0).toArray().at(0).toString(), QStringLiteral("EMPRESA SA"));
+    EXPECT_EQ(celdas(f.at(9).toArray()), (QStringList{QStringLiteral("Clave"), QStringLiteral("Número"),
+                                                      QStringLiteral("Importe"), QStringLiteral("Activo")}));
+    EXPECT_EQ(celdas(f.at(10).toArray()), (QStringList{QStringLiteral("6"), QStringLiteral("B-1"),
+                                                       QStringLiteral("7.00"), QStringLiteral("TRUE")}));
+    EXPECT_EQ(celdas(f.at(12).toArray()), (QStringList{QStringLiteral("1000000000000001"), QStringLiteral("A-1"),
+                                                       QStringLiteral("1,234.50"), QStringLiteral("TRUE")}));
+
+    wexa::ExportarGridExcel(escrito, &grid, true, true, true);
+    f = filas(escrito);
+    EXPECT_TRUE(f.at(12).toArray().at(0).isString()); // beyond 15 digits: text
+    EXPECT_EQ(celdas(f.at(12).toArray()), (QStringList{QStringLiteral("1000000000000001"), QStringLiteral("A-1"),
+                                                       QStringLiteral("1234.5"), QStringLiteral("TRUE")}));
+    EXPECT_EQ(celdas(f.at(11).toArray()), (QStringList{QStringLiteral("5"), QStringLiteral("A-2"), QString(),
+                                                       QStringLiteral("FALSE")}));
+
+    // Only the selected records.
+    grid.tableView()->selectRow(1);
+    wexa::ExportarGridExcel(escrito, &grid, true, false);
+    f = filas(escrito);
+    ASSERT_EQ(f.size(), 11);
+    EXPECT_EQ(celdas(f.at(10).toArray()).value(1), QStringLiteral("A-2"));
+
+    EXPECT_EQ(mensajeDe([&] { wexa::ExportarGridExcel(escrito, nullptr); }), "No hay una tabla para exportar.");
+}
+
+TEST(ExportarGrid, AViewOfMoreThanAMillionRecordsReadInBlocksIsRefused)
+{
+    TestDatabase t;
+    Dataset ds;
+    ds.setConnectionName(t.connectionName());
+    ds.setSql(QStringLiteral("select n from generate_series(1, :hasta) n"));
+    ds.setParam(QStringLiteral("hasta"), 1000001);
+    ds.setFetchBlock(500);
+    ds.open();
+    wexa::DataSource src(&ds);
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("g.xlsx"));
+    EXPECT_EQ(mensajeDe([&] { wexa::ExportarGridExcel(archivo, &grid); }), "Para esta vista utilice Exportar consulta completa.");
+    EXPECT_FALSE(QFileInfo::exists(archivo));
+
+    // A million is still the grid's own: read again as a stream, all of it.
+    ds.close();
+    ds.setParam(QStringLiteral("hasta"), 20000);
+    ds.open();
+    wexa::ExportarGridExcel(archivo, &grid);
+    const QJsonObject h = wexa::test::LeerConOpenpyxl(archivo, 2).value(QStringLiteral("hojas")).toArray().at(0).toObject();
+    EXPECT_EQ(h.value(QStringLiteral("filas")).toInt(), 20001);
+    EXPECT_EQ(ds.recordCount(), 500);
+}
+
+TEST(ExportarGrid, TheQueryBehindTheView)
+{
+    TestDatabase t;
+    QWidget f;
+    auto *ds = new Dataset(&f);
+    ds->setObjectName(QStringLiteral("qMaster"));
+    ds->setConnectionName(t.connectionName());
+    ds->setSql(QStringLiteral("select 1 as uno"));
+    wexa::DataSource src(ds);
+    wexa::DataGrid grid(&f);
+    QFileDialog dialogo(&f);
+    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, nullptr); }), "No hay una vista para exportar.");
+    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "No hay una consulta asociada a esta vista.");
+    grid.setDataSource(&src);
+    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "Primero ejecute la consulta que desea exportar.");
+    // A dataset of another form (a data module) is not found from the dialog's form.
+    QObject modulo;
+    Dataset ajeno(&modulo);
+    ajeno.setObjectName(QStringLiteral("qAjeno"));
+    wexa::DataSource src2(&ajeno);
+    grid.setDataSource(&src2);
+    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "No se encontro la consulta para exportar: qAjeno");
+}
