@@ -212,6 +212,31 @@ TEST(Corrida, RefusesASecondRunAtOnce)
     EXPECT_TRUE(q.value(0).toBool());
 }
 
+// A run that fails keeps the company for its own session only: that session may run again,
+// which gives it back; another session is refused until then.
+TEST(Corrida, AFailedRunKeepsTheCompanyOnlyForItsSession)
+{
+    TestDatabase t;
+    Empresa e(t);
+    QSqlDatabase freno = t.openConnection(QStringLiteral("freno-") + t.name());
+    QSqlQuery f(freno);
+    ASSERT_TRUE(freno.transaction());
+    ASSERT_TRUE(f.exec(QStringLiteral("lock table dbo.estructurasml in share mode")));
+    e.call(QStringLiteral("set lock_timeout = '200ms'"));
+    EXPECT_THROW(e.descargar(QStringLiteral("2024-02-01")), wexa::Error);
+    freno.rollback();
+    e.call(QStringLiteral("reset lock_timeout"));
+
+    QSqlDatabase otra = t.openConnection(QStringLiteral("otra-") + t.name());
+    QSqlQuery o(otra);
+    EXPECT_FALSE(o.exec(QStringLiteral("call dbo.descargaxfecha51('2024-02-01')")));
+    EXPECT_EQ(o.lastError().nativeErrorCode(), QStringLiteral("55P03"));
+
+    e.descargar(QStringLiteral("2024-02-01"));
+    EXPECT_TRUE(o.exec(QStringLiteral("call dbo.descargaxfecha51('2024-02-01')"))) << o.lastError().text().toStdString();
+    EXPECT_EQ(estado(e), QStringLiteral("PROCESO FINALIZADO"));
+}
+
 // What the run has done is visible to other sessions while it still works: held up at the
 // rebuild of the flat bill of materials, its state and its error rows are already committed.
 TEST(Corrida, CommitsAsItGoes)
