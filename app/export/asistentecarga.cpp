@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/transaction.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -334,26 +335,20 @@ AsistenteCarga::Resultado AsistenteCarga::realizarCarga()
                             .arg(nombreSql(tabla), columnas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));
 
     // One transaction: a failed row leaves the table as it was before the load.
-    if (!db_.transaction())
-        throw Error::deSql(db_.lastError());
-    try {
-        QSqlQuery q(db_);
-        if (!q.prepare(sql))
+    Transaction carga(db_);
+    QSqlQuery q(db_);
+    if (!q.prepare(sql))
+        throw Error::deSql(q.lastError());
+    for (int i = 1; i <= registros; ++i) {
+        if (conClave)
+            q.bindValue(QStringLiteral(":k"), maxKey_ + i);
+        for (int k = 0; k < ligados.size(); ++k)
+            q.bindValue(QStringLiteral(":p%1").arg(k), ValorXLS(*ligados.at(k)->columna, i, ligados.at(k)->tipoDato));
+        if (!q.exec())
             throw Error::deSql(q.lastError());
-        for (int i = 1; i <= registros; ++i) {
-            if (conClave)
-                q.bindValue(QStringLiteral(":k"), maxKey_ + i);
-            for (int k = 0; k < ligados.size(); ++k)
-                q.bindValue(QStringLiteral(":p%1").arg(k), ValorXLS(*ligados.at(k)->columna, i, ligados.at(k)->tipoDato));
-            if (!q.exec())
-                throw Error::deSql(q.lastError());
-        }
-        if (!db_.commit())
-            throw Error::deSql(db_.lastError());
-    } catch (...) {
-        db_.rollback();
-        throw;
     }
+    q.finish();
+    carga.commit();
 
     r.registros = registros;
     if (sinDbo(tabla).compare(QLatin1String("cargapedimentosIE"), Qt::CaseInsensitive) == 0) {
