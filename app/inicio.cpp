@@ -2,12 +2,16 @@
 
 #include "app/data/error.h"
 #include "app/dmdescargas.h"
+#include "app/export/exportargrid.h"
 #include "app/presentation.h"
 #include "app/screenregistry.h"
 #include "app/wexadialogs.h"
 #include "app/wexaicons.h"
 
 #include <QDate>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -39,8 +43,12 @@ QLabel *pictograma(QWidget *parent, const QString &rol, const char *nombre)
 // Asks for a file name, forces ".xlsx", exports the grid with the company header and opens it.
 void ExportarGridConDialogo(wexa::DataGrid *grid, QWidget *parent)
 {
-    Q_UNUSED(grid);
-    Q_UNUSED(parent);
+    const QString elegido = QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como"), QString(),
+                                                         QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (elegido.isEmpty())
+        return;
+    const QString archivo = wexa::ExportarGridExcel(elegido, grid);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
 }
 
 } // namespace

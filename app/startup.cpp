@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 #include "app/dmdescargas.h"
+#include "app/export/formularios.h"
 #include "app/informacion.h"
 #include "app/inicio.h"
 #include "app/mainfrm.h"
@@ -36,6 +37,7 @@ int EjecutarPrograma(int argc, char **argv)
     });
     wexa::setErrorHandler([](const QString &texto) { MostrarMensaje(texto); });
     RegistrarPantallasShell();
+    Presentacion().prepararTituloReporte = [](QWidget *form) { wexa::PrepararTituloReporte(form); };
 
     // Every form's datasets name the data module's connection, so it comes first; the main
     // window is the first form; the catalogue exists before the splash reads its fields.

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimeZone>
 
 namespace wexa {
 
@@ -42,6 +43,15 @@ void afterOpen(QSqlDatabase &db, const ConnectionParams &p)
     }
     if (!q.exec(QStringLiteral("set datestyle to iso, ymd")))
         throw Error::deSql(q.lastError());
+    // Date-times the driver sends in UTC land on the workstation's wall clock, as the columns
+    // (timestamp without time zone) hold it.
+    const QByteArray zona = QTimeZone::systemTimeZoneId();
+    if (!zona.isEmpty() && QTimeZone(zona).isValid()) {
+        q.prepare(QStringLiteral("select set_config('timezone', :zona, false)"));
+        q.bindValue(QStringLiteral(":zona"), QString::fromUtf8(zona));
+        if (!q.exec())
+            q.finish();   // a zone the server does not know keeps the server's own
+    }
 }
 
 } // namespace

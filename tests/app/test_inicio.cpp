@@ -1,9 +1,12 @@
 // The start screen's count of declarations about to expire and the expiry report.
 #include "app/dmdescargas.h"
+#include "app/export/exportargrid.h"
 #include "app/inicio.h"
 #include "tests/support/testdb.h"
 
 #include <QDate>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +88,10 @@ TEST_F(Inicio, NothingAboutToExpireShowsTheOtherPicture)
     EXPECT_EQ(inicio.qMensajes.recordCount(), 1);
     inicio.Actualizar();
     EXPECT_EQ(inicio.qMensajes.recordCount(), 1);
+
+    // "Enviar a archivo xlsx" writes the messages under the name given, with ".xlsx" forced.
+    QTemporaryDir dir;
+    const QString escrito = wexa::ExportarGridExcel(dir.filePath(QStringLiteral("mensajes")), inicio.GridMensajes);
+    EXPECT_EQ(escrito, dir.filePath(QStringLiteral("mensajes.xlsx")));
+    EXPECT_GT(QFileInfo(escrito).size(), 0);
 }
