@@ -90,6 +90,7 @@ TEST_F(Inicio, NothingAboutToExpireShowsTheOtherPicture)
     EXPECT_EQ(inicio.qMensajes.recordCount(), 1);
 
     // "Enviar a archivo xlsx" writes the messages under the name given, with ".xlsx" forced.
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA', 'EMP010101AAA')"));
     QTemporaryDir dir;
     const QString escrito = wexa::ExportarGridExcel(dir.filePath(QStringLiteral("mensajes")), inicio.GridMensajes);
     EXPECT_EQ(escrito, dir.filePath(QStringLiteral("mensajes.xlsx")));
