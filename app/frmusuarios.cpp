@@ -6,6 +6,7 @@
 #include "app/presentation.h"
 #include "app/relaciones.h"
 #include "app/wexadialogs.h"
+#include "app/widgets/messages.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -13,20 +14,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename F>
-void protegido(F &&f)
-{
-    try {
-        f();
-    } catch (const wexa::Error &e) {
-        MostrarMensaje(e.mensaje());
-    }
-}
-
-} // namespace
 
 Tfrmusuarios::Tfrmusuarios(QWidget *parent)
     : QDialog(parent), qUsuarios(&Descargasdm->MSConnection1), dsUsuarios(&qUsuarios)
@@ -68,10 +55,10 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
     borrar->setShortcut(QKeySequence(Qt::Key_Delete));
     auto *actualizar = new QAction(QStringLiteral("Actualizar"), Grid);
     Grid->addActions({agregar, borrar, actualizar});
-    connect(agregar, &QAction::triggered, this, [this] { protegido([this] { Agregar(); }); });
-    connect(borrar, &QAction::triggered, this, [this] { protegido([this] { Borrar(); }); });
-    connect(actualizar, &QAction::triggered, this, [this] { protegido([this] { Actualizar(); }); });
-    connect(Grid->tableView(), &QTableView::doubleClicked, this, [this] { protegido([this] { Modificar(); }); });
+    connect(agregar, &QAction::triggered, this, [this] { wexa::runGuarded([this] { Agregar(); }); });
+    connect(borrar, &QAction::triggered, this, [this] { wexa::runGuarded([this] { Borrar(); }); });
+    connect(actualizar, &QAction::triggered, this, [this] { wexa::runGuarded([this] { Actualizar(); }); });
+    connect(Grid->tableView(), &QTableView::doubleClicked, this, [this] { wexa::runGuarded([this] { Modificar(); }); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Navegador);

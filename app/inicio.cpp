@@ -6,6 +6,7 @@
 #include "app/presentation.h"
 #include "app/screenregistry.h"
 #include "app/wexadialogs.h"
+#include "app/widgets/messages.h"
 #include "app/wexaicons.h"
 
 #include <QDate>
@@ -20,16 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename F>
-void protegido(F &&f)
-{
-    try {
-        f();
-    } catch (const wexa::Error &e) {
-        MostrarMensaje(e.mensaje());
-    }
-}
 
 QLabel *pictograma(QWidget *parent, const QString &rol, const char *nombre)
 {
@@ -116,7 +107,7 @@ TfrmInicio::TfrmInicio(QWidget *owner)
     auto *enlace = new QLabel(QStringLiteral("<a href=\"#\" style=\"font-weight:bold\">Ver Reporte de Vencimientos</a>"), vencer);
     enlace->setObjectName(QStringLiteral("VerReporte"));
     enlace->setCursor(Qt::PointingHandCursor);
-    connect(enlace, &QLabel::linkActivated, this, [this] { protegido([this] { VerReporte(); }); });
+    connect(enlace, &QLabel::linkActivated, this, [this] { wexa::runGuarded([this] { VerReporte(); }); });
     Label2 = new QLabel(vencer);
     Label2->setObjectName(QStringLiteral("Label2"));
     columna->addWidget(enlace);
@@ -143,8 +134,8 @@ TfrmInicio::TfrmInicio(QWidget *owner)
     filaPanel->addWidget(actualizar);
     filaPanel->addWidget(enviar);
     layout->addWidget(panel);
-    connect(actualizar, &QPushButton::clicked, this, [this] { protegido([this] { Actualizar(); }); });
-    connect(enviar, &QPushButton::clicked, this, [this] { protegido([this] { EnviarArchivo(); }); });
+    connect(actualizar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Actualizar(); }); });
+    connect(enviar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { EnviarArchivo(); }); });
 
     GridMensajes = new wexa::DataGrid(this);
     GridMensajes->setObjectName(QStringLiteral("GridMensajes"));
@@ -240,8 +231,8 @@ TRepVencimientosFrm::TRepVencimientosFrm(QWidget *owner)
     Grid->setFooterVisible(true);
     columna->addWidget(Grid);
     layout->addWidget(resultados, 1);
-    connect(generar, &QPushButton::clicked, this, [this] { protegido([this] { Generar(); }); });
-    connect(exportar, &QPushButton::clicked, this, [this] { protegido([this] { Exportar(); }); });
+    connect(generar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Generar(); }); });
+    connect(exportar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Exportar(); }); });
 }
 
 void TRepVencimientosFrm::Generar()

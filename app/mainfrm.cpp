@@ -17,6 +17,7 @@
 #include "app/wexaicons.h"
 #include "app/wexatopmenu.h"
 #include "app/wexazoom.h"
+#include "app/widgets/messages.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -184,13 +185,8 @@ void TfrmMain::CrearMenu()
     barra->setObjectName(QStringLiteral("MainMenu1"));
     barra->hide();
     menuArchivo = barra->addMenu(QStringLiteral("Archivo"));
-    menuArchivo->addAction(QStringLiteral("Establecer Acceso"), this, [this] {
-        try {
-            EstablecerAcceso1Click();
-        } catch (const wexa::Error &e) {
-            MostrarMensaje(e.mensaje());
-        }
-    });
+    menuArchivo->addAction(QStringLiteral("Establecer Acceso"), this,
+                           [this] { wexa::runGuarded([this] { EstablecerAcceso1Click(); }); });
     menuArchivo->addAction(QStringLiteral("Origen de Datos"), this, [] {
         if (frmOrigenesDatos)
             MostrarModal(frmOrigenesDatos);
@@ -208,13 +204,8 @@ void TfrmMain::CrearMenu()
             QDesktopServices::openUrl(url);
     });
     menuAdministracion = barra->addMenu(QStringLiteral("Administracion"));
-    menuAdministracion->addAction(QStringLiteral("Usuarios"), this, [this] {
-        try {
-            AbrirUsuarios();
-        } catch (const wexa::Error &e) {
-            MostrarMensaje(e.mensaje());
-        }
-    });    setMenuWidget(new TWexaTopMenu(this, barra));
+    menuAdministracion->addAction(QStringLiteral("Usuarios"), this,
+                                  [this] { wexa::runGuarded([this] { AbrirUsuarios(); }); });    setMenuWidget(new TWexaTopMenu(this, barra));
 }
 
 void TfrmMain::ConstruirMenuLateral()
@@ -273,7 +264,7 @@ void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
 {
     if (!item || !(item->flags() & Qt::ItemIsEnabled))
         return;
-    try {
+    wexa::runGuarded([&] {
         const QString accion = item->data(0, kRolAccion).toString();
         if (accion == QLatin1String("Abrir módulo..."))
             AbrirModulo();
@@ -287,9 +278,7 @@ void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
                 Outlook1ItemClick(QStringLiteral("Descargos"));
         } else
             Outlook1ItemClick(item->text(0));
-    } catch (const wexa::Error &e) {
-        MostrarMensaje(e.mensaje());
-    }
+    });
 }
 
 void TfrmMain::LiberarPantalla()
@@ -329,10 +318,21 @@ void TfrmMain::Outlook1ItemClick(const QString &item)
         return;
     }
     panelBaseDatos->setText(dm->MSConnection1.params().database);
-    const EntradaPantalla *entrada = BuscarPantalla(item);
+    AbrirEntrada(BuscarPantalla(item));
+}
+
+void TfrmMain::Openpage(const QString &item)
+{
+    AbrirEntrada(BuscarPagina(item));
+}
+
+void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)
+{
     if (!entrada)
         return;
     const QString clase = QString::fromUtf16(entrada->clase);
+    // The docked screen is known by its code and class together: entries sharing a code
+    // replace each other.
     if (frmClient && ActiveFrm == entrada->codigo && claseActiva == clase)
         return;
     if (!PantallaRegistrada(clase))
@@ -347,25 +347,6 @@ void TfrmMain::Outlook1ItemClick(const QString &item)
         pantalla->setProperty("tabla", QStringLiteral("cargafactura"));
         pantalla->setProperty("campokey", QStringLiteral("cargafacturakey"));
     }
-    ActiveFrm = entrada->codigo;
-    claseActiva = clase;
-    AcoplarPantalla(pantalla);
-}
-
-void TfrmMain::Openpage(const QString &item)
-{
-    const EntradaPantalla *entrada = BuscarPagina(item);
-    if (!entrada)
-        return;
-    const QString clase = QString::fromUtf16(entrada->clase);
-    if (frmClient && ActiveFrm == entrada->codigo && claseActiva == clase)
-        return;
-    if (!PantallaRegistrada(clase))
-        return;
-    LiberarPantalla();
-    QWidget *pantalla = CrearPantalla(clase, this);
-    if (!pantalla)
-        return;
     ActiveFrm = entrada->codigo;
     claseActiva = clase;
     AcoplarPantalla(pantalla);

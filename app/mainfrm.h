@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+struct EntradaPantalla;
 class QLabel;
 class QMenu;
 class QTreeWidget;
@@ -66,6 +67,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Frees the docked screen and docks the entry's, unless it is already there.
+    void AbrirEntrada(const EntradaPantalla *entrada);
     void ConstruirMenuLateral();
     void ClicMenuLateral(QTreeWidgetItem *item);
     void CrearMenu();

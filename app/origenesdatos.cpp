@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include "app/widgets/cardview.h"
+#include "app/widgets/messages.h"
 #include "app/widgets/dbnavigator.h"
 
 #include <QFormLayout>
@@ -64,19 +65,15 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     columna->addLayout(botones);
     layout->addWidget(catalogo, 1);
     connect(seleccionar, &QPushButton::clicked, this, [this] {
-        try {
+        wexa::runGuarded([this] {
             ODBC.checkBrowseMode();
             Seleccionar(ODBC.recNo());
-        } catch (const wexa::Error &e) {
-            MostrarMensaje(e.mensaje());
-        }
+        });
     });
     connect(contrasena, &QPushButton::clicked, this, [this] {
-        try {
+        wexa::runGuarded([this] {
             CambiarContrasena();
-        } catch (const wexa::Error &e) {
-            MostrarMensaje(e.mensaje());
-        }
+        });
     });
 
     auto *grupo = new QGroupBox(QStringLiteral("Seleccionada"), this);
@@ -99,11 +96,9 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     probar->setFlat(true);
     form->addRow(QString(), probar);
     connect(probar, &QPushButton::clicked, this, [this] {
-        try {
+        wexa::runGuarded([this] {
             ProbarConexion();
-        } catch (const wexa::Error &e) {
-            MostrarMensaje(e.mensaje());
-        }
+        });
     });
     layout->addWidget(grupo);
     auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);

@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/dmdescargas.h"
 #include "app/wexadialogs.h"
+#include "app/widgets/messages.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,16 +23,6 @@ QPushButton *boton(QWidget *parent, const QString &texto, const char *nombre)
     b->setObjectName(QString::fromLatin1(nombre));
     b->setFlat(true);
     return b;
-}
-
-template <typename F>
-void protegido(F &&f)
-{
-    try {
-        f();
-    } catch (const wexa::Error &e) {
-        MostrarMensaje(e.mensaje());
-    }
 }
 
 } // namespace
@@ -61,17 +52,17 @@ Tfrmrelaciones::Tfrmrelaciones(const QString &userId, QWidget *parent) : QDialog
     grid->addLayout(botones, 1, 1);
     QPushButton *cerrar = boton(this, QStringLiteral("Cerrar"), "Cerrar");
     grid->addWidget(cerrar, 2, 1);
-    connect(asignar, &QPushButton::clicked, this, [this] { protegido([this] { Asignar(); }); });
-    connect(quitar, &QPushButton::clicked, this, [this] { protegido([this] { Quitar(); }); });
-    connect(todos, &QPushButton::clicked, this, [this] { protegido([this] { AsignarTodos(); }); });
-    connect(ninguno, &QPushButton::clicked, this, [this] { protegido([this] { BorrarTodos(); }); });
+    connect(asignar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Asignar(); }); });
+    connect(quitar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Quitar(); }); });
+    connect(todos, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { AsignarTodos(); }); });
+    connect(ninguno, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { BorrarTodos(); }); });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void Tfrmrelaciones::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    protegido([this] { Leer(); });
+    wexa::runGuarded([this] { Leer(); });
 }
 
 void Tfrmrelaciones::Leer()
