@@ -16,8 +16,8 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
         const char *glyph;
         const char *hint;
     } defs[] = {
-        {First, "\u23EE", "Primer registro"},  {Prior, "\u25C0", "Registro anterior"},
-        {Next, "\u25B6", "Siguiente registro"}, {Last, "\u23ED", "Ultimo registro"},
+        {First, "|\u25C0", "Primer registro"},  {Prior, "\u25C0", "Registro anterior"},
+        {Next, "\u25B6", "Siguiente registro"}, {Last, "\u25B6|", "Ultimo registro"},
         {Insert, "+", "Insertar registro"},     {Delete, "\u2212", "Borrar registro"},
         {Edit, "\u270E", "Editar registro"},    {Post, "\u2714", "Guardar cambios"},
         {Cancel, "\u2716", "Cancelar cambios"}, {Refresh, "\u27F3", "Actualizar datos"},
