@@ -43,6 +43,9 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
     Grid->setColumns({{QStringLiteral("userid"), QStringLiteral("UserID")},
                       {QStringLiteral("nombre"), QStringLiteral("Nombre Usuario")},
                       {QStringLiteral("privilegios"), QStringLiteral("Privilegios")}});
+    Grid->column(2).pickList = {{1, QStringLiteral("1 -  Admin")}, {2, QStringLiteral("2 - ")},
+                                {3, QStringLiteral("3 - ")}, {4, QStringLiteral("4 -")}};
+    Grid->applyColumns();
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     Navegador = new wexa::DBNavigator(this);
     Navegador->setObjectName(QStringLiteral("Navegador"));

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QComboBox>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -206,6 +207,48 @@ public:
             return;
         }
         QStyledItemDelegate::paint(p, option, index);
+    }
+
+    // Pick-list columns show the text of their value and edit it with a drop-down.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const GridColumn *c = grid_->shownColumn(index.column());
+        if (c && !c->pickList.isEmpty() && !(grouped_ && index.internalId() == 0)) {
+            const QString valor = index.data(DatasetModel::ValueRole).toString();
+            for (const auto &p : c->pickList)
+                if (p.first.toString() == valor)
+                    option->text = p.second;
+        }
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const GridColumn *c = grid_->shownColumn(index.column());
+        if (!c || c->pickList.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *combo = new QComboBox(parent);
+        for (const auto &p : c->pickList)
+            combo->addItem(p.second, p.first);
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(combo->findData(index.data(DatasetModel::ValueRole)));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, combo->currentData(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -34,6 +34,8 @@ struct GridColumn {
     QHash<QString, QIcon> icons;   // an icon column: the icon of each value (as text)
     Footer footer = Footer::None;
     QString footerFormat;       // empty: the column's format ("#,##0.00" style); counts as integers
+    // A pick list: the text shown for each stored value, in the order the drop-down offers them.
+    QList<QPair<QVariant, QString>> pickList;
 };
 
 // The table view of a grid: it shows a text in place of rows when there are none.

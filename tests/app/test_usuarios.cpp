@@ -6,7 +6,9 @@
 #include "app/usuarios.h"
 #include "tests/support/testdb.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -91,6 +93,17 @@ TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
 {
     t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios) values ('LUZ', 'LUZ', 2)"));
     Tfrmusuarios w;
+    // The level is edited with its pick list.
+    const QModelIndex celda = w.Grid->tableView()->model()->index(0, 2);
+    QAbstractItemDelegate *delegado = w.Grid->tableView()->itemDelegateForIndex(celda);
+    std::unique_ptr<QWidget> editor(delegado->createEditor(w.Grid->tableView()->viewport(), {}, celda));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 4);
+    delegado->setEditorData(combo, celda);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("2 - "));
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("1 -  Admin"));
+
     responder("No");
     w.Borrar();
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
