@@ -31,7 +31,7 @@ TInformacion::TInformacion(QWidget *parent) : QDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setPlainText(QStringList{
-        QStringLiteral("WEXA ") + ObtenerVersion(),
+        TituloAplicacion(),
         QStringLiteral("Control de Comercio Exterior IMMEX"),
         QStringLiteral("Anexo 24 / Anexo 31"),
         QString(),
@@ -69,7 +69,7 @@ void TInformacion::showEvent(QShowEvent *event)
 
 void TInformacion::FormShow()
 {
-    const QString titulo = QStringLiteral("WEXA ") + ObtenerVersion();
+    const QString titulo = TituloAplicacion();
     setWindowTitle(titulo);
     if (Memo1->document()->blockCount() < 1 || Memo1->document()->isEmpty())
         return;

@@ -113,7 +113,7 @@ void agregarNodos(QTreeWidgetItem *padre, const QList<NodoMenu> &nodos)
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("WEXA ") + ObtenerVersion());
+    setWindowTitle(TituloAplicacion());
 
     auto *menuPanel = new QWidget(this);
     menuPanel->setObjectName(QStringLiteral("MenuPanel"));
@@ -464,7 +464,7 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 void TfrmMain::FormShow()
 {
-    setWindowTitle(QStringLiteral("WEXA ") + ObtenerVersion());
+    setWindowTitle(TituloAplicacion());
     ActiveFrm = 0;
     claseActiva.clear();
     if (!Descargasdm || !Descargasdm->MSConnection1.isOpen())

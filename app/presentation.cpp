@@ -16,14 +16,6 @@
 
 namespace {
 
-QMainWindow *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *mw = qobject_cast<QMainWindow *>(w))
-            return mw;
-    return nullptr;
-}
-
 void paso(const std::function<void(QWidget *)> &f, QWidget *form)
 {
     if (f)
@@ -75,23 +67,31 @@ void OrganizarFiltros(QWidget *form)
     panel->layout()->addWidget(scroll);
 }
 
-void AjustarAPantallaPrincipal(QWidget *form)
+QMainWindow *VentanaPrincipal()
 {
-    if (!form || !form->isWindow())
-        return;
-    QMainWindow *principal = mainWindow();
-    if (form == principal || form->isMinimized() || form->isMaximized())
-        return;
+    QMainWindow *primera = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *mw = qobject_cast<QMainWindow *>(w)) {
+            if (mw->isVisible())
+                return mw;
+            if (!primera)
+                primera = mw;
+        }
+    return primera;
+}
+
+void CentrarEnPrincipal(QWidget *form)
+{
+    QMainWindow *principal = VentanaPrincipal();
     QScreen *screen = principal ? principal->screen() : QApplication::primaryScreen();
-    if (!screen)
+    if (!form || !screen)
         return;
+    // Over the main window's bounds (its monitor's work area when maximized or hidden), then
+    // moved back inside the work area; the left and top edges win.
     const QRect area = screen->availableGeometry();
-    const QRect ref = principal && principal->isVisible() && !principal->isMaximized() ? principal->frameGeometry()
-                                                                                       : area;
-    QSize s = form->size();
-    s.setWidth(std::min(s.width(), area.width()));
-    s.setHeight(std::min(s.height(), area.height()));
-    form->resize(s);
+    const QRect ref = principal && principal != form && principal->isVisible() && !principal->isMaximized()
+                          ? principal->frameGeometry() : area;
+    const QSize s = form->size();
     int left = ref.left() + (ref.width() - s.width()) / 2;
     int top = ref.top() + (ref.height() - s.height()) / 2;
     if (left + s.width() > area.right() + 1)
@@ -101,6 +101,21 @@ void AjustarAPantallaPrincipal(QWidget *form)
     left = std::max(left, area.left());
     top = std::max(top, area.top());
     form->move(left, top);
+}
+
+void AjustarAPantallaPrincipal(QWidget *form)
+{
+    if (!form || !form->isWindow())
+        return;
+    QMainWindow *principal = VentanaPrincipal();
+    if (form == principal || form->isMinimized() || form->isMaximized())
+        return;
+    QScreen *screen = principal ? principal->screen() : QApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    form->resize(form->size().boundedTo(area.size()));
+    CentrarEnPrincipal(form);
 }
 
 int MostrarModal(QWidget *form)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QMainWindow;
 class QWidget;
 
 // Prepares the form and shows it modally; returns its modal result.
@@ -12,6 +13,10 @@ int MostrarModal(QWidget *form);
 void MostrarFormulario(QWidget *form);
 // Puts the filter groups of a report form's side panel "AdvToolPanelTab1" into a scroll box.
 void OrganizarFiltros(QWidget *form);
+// The program's main window (the visible one first), or nullptr.
+QMainWindow *VentanaPrincipal();
+// Centres a window over the main window, kept inside the work area of its monitor.
+void CentrarEnPrincipal(QWidget *form);
 // Fits a free-floating form into the work area of the main window's monitor and centres it.
 void AjustarAPantallaPrincipal(QWidget *form);
 

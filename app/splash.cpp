@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/dmdescargas.h"
 #include "app/origenesdatos.h"
+#include "app/presentation.h"
 #include "app/version.h"
 
 #include <QApplication>
@@ -108,22 +109,5 @@ void TSplash::Timer1Timer()
 
 void TSplash::CentrarEnPrincipal()
 {
-    QMainWindow *principal = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *mw = qobject_cast<QMainWindow *>(w); mw && mw->isVisible())
-            principal = mw;
-    QScreen *screen = principal ? principal->screen() : QApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect ref = principal && !principal->isMaximized() ? principal->frameGeometry() : area;
-    int left = ref.left() + (ref.width() - width()) / 2;
-    int top = ref.top() + (ref.height() - height()) / 2;
-    if (left + width() > area.right() + 1)
-        left = area.right() + 1 - width();
-    if (top + height() > area.bottom() + 1)
-        top = area.bottom() + 1 - height();
-    left = std::max(left, area.left());
-    top = std::max(top, area.top());
-    move(left, top);
+    ::CentrarEnPrincipal(this);
 }

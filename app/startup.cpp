@@ -20,16 +20,10 @@
 
 #include <memory>
 
-QString TituloAplicacion()
-{
-    return QStringLiteral("WEXA ") + ObtenerVersion();
-}
-
 int EjecutarPrograma(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wexa"));
-    app.setProperty("wexaTitulo", TituloAplicacion());
     AplicarEstiloAplicacion();
     // Questions and errors of the data-aware widgets use the system's dialogs.
     wexa::setConfirmHandler([](const QString &texto) {

@@ -9,3 +9,8 @@ QString ObtenerVersion()
     static const QRegularExpression four(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
     return four.match(v).hasMatch() ? v : kDefault;
 }
+
+QString TituloAplicacion()
+{
+    return QStringLiteral("WEXA ") + ObtenerVersion();
+}

@@ -4,3 +4,6 @@
 
 // The program's version: four numbers joined by points, compiled in from the build.
 QString ObtenerVersion();
+
+// The application title: "WEXA " followed by the version.
+QString TituloAplicacion();

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -51,22 +52,14 @@ QPushButton *botonPlano(QWidget *parent, const QString &caption, int resultado, 
 
 QWidget *ventanaPrincipal()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->inherits("QMainWindow") && w->isVisible())
-            return w;
-    return nullptr;
+    QMainWindow *mw = VentanaPrincipal();
+    return mw && mw->isVisible() ? mw : nullptr;
 }
 
 void centrarEnPrincipal(QWidget *dialogo)
 {
     dialogo->adjustSize();
-    QWidget *principal = ventanaPrincipal();
-    QRect ref = principal ? principal->frameGeometry()
-                          : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
-    if (ref.isEmpty())
-        return;
-    const QSize s = dialogo->frameSize().isValid() ? dialogo->frameSize() : dialogo->size();
-    dialogo->move(ref.left() + (ref.width() - s.width()) / 2, ref.top() + (ref.height() - s.height()) / 2);
+    CentrarEnPrincipal(dialogo);
 }
 
 // Dialogs that are closed with the window's close box return Cancel.
@@ -99,7 +92,7 @@ QString TituloDialogo(TMsgDlgType tipo)
     case mtConfirmation: return QStringLiteral("Confirm");
     case mtCustom: break;
     }
-    return QStringLiteral("WEXA ") + ObtenerVersion();
+    return TituloAplicacion();
 }
 
 void DistribuirBotones(QWidget *form)
