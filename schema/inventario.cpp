@@ -52,6 +52,8 @@ QString escaparHtml(const QString &texto)
         case u'>': r += QStringLiteral("&gt;"); break;
         case u'"': r += QStringLiteral("&quot;"); break;
         case u'\'': r += QStringLiteral("&#39;"); break;
+        case u'\n': r += QStringLiteral("&#10;"); break;
+        case u'\r': r += QStringLiteral("&#13;"); break;
         default: r += c;
         }
     }
