@@ -1,5 +1,5 @@
 #include "app/printing/preview.h"
-#include "app/startup.h"
+#include "app/shell/startup.h"
 
 int main(int argc, char **argv)
 {

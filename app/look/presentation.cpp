@@ -1,8 +1,8 @@
-#include "app/presentation.h"
+#include "app/look/presentation.h"
 
-#include "app/wexaicons.h"
-#include "app/wexatextfit.h"
-#include "app/wexazoom.h"
+#include "app/look/wexaicons.h"
+#include "app/look/wexatextfit.h"
+#include "app/look/wexazoom.h"
 
 #include <QApplication>
 #include <QDialog>

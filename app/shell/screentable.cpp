@@ -1,4 +1,4 @@
-#include "app/screentable.h"
+#include "app/shell/screentable.h"
 
 namespace {
 

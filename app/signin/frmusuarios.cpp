@@ -1,11 +1,11 @@
-#include "app/frmusuarios.h"
+#include "app/signin/frmusuarios.h"
 
-#include "app/claves.h"
+#include "app/signin/claves.h"
 #include "app/data/error.h"
-#include "app/dmdescargas.h"
-#include "app/presentation.h"
-#include "app/relaciones.h"
-#include "app/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/look/presentation.h"
+#include "app/signin/relaciones.h"
+#include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
 
 #include <QAction>

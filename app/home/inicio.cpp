@@ -1,13 +1,13 @@
-#include "app/inicio.h"
+#include "app/home/inicio.h"
 
 #include "app/data/error.h"
-#include "app/dmdescargas.h"
+#include "app/shell/dmdescargas.h"
 #include "app/export/exportargrid.h"
-#include "app/presentation.h"
-#include "app/screenregistry.h"
-#include "app/wexadialogs.h"
+#include "app/look/presentation.h"
+#include "app/shell/screenregistry.h"
+#include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
-#include "app/wexaicons.h"
+#include "app/look/wexaicons.h"
 
 #include <QDate>
 #include <QDesktopServices>

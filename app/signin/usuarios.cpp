@@ -1,8 +1,8 @@
-#include "app/usuarios.h"
+#include "app/signin/usuarios.h"
 
-#include "app/claves.h"
+#include "app/signin/claves.h"
 #include "app/data/error.h"
-#include "app/instalacion.h"
+#include "app/shell/instalacion.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "app/claves.h"
+#include "app/signin/claves.h"
 
 #include "app/data/error.h"
 

@@ -1,6 +1,6 @@
-#include "app/wexazoom.h"
+#include "app/look/wexazoom.h"
 
-#include "app/wexatextfit.h"
+#include "app/look/wexatextfit.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "app/instalacion.h"
+#include "app/shell/instalacion.h"
 
 #include <QSettings>
 

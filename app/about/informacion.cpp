@@ -1,7 +1,7 @@
-#include "app/informacion.h"
+#include "app/about/informacion.h"
 
-#include "app/version.h"
-#include "app/wexabuttonstyle.h"
+#include "app/shell/version.h"
+#include "app/look/wexabuttonstyle.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "app/origenesdatos.h"
+#include "app/connections/origenesdatos.h"
 
 #include "app/data/error.h"
-#include "app/dmdescargas.h"
-#include "app/version.h"
-#include "app/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/shell/version.h"
+#include "app/look/wexadialogs.h"
 
 #include <QApplication>
 #include "app/widgets/cardview.h"

@@ -1,4 +1,4 @@
-#include "app/dmdescargas.h"
+#include "app/shell/dmdescargas.h"
 
 #include "app/data/error.h"
 

@@ -1,7 +1,7 @@
-#include "app/wexadialogs.h"
+#include "app/look/wexadialogs.h"
 
-#include "app/presentation.h"
-#include "app/version.h"
+#include "app/look/presentation.h"
+#include "app/shell/version.h"
 
 #include <QApplication>
 #include <QDialog>

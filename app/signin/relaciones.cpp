@@ -1,8 +1,8 @@
-#include "app/relaciones.h"
+#include "app/signin/relaciones.h"
 
 #include "app/data/error.h"
-#include "app/dmdescargas.h"
-#include "app/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
 
 #include <QGridLayout>

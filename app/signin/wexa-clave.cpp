@@ -1,6 +1,6 @@
 // wexa-clave: reads a password from standard input and prints its digest, for the secrets of
 // the installation settings (access code, first administrator's password).
-#include "app/claves.h"
+#include "app/signin/claves.h"
 #include "app/data/error.h"
 
 #include <QTextStream>

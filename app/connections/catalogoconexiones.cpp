@@ -1,4 +1,4 @@
-#include "app/catalogoconexiones.h"
+#include "app/connections/catalogoconexiones.h"
 
 #include "app/data/error.h"
 

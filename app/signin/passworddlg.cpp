@@ -1,9 +1,9 @@
-#include "app/passworddlg.h"
+#include "app/signin/passworddlg.h"
 
-#include "app/claves.h"
+#include "app/signin/claves.h"
 #include "app/data/error.h"
-#include "app/dmdescargas.h"
-#include "app/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/look/wexadialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/wexatextfit.h"
+#include "app/look/wexatextfit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

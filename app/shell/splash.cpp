@@ -1,10 +1,10 @@
-#include "app/splash.h"
+#include "app/shell/splash.h"
 
 #include "app/data/error.h"
-#include "app/dmdescargas.h"
-#include "app/origenesdatos.h"
-#include "app/presentation.h"
-#include "app/version.h"
+#include "app/shell/dmdescargas.h"
+#include "app/connections/origenesdatos.h"
+#include "app/look/presentation.h"
+#include "app/shell/version.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "app/wexatopmenu.h"
+#include "app/look/wexatopmenu.h"
 
-#include "app/version.h"
+#include "app/shell/version.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include "app/screenregistry.h"
+#include "app/shell/screenregistry.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "app/wexabuttonstyle.h"
+#include "app/look/wexabuttonstyle.h"
 
-#include "app/wexazoom.h"
+#include "app/look/wexazoom.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/wexaicons.h"
+#include "app/look/wexaicons.h"
 
 #include "app/data/error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/catalogoconexiones.h"
+#include "app/connections/catalogoconexiones.h"
 #include "app/data/datasource.h"
 #include "app/data/memtable.h"
 
