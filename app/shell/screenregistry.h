@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +13,8 @@ using FabricaPantalla = std::function<QWidget *(QWidget *owner)>;
 
 void RegistrarPantalla(const QString &clase, FabricaPantalla fabrica);
 bool PantallaRegistrada(const QString &clase);
-// Creates the screen of `clase`, or returns nullptr when no subsystem has registered it.
+// Creates the screen of `clase` with its preset fields, or returns nullptr when no subsystem has
+// registered it.
 QWidget *CrearPantalla(const QString &clase, QWidget *owner);
 QStringList PantallasRegistradas();
 
@@ -22,3 +24,7 @@ void RegistrarPantalla(const QString &clase)
 {
     RegistrarPantalla(clase, [](QWidget *owner) -> QWidget * { return new T(owner); });
 }
+
+// Fields a screen of `clase` receives (as properties) after it is created and before it is
+// shown.
+void RegistrarCamposIniciales(const QString &clase, const QVariantMap &campos);
