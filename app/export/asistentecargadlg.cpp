@@ -1,8 +1,8 @@
 #include "app/export/asistentecargadlg.h"
 
 #include "app/data/error.h"
-#include "app/presentation.h"
-#include "app/wexadialogs.h"
+#include "app/look/presentation.h"
+#include "app/look/wexadialogs.h"
 
 #include <QAbstractTableModel>
 #include <QFileDialog>

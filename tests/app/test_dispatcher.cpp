@@ -1,12 +1,12 @@
 // Sign-in, the side bar, the dispatcher and the screen permissions, against a real database.
-#include "app/catalogoconexiones.h"
-#include "app/claves.h"
-#include "app/dmdescargas.h"
-#include "app/mainfrm.h"
-#include "app/origenesdatos.h"
-#include "app/passworddlg.h"
-#include "app/screenregistry.h"
-#include "app/screentable.h"
+#include "app/connections/catalogoconexiones.h"
+#include "app/signin/claves.h"
+#include "app/shell/dmdescargas.h"
+#include "app/shell/mainfrm.h"
+#include "app/connections/origenesdatos.h"
+#include "app/signin/passworddlg.h"
+#include "app/shell/screenregistry.h"
+#include "app/shell/screentable.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The start screen's count of declarations about to expire and the expiry report.
-#include "app/dmdescargas.h"
+#include "app/shell/dmdescargas.h"
 #include "app/export/exportargrid.h"
-#include "app/inicio.h"
+#include "app/home/inicio.h"
 #include "tests/support/testdb.h"
 
 #include <QDate>

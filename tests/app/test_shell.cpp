@@ -1,11 +1,11 @@
 // The data module, the splash, the shut-down question and the connection catalogue file.
-#include "app/catalogoconexiones.h"
+#include "app/connections/catalogoconexiones.h"
 #include "app/data/error.h"
-#include "app/dmdescargas.h"
-#include "app/mainfrm.h"
-#include "app/origenesdatos.h"
-#include "app/splash.h"
-#include "app/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/shell/mainfrm.h"
+#include "app/connections/origenesdatos.h"
+#include "app/shell/splash.h"
+#include "app/look/wexadialogs.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The users window, its edit dialog and the screen grants.
-#include "app/claves.h"
-#include "app/dmdescargas.h"
-#include "app/frmusuarios.h"
-#include "app/relaciones.h"
-#include "app/usuarios.h"
+#include "app/signin/claves.h"
+#include "app/shell/dmdescargas.h"
+#include "app/signin/frmusuarios.h"
+#include "app/signin/relaciones.h"
+#include "app/signin/usuarios.h"
 #include "tests/support/testdb.h"
 
 #include <QAbstractItemDelegate>

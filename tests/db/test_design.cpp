@@ -124,10 +124,15 @@ TEST(Generador, MissingTableOrColumnIsAnErrorAndChangesNoCounter)
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from generadores")).toInt(), 0);
 }
 
+// Each key is taken in a transaction of its own, under read committed and under repeatable read,
+// with and without a counter to begin with.
 TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
 {
     TestDatabase t;
-    for (const bool counterExists : {false, true}) {
+    for (const auto &[isolation, counterExists] :
+         {std::pair{"read committed", false}, std::pair{"read committed", true},
+          std::pair{"repeatable read", false}, std::pair{"repeatable read", true}}) {
+        SCOPED_TRACE(std::string(isolation) + (counterExists ? ", con contador" : ", sin contador"));
         t.exec(QStringLiteral("delete from generadores"));
         if (counterExists)
             t.exec(QStringLiteral("insert into generadores values ('psalidas', 1000)"));
@@ -139,16 +144,30 @@ TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
         std::vector<std::thread> threads;
         for (int w = 0; w < workers; ++w) {
             threads.emplace_back([&, w] {
-                const QString name = QStringLiteral("gen-%1-%2").arg(w).arg(counterExists);
+                const QString name = QStringLiteral("gen-%1-%2-%3").arg(w).arg(counterExists).arg(QLatin1String(isolation));
                 try {
                     QSqlDatabase db = wexa::openDatabase(name, t.params());
                     QSqlQuery q(db);
-                    q.prepare(QStringLiteral("select dbo.generador('psalidas', 'psalidakey')"));
+                    QSqlQuery tx(db);
+                    const QString begin = QStringLiteral("begin isolation level %1").arg(QLatin1String(isolation));
+                    // Half the workers reserve blocks of three keys among the others' single keys.
+                    const int block = w % 2 ? 3 : 1;
+                    q.prepare(block == 1 ? QStringLiteral("select dbo.generador('psalidas', 'psalidakey')")
+                                         : QStringLiteral("select dbo.generador_bloque('psalidas', 'psalidakey', 3)"));
                     start.arrive_and_wait();
                     for (int i = 0; i < perWorker; ++i) {
-                        if (!q.exec() || !q.next())
-                            throw wexa::Error::deSql(q.lastError());
-                        got[w].push_back(q.value(0).toLongLong());
+                        if (!tx.exec(begin))
+                            throw wexa::Error::deSql(tx.lastError());
+                        if (!q.exec() || !q.next()) {
+                            const wexa::Error e = wexa::Error::deSql(q.lastError());
+                            tx.exec(QStringLiteral("rollback"));
+                            throw e;
+                        }
+                        for (int k = 0; k < block; ++k)
+                            got[w].push_back(q.value(0).toLongLong() + k);
+                        q.finish();
+                        if (!tx.exec(QStringLiteral("commit")))
+                            throw wexa::Error::deSql(tx.lastError());
                     }
                     q.finish();
                     db.close();
@@ -166,9 +185,10 @@ TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
             for (qint64 k : got[w])
                 all.insert(k);
         }
-        EXPECT_EQ(all.size(), workers * perWorker);
+        constexpr int keys = workers / 2 * perWorker * 4;
+        ASSERT_EQ(all.size(), keys);
         const qint64 base = counterExists ? 1000 : 0;
         EXPECT_EQ(*std::min_element(all.begin(), all.end()), base + 1);
-        EXPECT_EQ(*std::max_element(all.begin(), all.end()), base + workers * perWorker);
+        EXPECT_EQ(*std::max_element(all.begin(), all.end()), base + keys);
     }
 }

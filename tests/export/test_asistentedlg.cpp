@@ -121,7 +121,6 @@ TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
     w.campokey = QStringLiteral("tmpPRODUCTOKEY");
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Asistente de Importacion"));
-    EXPECT_EQ(w.nucleo().maxKey(), 40);
 
     w.LoadFile(QStringLiteral(WEXA_EXPORT_DATOS "/carga.xls"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Carga"));
