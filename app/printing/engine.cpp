@@ -802,7 +802,8 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
             const QVariant v = d->fieldValue(c->dataField);
             const ReportFieldType kind = d->fieldKind(c->dataField);
             if (!info.mask.isEmpty() && kind == ReportFieldType::Numeric && !v.isNull() && v.isValid())
-                return FormatFloat(info.mask, VariantToDouble(v));
+                return v.metaType() == QMetaType::fromType<Decimal>() ? FormatFloat(info.mask, v.value<Decimal>())
+                                                                       : FormatFloat(info.mask, VariantToDouble(v));
             if (kind == ReportFieldType::Memo)
                 return v.toString();
             return d->displayText(c->dataField);
@@ -818,6 +819,8 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
         return QLocale().toString(v.toDate(), QLocale::ShortFormat);
     if (v.typeId() == QMetaType::QDateTime)
         return QLocale().toString(v.toDateTime().date(), QLocale::ShortFormat);
+    if (!info.mask.isEmpty() && v.metaType() == QMetaType::fromType<Decimal>())
+        return FormatFloat(info.mask, v.value<Decimal>());
     if (!info.mask.isEmpty())
         return FormatFloat(info.mask, VariantToDouble(v));
     return v.toString();
