@@ -1,0 +1,25 @@
+#include "incoming/vigia.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace wexa {
+
+Vigia::Vigia(QObject *objeto, std::function<bool(QEvent *)> ver) : QObject(objeto), ver_(std::move(ver))
+{
+    objeto->installEventFilter(this);
+}
+
+void AlPerderFoco(QWidget *control, std::function<void()> reaccion)
+{
+    auto ver = [reaccion](QEvent *e) {
+        if (e->type() == QEvent::FocusOut)
+            reaccion();
+        return false;
+    };
+    new Vigia(control, ver);
+    for (QWidget *hijo : control->findChildren<QWidget *>())
+        new Vigia(hijo, ver);
+}
+
+} // namespace wexa
