@@ -147,6 +147,8 @@ public:
 
     // What the user does.
     void elegirPeriodo(int fila);
+    // Loads the headers of the month that starts on `inicio`.
+    void cargarPeriodo(const QDate &inicio);
     void buscar();
     void salvar();
     void verDocumento(int fila);
@@ -163,8 +165,6 @@ public:
 protected:
     // Opening: periods, the headers of the newest period, their lines; the "Buscar" page.
     void abrir();
-    // Loads the headers of one month.
-    void cargarPeriodo(const QDate &inicio);
 
     // Checks before each header post, in order; each failing text is appended to the message.
     void verificar(const QString &texto, std::function<bool(Dataset &)> falla);

@@ -7,7 +7,7 @@ create or replace function dbo.usuario_borrado(p_usuario varchar)
 returns varchar
 language sql stable
 as $$
-    select coalesce(nullif(trim(p_usuario), ''), session_user::varchar);
+    select coalesce(nullif(trim(p_usuario), ''), session_user::text collate "default");
 $$;
 
 create or replace function dbo.sp_importacionesborradas(usuario varchar(50), ipedimentokey bigint)
