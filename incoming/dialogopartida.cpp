@@ -198,7 +198,7 @@ void DialogoPartida::conCalculo(QPushButton *boton, Calculadora calculo)
 void DialogoPartida::alSalir(QWidget *control, std::function<void()> reaccion)
 {
     new Vigia(control, [this, control, reaccion = std::move(reaccion)](QEvent *e) {
-        if (e->type() == QEvent::FocusOut && !cerrando_) {
+        if (e->type() == QEvent::FocusOut && !cerrando_ && SalioDelControl(e)) {
             accion([&] {
                 escribirPendiente(control);
                 if (linea().isEditing())

@@ -1,6 +1,7 @@
 #include "incoming/vigia.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QWidget>
 
 namespace wexa {
@@ -10,10 +11,16 @@ Vigia::Vigia(QObject *objeto, std::function<bool(QEvent *)> ver) : QObject(objet
     objeto->installEventFilter(this);
 }
 
+bool SalioDelControl(QEvent *focusOut)
+{
+    const Qt::FocusReason r = static_cast<QFocusEvent *>(focusOut)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && r != Qt::MenuBarFocusReason;
+}
+
 void AlPerderFoco(QWidget *control, std::function<void()> reaccion)
 {
     auto ver = [reaccion](QEvent *e) {
-        if (e->type() == QEvent::FocusOut)
+        if (e->type() == QEvent::FocusOut && SalioDelControl(e))
             reaccion();
         return false;
     };

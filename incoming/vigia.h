@@ -23,7 +23,11 @@ private:
     std::function<bool(QEvent *)> ver_;
 };
 
-// Runs `reaccion` each time the focus leaves the control (or a child of it).
+// Whether a focus-out event is the focus leaving the control for another one of the same window
+// (not the window losing the focus, nor a pop-up or menu taking it for a moment).
+bool SalioDelControl(QEvent *focusOut);
+
+// Runs `reaccion` each time the focus leaves the control (or a child of it) for another control.
 void AlPerderFoco(QWidget *control, std::function<void()> reaccion);
 
 } // namespace wexa

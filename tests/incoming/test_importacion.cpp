@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -184,4 +185,135 @@ TEST_F(Importacion, ADeclarationFromTheSideBarToItsDeleteWithItsAuditCopy)
                                       " order by partidakey")),
               QStringLiteral("MAT-1|20.0000|PEDIMENTO|240-3456-O'4001\nMAT-2|50.0000|PEDIMENTO|240-3456-O'4001\n"
                              "MAT-1|25.0000|PEDIMENTO|240-3456-O'4001"));
+}
+
+// A delete whose last step fails leaves header, lines, balances, discharges and audit copies as
+// they were; so does a line's delete.
+TEST_F(Importacion, ADeleteThatFailsAtItsLastStepChangesNothing)
+{
+    const qint64 ped = e->importacion(QStringLiteral("240-3456-4002"), QStringLiteral("2024-05-02"));
+    const qint64 p1 = e->partida(ped, QStringLiteral("MAT-1"), QStringLiteral("10"), QStringLiteral("100"));
+    e->partida(ped, QStringLiteral("MAT-2"), QStringLiteral("20"), QStringLiteral("200"));
+    const qint64 sal = e->salida(QStringLiteral("EXP-9"), QStringLiteral("2024-05-09"));
+    const qint64 ps = e->psalida(sal, QStringLiteral("PT-9"), QStringLiteral("4"));
+    e->exec(QStringLiteral("insert into descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio, merma)"
+                           " values (?, ?, ?, ?, 4, 0.5, 0.5)"),
+            {ped, p1, sal, ps});
+    e->exec(QStringLiteral("update partidas set saldo = 5 where partidakey = ?"), {p1});
+    const QString foto = QStringLiteral(
+        "select (select string_agg(ipedimentokey || trim(numero_ped), ',') from importaciones),"
+        " (select string_agg(partidakey || ':' || saldo, ',' order by partidakey) from partidas),"
+        " (select string_agg(pentradalink || ':' || cantutil, ',') from descarga),"
+        " (select count(*) from importacionesborradas), (select count(*) from partidasborradas)");
+    const QString antes = e->filas(foto);
+    t.exec(QStringLiteral(
+        "create function dbo.prueba_falla() returns trigger language plpgsql as $$"
+        " begin raise exception 'falla de prueba'; end $$;"
+        "create trigger prueba_falla before delete on importaciones for each row execute function dbo.prueba_falla();"
+        "create trigger prueba_falla before delete on partidas for each row when (old.importacionlink = -1)"
+        " execute function dbo.prueba_falla();"));
+
+    TfrmImportacion *f = abrirDesdeMenu<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Table1->recordCount(), 1);
+    f->navEncabezado->click(DBNavigator::Delete);
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral("falla de prueba")});
+    EXPECT_EQ(e->filas(foto).toStdString(), antes.toStdString());
+    EXPECT_EQ(f->Table1->recordCount(), 1);
+    EXPECT_EQ(f->lineas->recordCount(), 2);
+
+    // A line: its audit copy and its discharges stay when its own delete fails.
+    mensajes.clear();
+    t.exec(QStringLiteral("drop trigger prueba_falla on partidas;"
+                           "create trigger prueba_falla before delete on partidas for each row"
+                           " execute function dbo.prueba_falla();"));
+    f->verDocumento(0);
+    ASSERT_TRUE(f->lineas->locate(QStringLiteral("partidakey"), p1));
+    f->mnuBorrar->trigger();
+    EXPECT_EQ(preguntas.last(), QStringLiteral("Desea Borrar el registro ?"));
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral("falla de prueba")});
+    EXPECT_EQ(e->filas(foto).toStdString(), antes.toStdString());
+
+    // Without the failure the line goes with its discharges and leaves its copy.
+    mensajes.clear();
+    t.exec(QStringLiteral("drop trigger prueba_falla on partidas"));
+    f->mnuBorrar->trigger();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(e->filas(QStringLiteral("select clave, saldo, tipoeliminacion from partidasborradas")),
+              QStringLiteral("MAT-1|5.0000|PARTIDA"));
+    EXPECT_EQ(e->valor(QStringLiteral("select count(*) from descarga")).toInt(), 0);
+    EXPECT_EQ(f->lineas->recordCount(), 1);
+}
+
+// The line dialog: the header's factor replaces the line's when it opens, the unit letters
+// convert what was typed, a close through "Cancelar" discards the line, and a line made from the
+// lines navigator takes the factor by its rule.
+TEST_F(Importacion, TheLineDialogAndTheValuesANewLineTakes)
+{
+    const qint64 ped = e->importacion(QStringLiteral("240-3456-4003"), QStringLiteral("2024-06-03"));
+    e->exec(QStringLiteral("update importaciones set factorinc = 1.0123, factorme = 0, cveproveedor = 'PROV-1',"
+                           " almacenkey = 0, factoriva = null, aduana = '240', patente = '3456' where ipedimentokey = ?"),
+            {ped});
+    const qint64 p1 = e->partida(ped, QStringLiteral("MAT-1"), QStringLiteral("10"), QStringLiteral("100"));
+    e->exec(QStringLiteral("update partidas set facinc = 2 where partidakey = ?"), {p1});
+    TfrmImportacion *f = abrirDesdeMenu<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(f, nullptr);
+    f->verDocumento(0);
+    // The material type comes from the category's valid days and the material's type.
+    EXPECT_EQ(f->lineas->field(QStringLiteral("Tipomaterial")).asString(), QStringLiteral("MATERIA PRIMA"));
+
+    ConDialogo<TDetailImport>([f] { f->mnuModificar->trigger(); }, [&](TDetailImport *d) {
+        EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal::fromString(u"1.0123"));
+        EXPECT_EQ(d->lblTipomaterial->text(), QStringLiteral("MATERIA PRIMA"));
+        Escribir(d->edCantidad, QStringLiteral("10"));
+        QTest::keyClick(d->edCantidad, Qt::Key_Y);
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Cantidad")).asDecimal(), Decimal::fromString(u"9.144"));
+        Escribir(d->edCantidad, QStringLiteral("10"));
+        QTest::keyClick(d->edCantidad, Qt::Key_K, Qt::ShiftModifier);
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Cantidad")).asDecimal(), Decimal::fromString(u"4.54"));
+        // Not a number: the message, and the box keeps its text.
+        Escribir(d->edCantidad, QStringLiteral("1x"));
+        QTest::keyClick(d->edCantidad, Qt::Key_L);
+        EXPECT_EQ(d->edCantidad->text(), QStringLiteral("1x"));
+        Escribir(d->edCantidad, QStringLiteral("7"));
+        // The dollars calculator with a currency factor of 0.
+        Escribir(d->edDolares, QStringLiteral("100"));
+        Salir(d->edComercial);
+        d->btnDolares->click();
+        // Leaving the VAT rate computes the VAT amount from the customs value.
+        Escribir(d->edTasaiva, QStringLiteral("16"));
+        Salir(d->edComercial);
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Montoiva")).asDecimal(), Decimal(324));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Val_comercial")).asDecimal(), Decimal(2000));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Val_aduanal")).asDecimal(), Decimal(2025));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("ValorME")).asDecimal(), Decimal(100));
+        d->Cancelar->click();
+    });
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral("'1x' no es un valor numerico valido")});
+    EXPECT_EQ(f->lineas->state(), DatasetState::Browse);
+    EXPECT_EQ(e->filas(QStringLiteral("select cantidad, facinc, val_aduanal from partidas")),
+              QStringLiteral("10.0000|2|null"));
+
+    // From the navigator: the header's factor when it is 1 or more ...
+    f->DBNavigator1->click(DBNavigator::Insert);
+    EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal::fromString(u"1.0123"));
+    EXPECT_EQ(f->lineas->field(QStringLiteral("Tasaiva")).asDecimal(), Decimal(0));
+    EXPECT_EQ(f->lineas->field(QStringLiteral("Proveedor")).asString().trimmed(), QStringLiteral("PROV-1"));
+    EXPECT_EQ(f->lineas->field(QStringLiteral("Categoria")).asString().trimmed(), QStringLiteral("I"));
+    EXPECT_EQ(f->lineas->field(QStringLiteral("Importacionlink")).asLargeInt(), ped);
+    f->DBNavigator1->click(DBNavigator::Cancel);
+    // ... else the last saved line's, else 1.
+    f->Table1->edit();
+    f->Table1->field(QStringLiteral("FactorInc")).setValue(0);
+    f->Table1->post();
+    f->DBNavigator1->click(DBNavigator::Insert);
+    EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal(1));
+    f->lineas->field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(Decimal::fromString(u"1.25")));
+    f->lineas->field(QStringLiteral("Cantidad")).setValue(3);
+    f->DBNavigator1->click(DBNavigator::Post);
+    EXPECT_TRUE(mensajes.size() == 1) << mensajes.join(QLatin1Char('\n')).toStdString();
+    f->DBNavigator1->click(DBNavigator::Insert);
+    EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal::fromString(u"1.25"));
+    f->DBNavigator1->click(DBNavigator::Cancel);
+    EXPECT_EQ(e->filas(QStringLiteral("select facinc, saldo from partidas where cantidad = 3")), QStringLiteral("1.25|3.0000"));
 }
