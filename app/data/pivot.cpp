@@ -292,10 +292,41 @@ struct PivotCube::Field {
 // ---- the result ----
 
 struct PivotCube::Cells {
+    // Where each pair of keys has its cell: a plain array when the keys span few pairs.
+    bool dense = false;
+    std::uint64_t width = 0;
+    std::vector<std::uint32_t> cellAt;
     KeyIndex index;
     std::vector<Int128> sums;        // cell * data fields + data field
     std::vector<std::uint32_t> counts;
     std::vector<std::uint32_t> rep;  // a row of the cell
+
+    void prepare(std::uint64_t rowSpan, std::uint64_t colSpan, std::size_t expected)
+    {
+        dense = colSpan > 0 && rowSpan <= (std::uint64_t(8) << 20) / colSpan;
+        if (dense) {
+            width = colSpan;
+            cellAt.assign(static_cast<std::size_t>(rowSpan * colSpan), kNone);
+        } else {
+            index.reserve(expected);
+        }
+    }
+
+    std::uint32_t findOrInsert(std::uint64_t a, std::uint64_t b, std::uint32_t next, bool &inserted)
+    {
+        if (!dense)
+            return index.findOrInsert(a, b, next, inserted);
+        std::uint32_t &s = cellAt[static_cast<std::size_t>(a * width + b)];
+        inserted = s == kNone;
+        if (inserted)
+            s = next;
+        return s;
+    }
+
+    std::uint32_t find(std::uint64_t a, std::uint64_t b) const
+    {
+        return dense ? cellAt[static_cast<std::size_t>(a * width + b)] : index.find(a, b);
+    }
 };
 
 struct PivotCube::Axis {
@@ -881,41 +912,18 @@ PivotCube::Result &PivotCube::result()
     const int kr = r->rows.depth(), kc = r->cols.depth();
     r->cells.resize(static_cast<std::size_t>((kr + 1) * (kc + 1)));
     Cells &finest = r->at(kr, kc);
-    const std::uint64_t nr = kr ? r->rows.span.back() : 1, nc = kc ? r->cols.span.back() : 1;
+    auto spanOf = [](const Axis &axis, int level) { return level == 0 ? std::uint64_t(1) : axis.span[static_cast<std::size_t>(level - 1)]; };
+    finest.prepare(spanOf(r->rows, kr), spanOf(r->cols, kc), std::min<std::size_t>(n, 1 << 16));
     std::vector<std::uint32_t> cellOf(n);
-    const bool dense = nc > 0 && nr <= (std::uint64_t(8) << 20) / nc;
-    std::vector<std::uint32_t> denseCells;
-    if (dense)
-        denseCells.assign(static_cast<std::size_t>(nr * nc), kNone);
-    else
-        finest.index.reserve(std::min<std::size_t>(n, 1 << 16));
     const std::vector<std::uint64_t> *rk = kr ? &r->rows.keys.back() : nullptr;
     const std::vector<std::uint64_t> *ck = kc ? &r->cols.keys.back() : nullptr;
     for (std::size_t p = 0; p < n; ++p) {
-        const std::uint64_t a = rk ? (*rk)[p] : 0, b = ck ? (*ck)[p] : 0;
         const auto next = static_cast<std::uint32_t>(finest.rep.size());
-        std::uint32_t cell;
         bool inserted = false;
-        if (dense) {
-            std::uint32_t &s = denseCells[static_cast<std::size_t>(a * nc + b)];
-            inserted = s == kNone;
-            if (inserted)
-                s = next;
-            cell = s;
-        } else {
-            cell = finest.index.findOrInsert(a, b, next, inserted);
-        }
+        const std::uint32_t cell = finest.findOrInsert(rk ? (*rk)[p] : 0, ck ? (*ck)[p] : 0, next, inserted);
         if (inserted)
             finest.rep.push_back(static_cast<std::uint32_t>(p));
         cellOf[p] = cell;
-    }
-    if (dense) {
-        finest.index.reserve(finest.rep.size());
-        bool dummy = false;
-        for (std::uint32_t cell = 0; cell < finest.rep.size(); ++cell) {
-            const std::uint32_t p = finest.rep[cell];
-            finest.index.findOrInsert(rk ? (*rk)[p] : 0, ck ? (*ck)[p] : 0, cell, dummy);
-        }
     }
     const std::size_t m = finest.rep.size();
     finest.sums.assign(m * d, 0);
@@ -937,24 +945,27 @@ PivotCube::Result &PivotCube::result()
         }
     }
 
-    // Every coarser level, rolled up from the finest cells.
-    for (int i = 0; i <= kr; ++i)
-        for (int j = 0; j <= kc; ++j) {
+    // Every coarser level, each rolled up from the next finer one: along the rows from the
+    // finer row level, and the deepest row level from the finer column level.
+    for (int j = kc; j >= 0; --j)
+        for (int i = kr; i >= 0; --i) {
             if (i == kr && j == kc)
                 continue;
+            const Cells &from = i == kr ? r->at(kr, j + 1) : r->at(i + 1, j);
             Cells &to = r->at(i, j);
-            to.index.reserve(std::min<std::size_t>(m, 1 << 12));
-            for (std::uint32_t cell = 0; cell < m; ++cell) {
-                const std::uint32_t p = finest.rep[cell];
+            to.prepare(spanOf(r->rows, i), spanOf(r->cols, j), from.rep.size());
+            to.rep.reserve(from.rep.size());
+            for (std::uint32_t cell = 0; cell < from.rep.size(); ++cell) {
+                const std::uint32_t p = from.rep[cell];
                 bool inserted = false;
                 const auto next = static_cast<std::uint32_t>(to.rep.size());
-                const std::uint32_t t = to.index.findOrInsert(r->rows.keyOf(i, p), r->cols.keyOf(j, p), next, inserted);
+                const std::uint32_t t = to.findOrInsert(r->rows.keyOf(i, p), r->cols.keyOf(j, p), next, inserted);
                 if (inserted) {
                     to.rep.push_back(p);
                     to.sums.resize(to.sums.size() + d, 0);
                     to.counts.resize(to.counts.size() + d, 0);
                 }
-                accumulate(to.sums, to.counts, t, finest.sums, finest.counts, cell, d);
+                accumulate(to.sums, to.counts, t, from.sums, from.counts, cell, d);
             }
         }
 
@@ -1086,6 +1097,8 @@ bool PivotCube::itemExpanded(PivotAxis which, const PivotItem &item)
     if (item.level < 1 || item.level >= axis.depth())
         return false;
     const Field &f = *axis.fields[static_cast<std::size_t>(item.level - 1)];
+    if (f.toggled.isEmpty())
+        return f.expandedByDefault;
     return f.toggled.contains(groupKey(f, path(which, item))) != f.expandedByDefault;
 }
 
@@ -1108,7 +1121,7 @@ std::optional<Decimal> PivotCube::value(const PivotItem &row, const PivotItem &c
     Cells &c = r.at(row.level, column.level);
     const std::uint64_t a = r.rows.entries[static_cast<std::size_t>(row.level)][static_cast<std::size_t>(row.entry)].key;
     const std::uint64_t b = r.cols.entries[static_cast<std::size_t>(column.level)][static_cast<std::size_t>(column.entry)].key;
-    const std::uint32_t cell = c.index.find(a, b);
+    const std::uint32_t cell = c.find(a, b);
     if (cell == kNone)
         return std::nullopt;
     const std::size_t at = cell * d + static_cast<std::size_t>(dataField);

@@ -5,6 +5,7 @@
 #include "app/data/error.h"
 #include "app/data/pivot.h"
 #include "tests/data/fixture.h"
+#include "tests/support/printers.h"
 
 #include <QDate>
 #include <QSqlQuery>
