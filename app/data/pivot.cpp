@@ -1072,6 +1072,17 @@ QVariant PivotCube::memberValue(PivotAxis which, const PivotItem &item, int leve
     return c->values.at(c->codes[r.selected[e.rep]]);
 }
 
+PivotItem PivotCube::ancestor(PivotAxis which, const PivotItem &item, int level)
+{
+    Result &r = result();
+    Axis &axis = which == PivotAxis::Rows ? r.rows : r.cols;
+    level = std::clamp(level, 0, item.level);
+    int entry = item.entry;
+    for (int l = item.level; l > level; --l)
+        entry = axis.entries[static_cast<std::size_t>(l)][static_cast<std::size_t>(entry)].parent;
+    return {level, entry, false};
+}
+
 QVariantList PivotCube::path(PivotAxis axis, const PivotItem &item)
 {
     QVariantList out;

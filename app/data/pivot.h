@@ -107,6 +107,8 @@ public:
     QVariant memberValue(PivotAxis axis, const PivotItem &item, int level);
     QString itemText(PivotAxis axis, const PivotItem &item, int level);
     QVariantList path(PivotAxis axis, const PivotItem &item);
+    // The group at `level` (1..item.level) that an item lies in, as an item of its own.
+    PivotItem ancestor(PivotAxis axis, const PivotItem &item, int level);
     bool itemExpanded(PivotAxis axis, const PivotItem &item);
     // Expands or collapses an item's group.
     void toggle(PivotAxis axis, const PivotItem &item);
