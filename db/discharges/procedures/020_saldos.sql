@@ -41,9 +41,9 @@ $$;
 
 -- Explodes every outgoing line of peps_salida into the lines of its structure, in descending
 -- order of the bill-of-materials key, numbers the needs on from p_linea and serves each one
--- above p_minimo (all of them when it is null). The batch run (p_corrida) commits what it has
--- written and publishes the position it has reached about once a second. p_falto returns the
--- shortfall of the last need.
+-- above p_minimo (all of them when it is null). The batch run (p_corrida) publishes the position
+-- it has reached about once a second, and commits what it writes. p_falto returns the shortfall
+-- of the last need.
 create or replace procedure dbo.descarga_peps(p_corrida boolean, p_linea bigint, p_minimo numeric,
                                               inout p_falto numeric default null)
 language plpgsql
@@ -78,18 +78,15 @@ declare
     g_sig integer[];
     g_fin integer[];
     -- Per need since the last write: outgoing line, line of bill of materials, explosion
-    -- number, the three quantities, what it left uncovered and the kind of its last line.
+    -- number, quantity, what it left uncovered and the kind of its last line.
     t_salida integer[] := '{}';
     t_bom integer[] := '{}';
     t_linea bigint[] := '{}';
-    t_inc numeric[] := '{}';
-    t_desp numeric[] := '{}';
-    t_merma numeric[] := '{}';
+    t_total numeric[] := '{}';
     t_resto numeric[] := '{}';
     t_tipo text[] := '{}';
     -- Per consumption since the last write: outgoing line, line of bill of materials, explosion
-    -- number, the need's split, incoming line, quantity, the line's balance after it, whether
-    -- the line is of an alternative.
+    -- number, the need's split, incoming line, quantity, whether the line is of an alternative.
     c_salida integer[] := '{}';
     c_bom integer[] := '{}';
     c_explosion bigint[] := '{}';
@@ -98,17 +95,18 @@ declare
     c_pmerma numeric[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
-    c_saldo numeric[] := '{}';
     c_alterno boolean[] := '{}';
     v_necesidades integer := 0;
     v_tomas integer := 0;
     v_control integer := 1024;
+    v_lote integer;
     v_commit timestamptz;
     v_linea bigint := p_linea;
     v_q numeric;
     v_inc numeric;
     v_desp numeric;
     v_merma numeric;
+    v_total numeric;
     v_resto numeric;
     v_pinc numeric;
     v_pdesp numeric;
@@ -216,6 +214,7 @@ begin
       from pg_temp.peps_salida s
       left join (select estructura, min(b) as ini, max(b) as fin from pg_temp.peps_bom group by estructura) r
              on r.estructura = s.estructura;
+    v_lote := greatest(65536, coalesce(cardinality(l_saldo), 0), v_salidas);
     q_piso := q_fecha;
     for i in reverse v_salidas - 1 .. 1 loop
         q_piso[i] := least(q_fecha[i], q_piso[i + 1]);
@@ -231,12 +230,13 @@ begin
             v_inc := round(v_q * b_cant[b], 6);
             v_desp := round(v_q * b_desp[b], 6);
             v_merma := round(v_q * b_merma[b], 6);
-            v_resto := v_inc + v_desp + v_merma;
-            continue when v_resto <= p_minimo;
-            if v_resto > 0 then
-                v_pinc := round(v_inc * 100 / v_resto, 6);
-                v_pdesp := round(v_desp * 100 / v_resto, 6);
-                v_pmerma := round(v_merma * 100 / v_resto, 6);
+            v_total := v_inc + v_desp + v_merma;
+            continue when v_total <= p_minimo;
+            v_resto := v_total;
+            if v_total > 0 then
+                v_pinc := round(v_inc * 100 / v_total, 6);
+                v_pdesp := round(v_desp * 100 / v_total, 6);
+                v_pmerma := round(v_merma * 100 / v_total, 6);
             end if;
             v_tipo := '';
             v_lista := b_lista[b];
@@ -274,7 +274,6 @@ begin
                             c_pmerma[v_tomas] := v_pmerma;
                             c_linea[v_tomas] := v_j;
                             c_cant[v_tomas] := v_cant;
-                            c_saldo[v_tomas] := v_s;
                             c_alterno[v_tomas] := false;
                             v_tipo := 'BO';
                             exit when v_resto <= 0.00001;
@@ -331,7 +330,6 @@ begin
                     c_pmerma[v_tomas] := v_pmerma;
                     c_linea[v_tomas] := v_mejor;
                     c_cant[v_tomas] := v_cant;
-                    c_saldo[v_tomas] := v_s;
                     c_alterno[v_tomas] := v_alterno;
                     v_tipo := case when v_alterno then 'AL' else 'BO' end;
                 end loop;
@@ -339,17 +337,23 @@ begin
             t_salida[v_necesidades] := s;
             t_bom[v_necesidades] := b;
             t_linea[v_necesidades] := v_linea;
-            t_inc[v_necesidades] := v_inc;
-            t_desp[v_necesidades] := v_desp;
-            t_merma[v_necesidades] := v_merma;
+            t_total[v_necesidades] := v_total;
             t_resto[v_necesidades] := v_resto;
             t_tipo[v_necesidades] := v_tipo;
         end loop;
 
-        if s < v_salidas then
+        -- About once a second the position reached is published; the rows wait for a batch as
+        -- large as the list of incoming lines, so that every write reads that list for as many
+        -- rows as it holds.
+        if s < v_salidas and v_tomas < v_lote then
             continue when not p_corrida or v_necesidades < v_control;
             v_control := v_necesidades + 1024;
             continue when clock_timestamp() - v_commit < interval '1 second';
+            update dbo.settings set value = (q_orden[s + 1] + 1)::text
+             where settings = 'REGISTRO_ACTUAL_DESCARGA_';
+            commit;
+            v_commit := clock_timestamp();
+            continue;
         end if;
 
         insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
@@ -381,21 +385,19 @@ begin
         select sa.psalidakey, e.item, u.total, u.linea, round(u.total - u.resto, 4),
                case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
                e.prodmatkey, e.item
-          from (select t.*, t.inc + t.desp + t.merma as total
-                  from unnest(t_salida, t_bom, t_linea, t_inc, t_desp, t_merma, t_resto, t_tipo) with ordinality
-                       as t(s, b, linea, inc, desp, merma, resto, tipo, m)
-                offset 0) u
+          from unnest(t_salida, t_bom, t_linea, t_total, t_resto, t_tipo) with ordinality
+               as u(s, b, linea, total, resto, tipo, m)
           join pg_temp.peps_salida sa on sa.s = u.s
           join pg_temp.peps_bom e on e.b = u.b
          order by u.m;
 
+        -- The balances of the lines taken from since the last write.
         update dbo.partidas p
            set saldo = u.saldo
-          from (select distinct on (x.idx) x.idx, x.saldo
-                  from unnest(c_linea, c_saldo) with ordinality as x(idx, saldo, k)
-                 order by x.idx, x.k desc) u
+          from unnest(l_saldo) with ordinality as u(saldo, idx)
           join pg_temp.peps_linea l on l.idx = u.idx
-         where p.partidakey = l.partidakey;
+         where l.idx in (select x.idx from unnest(c_linea) as x(idx))
+           and p.partidakey = l.partidakey;
 
         if s = v_salidas then
             p_falto := case when v_resto < 0.001 then 0 else v_resto end;
@@ -403,9 +405,7 @@ begin
         t_salida := '{}';
         t_bom := '{}';
         t_linea := '{}';
-        t_inc := '{}';
-        t_desp := '{}';
-        t_merma := '{}';
+        t_total := '{}';
         t_resto := '{}';
         t_tipo := '{}';
         c_salida := '{}';
@@ -416,7 +416,6 @@ begin
         c_pmerma := '{}';
         c_linea := '{}';
         c_cant := '{}';
-        c_saldo := '{}';
         c_alterno := '{}';
         v_necesidades := 0;
         v_tomas := 0;

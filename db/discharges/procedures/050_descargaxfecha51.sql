@@ -93,26 +93,20 @@ begin
 
     call dbo.descarga_estado('Calcula estructura para exportaciones');
     commit;
+    -- Every line takes its document's date (a line without document keeps its own) and, of all
+    -- the structures of its product code started on or before that date, the latest.
     update dbo.psalidas ps
-       set fechadescarga = s.fecha
-      from dbo.salidas s
-     where s.salidakey = ps.salidalink
-       and ps.fechadescarga is distinct from s.fecha;
-    -- The structure of every line: of all the structures of its product code started on or
-    -- before its date, the latest.
-    update dbo.psalidas ps
-       set estructurakey = n.estructurakey
-      from (select x.psalidakey, coalesce(v.estructurakey, 0) as estructurakey
-              from dbo.psalidas x
-              left join (select distinct on (y.psalidakey) y.psalidakey, e.estructurakey
-                           from dbo.psalidas y
-                           join dbo.productos pr on pr.cve_producto = y.clave
-                           join dbo.estructuras e on e.productolink = pr.productokey
-                          where e.inicio <= y.fechadescarga
-                          order by y.psalidakey, e.inicio desc, e.estructurakey desc) v
-                     on v.psalidakey = x.psalidakey) n
+       set fechadescarga = n.fecha, estructurakey = n.estructurakey
+      from (select distinct on (f.psalidakey) f.psalidakey, f.fecha, coalesce(e.estructurakey, 0) as estructurakey
+              from (select y.psalidakey, y.clave,
+                           case when s.salidakey is null then y.fechadescarga else s.fecha end as fecha
+                      from dbo.psalidas y
+                      left join dbo.salidas s on s.salidakey = y.salidalink) f
+              left join (dbo.productos pr join dbo.estructuras e on e.productolink = pr.productokey)
+                     on pr.cve_producto = f.clave and e.inicio <= f.fecha
+             order by f.psalidakey, e.inicio desc, e.estructurakey desc) n
      where n.psalidakey = ps.psalidakey
-       and ps.estructurakey is distinct from n.estructurakey;
+       and (ps.fechadescarga, ps.estructurakey) is distinct from (n.fecha, n.estructurakey);
     commit;
 
     call dbo.descarga_estado('Ordena importaciones');
