@@ -491,7 +491,7 @@ void TfrmMain::AbrirUsuarios()
         MostrarMensaje(QStringLiteral("Solo un administrador puede administrar los usuarios."));
         return;
     }
-    Tfrmusuarios usuarios(this);
+    Tfrmusuarios usuarios(wexa::EntornoPantalla::de(*dm), this);
     MostrarModal(&usuarios);
 }
 
