@@ -343,10 +343,6 @@ void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)
     QWidget *pantalla = CrearPantalla(clase, this);
     if (!pantalla)
         return;
-    if (entrada->codigo == 313 && clase == QLatin1String("TfrmCargaFacturasVenta")) {
-        pantalla->setProperty("tabla", QStringLiteral("cargafactura"));
-        pantalla->setProperty("campokey", QStringLiteral("cargafacturakey"));
-    }
     ActiveFrm = entrada->codigo;
     claseActiva = clase;
     AcoplarPantalla(pantalla);
@@ -493,7 +489,7 @@ void TfrmMain::AbrirUsuarios()
             return;
         }
     }
-    Tfrmusuarios usuarios(this);
+    Tfrmusuarios usuarios(wexa::EntornoPantalla::de(*dm), this);
     MostrarModal(&usuarios);
 }
 

@@ -6,6 +6,8 @@
 #include "app/about/informacion.h"
 #include "app/home/inicio.h"
 #include "app/shell/mainfrm.h"
+#include "app/shell/modulos.h"
+#include "app/shell/screenregistry.h"
 #include "app/connections/origenesdatos.h"
 #include "app/look/presentation.h"
 #include "app/shell/splash.h"
@@ -13,12 +15,12 @@
 #include "app/look/wexabuttonstyle.h"
 #include "app/widgets/messages.h"
 #include "app/look/wexadialogs.h"
-#include "outgoing/services/solicitudoe.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <memory>
+#include <vector>
 
 int EjecutarPrograma(int argc, char **argv)
 {
@@ -36,7 +38,8 @@ int EjecutarPrograma(int argc, char **argv)
     // Every form's datasets name the data module's connection, so it comes first; the main
     // window is the first form; the catalogue exists before the splash reads its fields.
     auto dm = std::make_unique<TDescargasdm>();
-    auto solicitud = std::make_unique<TSolicitudOE>();
+    // The subsystems' own data modules come right after the shared one.
+    std::vector<std::unique_ptr<QObject>> modulos = CrearModulos();
     auto principal = std::make_unique<TfrmMain>();
     std::unique_ptr<TfrmOrigenesDatos> catalogo;
     std::unique_ptr<TInformacion> informacion;
@@ -65,5 +68,7 @@ int EjecutarPrograma(int argc, char **argv)
     informacion.reset();
     catalogo.reset();
     principal.reset();
+    while (!modulos.empty())
+        modulos.pop_back();
     return r;
 }
