@@ -1,8 +1,9 @@
 #include "schema/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "schema/frmactualizacionprocesos.h"
 
 void RegistrarPantallasEsquema()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TfrmProcesosActualizacion>(QStringLiteral("TfrmProcesosActualizacion"));
 }
