@@ -67,6 +67,7 @@ TfrmProcesosActualizacion::TfrmProcesosActualizacion(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmProcesosActualizacion"));
     setWindowTitle(QStringLiteral("Actualizacion de procesos en la base de datos"));
+    resize(1280, 820);
     setWindowState(Qt::WindowMaximized);
     ElegirCarpeta = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Elija dónde guardar el inventario de WEXA"));
@@ -141,6 +142,7 @@ void TfrmProcesosActualizacion::ConstruirRevision()
     auto *raiz = new QVBoxLayout(this);
     auto *arriba = new QWidget(this);
     arriba->setFixedHeight(180);
+    arriba->setMinimumWidth(1010);
     auto *titulo = new QLabel(QStringLiteral("Revisar y actualizar WEXA escritorio"), arriba);
     QFont ft = titulo->font();
     ft.setPointSize(16);
