@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 namespace wexa {
 
@@ -61,12 +62,33 @@ QVariant fromJson(const QJsonValue &j, FieldType t)
     }
 }
 
+// Two names that differ only in case are one field to the table: refused before anything is
+// built, since the rows would carry one value more than the table has fields.
+void rechazarRepetidos(const QStringList &nombres, const QString &donde)
+{
+    QSet<QString> vistos;
+    for (const QString &n : nombres) {
+        const QString clave = n.toLower();
+        if (vistos.contains(clave))
+            throw Error(donde.isEmpty() ? QStringLiteral("El campo %1 está repetido").arg(n)
+                                        : QStringLiteral("El campo %1 está repetido en el archivo %2").arg(n, donde));
+        vistos.insert(clave);
+    }
+}
+
 } // namespace
 
 MemTable::MemTable(QObject *parent) : Dataset(parent)
 {
     memory_ = true;
     localEdits_ = true;
+}
+
+Field &MemTable::addField(const QString &name, FieldType type, int size, int scale)
+{
+    if (findField(name))
+        throw Error(QStringLiteral("El campo %1 está repetido").arg(name));
+    return addDataField(name, type, size, scale);
 }
 
 void MemTable::emptyTable()
@@ -151,6 +173,12 @@ void MemTable::loadFromFile(const QString &path)
         defs << Def{name, typeFromName(f.value(QStringLiteral("type")).toString()),
                     f.value(QStringLiteral("size")).toInt(), f.value(QStringLiteral("scale")).toInt()};
     }
+    {
+        QStringList nombres;
+        for (const Def &d : defs)
+            nombres << d.name;
+        rechazarRepetidos(nombres, path);
+    }
     QVector<QVector<QVariant>> rows;
     for (const QJsonValue &rv : o.value(QStringLiteral("rows")).toArray()) {
         const QJsonArray a = rv.toArray();
@@ -203,6 +231,12 @@ void MemTable::loadFromFileOrCreate(const QString &path)
 
 void MemTable::copyFrom(Dataset &source)
 {
+    {
+        QStringList nombres;
+        for (int i = 0; i < source.fieldCount(); ++i)
+            nombres << source.field(i).name();
+        rechazarRepetidos(nombres, {});
+    }
     close();
     clearFields();
     for (int i = 0; i < source.fieldCount(); ++i) {

@@ -91,7 +91,7 @@ private:
 class ModeloHoja : public QAbstractTableModel {
 public:
     explicit ModeloHoja(AsistenteCarga &n, QObject *parent) : QAbstractTableModel(parent), n_(n) {}
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(n_.hoja().filas.size()); }
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : n_.hoja().ultimaFila() + 1; }
     int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : n_.hoja().columnas(); }
     QVariant data(const QModelIndex &i, int role) const override
     {

@@ -41,7 +41,9 @@ HojaCalculo hoja(const QList<QList<QVariant>> &filas)
 {
     HojaCalculo h;
     h.nombre = QStringLiteral("Carga");
-    h.filas = filas;
+    for (int r = 0; r < filas.size(); ++r)
+        for (int c = 0; c < filas.at(r).size(); ++c)
+            h.poner(c, r, filas.at(r).at(c));
     return h;
 }
 
