@@ -33,8 +33,8 @@ QJsonValue toJson(const QVariant &v, FieldType t)
     case FieldType::SmallInt:
     case FieldType::Integer: return v.toInt();
     case FieldType::LargeInt: return QString::number(v.toLongLong());   // beyond a double's digits
-    case FieldType::Float:
-    case FieldType::Numeric: return v.toDouble();
+    case FieldType::Float: return v.toDouble();
+    case FieldType::Numeric: return v.toString();   // exact, as the database writes it
     case FieldType::Date: return v.toDate().toString(Qt::ISODate);
     case FieldType::Time: return v.toTime().toString(Qt::ISODateWithMs);
     case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -52,8 +52,12 @@ QVariant fromJson(const QJsonValue &j, FieldType t)
     case FieldType::SmallInt:
     case FieldType::Integer: return j.toInt();
     case FieldType::LargeInt: return j.isString() ? j.toString().toLongLong() : qlonglong(j.toDouble());
-    case FieldType::Float:
-    case FieldType::Numeric: return j.toDouble();
+    case FieldType::Float: return j.toDouble();
+    case FieldType::Numeric: {
+        // Files written before amounts were exact hold them as numbers.
+        const std::optional<Decimal> d = j.isString() ? Decimal::parse(j.toString()) : Decimal::fromDouble(j.toDouble());
+        return d ? QVariant::fromValue(*d) : QVariant();
+    }
     case FieldType::Date: return QDate::fromString(j.toString(), Qt::ISODate);
     case FieldType::Time: return QTime::fromString(j.toString(), Qt::ISODateWithMs);
     case FieldType::DateTime: return QDateTime::fromString(j.toString(), Qt::ISODateWithMs);

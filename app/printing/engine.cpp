@@ -718,7 +718,8 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
             const ReportFieldType kind = d->fieldKind(c->dataField);
             const QString mask = UnquoteValue(node.prop(QStringLiteral("Mask")));
             if (!mask.isEmpty() && kind == ReportFieldType::Numeric && !v.isNull() && v.isValid())
-                return FormatFloat(mask, VariantToDouble(v));
+                return v.metaType() == QMetaType::fromType<Decimal>() ? FormatFloat(mask, v.value<Decimal>())
+                                                                       : FormatFloat(mask, VariantToDouble(v));
             if (kind == ReportFieldType::Memo)
                 return v.toString();
             return d->displayText(c->dataField);
@@ -736,6 +737,8 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
     if (v.typeId() == QMetaType::QDateTime)
         return QLocale().toString(v.toDateTime().date(), QLocale::ShortFormat);
     const QString mask = UnquoteValue(node.prop(QStringLiteral("Mask")));
+    if (!mask.isEmpty() && v.metaType() == QMetaType::fromType<Decimal>())
+        return FormatFloat(mask, v.value<Decimal>());
     if (!mask.isEmpty())
         return FormatFloat(mask, VariantToDouble(v));
     return v.toString();
