@@ -4,6 +4,7 @@
 #include "app/data/error.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
+#include "app/shell/pantalla.h"
 #include "schema/catalogo.h"
 #include "schema/frmactualizacionprocesos.h"
 #include "schema/wexapermisosconfiguracion.h"
@@ -104,7 +105,11 @@ void TWexaConfiguracionPantalla::ConstruirCabecera()
         titulo->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
         titulo->move(12, (FAlto - titulo->sizeHint().height()) / 2);
         titulo->adjustSize();
-        if (QLayout *l = form->layout()) {
+        if (auto *base = qobject_cast<wexa::Pantalla *>(form)) {
+            // The base screen keeps a place above its content for the header.
+            FCabecera->setFixedHeight(FAlto);
+            base->ponerCabecera(FCabecera);
+        } else if (QLayout *l = form->layout()) {
             // A laid-out form keeps its layout: the header takes the top margin.
             QMargins m = l->contentsMargins();
             m.setTop(m.top() + FAlto);
@@ -114,12 +119,14 @@ void TWexaConfiguracionPantalla::ConstruirCabecera()
                 if (w != FCabecera)
                     w->move(w->x(), w->y() + FAlto);
         }
-        if (!form->parentWidget())
-            form->resize(form->width(), form->height() + FAlto);
-        FCabecera->setGeometry(0, 0, form->width(), FAlto);
-        FCabecera->raise();
+        if (!qobject_cast<wexa::Pantalla *>(form)) {
+            if (!form->parentWidget())
+                form->resize(form->width(), form->height() + FAlto);
+            FCabecera->setGeometry(0, 0, form->width(), FAlto);
+            FCabecera->raise();
+            form->installEventFilter(this);
+        }
         FCabecera->show();
-        form->installEventFilter(this);
     }
     FBoton = new QToolButton(FCabecera);
     FBoton->setObjectName(QStringLiteral("ConfigurarPantalla"));
