@@ -2,14 +2,50 @@
 
 set(WEXA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
 
-# wexa_library(NAME SOURCES... [LINKS libs...])
+# wexa_library(NAME SOURCES... [LINKS libs...] [PANTALLAS])
+# PANTALLAS: the library holds screens; the SQL texts they declare (schema/textossql.h) reach
+# the schema catalogue.
 function(wexa_library name)
-  cmake_parse_arguments(W "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(W "PANTALLAS" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${W_SOURCES})
   target_compile_options(${name} PRIVATE ${WEXA_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC WEXA_VERSION="${PROJECT_VERSION}")
   target_link_libraries(${name} PUBLIC ${W_LINKS})
+  if(W_PANTALLAS)
+    set_property(GLOBAL APPEND PROPERTY WEXA_PANTALLAS_LIBS ${name})
+  endif()
+endfunction()
+
+# wexa_catalogo(): the schema catalogue and the screen inventory, built by wexa-catalogo from the
+# database design and from every library marked PANTALLAS (linked whole, so every declaration
+# is seen), and carried by the library wexa_catalogo. Called once, after every library exists.
+function(wexa_catalogo)
+  get_property(libs GLOBAL PROPERTY WEXA_PANTALLAS_LIBS)
+  add_executable(wexa-catalogo ${PROJECT_SOURCE_DIR}/schema/wexa-catalogo.cpp)
+  target_compile_options(wexa-catalogo PRIVATE ${WEXA_WARNINGS})
+  set(enteras)
+  foreach(l IN LISTS libs)
+    list(APPEND enteras $<TARGET_FILE:${l}>)
+  endforeach()
+  if(libs)
+    target_link_libraries(wexa-catalogo PRIVATE -Wl,--whole-archive ${enteras} -Wl,--no-whole-archive ${libs})
+    add_dependencies(wexa-catalogo ${libs})
+  endif()
+  target_link_libraries(wexa-catalogo PRIVATE wexa_schema)
+  set(salida ${CMAKE_BINARY_DIR}/catalogo)
+  set(archivos WEXA_ESCRITORIO_CATALOGO WEXA_ESCRITORIO_INVENTARIO_HTML WEXA_ESCRITORIO_INVENTARIO_JSON
+               WEXA_ESCRITORIO_INVENTARIO_CSV)
+  list(TRANSFORM archivos PREPEND ${salida}/ OUTPUT_VARIABLE rutas)
+  add_custom_command(OUTPUT ${rutas}
+    COMMAND wexa-catalogo --salida ${salida} --fuentes ${PROJECT_SOURCE_DIR} --pg-local ${PROJECT_SOURCE_DIR}/scripts/pg-local
+    DEPENDS wexa-catalogo ${PROJECT_SOURCE_DIR}/scripts/pg-local
+    COMMENT "Catálogo de esquema e inventario de pantallas"
+    VERBATIM)
+  add_library(wexa_catalogo STATIC ${PROJECT_SOURCE_DIR}/schema/catalogo_recurso.cpp)
+  set_source_files_properties(${rutas} PROPERTIES GENERATED TRUE)
+  qt_add_resources(wexa_catalogo "wexa_catalogo" PREFIX "/recursos" BASE ${salida} FILES ${rutas})
+  target_link_libraries(wexa_catalogo PUBLIC Qt6::Core)
 endfunction()
 
 # wexa_test(NAME SOURCES... [LINKS libs...])
@@ -32,4 +68,33 @@ function(wexa_bench name)
   add_executable(${name} ${W_SOURCES})
   target_compile_options(${name} PRIVATE ${WEXA_WARNINGS})
   target_link_libraries(${name} PRIVATE wexa_testsupport ${W_LINKS})
+endfunction()
+
+# wexa_below_widgets(libs...): the configuration fails when one of these libraries reaches Qt
+# Widgets through what it links, so the data layer, the engines and the widget-free cores keep
+# building and testing without a display. Called once, after every library exists.
+function(wexa_below_widgets)
+  foreach(lib IN LISTS ARGN)
+    set(pendientes ${lib})
+    set(vistos)
+    while(pendientes)
+      list(POP_FRONT pendientes t)
+      if(t MATCHES "^\\$<LINK_ONLY:(.+)>$")
+        set(t ${CMAKE_MATCH_1})
+      endif()
+      if(t IN_LIST vistos OR t MATCHES "^\\$<")
+        continue()
+      endif()
+      list(APPEND vistos ${t})
+      if(t MATCHES "^Qt6?::Widgets$")
+        message(FATAL_ERROR "${lib} must stay below the widgets, but it links Qt Widgets")
+      endif()
+      if(TARGET ${t})
+        get_target_property(enlaces ${t} INTERFACE_LINK_LIBRARIES)
+        if(enlaces)
+          list(APPEND pendientes ${enlaces})
+        endif()
+      endif()
+    endwhile()
+  endforeach()
 endfunction()

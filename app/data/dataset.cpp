@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/datasource.h"
+#include "app/data/decimal.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/data/rowcodec.h"
@@ -74,8 +75,8 @@ QMetaType metaTypeOf(FieldType t)
     case FieldType::SmallInt:
     case FieldType::Integer: return QMetaType::fromType<int>();
     case FieldType::LargeInt: return QMetaType::fromType<qlonglong>();
-    case FieldType::Float:
-    case FieldType::Numeric: return QMetaType::fromType<double>();
+    case FieldType::Float: return QMetaType::fromType<double>();
+    case FieldType::Numeric: return QMetaType::fromType<Decimal>();
     case FieldType::Date: return QMetaType::fromType<QDate>();
     case FieldType::Time: return QMetaType::fromType<QTime>();
     case FieldType::DateTime: return QMetaType::fromType<QDateTime>();
@@ -90,8 +91,32 @@ bool isNullValue(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
+bool isDecimal(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Decimal>();
+}
+
+// A value compared with an exact one: exactly when it can be (integers, decimals, the
+// shortest text of a double).
+std::optional<Decimal> exactOf(const QVariant &v)
+{
+    if (isDecimal(v))
+        return v.value<Decimal>();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Decimal::fromDouble(v.toDouble());
+    case QMetaType::QString:
+        return Decimal::parse(v.toString());
+    default:
+        return Decimal(v.toLongLong());
+    }
+}
+
 bool isNumeric(const QVariant &v)
 {
+    if (isDecimal(v))
+        return true;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -113,6 +138,11 @@ bool sameValue(const QVariant &a, const QVariant &b)
     if (na || nb)
         return na && nb;
     if (isNumeric(a) && isNumeric(b)) {
+        if (isDecimal(a) || isDecimal(b)) {
+            const std::optional<Decimal> x = exactOf(a), y = exactOf(b);
+            if (x && y)
+                return *x == *y;
+        }
         if ((a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double))
             return a.toDouble() == b.toDouble();
         return a.toLongLong() == b.toLongLong();
@@ -134,6 +164,11 @@ int compareValues(const QVariant &a, const QVariant &b)
     if (na || nb)
         return na == nb ? 0 : (na ? -1 : 1);
     if (isNumeric(a) && isNumeric(b)) {
+        if (isDecimal(a) || isDecimal(b)) {
+            const std::optional<Decimal> x = exactOf(a), y = exactOf(b);
+            if (x && y)
+                return *x < *y ? -1 : (*y < *x ? 1 : 0);
+        }
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -158,6 +193,25 @@ QStringList splitNames(const QString &names)
             out << t;
     }
     return out;
+}
+
+// A query that reads rows: forward only, numeric columns as the server's text (the driver
+// would otherwise hand them over as doubles).
+void makeReader(QSqlQuery &q)
+{
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+// A numeric column's value as read: its text becomes an exact decimal.
+QVariant numericRead(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return numericValue(v.toString());
+    if (v.typeId() == QMetaType::Double && !v.isNull())
+        if (const auto d = Decimal::fromDouble(v.toDouble()))
+            return QVariant::fromValue(*d);
+    return v;
 }
 
 } // namespace
@@ -384,6 +438,10 @@ void Dataset::bindFields(const QSqlRecord &rec)
         fields_[size_t(i)]->index_ = i;
         fieldIndex_.insert(fields_[size_t(i)]->name_.toLower(), i);
     }
+    numeric_.fill(false, dataFieldCount_);
+    for (int i = 0; i < dataFieldCount_; ++i)
+        if (fields_[size_t(i)]->type_ == FieldType::Numeric)
+            numeric_.setBit(i);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,7 +512,7 @@ void Dataset::open()
         const ParsedSql stmt = openStatement(forwardOnly_);
         if (forwardOnly_) {
             query_ = std::make_unique<QSqlQuery>(db);
-            query_->setForwardOnly(true);
+            makeReader(*query_);
             try {
                 prepareAndBind(*query_, stmt, valueOf);
                 bindFields(query_->record());
@@ -466,7 +524,7 @@ void Dataset::open()
             openCursor();
         } else {
             QSqlQuery q(db);
-            q.setForwardOnly(true);
+            makeReader(q);
             prepareAndBind(q, stmt, valueOf);
             bindFields(q.record());
             readAll(q);
@@ -557,7 +615,7 @@ void Dataset::reopen()
             openCursor();
         } else {
             QSqlQuery q(db);
-            q.setForwardOnly(true);
+            makeReader(q);
             prepareAndBind(q, openStatement(false), [this](const QString &n) { return openValue(n); });
             bindFields(q.record());
             readAll(q);
@@ -586,9 +644,14 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
     const Field &f = field(fieldName);
     if (forwardOnly_)
         throw Error(QStringLiteral("La consulta es de solo avance"));
+    // Amounts, quantities and integers add up exactly; only a double column sums doubles.
+    const bool exact = f.type_ != FieldType::Float;
+    // An average keeps six decimals more than the column (also when the server figures it).
+    const int averageScale = qMin(Decimal::MaxDigits, (f.type_ == FieldType::Numeric ? f.scale_ : 0) + 6);
     if (allFetched_ || memory_) {
         // Every record is here (with the edit in progress): sum what is held.
         double sum = 0;
+        Decimal exactSum;
         qlonglong count = 0;
         QVariant best;
         for (int r = 0; r < int(view_.size()); ++r) {
@@ -596,8 +659,16 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
             if (isNullValue(v))
                 continue;
             ++count;
-            if (isNumeric(v))
-                sum += v.toDouble();
+            if ((kind == SummaryKind::Sum || kind == SummaryKind::Average) && isNumeric(v)) {
+                if (exact) {
+                    const std::optional<Decimal> d = exactOf(v);
+                    if (!d)
+                        throw Error(QStringLiteral("El campo %1 tiene un valor que no se puede sumar").arg(f.displayLabel()));
+                    exactSum += *d;
+                } else {
+                    sum += v.toDouble();
+                }
+            }
             if (kind == SummaryKind::Min || kind == SummaryKind::Max) {
                 const int c = isNullValue(best) ? 0 : compareValues(v, best);
                 if (isNullValue(best) || (kind == SummaryKind::Min ? c < 0 : c > 0))
@@ -605,9 +676,18 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
             }
         }
         switch (kind) {
-        case SummaryKind::Sum: return count ? QVariant(sum) : QVariant(0.0);
+        case SummaryKind::Sum:
+            if (exact)
+                return QVariant::fromValue(f.type_ == FieldType::Numeric ? exactSum.rounded(qMax(exactSum.scale(), f.scale_))
+                                                                         : exactSum);
+            return QVariant(sum);
         case SummaryKind::Count: return QVariant(count);
-        case SummaryKind::Average: return count ? QVariant(sum / double(count)) : QVariant();
+        case SummaryKind::Average:
+            if (!count)
+                return QVariant();
+            if (exact)
+                return QVariant::fromValue(exactSum.divided(Decimal(count), averageScale));
+            return QVariant(sum / double(count));
         default: return best;
         }
     }
@@ -618,9 +698,13 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
     const QString col = quoteIdentifier(f.name_);
     QString expr;
     switch (kind) {
-    case SummaryKind::Sum: expr = QStringLiteral("coalesce(sum(%1), 0)::float8").arg(col); break;
+    case SummaryKind::Sum:
+        expr = exact ? QStringLiteral("coalesce(sum(%1)::numeric, 0)").arg(col) : QStringLiteral("coalesce(sum(%1), 0)").arg(col);
+        break;
     case SummaryKind::Count: expr = QStringLiteral("count(%1)").arg(col); break;
-    case SummaryKind::Average: expr = QStringLiteral("avg(%1)::float8").arg(col); break;
+    case SummaryKind::Average:
+        expr = exact ? QStringLiteral("round(avg(%1), %2)").arg(col).arg(averageScale) : QStringLiteral("avg(%1)").arg(col);
+        break;
     case SummaryKind::Min: expr = QStringLiteral("min(%1)").arg(col); break;
     case SummaryKind::Max: expr = QStringLiteral("max(%1)").arg(col); break;
     }
@@ -632,7 +716,13 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
     for (const QString &n : p.names)
         values << openValue(n);
     const PgResult r = execParams(database(), p.dollarText, values);
-    return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
+    if (r.rows.isEmpty())
+        return QVariant();
+    const QVariant v = r.rows.first().value(0);
+    // sum() of an integer column is numeric at the server; the held rows' sum has no decimals.
+    if (kind == SummaryKind::Sum && exact && isDecimal(v) && f.type_ == FieldType::Numeric)
+        return QVariant::fromValue(v.value<Decimal>().rounded(qMax(v.value<Decimal>().scale(), f.scale_)));
+    return v;
 }
 
 std::unique_ptr<Dataset> Dataset::streamCopy() const
@@ -692,7 +782,7 @@ void Dataset::readAll(QSqlQuery &q)
         r->id = nextId_++;
         packed.clear();
         for (int i = 0; i < nd; ++i)
-            packValue(packed, q.value(i));
+            packValue(packed, numeric_.testBit(i) ? numericRead(q.value(i)) : q.value(i));
         r->packed = packed;
         r->packed.squeeze();
         store_.push_back(std::move(r));
@@ -724,7 +814,7 @@ void Dataset::fetchBlockRows(bool first)
         return;
     }
     QSqlQuery q(database());
-    q.setForwardOnly(true);
+    makeReader(q);
     if (!q.exec(QStringLiteral("fetch forward %1 from %2").arg(fetchBlock_).arg(cursorName_)))
         throw Error::deSql(q.lastError());
     if (first)
@@ -831,7 +921,7 @@ void Dataset::refresh()
                 openCursor();
             } else {
                 QSqlQuery q(database());
-                q.setForwardOnly(true);
+                makeReader(q);
                 prepareAndBind(q, openStatement(false), valueOf);
                 bindFields(q.record());
                 readAll(q);
@@ -1199,6 +1289,8 @@ QVariant Dataset::rawValue(const Row *row, int index) const
         QVariant v = query_->value(index);
         if (v.typeId() == QMetaType::ULongLong)
             v = QVariant(qlonglong(v.toULongLong()));
+        else if (numeric_.testBit(index))
+            v = numericRead(v);
         return v;
     }
     if (index < dataFieldCount_ && !row->packed.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/data/field.h"
 #include "app/data/sqltext.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -294,6 +295,7 @@ private:
     std::vector<std::unique_ptr<Field>> spare_;   // fields of an earlier result, kept for their holders
     int dataFieldCount_ = 0;
     QHash<QString, int> fieldIndex_;   // lower-case name -> index
+    QBitArray numeric_;                // data columns read as text and held as exact decimals
 
     std::vector<std::unique_ptr<Row>> store_;
     std::vector<Row *> view_;

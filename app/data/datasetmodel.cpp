@@ -152,6 +152,10 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return {};
         return displayText(index.row(), index.column());
     case Qt::EditRole:
+        // An amount is edited as its text, parsed exactly (never in a spin box of doubles).
+        if (f->type() == FieldType::Numeric)
+            return f->format(dataset()->valueAt(index.row(), f->index()), true);
+        return dataset()->valueAt(index.row(), f->index());
     case ValueRole:
         return dataset()->valueAt(index.row(), f->index());
     case Qt::CheckStateRole:

@@ -62,6 +62,15 @@ QVariant Field::oldValue() const
     return owner_->oldFieldValue(*this);
 }
 
+namespace {
+
+bool isDecimal(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Decimal>();
+}
+
+} // namespace
+
 QString Field::asString() const
 {
     const QVariant v = value();
@@ -69,6 +78,8 @@ QString Field::asString() const
         return {};
     if (v.typeId() == QMetaType::Double)
         return defaultNumberText(v.toDouble());
+    if (isDecimal(v))
+        return defaultNumberText(v.value<Decimal>());
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return v.toString();
@@ -76,10 +87,7 @@ QString Field::asString() const
 
 int Field::asInt() const
 {
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::Double)
-        return int(qRound64(v.toDouble()));
-    return v.toInt();
+    return int(asLargeInt());
 }
 
 qlonglong Field::asLargeInt() const
@@ -87,12 +95,36 @@ qlonglong Field::asLargeInt() const
     const QVariant v = value();
     if (v.typeId() == QMetaType::Double)
         return qRound64(v.toDouble());
+    if (isDecimal(v))
+        return v.value<Decimal>().toLongLong();
     return v.toLongLong();
 }
 
 double Field::asFloat() const
 {
     return value().toDouble();
+}
+
+Decimal Field::asDecimal() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (isDecimal(v))
+        return v.value<Decimal>();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (const auto d = Decimal::fromDouble(v.toDouble()))
+            return *d;
+        throw Error(QStringLiteral("El campo %1 no tiene un valor numerico exacto").arg(displayLabel()));
+    case QMetaType::QString:
+        return Decimal::fromString(v.toString());
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return Decimal(v.toLongLong());
+    }
 }
 
 bool Field::asBoolean() const
@@ -150,9 +182,13 @@ QString Field::format(const QVariant &v, bool forEdit) const
     case FieldType::Integer:
     case FieldType::LargeInt:
         if (useMask && !mask.isEmpty())
-            return formatNumber(v.toDouble(), mask);
+            return formatNumber(v, mask);
         if (isInteger())
             return QString::number(v.toLongLong());
+        if (isDecimal(v))
+            return defaultNumberText(v.value<Decimal>());
+        if (v.typeId() == QMetaType::QString)
+            return v.toString();   // a numeric the program cannot hold exactly: the server's text
         return defaultNumberText(v.toDouble());
     case FieldType::Date:
         return formatDate(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate(), mask);
@@ -194,8 +230,7 @@ QVariant Field::parse(const QString &text) const
             throw invalid();
         return type_ == FieldType::LargeInt ? QVariant(n) : QVariant(int(n));
     }
-    case FieldType::Float:
-    case FieldType::Numeric: {
+    case FieldType::Float: {
         QString s = t;
         s.remove(QLatin1Char(','));
         s.remove(QLatin1Char('$'));
@@ -203,6 +238,15 @@ QVariant Field::parse(const QString &text) const
         if (!ok)
             throw invalid();
         return d;
+    }
+    case FieldType::Numeric: {
+        QString s = t;
+        s.remove(QLatin1Char(','));
+        s.remove(QLatin1Char('$'));
+        const std::optional<Decimal> d = Decimal::parse(s);
+        if (!d)
+            throw invalid();
+        return QVariant::fromValue(*d);
     }
     case FieldType::Boolean: {
         const QString s = t.toLower();

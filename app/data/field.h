@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/decimal.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -21,7 +23,7 @@ enum class FieldType {
     Integer,
     LargeInt,   // bigint: keys and links
     Float,      // double precision, real
-    Numeric,    // numeric(p,s): amounts
+    Numeric,    // numeric(p,s): amounts and quantities, held as an exact wexa::Decimal
     Date,
     Time,
     DateTime,
@@ -93,7 +95,8 @@ public:
     QString asString() const;       // null reads as empty
     int asInt() const;              // null reads as 0
     qlonglong asLargeInt() const;
-    double asFloat() const;
+    double asFloat() const;         // to draw; amounts are asDecimal()
+    Decimal asDecimal() const;      // exact; null reads as 0
     bool asBoolean() const;
     QDate asDate() const;
     QDateTime asDateTime() const;

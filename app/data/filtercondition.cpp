@@ -1,6 +1,7 @@
 #include "app/data/filtercondition.h"
 
 #include "app/data/connection.h"
+#include "app/data/decimal.h"
 #include "app/data/error.h"
 
 #include <QDateTime>
@@ -39,17 +40,19 @@ QVariant readNumber(const QString &text, FieldType t, const QString &column)
     s.remove(QLatin1Char(','));
     s.remove(QLatin1Char('$'));
     bool ok = false;
-    if (t == FieldType::Float || t == FieldType::Numeric) {
+    if (t == FieldType::Float) {
         const double d = s.toDouble(&ok);
         if (ok)
             return d;
     } else {
-        const qlonglong n = s.toLongLong(&ok);
-        if (ok)
-            return n;
-        const double d = s.toDouble(&ok);
-        if (ok)
-            return d;
+        // Amounts compare exactly: 0.1 is 0.1, not the double nearest to it.
+        if (t != FieldType::Numeric) {
+            const qlonglong n = s.toLongLong(&ok);
+            if (ok)
+                return n;
+        }
+        if (const std::optional<wexa::Decimal> d = wexa::Decimal::parse(s))
+            return QVariant::fromValue(*d);
     }
     throw Error(QStringLiteral("'%1' no es un numero valido para %2").arg(text.trimmed(), column));
 }

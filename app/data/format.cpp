@@ -111,55 +111,14 @@ QString groupThousands(const QString &digits)
     return out;
 }
 
-// v (not negative) with `decimals` decimals, rounded half away from zero on its decimal
-// text of 15 significant digits, so 2.675 shows as 2.68 as the user typed it.
-QString roundedFixed(double v, int decimals)
-{
-    QString t = QString::number(v, 'g', 15);
-    if (t.contains(QLatin1Char('e')) || t.contains(QLatin1Char('E')))
-        t = QString::number(v, 'f', qMax(decimals + 1, 0));
-    QString ip = t, fp;
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        ip = t.left(dot);
-        fp = t.mid(dot + 1);
-    }
-    bool up = fp.size() > decimals && fp.at(decimals).unicode() >= '5';
-    fp = fp.left(decimals);
-    while (fp.size() < decimals)
-        fp += QLatin1Char('0');
-    QString digits = ip + fp;
-    if (up) {
-        qsizetype k = digits.size() - 1;
-        while (k >= 0) {
-            if (digits.at(k) == QLatin1Char('9')) {
-                digits[k] = QLatin1Char('0');
-                --k;
-            } else {
-                digits[k] = QChar(digits.at(k).unicode() + 1);
-                break;
-            }
-        }
-        if (k < 0)
-            digits.prepend(QLatin1Char('1'));
-    }
-    const qsizetype intLen = digits.size() - decimals;
-    QString out = digits.left(intLen);
-    if (out.isEmpty())
-        out = QStringLiteral("0");
-    if (decimals > 0)
-        out += QLatin1Char('.') + digits.mid(intLen);
-    return out;
-}
-
-QString applySection(double value, const Section &s, bool withSign)
+QString applySection(const Decimal &value, const Section &s, bool withSign)
 {
     if (!s.digits)
         return s.prefix + s.suffix;
-    double v = std::fabs(value);
+    Decimal v = value.abs();
     if (s.percent)
-        v *= 100.0;
-    QString text = roundedFixed(v, s.maxDec);
+        v *= 100;
+    const QString text = v.rounded(s.maxDec).toString();
     QString intPart = text, decPart;
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
@@ -179,22 +138,52 @@ QString applySection(double value, const Section &s, bool withSign)
         number += QLatin1Char('.') + decPart;
     if (number.isEmpty())
         number = QStringLiteral("0");
-    const bool negative = withSign && value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool negative = withSign && value.signum() < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
     return (negative ? QStringLiteral("-") : QString()) + s.prefix + number + s.suffix;
 }
 
 } // namespace
 
-QString formatNumber(double value, const QString &mask)
+QString formatNumber(const Decimal &value, const QString &mask)
 {
     if (mask.isEmpty())
         return defaultNumberText(value);
     const QStringList parts = sections(mask);
-    if (value == 0.0 && parts.size() >= 3 && !parts.at(2).isEmpty())
+    if (value.isZero() && parts.size() >= 3 && !parts.at(2).isEmpty())
         return applySection(value, parseSection(parts.at(2)), false);
-    if (value < 0 && parts.size() >= 2 && !parts.at(1).isEmpty())
+    if (value.signum() < 0 && parts.size() >= 2 && !parts.at(1).isEmpty())
         return applySection(value, parseSection(parts.at(1)), false);
     return applySection(value, parseSection(parts.at(0)), true);
+}
+
+QString formatNumber(double value, const QString &mask)
+{
+    if (mask.isEmpty())
+        return defaultNumberText(value);
+    // The decimal a double stands for on screen: its text of 15 significant digits.
+    const std::optional<Decimal> shown = Decimal::fromDouble(value, 15);
+    if (!shown)
+        return defaultNumberText(value);   // not finite, or beyond any amount
+    return formatNumber(*shown, mask);
+}
+
+QString formatNumber(const QVariant &value, const QString &mask)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        return formatNumber(Decimal(value.toLongLong()), mask);
+    default:
+        if (value.metaType() == QMetaType::fromType<Decimal>())
+            return formatNumber(value.value<Decimal>(), mask);
+        return formatNumber(value.toDouble(), mask);
+    }
 }
 
 QString defaultNumberText(double value)
@@ -202,6 +191,11 @@ QString defaultNumberText(double value)
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qlonglong(value));
     return QString::number(value, 'g', 15);
+}
+
+QString defaultNumberText(const Decimal &value)
+{
+    return value.trimmed().toString();
 }
 
 namespace {

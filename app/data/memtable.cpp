@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 namespace wexa {
 
@@ -32,8 +33,8 @@ QJsonValue toJson(const QVariant &v, FieldType t)
     case FieldType::SmallInt:
     case FieldType::Integer: return v.toInt();
     case FieldType::LargeInt: return QString::number(v.toLongLong());   // beyond a double's digits
-    case FieldType::Float:
-    case FieldType::Numeric: return v.toDouble();
+    case FieldType::Float: return v.toDouble();
+    case FieldType::Numeric: return v.toString();   // exact, as the database writes it
     case FieldType::Date: return v.toDate().toString(Qt::ISODate);
     case FieldType::Time: return v.toTime().toString(Qt::ISODateWithMs);
     case FieldType::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -51,13 +52,31 @@ QVariant fromJson(const QJsonValue &j, FieldType t)
     case FieldType::SmallInt:
     case FieldType::Integer: return j.toInt();
     case FieldType::LargeInt: return j.isString() ? j.toString().toLongLong() : qlonglong(j.toDouble());
-    case FieldType::Float:
-    case FieldType::Numeric: return j.toDouble();
+    case FieldType::Float: return j.toDouble();
+    case FieldType::Numeric: {
+        // Files written before amounts were exact hold them as numbers.
+        const std::optional<Decimal> d = j.isString() ? Decimal::parse(j.toString()) : Decimal::fromDouble(j.toDouble());
+        return d ? QVariant::fromValue(*d) : QVariant();
+    }
     case FieldType::Date: return QDate::fromString(j.toString(), Qt::ISODate);
     case FieldType::Time: return QTime::fromString(j.toString(), Qt::ISODateWithMs);
     case FieldType::DateTime: return QDateTime::fromString(j.toString(), Qt::ISODateWithMs);
     case FieldType::Blob: return QByteArray::fromBase64(j.toString().toLatin1());
     default: return j.toString();
+    }
+}
+
+// Two names that differ only in case are one field to the table: refused before anything is
+// built, since the rows would carry one value more than the table has fields.
+void rechazarRepetidos(const QStringList &nombres, const QString &donde)
+{
+    QSet<QString> vistos;
+    for (const QString &n : nombres) {
+        const QString clave = n.toLower();
+        if (vistos.contains(clave))
+            throw Error(donde.isEmpty() ? QStringLiteral("El campo %1 está repetido").arg(n)
+                                        : QStringLiteral("El campo %1 está repetido en el archivo %2").arg(n, donde));
+        vistos.insert(clave);
     }
 }
 
@@ -67,6 +86,13 @@ MemTable::MemTable(QObject *parent) : Dataset(parent)
 {
     memory_ = true;
     localEdits_ = true;
+}
+
+Field &MemTable::addField(const QString &name, FieldType type, int size, int scale)
+{
+    if (findField(name))
+        throw Error(QStringLiteral("El campo %1 está repetido").arg(name));
+    return addDataField(name, type, size, scale);
 }
 
 void MemTable::emptyTable()
@@ -151,6 +177,12 @@ void MemTable::loadFromFile(const QString &path)
         defs << Def{name, typeFromName(f.value(QStringLiteral("type")).toString()),
                     f.value(QStringLiteral("size")).toInt(), f.value(QStringLiteral("scale")).toInt()};
     }
+    {
+        QStringList nombres;
+        for (const Def &d : defs)
+            nombres << d.name;
+        rechazarRepetidos(nombres, path);
+    }
     QVector<QVector<QVariant>> rows;
     for (const QJsonValue &rv : o.value(QStringLiteral("rows")).toArray()) {
         const QJsonArray a = rv.toArray();
@@ -203,6 +235,12 @@ void MemTable::loadFromFileOrCreate(const QString &path)
 
 void MemTable::copyFrom(Dataset &source)
 {
+    {
+        QStringList nombres;
+        for (int i = 0; i < source.fieldCount(); ++i)
+            nombres << source.field(i).name();
+        rechazarRepetidos(nombres, {});
+    }
     close();
     clearFields();
     for (int i = 0; i < source.fieldCount(); ++i) {

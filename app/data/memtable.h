@@ -11,10 +11,8 @@ class MemTable : public Dataset {
 public:
     explicit MemTable(QObject *parent = nullptr);
 
-    Field &addField(const QString &name, FieldType type, int size = 0, int scale = 0)
-    {
-        return addDataField(name, type, size, scale);
-    }
+    // Names compare without regard to case: one that the table has already is refused.
+    Field &addField(const QString &name, FieldType type, int size = 0, int scale = 0);
     // Removes every record (the fields stay).
     void emptyTable();
     // Removes the fields too (the table closes).
@@ -22,7 +20,8 @@ public:
 
     // Writes the table to the file in one step (the old file stays until the new one is whole).
     void saveToFile(const QString &path) const;
-    // Reads fields and records from the file; the table opens on its first record.
+    // Reads fields and records from the file; the table opens on its first record. A file that
+    // repeats a field name (ignoring case) is refused and the table keeps what it had.
     void loadFromFile(const QString &path);
     // As loadFromFile; a missing file is created with the table's fields and no records.
     void loadFromFileOrCreate(const QString &path);

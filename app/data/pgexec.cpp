@@ -1,5 +1,6 @@
 #include "app/data/pgexec.h"
 
+#include "app/data/decimal.h"
 #include "app/data/error.h"
 
 #include <QDateTime>
@@ -54,8 +55,8 @@ QVariant valueOf(const char *text, int len, Oid type)
     case 23:
     case 26: return QVariant(raw.toInt());
     case 700:
-    case 701:
-    case 1700: return QVariant(raw.toDouble());
+    case 701: return QVariant(raw.toDouble());
+    case 1700: return numericValue(QString::fromLatin1(raw));
     case 1082: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
     case 1083: return QVariant(QTime::fromString(QString::fromLatin1(raw), Qt::ISODateWithMs));
     case 1114:
@@ -84,7 +85,8 @@ QMetaType metaOf(Oid type)
     case 16: return QMetaType::fromType<bool>();
     case 20: return QMetaType::fromType<qlonglong>();
     case 21: case 23: case 26: return QMetaType::fromType<int>();
-    case 700: case 701: case 1700: return QMetaType::fromType<double>();
+    case 700: case 701: return QMetaType::fromType<double>();
+    case 1700: return QMetaType::fromType<Decimal>();
     case 1082: return QMetaType::fromType<QDate>();
     case 1083: return QMetaType::fromType<QTime>();
     case 1114: case 1184: return QMetaType::fromType<QDateTime>();
@@ -94,6 +96,13 @@ QMetaType metaOf(Oid type)
 }
 
 } // namespace
+
+QVariant numericValue(const QString &text)
+{
+    if (const std::optional<Decimal> d = Decimal::parse(text))
+        return QVariant::fromValue(*d);
+    return text;   // NaN, or beyond 38 digits: the database's text as it came
+}
 
 PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values)
 {

@@ -19,6 +19,10 @@ struct PgResult {
 
 PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values);
 
+// A numeric column's text as the program holds it: an exact wexa::Decimal, or the text itself
+// when no decimal of 38 digits can hold it (NaN).
+QVariant numericValue(const QString &text);
+
 // Runs a parsed statement with its values, through QSqlQuery when the server can prepare it
 // (the query is then left positioned before its first row) or through libpq otherwise.
 bool isPreparable(const QString &sql);

@@ -1,17 +1,21 @@
 #include "app/data/rowcodec.h"
 
+#include "app/data/decimal.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
 
 #include <cstring>
+#include <limits>
 
 namespace wexa {
 
 namespace {
 
 enum Tag : char {
-    Null, False, True, Int32, Int64, Double, Latin1, Utf16, Date, Time, LocalDateTime, UtcDateTime, Bytes, Other
+    Null, False, True, Int32, Int64, Double, Latin1, Utf16, Date, Time, LocalDateTime, UtcDateTime, Bytes, Other,
+    Decimal64, Decimal128   // a scale byte and the units in 8 or 16 bytes
 };
 
 template <typename T>
@@ -128,6 +132,17 @@ void packValue(QByteArray &out, const QVariant &v)
         return;
     }
     default: {
+        if (v.metaType() == QMetaType::fromType<Decimal>()) {
+            const Decimal d = v.value<Decimal>();
+            const Int128 u = d.units();
+            const bool small = u >= std::numeric_limits<qint64>::min() && u <= std::numeric_limits<qint64>::max();
+            out.append(small ? Decimal64 : Decimal128);
+            out.append(char(d.scale()));
+            put<qint64>(out, qint64(u));
+            if (!small)
+                put<qint64>(out, qint64(u >> 64));
+            return;
+        }
         QByteArray b;
         QDataStream s(&b, QIODevice::WriteOnly);
         s << v;
@@ -213,6 +228,16 @@ QVariant unpackValue(const QByteArray &packed, int index)
             if (want)
                 return QVariant(QDateTime::fromMSecsSinceEpoch(get<qint64>(p), Qt::UTC));
             p += 8;
+            break;
+        case Decimal64:
+        case Decimal128:
+            if (want) {
+                Int128 u = get<qint64>(p + 1);
+                if (tag == Decimal128)
+                    u = (Int128(get<qint64>(p + 9)) << 64) | Int128(quint64(get<qint64>(p + 1)));
+                return QVariant::fromValue(Decimal::fromUnits(u, *p));
+            }
+            p += tag == Decimal64 ? 9 : 17;
             break;
         default:
             return {};

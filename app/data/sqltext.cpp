@@ -1,5 +1,7 @@
 #include "app/data/sqltext.h"
 
+#include "app/data/decimal.h"
+
 #include <QDateTime>
 
 namespace wexa {
@@ -200,6 +202,9 @@ QVariant bindableValue(const QVariant &value)
     case QMetaType::ULongLong:
         return QVariant(qlonglong(value.toULongLong()));
     default:
+        // An exact amount goes as the database's own text.
+        if (value.metaType() == QMetaType::fromType<Decimal>())
+            return value.value<Decimal>().toString();
         return value;
     }
 }

@@ -139,14 +139,12 @@ QString AsistenteCarga::TipoDatoDeColumna(const QString &tipoSql)
 
 void AsistenteCarga::iniciar()
 {
-    maxKey_ = 0;
     if (campokey.trimmed().isEmpty())
         return;
+    // A key column the caller misnamed shows when the wizard opens, not at the end of a load.
     QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("select cast(max(%1) as bigint) as maxkey from %2").arg(nombreSql(campokey), nombreSql(tabla))))
+    if (!q.exec(QStringLiteral("select %1 from %2 limit 0").arg(nombreSql(campokey), nombreSql(tabla))))
         throw Error::deSql(q.lastError());
-    if (q.next())
-        maxKey_ = q.value(0).toLongLong();
 }
 
 void AsistenteCarga::iniciaMT()
@@ -334,14 +332,26 @@ AsistenteCarga::Resultado AsistenteCarga::realizarCarga()
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(nombreSql(tabla), columnas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));
 
-    // One transaction: a failed row leaves the table as it was before the load.
+    // One transaction: a failed row leaves the table as it was before the load. The keys are
+    // reserved from the table's counter, so no other load or writer receives them.
     Transaction carga(db_);
+    qint64 primeraClave = 0;
+    if (conClave && registros > 0) {
+        QSqlQuery k(db_);
+        k.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
+        k.bindValue(QStringLiteral(":tabla"), sinDbo(tabla));
+        k.bindValue(QStringLiteral(":campo"), campokey.trimmed());
+        k.bindValue(QStringLiteral(":cuantos"), registros);
+        if (!k.exec() || !k.next())
+            throw Error::deSql(k.lastError());
+        primeraClave = k.value(0).toLongLong();
+    }
     QSqlQuery q(db_);
     if (!q.prepare(sql))
         throw Error::deSql(q.lastError());
     for (int i = 1; i <= registros; ++i) {
         if (conClave)
-            q.bindValue(QStringLiteral(":k"), maxKey_ + i);
+            q.bindValue(QStringLiteral(":k"), primeraClave + i - 1);
         for (int k = 0; k < ligados.size(); ++k)
             q.bindValue(QStringLiteral(":p%1").arg(k), ValorXLS(*ligados.at(k)->columna, i, ligados.at(k)->tipoDato));
         if (!q.exec())

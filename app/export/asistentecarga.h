@@ -42,7 +42,8 @@ public:
     QString tabla;             // the table rows are inserted into
     QString campokey;          // key column numbered by the wizard; empty when the table numbers itself
 
-    // When the wizard is shown: the table's largest key, base of the new keys.
+    // When the wizard is shown: checks that the key column can be read. The keys themselves are
+    // reserved from the table's counter (generador_bloque) by each load.
     void iniciar();
     // Loads a workbook and links its active sheet's titles to the table's columns.
     void abrirArchivo(const QString &archivo);
@@ -52,7 +53,6 @@ public:
     QList<CampoDestino> &campos() { return campos_; }
     const QList<CampoHoja> &camposHoja() const { return camposHoja_; }
     const HojaCalculo &hoja() const { return hoja_; }
-    qint64 maxKey() const { return maxKey_; }
 
     // Rows to load (the spin edit): sheet rows 1 to this one.
     int registros = 0;
@@ -86,7 +86,6 @@ private:
     QList<CampoDestino> campos_;
     QList<CampoHoja> camposHoja_;
     HojaCalculo hoja_;
-    qint64 maxKey_ = 0;
 };
 
 // A text date in the workstation's short date format (four-digit years accepted too).

@@ -1,5 +1,6 @@
 #include "app/export/libroexcel.h"
 
+#include "app/data/decimal.h"
 #include "app/data/error.h"
 
 #include <QDateTime>
@@ -289,6 +290,11 @@ void TWexaLibroExcel::Agregar(std::span<const QVariant> valores)
             fecha(c, QDate(), v.toTime());
             break;
         default: {
+            // An exact amount is a number cell, as every number of the workbook is.
+            if (v.metaType() == QMetaType::fromType<Decimal>()) {
+                numero(c, v.toDouble());
+                break;
+            }
             const QString s = v.toString();
             if (!s.isEmpty())
                 texto(c, s);

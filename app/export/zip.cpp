@@ -4,11 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace wexa {
@@ -62,18 +67,75 @@ QString RutaRelativaEntradaZip(const QString &nombre)
     return partes.join(QLatin1Char('/'));
 }
 
-void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QStringList &mascaras)
+namespace {
+
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { reset(-1); }
+    void reset(int f)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = f;
+    }
+};
+
+QString enBytes(qint64 bytes)
+{
+    return bytes % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(bytes >> 20) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+Error errorEscritura(const QString &ruta, int codigo)
+{
+    return Error(QStringLiteral("No se pudo escribir el archivo %1: %2")
+                     .arg(QDir::toNativeSeparators(ruta), QString::fromLocal8Bit(std::strerror(codigo))));
+}
+
+// The folder of an entry below the destination, each part opened (and made when missing)
+// without following a link: a link there would lead out of the destination.
+int abrirCarpetaEntrada(int raiz, const QStringList &partes, const QString &destino)
+{
+    Descriptor actual(::fcntl(raiz, F_DUPFD_CLOEXEC, 0));
+    QString ruta = destino;
+    for (const QString &parte : partes) {
+        ruta += QLatin1Char('/') + parte;
+        const QByteArray nombre = QFile::encodeName(parte);
+        int fd = ::openat(actual.fd, nombre.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && (::mkdirat(actual.fd, nombre.constData(), 0777) == 0 || errno == EEXIST))
+            fd = ::openat(actual.fd, nombre.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int codigo = errno;
+            struct stat st {};
+            if (::fstatat(actual.fd, nombre.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                throw Error(MensajeRutaFuera());
+            throw Error(QStringLiteral("No se pudo crear la carpeta %1: %2")
+                            .arg(QDir::toNativeSeparators(ruta), QString::fromLocal8Bit(std::strerror(codigo))));
+        }
+        actual.reset(fd);
+    }
+    const int r = actual.fd;
+    actual.fd = -1;
+    return r;
+}
+
+} // namespace
+
+void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QStringList &mascaras, const LimitesZip &limites)
 {
     const QString destino = QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath());
     if (!QDir().mkpath(destino))
         throw Error(QStringLiteral("No se pudo crear la carpeta ") + QDir::toNativeSeparators(destino));
 
     Archivo a;
-    int codigo = 0;
-    a.z = zip_open(QFile::encodeName(archivoZip).constData(), ZIP_RDONLY, &codigo);
+    int codigoZip = 0;
+    a.z = zip_open(QFile::encodeName(archivoZip).constData(), ZIP_RDONLY, &codigoZip);
     if (!a.z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, codigo);
+        zip_error_init_with_code(&e, codigoZip);
         const QString causa = QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
         throw Error(QStringLiteral("No se pudo abrir el archivo ZIP %1: %2").arg(QDir::toNativeSeparators(archivoZip), causa));
@@ -81,12 +143,15 @@ void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QString
 
     struct Entrada {
         zip_uint64_t indice;
-        QString ruta;
+        QString nombre;
+        QString ruta;     // below the destination
+        qint64 tamano;    // as the archive declares it
     };
     std::vector<Entrada> elegidas;
-    const zip_int64_t total = zip_get_num_entries(a.z, 0);
+    qint64 total = 0;
+    const zip_int64_t cuantas = zip_get_num_entries(a.z, 0);
     const QString prefijo = destino.endsWith(QLatin1Char('/')) ? destino : destino + QLatin1Char('/');
-    for (zip_int64_t i = 0; i < total; ++i) {
+    for (zip_int64_t i = 0; i < cuantas; ++i) {
         const char *crudo = zip_get_name(a.z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!crudo)
             throw Error(MensajeRutaFuera());
@@ -100,39 +165,91 @@ void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QString
         const QString completa = QDir::cleanPath(prefijo + ruta);
         if (!completa.startsWith(prefijo))
             throw Error(MensajeRutaFuera());
-        if (!esCarpeta && QDir::match(mascaras, QFileInfo(completa).fileName()))
-            elegidas.push_back({zip_uint64_t(i), completa});
+        if (esCarpeta || !QDir::match(mascaras, QFileInfo(completa).fileName()))
+            continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(a.z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+            throw Error(QStringLiteral("No se pudo leer %1 del archivo ZIP: %2").arg(nombre, QString::fromUtf8(zip_strerror(a.z))));
+        // What the archive declares is weighed before anything is written.
+        const auto tamano = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::numeric_limits<qint64>::max() / 2)));
+        const auto comprimido = qint64(std::min<zip_uint64_t>(st.comp_size, zip_uint64_t(std::numeric_limits<qint64>::max() / 2)));
+        if (tamano > limites.bytesPorEntrada)
+            throw Error(QStringLiteral("La entrada %1 del ZIP pasa de %2 al extraerla.").arg(nombre, enBytes(limites.bytesPorEntrada)));
+        if (tamano > (1 << 20) && tamano / limites.razon > comprimido)
+            throw Error(QStringLiteral("La entrada %1 del ZIP se expande más de %2 veces su tamaño comprimido.").arg(nombre).arg(limites.razon));
+        total += tamano;
+        if (total > limites.bytesTotales)
+            throw Error(QStringLiteral("El contenido del ZIP pasa de %1 al extraerlo.").arg(enBytes(limites.bytesTotales)));
+        elegidas.push_back({zip_uint64_t(i), nombre, ruta, tamano});
     }
 
+    Descriptor raiz(::open(QFile::encodeName(destino).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (raiz.fd < 0)
+        throw Error(QStringLiteral("No se pudo abrir la carpeta %1: %2")
+                        .arg(QDir::toNativeSeparators(destino), QString::fromLocal8Bit(std::strerror(errno))));
     std::vector<char> bufer(1 << 16);
     for (const Entrada &e : elegidas) {
-        const QString carpetaEntrada = QFileInfo(e.ruta).absolutePath();
-        if (!QDir().mkpath(carpetaEntrada))
-            throw Error(QStringLiteral("No se pudo crear la carpeta ") + QDir::toNativeSeparators(carpetaEntrada));
+        QStringList partes = e.ruta.split(QLatin1Char('/'));
+        const QByteArray archivo = QFile::encodeName(partes.takeLast());
+        const QString completa = prefijo + e.ruta;
+        Descriptor carpetaEntrada(abrirCarpetaEntrada(raiz.fd, partes, destino));
         zip_file_t *f = zip_fopen_index(a.z, e.indice, 0);
         if (!f)
             throw Error(QStringLiteral("No se pudo leer %1 del archivo ZIP: %2")
-                            .arg(QDir::toNativeSeparators(e.ruta), QString::fromUtf8(zip_strerror(a.z))));
-        QSaveFile salida(e.ruta);
-        if (!salida.open(QIODevice::WriteOnly)) {
-            zip_fclose(f);
-            throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2")
-                            .arg(QDir::toNativeSeparators(e.ruta), salida.errorString()));
+                            .arg(QDir::toNativeSeparators(completa), QString::fromUtf8(zip_strerror(a.z))));
+        struct Cerrar {
+            zip_file_t *f;
+            ~Cerrar() { zip_fclose(f); }
+        } cerrar{f};
+        // Written beside its place under a name of its own, then put in place in one step: a
+        // link that stands there is replaced, never followed.
+        QByteArray temporal;
+        Descriptor salida;
+        for (int intento = 0; salida.fd < 0; ++intento) {
+            temporal = ".wexa-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+            salida.reset(::openat(carpetaEntrada.fd, temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (salida.fd < 0 && (errno != EEXIST || intento > 8))
+                throw errorEscritura(completa, errno);
         }
-        zip_int64_t leidos = 0;
-        while ((leidos = zip_fread(f, bufer.data(), bufer.size())) > 0) {
-            if (salida.write(bufer.data(), leidos) != leidos)
+        const auto descartar = [&] {
+            salida.reset(-1);
+            ::unlinkat(carpetaEntrada.fd, temporal.constData(), 0);
+        };
+        qint64 escritos = 0;
+        for (;;) {
+            const zip_int64_t leidos = zip_fread(f, bufer.data(), bufer.size());
+            if (leidos < 0) {
+                const QString causa = QString::fromUtf8(zip_file_strerror(f));
+                descartar();
+                throw Error(QStringLiteral("No se pudo leer %1 del archivo ZIP: %2").arg(QDir::toNativeSeparators(completa), causa));
+            }
+            if (leidos == 0)
                 break;
+            escritos += leidos;
+            if (escritos > e.tamano) {
+                descartar();
+                throw Error(QStringLiteral("La entrada %1 del ZIP no tiene el tamaño que declara.").arg(e.nombre));
+            }
+            for (zip_int64_t hecho = 0; hecho < leidos;) {
+                const ssize_t n = ::write(salida.fd, bufer.data() + hecho, size_t(leidos - hecho));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    const int codigo = n < 0 ? errno : ENOSPC;
+                    descartar();
+                    throw errorEscritura(completa, codigo);
+                }
+                hecho += n;
+            }
         }
-        const QString errorZip = leidos < 0 ? QString::fromUtf8(zip_file_strerror(f)) : QString();
-        zip_fclose(f);
-        if (!errorZip.isEmpty()) {
-            salida.cancelWriting();
-            throw Error(QStringLiteral("No se pudo leer %1 del archivo ZIP: %2").arg(QDir::toNativeSeparators(e.ruta), errorZip));
+        const int cerrado = ::close(salida.fd);
+        salida.fd = -1;
+        if (cerrado != 0 || ::renameat(carpetaEntrada.fd, temporal.constData(), carpetaEntrada.fd, archivo.constData()) != 0) {
+            const int codigo = errno;
+            descartar();
+            throw errorEscritura(completa, codigo);
         }
-        if (!salida.commit())
-            throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2")
-                            .arg(QDir::toNativeSeparators(e.ruta), salida.errorString()));
     }
 }
 

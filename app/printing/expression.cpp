@@ -1,5 +1,6 @@
 #include "app/printing/expression.h"
 
+#include "app/data/decimal.h"
 #include "app/data/error.h"
 
 #include <QDate>
@@ -56,6 +57,8 @@ bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
 bool IsNumericVariant(const QVariant &v)
 {
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return true;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:

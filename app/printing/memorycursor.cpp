@@ -217,6 +217,8 @@ QString MemoryCursor::displayText(const QString &field) const
     const Column &col = columns_[c];
     switch (col.kind) {
     case ReportFieldType::Numeric:
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            return FormatFloat(col.displayFormat, v.value<Decimal>());
         return col.displayFormat.isEmpty() ? QString::number(v.toDouble(), 'g', 15) : FormatFloat(col.displayFormat, v.toDouble());
     case ReportFieldType::Date:
         if (v.typeId() == QMetaType::QDateTime)

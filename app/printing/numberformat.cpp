@@ -1,5 +1,6 @@
 #include "app/printing/numberformat.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -92,8 +93,8 @@ Section parseSection(const QString &s)
     return r;
 }
 
-// Decimal digits of |value| rounded half away from zero to dec decimals: integer and fraction.
-void roundedDigits(double value, int dec, QString &intDigits, QString &decDigits)
+// The decimal a double prints as: 15 significant digits (2.675 is 2.675, not 2.67499...).
+Decimal shown(double value)
 {
     const double a = std::fabs(value);
     QString s;
@@ -105,31 +106,19 @@ void roundedDigits(double value, int dec, QString &intDigits, QString &decDigits
         int intLen = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
         s = QString::number(a, 'f', qMax(0, 15 - intLen));
     }
+    const Decimal d = Decimal::parse(s).value_or(Decimal());
+    return value < 0 ? -d : d;
+}
+
+// Decimal digits of |value| rounded half away from zero to dec decimals: integer and fraction.
+void roundedDigits(const Decimal &value, int dec, QString &intDigits, QString &decDigits)
+{
+    const QString s = value.abs().rounded(dec).toString();
     const int point = s.indexOf(QLatin1Char('.'));
-    QString ip = point < 0 ? s : s.left(point);
-    QString fp = point < 0 ? QString() : s.mid(point + 1);
-    while (fp.size() < dec + 1)
-        fp += QLatin1Char('0');
-    const bool up = fp[dec] >= QLatin1Char('5');
-    QString digits = ip + fp.left(dec);
-    if (up) {
-        int i = digits.size() - 1;
-        while (i >= 0) {
-            if (digits[i] == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-                --i;
-            } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
-    }
-    intDigits = digits.left(digits.size() - dec);
-    decDigits = digits.right(dec);
-    while (intDigits.size() > 1 && intDigits[0] == QLatin1Char('0'))
-        intDigits.remove(0, 1);
+    intDigits = point < 0 ? s : s.left(point);
+    decDigits = point < 0 ? QString() : s.mid(point + 1);
+    while (decDigits.size() < dec)
+        decDigits += QLatin1Char('0');
 }
 
 bool allZero(const QString &digits)
@@ -140,7 +129,7 @@ bool allZero(const QString &digits)
     return true;
 }
 
-QString apply(const Section &sec, double value, bool sign)
+QString apply(const Section &sec, const Decimal &value, bool sign)
 {
     if (!sec.hasDigits)
         return sec.prefix;
@@ -157,7 +146,7 @@ QString apply(const Section &sec, double value, bool sign)
         for (int i = ip.size() - 3; i > 0; i -= 3)
             ip.insert(i, QLatin1Char(','));
     QString out = sec.prefix;
-    if (sign && value < 0 && !zero)
+    if (sign && value.signum() < 0 && !zero)
         out += QLatin1Char('-');
     out += ip;
     if (!dp.isEmpty())
@@ -167,21 +156,58 @@ QString apply(const Section &sec, double value, bool sign)
 
 } // namespace
 
+namespace {
+
+// A mask read into its sections: positive, negative (when given) and zero (when given).
+struct Mask {
+    Section positive, negative, zero;
+    bool hasNegative = false, hasZero = false;
+};
+
+const Mask &parsedMask(const QString &text)
+{
+    // Reports format thousands of values with the same few masks.
+    thread_local QHash<QString, Mask> masks;
+    auto it = masks.constFind(text);
+    if (it != masks.constEnd())
+        return *it;
+    if (masks.size() > 256)
+        masks.clear();
+    const QStringList parts = text.split(QLatin1Char(';'));
+    Mask m;
+    m.positive = parseSection(parts.value(0));
+    m.hasZero = parts.size() >= 3 && !parts[2].isEmpty();
+    if (m.hasZero)
+        m.zero = parseSection(parts[2]);
+    m.hasNegative = parts.size() >= 2 && !parts[1].isEmpty();
+    if (m.hasNegative)
+        m.negative = parseSection(parts[1]);
+    return *masks.insert(text, m);
+}
+
+} // namespace
+
 QString FormatFloat(const QString &mask, double value)
 {
     if (mask.isEmpty())
         return QString::number(value, 'g', 15);
-    const QStringList parts = mask.split(QLatin1Char(';'));
-    const Section pos = parseSection(parts.value(0));
-    if (parts.size() >= 3 && !parts[2].isEmpty()) {
+    return FormatFloat(mask, shown(value));
+}
+
+QString FormatFloat(const QString &mask, const Decimal &value)
+{
+    if (mask.isEmpty())
+        return value.trimmed().toString();
+    const Mask &m = parsedMask(mask);
+    if (m.hasZero) {
         QString ip, dp;
-        roundedDigits(value, pos.maxDec, ip, dp);
+        roundedDigits(value, m.positive.maxDec, ip, dp);
         if (allZero(ip) && allZero(dp))
-            return apply(parseSection(parts[2]), 0.0, false);
+            return apply(m.zero, Decimal(), false);
     }
-    if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty())
-        return apply(parseSection(parts[1]), value, false);
-    return apply(pos, value, true);
+    if (value.signum() < 0 && m.hasNegative)
+        return apply(m.negative, value, false);
+    return apply(m.positive, value, true);
 }
 
 } // namespace wexa

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/decimal.h"
+
 #include <QString>
 
 namespace wexa {
@@ -9,5 +11,7 @@ namespace wexa {
 // copied; up to three sections "positive;negative;zero". Rounds half away from zero on the
 // decimal value (2.675 -> 2.68). The point and the comma are used whatever the locale.
 QString FormatFloat(const QString &mask, double value);
+// An exact amount on its own digits.
+QString FormatFloat(const QString &mask, const Decimal &value);
 
 } // namespace wexa

@@ -641,15 +641,14 @@ void DataGrid::refreshFooter()
             QVariant v;
             runGuarded([&] { v = ds->summary(kind, f->name()); });
             if (kind == Dataset::SummaryKind::Count) {
-                text = c->footerFormat.isEmpty() ? QString::number(v.toLongLong()) : formatNumber(v.toDouble(), c->footerFormat);
+                text = c->footerFormat.isEmpty() ? QString::number(v.toLongLong()) : formatNumber(v, c->footerFormat);
             } else if (!v.isNull()) {
                 QString mask = c->footerFormat;
                 if (mask.isEmpty())
                     mask = c->displayFormat.isEmpty() ? f->displayFormat() : c->displayFormat;
                 if (f->isNumber())
-                    text = mask.isEmpty() ? formatNumber(v.toDouble(), f->isInteger() ? QStringLiteral("#,##0")
-                                                                                         : QStringLiteral("#,##0.00"))
-                                          : formatNumber(v.toDouble(), mask);
+                    text = formatNumber(v, mask.isEmpty() ? (f->isInteger() ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00"))
+                                                          : mask);
                 else
                     text = f->format(v);
             }

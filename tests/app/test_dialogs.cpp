@@ -1,5 +1,5 @@
 // The system's message and input dialogs.
-#include "app/wexadialogs.h"
+#include "app/look/wexadialogs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Catalogue icons: the role rules, the embedded documents and the icon of a screen class.
 #include "app/data/error.h"
-#include "app/wexaicons.h"
+#include "app/look/wexaicons.h"
 
 #include <QXmlStreamReader>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The application's button style and the about window.
-#include "app/informacion.h"
-#include "app/version.h"
-#include "app/wexabuttonstyle.h"
+#include "app/about/informacion.h"
+#include "app/shell/version.h"
+#include "app/look/wexabuttonstyle.h"
 
 #include <QApplication>
 #include <QGroupBox>

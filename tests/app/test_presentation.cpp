@@ -1,5 +1,5 @@
 // The common preparation of forms before they are shown.
-#include "app/presentation.h"
+#include "app/look/presentation.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
 // Text fitting of forms laid out at fixed positions and of fixed sizes inside layouts.
-#include "app/wexatextfit.h"
+#include "app/look/wexatextfit.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 // The top menu bar: captions, places, following the menu items, the drop-down copy.
-#include "app/version.h"
-#include "app/wexatopmenu.h"
+#include "app/shell/version.h"
+#include "app/look/wexatopmenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,10 @@
 // The users window, its edit dialog and the screen grants.
-#include "app/claves.h"
-#include "app/dmdescargas.h"
-#include "app/frmusuarios.h"
-#include "app/relaciones.h"
-#include "app/usuarios.h"
+#include "app/shell/instalacion.h"
+#include "app/signin/claves.h"
+#include "app/shell/dmdescargas.h"
+#include "app/signin/frmusuarios.h"
+#include "app/signin/relaciones.h"
+#include "app/signin/usuarios.h"
 #include "tests/support/testdb.h"
 
 #include <QAbstractItemDelegate>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -47,9 +49,9 @@ protected:
 
 TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
 {
-    Tfrmusuarios w;
+    Tfrmusuarios w(wexa::EntornoPantalla::de(dm));
     w.qUsuarios.append();
-    TfrmUsuariosprop prop(w.qUsuarios);
+    TfrmUsuariosprop prop(w.entorno(), w.qUsuarios);
     prop.Clave->setText(QStringLiteral("PEDRO"));
     prop.Nombre->setText(QStringLiteral("PEDRO PEREZ"));
     prop.Contrasena->setText(QStringLiteral("Abc123"));
@@ -63,7 +65,7 @@ TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
 
     // Editing without a password keeps the stored one; a changed id keeps the row.
     w.qUsuarios.edit();
-    TfrmUsuariosprop otra(w.qUsuarios);
+    TfrmUsuariosprop otra(w.entorno(), w.qUsuarios);
     EXPECT_TRUE(otra.Contrasena->text().isEmpty());
     otra.Clave->setText(QStringLiteral("PEDRO2"));
     otra.Aplicar();
@@ -72,7 +74,7 @@ TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
 
     // Grants, all and none.
-    Tfrmrelaciones rel(QStringLiteral("PEDRO2"));
+    Tfrmrelaciones rel(w.entorno(), QStringLiteral("PEDRO2"));
     rel.Leer();
     EXPECT_EQ(rel.Disponibles->count(), 3);
     rel.AsignarTodos();
@@ -92,7 +94,7 @@ TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
 TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
 {
     t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios) values ('LUZ', 'LUZ', 2)"));
-    Tfrmusuarios w;
+    Tfrmusuarios w(wexa::EntornoPantalla::de(dm));
     // The level is edited with its pick list.
     const QModelIndex celda = w.Grid->tableView()->model()->index(0, 2);
     QAbstractItemDelegate *delegado = w.Grid->tableView()->itemDelegateForIndex(celda);
@@ -108,7 +110,7 @@ TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
     w.Borrar();
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
 
-    Tfrmrelaciones rel(QStringLiteral("LUZ"));
+    Tfrmrelaciones rel(w.entorno(), QStringLiteral("LUZ"));
     rel.Leer();
     rel.AsignarTodos();
     rel.BorrarTodos();
@@ -116,12 +118,29 @@ TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
     EXPECT_EQ(rel.Asignadas->count(), 0);
 }
 
-TEST_F(Usuarios, FirstAccountComesFromTheInstallationSetting)
+TEST_F(Usuarios, FirstAccountAndTheInstallationsSecretsComeFromTheSystemFileOnly)
 {
+    // The user's own file (in a home of this test's) plants values of his own.
+    QTemporaryDir casa;
+    const QByteArray antes = qgetenv("HOME");
+    qputenv("HOME", casa.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wexa"), QStringLiteral("wexa"));
-    s.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("inicial")));
-    s.sync();
+    {
+        QSettings usuario(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wexa"), QStringLiteral("wexa"));
+        usuario.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("mia")));
+        usuario.setValue(QStringLiteral("acceso/codigo_actualizacion"), ProtegerClave(QStringLiteral("mia")));
+        usuario.setValue(QStringLiteral("soporte/direccion"), QStringLiteral("https://mio.example/"));
+        usuario.setValue(QStringLiteral("carpetas/respaldos"), QStringLiteral("/home/mio"));
+    }
+    const QString sistema = casa.filePath(QStringLiteral("etc-wexa.ini"));
+    {
+        QSettings s(sistema, QSettings::IniFormat);
+        s.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("inicial")));
+        s.setValue(QStringLiteral("soporte/direccion"), QStringLiteral("https://soporte.example/"));
+        s.setValue(QStringLiteral("carpetas/respaldos"), QStringLiteral("/srv/respaldos"));
+    }
+    Instalacion::FijarArchivoDelSistema(sistema);
+
     CreaRegistros(t.db());
     CreaRegistros(t.db());
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios where userid = 'ADMIN'")).toInt(), 1);
@@ -130,5 +149,11 @@ TEST_F(Usuarios, FirstAccountComesFromTheInstallationSetting)
                              t.scalar(QStringLiteral("select clave from usuarios")).toString()),
               ResultadoClave::Aceptada);
     EXPECT_TRUE(NoHayAdministrador(t.db()));
-    s.remove(QStringLiteral("usuarios/clave_administrador"));
+    EXPECT_TRUE(Instalacion::CodigoActualizacion().isEmpty());
+    EXPECT_EQ(Instalacion::DireccionSoporte(), QStringLiteral("https://soporte.example/"));
+    // The other settings the user may set for himself.
+    EXPECT_EQ(Instalacion::Valor(QStringLiteral("carpetas/respaldos")), QStringLiteral("/home/mio"));
+
+    Instalacion::FijarArchivoDelSistema(QStringLiteral("/etc/xdg/wexa/wexa.ini"));
+    qputenv("HOME", antes);
 }

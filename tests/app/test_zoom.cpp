@@ -1,7 +1,7 @@
 // Zoom: steps and bounds of the footer bar, docked screens and dialog-border windows.
-#include "app/wexabuttonstyle.h"
-#include "app/wexatextfit.h"
-#include "app/wexazoom.h"
+#include "app/look/wexabuttonstyle.h"
+#include "app/look/wexatextfit.h"
+#include "app/look/wexazoom.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -28,7 +28,7 @@ TEST(FilterCondition, TypedTextBecomesConditionWithParameters)
         {FieldType::String, "<>x", "\"c\" is distinct from :wexa_f0", {"x"}},
         {FieldType::String, "=", "\"c\" is null", {}},
         {FieldType::Memo, "<>", "\"c\" is not null", {}},
-        {FieldType::Numeric, "1,500.50", "\"c\" = :wexa_f0", {1500.5}},
+        {FieldType::Numeric, "1,500.50", "\"c\" = :wexa_f0", {QVariant::fromValue(wexa::Decimal::fromString(u"1500.50"))}},
         {FieldType::Integer, ">= 10", "\"c\" >= :wexa_f0", {10LL}},
         {FieldType::LargeInt, "3..7", "(\"c\" between :wexa_f0 and :wexa_f1)", {3LL, 7LL}},
         {FieldType::DateTime, "05/01/2024", "(\"c\" >= :wexa_f0 and \"c\" < :wexa_f1)",

@@ -1,4 +1,5 @@
 // Procedures, functions, scripts, memory tables and table columns.
+#include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/data/memtable.h"
 #include "app/data/storedproc.h"
@@ -122,6 +123,45 @@ TEST_F(DataTest, MemoryTableSavesAndLoadsItsFile)
     bad.close();
     EXPECT_THROW(u.loadFromFile(bad.fileName()), wexa::Error);
     EXPECT_EQ(u.recordCount(), 1);
+}
+
+TEST_F(DataTest, MemoryTableRefusesFieldNamesThatDifferOnlyInCase)
+{
+    QTemporaryDir dir;
+    MemTable t;
+    t.addField(QStringLiteral("NOMBRE"), FieldType::String, 20);
+    t.open();
+    t.append();
+    t.field(QStringLiteral("NOMBRE")).setValue(QStringLiteral("queda"));
+    t.post();
+
+    // A file whose names repeat, ignoring case, is refused before anything is built.
+    QFile f(dir.filePath(QStringLiteral("repetido.VTD")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format":"wexa-memtable","fields":[{"name":"A","type":"String"},{"name":"b","type":"Integer"},)"
+            R"({"name":"a","type":"String"}],"rows":[["x",1,"y"],["z",2,"w"]]})");
+    f.close();
+    try {
+        t.loadFromFile(f.fileName());
+        ADD_FAILURE() << "aceptado";
+    } catch (const wexa::Error &e) {
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("El campo a está repetido"))) << e.mensaje().toStdString();
+    }
+    ASSERT_EQ(t.fieldCount(), 1);
+    EXPECT_EQ(t.field(QStringLiteral("NOMBRE")).asString(), QStringLiteral("queda"));
+
+    // The same for the columns of a query and for a field added twice.
+    wexa::Dataset q;
+    q.setConnectionName(conn());
+    q.setSql(QStringLiteral("select 1 as x, 'dos' as \"X\""));
+    q.open();
+    MemTable copia;
+    EXPECT_THROW(copia.copyFrom(q), wexa::Error);
+    EXPECT_EQ(copia.fieldCount(), 0);
+    MemTable dos;
+    dos.addField(QStringLiteral("Clave"), FieldType::String, 10);
+    EXPECT_THROW(dos.addField(QStringLiteral("CLAVE"), FieldType::Integer), wexa::Error);
+    EXPECT_EQ(dos.fieldCount(), 1);
 }
 
 TEST_F(DataTest, TableColumnsForTheImportWizard)

@@ -80,6 +80,47 @@ TEST(Design, TextComparesWithoutRegardToCaseAndTrailingBlanks)
     EXPECT_FALSE(q.exec(QStringLiteral("insert into usuarios (userid) values ('ANA')")));
     t.exec(QStringLiteral("insert into datosgenerales (denominacion) values ('X')"));
     EXPECT_EQ(t.scalar(QStringLiteral("select bitacora from datosgenerales")).toInt(), 0);
+
+    // varchar columns are stored right-trimmed, on insert and on update; leading blanks stay.
+    t.exec(QStringLiteral("insert into material (materialkey, clave, descripcion) values (2, 'abc-02  ', '  dos ')"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select clave || '|' || descripcion from material where materialkey = 2")).toString(),
+              QStringLiteral("abc-02|  dos"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from material where clave = 'ABC-02'")).toInt(), 1);
+    t.exec(QStringLiteral("update material set clave = 'abc-03 ', descripcion = ' ' where materialkey = 2"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select clave || '|' || descripcion || '|' from material where materialkey = 2")).toString(),
+              QStringLiteral("abc-03||"));
+    // So a unique index on a varchar column refuses a value that differs only by trailing blanks.
+    t.exec(QStringLiteral("insert into settings (settings, value) values ('CLAVE', 'uno')"));
+    EXPECT_FALSE(q.exec(QStringLiteral("insert into settings (settings, value) values ('clave  ', 'dos')")));
+}
+
+// Every table of the company database with varchar columns trims them, also a table or a column
+// added later.
+TEST(Design, EveryVarcharColumnIsStoredRightTrimmed)
+{
+    TestDatabase t;
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+        " where n.nspname = 'dbo' and c.relkind in ('r', 'p')"
+        "   and exists (select 1 from pg_attribute a where a.attrelid = c.oid and a.attnum > 0"
+        "                  and not a.attisdropped and a.atttypid = 'varchar'::regtype)"
+        "   and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'recortar_textos'"
+        "                      and g.tgenabled <> 'D')"
+        " order by 1")));
+    QStringList sinRecorte;
+    while (q.next())
+        sinRecorte << q.value(0).toString();
+    EXPECT_TRUE(sinRecorte.isEmpty()) << sinRecorte.join(QLatin1Char(' ')).toStdString();
+
+    t.exec(QStringLiteral("create table dbo.nueva (a varchar(10) collate dbo.ci, n integer)"));
+    t.exec(QStringLiteral("alter table dbo.nueva add column b varchar(10) collate dbo.ci"));
+    t.exec(QStringLiteral("insert into dbo.nueva values ('uno ', 1, 'dos  ')"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select a || '|' || b || '|' from dbo.nueva")).toString(), QStringLiteral("uno|dos|"));
+    // A column's type may still change.
+    t.exec(QStringLiteral("alter table dbo.nueva alter column a type varchar(20)"));
+    t.exec(QStringLiteral("update dbo.nueva set a = 'tres   '"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select a || '|' from dbo.nueva")).toString(), QStringLiteral("tres|"));
 }
 
 TEST(Generador, FirstKeyFollowsTheTableAndThenTheCounter)
@@ -124,10 +165,15 @@ TEST(Generador, MissingTableOrColumnIsAnErrorAndChangesNoCounter)
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from generadores")).toInt(), 0);
 }
 
+// Each key is taken in a transaction of its own, under read committed and under repeatable read,
+// with and without a counter to begin with.
 TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
 {
     TestDatabase t;
-    for (const bool counterExists : {false, true}) {
+    for (const auto &[isolation, counterExists] :
+         {std::pair{"read committed", false}, std::pair{"read committed", true},
+          std::pair{"repeatable read", false}, std::pair{"repeatable read", true}}) {
+        SCOPED_TRACE(std::string(isolation) + (counterExists ? ", con contador" : ", sin contador"));
         t.exec(QStringLiteral("delete from generadores"));
         if (counterExists)
             t.exec(QStringLiteral("insert into generadores values ('psalidas', 1000)"));
@@ -139,16 +185,30 @@ TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
         std::vector<std::thread> threads;
         for (int w = 0; w < workers; ++w) {
             threads.emplace_back([&, w] {
-                const QString name = QStringLiteral("gen-%1-%2").arg(w).arg(counterExists);
+                const QString name = QStringLiteral("gen-%1-%2-%3").arg(w).arg(counterExists).arg(QLatin1String(isolation));
                 try {
                     QSqlDatabase db = wexa::openDatabase(name, t.params());
                     QSqlQuery q(db);
-                    q.prepare(QStringLiteral("select dbo.generador('psalidas', 'psalidakey')"));
+                    QSqlQuery tx(db);
+                    const QString begin = QStringLiteral("begin isolation level %1").arg(QLatin1String(isolation));
+                    // Half the workers reserve blocks of three keys among the others' single keys.
+                    const int block = w % 2 ? 3 : 1;
+                    q.prepare(block == 1 ? QStringLiteral("select dbo.generador('psalidas', 'psalidakey')")
+                                         : QStringLiteral("select dbo.generador_bloque('psalidas', 'psalidakey', 3)"));
                     start.arrive_and_wait();
                     for (int i = 0; i < perWorker; ++i) {
-                        if (!q.exec() || !q.next())
-                            throw wexa::Error::deSql(q.lastError());
-                        got[w].push_back(q.value(0).toLongLong());
+                        if (!tx.exec(begin))
+                            throw wexa::Error::deSql(tx.lastError());
+                        if (!q.exec() || !q.next()) {
+                            const wexa::Error e = wexa::Error::deSql(q.lastError());
+                            tx.exec(QStringLiteral("rollback"));
+                            throw e;
+                        }
+                        for (int k = 0; k < block; ++k)
+                            got[w].push_back(q.value(0).toLongLong() + k);
+                        q.finish();
+                        if (!tx.exec(QStringLiteral("commit")))
+                            throw wexa::Error::deSql(tx.lastError());
                     }
                     q.finish();
                     db.close();
@@ -166,9 +226,10 @@ TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
             for (qint64 k : got[w])
                 all.insert(k);
         }
-        EXPECT_EQ(all.size(), workers * perWorker);
+        constexpr int keys = workers / 2 * perWorker * 4;
+        ASSERT_EQ(all.size(), keys);
         const qint64 base = counterExists ? 1000 : 0;
         EXPECT_EQ(*std::min_element(all.begin(), all.end()), base + 1);
-        EXPECT_EQ(*std::max_element(all.begin(), all.end()), base + workers * perWorker);
+        EXPECT_EQ(*std::max_element(all.begin(), all.end()), base + keys);
     }
 }

@@ -41,7 +41,9 @@ HojaCalculo hoja(const QList<QList<QVariant>> &filas)
 {
     HojaCalculo h;
     h.nombre = QStringLiteral("Carga");
-    h.filas = filas;
+    for (int r = 0; r < filas.size(); ++r)
+        for (int c = 0; c < filas.at(r).size(); ++c)
+            h.poner(c, r, filas.at(r).at(c));
     return h;
 }
 
@@ -78,7 +80,6 @@ TEST(AsistenteCarga, LoadsASheetIntoTheStagingTable)
     TestDatabase t;
     t.exec(QString::fromUtf8(Staging));
     AsistenteCarga a = asistente(t);
-    EXPECT_EQ(a.maxKey(), 120);
     const QString largo(300, QLatin1Char('n'));
     const QString textoFecha = QLocale::system().toString(QDate(2026, 2, 3), QLocale::ShortFormat);
     a.abrirHoja(hoja({Titulos, fila("A-1", 1.5, dt(2026, 12, 17, 11, 4)),
@@ -126,6 +127,31 @@ TEST(AsistenteCarga, LoadsASheetIntoTheStagingTable)
                          QStringLiteral("122|A-2|Tornillo|7318.15.99|12345678.125|2026-02-03 00:00:00|300|true|HOJA"),
                          QStringLiteral("123|A-3|Tornillo|7318.15.99|0.000|1999-01-01 00:00:00|0|true|HOJA"),
                      }));
+}
+
+// Every load reserves its keys from the table's counter: two loads in one window, two windows
+// open at once and the table's other writers never share a key.
+TEST(AsistenteCarga, EveryLoadTakesNewKeysFromTheCounter)
+{
+    TestDatabase t;
+    t.exec(QString::fromUtf8(Staging));
+    AsistenteCarga a = asistente(t);
+    AsistenteCarga b = asistente(t);
+    const auto cargar = [](AsistenteCarga &w, std::initializer_list<const char *> claves) {
+        QList<QList<QVariant>> filas{Titulos};
+        for (const char *c : claves)
+            filas << fila(c, 1, dt(2026, 1, 1));
+        w.abrirHoja(hoja(filas));
+        const AsistenteCarga::Resultado r = w.realizarCarga();
+        EXPECT_EQ(r.estado, AsistenteCarga::Resultado::Cargado) << r.mensaje.toStdString();
+    };
+    cargar(a, {"K-1", "K-2"});
+    cargar(b, {"K-3", "K-4"});
+    EXPECT_EQ(t.scalar(QStringLiteral("select dbo.generador('tmpcarga', 'tmpkey')")).toLongLong(), 125);
+    cargar(a, {"K-5"});
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(tmpkey || ':' || claveprod, ',' order by tmpkey)"
+                                      " from dbo.tmpcarga")).toString(),
+              QStringLiteral("120:PREVIA,121:K-1,122:K-2,123:K-3,124:K-4,126:K-5"));
 }
 
 TEST(AsistenteCarga, ARequiredColumnWithoutASheetColumnStopsTheLoad)
@@ -231,7 +257,6 @@ TEST(AsistenteCarga, LoadsTheXlsWorkbookIntoCargaPedimentos)
     a.tabla = QStringLiteral("cargapedimentosIE");
     a.campokey = QStringLiteral("cargakey");
     a.iniciar();
-    EXPECT_EQ(a.maxKey(), 0);
     a.abrirArchivo(QStringLiteral(WEXA_EXPORT_DATOS "/carga.xls"));
     a.registros = 2; // the third row has no date
     const AsistenteCarga::Resultado r = a.realizarCarga();

@@ -1,9 +1,12 @@
 // The import wizard's window: open a workbook, link, load, and the two error lists.
-#include "app/export/asistentecargadlg.h"
+#include "app/wizard/asistentecargadlg.h"
 #include "tests/export/lectores.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -12,7 +15,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using wexa::test::TestDatabase;
 
@@ -41,7 +46,66 @@ void pulsar(QWidget *w, const char *nombre)
     b->click();
 }
 
+// Runs `accion` once a modal dialog of class T is up.
+template <class T>
+void cuandoAparezca(std::function<void(T *)> accion)
+{
+    auto *intento = new std::function<void()>;
+    *intento = [accion, intento] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            delete intento;
+            accion(d);
+        } else {
+            QTimer::singleShot(10, *intento);
+        }
+    };
+    QTimer::singleShot(0, *intento);
+}
+
 } // namespace
+
+TEST(AsistenteDialogo, AWorkbookBeyondTheSheetIsRefusedWithItsReason)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("create table dbo.tmpproductos (claveprod varchar(20) collate ci)"));
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("columna.xlsx"));
+    {
+        int e = 0;
+        zip_t *z = zip_open(QFile::encodeName(archivo).constData(), ZIP_CREATE | ZIP_TRUNCATE, &e);
+        ASSERT_NE(z, nullptr);
+        const std::pair<const char *, const char *> partes[] = {
+            {"_rels/.rels", R"(<Relationships><Relationship Id="r" Type="x/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+            {"xl/workbook.xml", R"(<workbook><sheets><sheet name="Hoja" r:id="h" xmlns:r="r"/></sheets></workbook>)"},
+            {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="h" Type="x/worksheet" Target="hoja.xml"/></Relationships>)"},
+            {"xl/hoja.xml", R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>claveprod</t></is></c></row>)"
+                            R"(<row r="2"><c r="A2" t="inlineStr"><is><t>A-1</t></is></c><c r="MWLQKWY2"><v>9</v></c></row></sheetData></worksheet>)"},
+        };
+        for (const auto &[nombre, datos] : partes)
+            ASSERT_GE(zip_file_add(z, nombre, zip_source_buffer(z, datos, strlen(datos), 0), 0), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    TAsistenteCarga w(nullptr, t.db());
+    w.TableItems1.TableName = QStringLiteral("dbo.tmpproductos");
+    w.tabla = QStringLiteral("tmpproductos");
+    w.show();
+
+    // Chosen in the open dialog, the workbook is refused with the reason, in the wizard's message.
+    QString texto;
+    cuandoAparezca<QFileDialog>([&](QFileDialog *d) {
+        d->selectFile(archivo);
+        cuandoAparezca<QDialog>([&](QDialog *m) {
+            if (auto *l = m->findChild<QLabel *>(QStringLiteral("Message")))
+                texto = l->text();
+            m->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        });
+        static_cast<QDialog *>(d)->accept();
+    });
+    pulsar(&w, "cxButton1");
+    EXPECT_EQ(texto, QStringLiteral("No se pudo leer el libro %1: la celda MWLQKWY2 está fuera de la hoja (la última columna es XFD)")
+                         .arg(archivo));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Asistente de Importacion"));
+}
 
 TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
 {
@@ -57,7 +121,6 @@ TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
     w.campokey = QStringLiteral("tmpPRODUCTOKEY");
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Asistente de Importacion"));
-    EXPECT_EQ(w.nucleo().maxKey(), 40);
 
     w.LoadFile(QStringLiteral(WEXA_EXPORT_DATOS "/carga.xls"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Carga"));

@@ -119,6 +119,124 @@ TEST(Zip, AFileThatIsNoArchiveFails)
                  wexa::Error);
 }
 
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no existe)");
+}
+
+TEST(Zip, LinksInTheDestinationAreNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString afuera = dir.filePath(QStringLiteral("afuera"));
+    QDir().mkpath(afuera);
+    QFile victima(afuera + QStringLiteral("/victima.txt"));
+    ASSERT_TRUE(victima.open(QIODevice::WriteOnly));
+    victima.write("intacto");
+    victima.close();
+    const QString destino = dir.filePath(QStringLiteral("Carga"));
+    QDir().mkpath(destino);
+    ASSERT_TRUE(QFile::link(victima.fileName(), destino + QStringLiteral("/a_501.ASC")));
+    ASSERT_TRUE(QFile::link(afuera, destino + QStringLiteral("/sub")));
+
+    // A link with the entry's name is replaced by the entry; the file it pointed to stays.
+    const QString zip = dir.filePath(QStringLiteral("carga.zip"));
+    crearZip(zip, {{"a_501.ASC", "nuevo"}});
+    wexa::ExtraerZip(zip, destino, Mascaras);
+    EXPECT_EQ(leer(victima.fileName()), QByteArray("intacto"));
+    EXPECT_FALSE(QFileInfo(destino + QStringLiteral("/a_501.ASC")).isSymLink());
+    EXPECT_EQ(leer(destino + QStringLiteral("/a_501.ASC")), QByteArray("nuevo"));
+
+    // A link in the way of a sub-folder leads out of the destination: refused.
+    crearZip(zip, {{"sub/victima_501.ASC", "nuevo"}});
+    try {
+        wexa::ExtraerZip(zip, destino, {QStringLiteral("*")});
+        ADD_FAILURE() << "aceptado";
+    } catch (const wexa::Error &e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("El ZIP contiene una ruta fuera de la carpeta de destino."));
+    }
+    EXPECT_EQ(archivosBajo(afuera), QStringList{QStringLiteral("victima.txt")});
+}
+
+// Rewrites the uncompressed size that the archive declares for an entry (local header and
+// central directory), as a hostile archive would.
+void declarar(const QString &zip, const QByteArray &nombre, quint32 tamano)
+{
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray b = f.readAll();
+    const auto poner = [&](qsizetype en) {
+        for (int i = 0; i < 4; ++i)
+            b[en + i] = char((tamano >> (8 * i)) & 0xff);
+    };
+    for (qsizetype i = b.indexOf("PK\x03\x04"); i >= 0; i = b.indexOf("PK\x03\x04", i + 4))
+        if (b.mid(i + 30, nombre.size()) == nombre)
+            poner(i + 22);
+    for (qsizetype i = b.indexOf("PK\x01\x02"); i >= 0; i = b.indexOf("PK\x01\x02", i + 4))
+        if (b.mid(i + 46, nombre.size()) == nombre)
+            poner(i + 24);
+    f.seek(0);
+    f.write(b);
+}
+
+TEST(Zip, WhatAnArchiveWritesIsLimited)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("carga.zip"));
+    const QString destino = dir.filePath(QStringLiteral("Carga"));
+    const QByteArray ceros(64 << 20, '\0');
+
+    // 64 MB of zeros in 64 KB: refused by its ratio before anything is written.
+    crearZip(zip, {{"a_501.ASC", "uno"}, {"bomba_501.ASC", ceros}, {"c_501.ASC", "tres"}});
+    ASSERT_LT(QFileInfo(zip).size(), 1 << 20);
+    try {
+        wexa::ExtraerZip(zip, destino, Mascaras);
+        ADD_FAILURE() << "aceptado";
+    } catch (const wexa::Error &e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("La entrada bomba_501.ASC del ZIP se expande más de 200 veces su tamaño comprimido."));
+    }
+    EXPECT_TRUE(archivosBajo(destino).isEmpty());
+
+    // The same entry declaring a kilobyte: refused as soon as it writes more than that; what
+    // came before stays and nothing of the refused entry is left.
+    declarar(zip, "bomba_501.ASC", 1000);
+    try {
+        wexa::ExtraerZip(zip, destino, Mascaras);
+        ADD_FAILURE() << "aceptado";
+    } catch (const wexa::Error &e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("La entrada bomba_501.ASC del ZIP no tiene el tamaño que declara."));
+    }
+    EXPECT_EQ(archivosBajo(destino), QStringList{QStringLiteral("a_501.ASC")});
+
+    // Per entry and in all, with limits of a few bytes; entries that no mask selects count for nothing.
+    wexa::LimitesZip limites;
+    limites.bytesPorEntrada = 10;
+    limites.bytesTotales = 16;
+    struct Caso {
+        std::vector<Entrada> entradas;
+        QString mensaje;
+    } casos[] = {
+        {{{"a_501.ASC", "0123456789"}, {"b_501.ASC", "0123456789x"}},
+         QStringLiteral("La entrada b_501.ASC del ZIP pasa de 10 bytes al extraerla.")},
+        {{{"a_501.ASC", "0123456789"}, {"otro.txt", "0123456789"}, {"b_501.ASC", "012345"}, {"c_501.ASC", "0"}},
+         QStringLiteral("El contenido del ZIP pasa de 16 bytes al extraerlo.")},
+    };
+    for (const Caso &c : casos) {
+        QDir(destino).removeRecursively();
+        crearZip(zip, c.entradas);
+        try {
+            wexa::ExtraerZip(zip, destino, Mascaras, limites);
+            ADD_FAILURE() << "aceptado: " << c.mensaje.toStdString();
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje(), c.mensaje);
+        }
+        EXPECT_TRUE(archivosBajo(destino).isEmpty()) << c.mensaje.toStdString();
+    }
+    crearZip(zip, {{"a_501.ASC", "0123456789"}, {"otro.txt", "0123456789"}, {"b_501.ASC", "012345"}});
+    wexa::ExtraerZip(zip, destino, Mascaras, limites);
+    EXPECT_EQ(archivosBajo(destino), (QStringList{QStringLiteral("a_501.ASC"), QStringLiteral("b_501.ASC")}));
+}
+
 TEST(ListaArchivos, FilesOfTheFolderThatMatchTheMask)
 {
     QTemporaryDir dir;

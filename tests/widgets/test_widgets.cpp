@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
@@ -143,6 +144,49 @@ TEST_F(WidgetTest, LargeResultIsReadInBlocksAndSummedOnTheServer)
     grid.tableView()->scrollToBottom();
     QApplication::processEvents();
     EXPECT_GT(docs.recordCount(), before);
+}
+
+TEST_F(WidgetTest, AmountsAreSummedAndEditedExactly)
+{
+    db->exec(QStringLiteral("create table dbo.lineas (clave bigint primary key, cantidad numeric(18,6), importe numeric(18,2));"
+                            "insert into dbo.lineas select g, 1, 0.01 from generate_series(1, 10000) g"));
+    for (const int block : {0, 500}) {
+        Dataset lineas;
+        lineas.setConnectionName(conn());
+        lineas.setSql(QStringLiteral("select * from lineas order by clave"));
+        lineas.setUpdateTable(QStringLiteral("lineas"));
+        lineas.setFetchBlock(block);
+        wexa::DataSource fuente(&lineas);
+        wexa::DataGrid grid;
+        grid.setDataSource(&fuente);
+        grid.setColumns({{QStringLiteral("cantidad"), {}, 0, QStringLiteral("#,##0.######"), false, true,
+                          GridColumn::Kind::Data, {}, {}, GridColumn::Footer::None, {}},
+                         {QStringLiteral("importe"), {}, 0, QStringLiteral("#,##0.00"), false, true,
+                          GridColumn::Kind::Data, {}, {}, GridColumn::Footer::Sum, QStringLiteral("#,##0.00##########")}});
+        grid.setFooterVisible(true);
+        grid.resize(400, 300);
+        grid.show();
+        lineas.open();
+        grid.refreshFooter();
+        EXPECT_EQ(grid.footerText(1), QStringLiteral("100.00")) << block;
+
+        // Typed into the cell's editor, the quantity reaches the database digit for digit.
+        const QModelIndex cell = grid.model()->index(0, 0);
+        grid.tableView()->setCurrentIndex(cell);
+        grid.tableView()->edit(cell);
+        auto *editor = grid.tableView()->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr) << block;
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("123456789012.345678"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();   // the view commits the editor's text queued
+        lineas.post();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("select cantidad::text from lineas where clave = 1")).toString(),
+                  QStringLiteral("123456789012.345678"));
+        EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("123,456,789,012.345678"));
+        db->exec(QStringLiteral("update lineas set cantidad = 1"));
+    }
 }
 
 TEST_F(WidgetTest, NavigatorAsksBeforeDeletingAndReportsErrors)

@@ -1,4 +1,4 @@
--- Company data, named settings and the key counters.
+-- Company data and named settings.
 
 create table if not exists datosgenerales (
     denominacion char(100) collate ci,
@@ -41,9 +41,3 @@ create table if not exists settings (
     value varchar(150) collate ci
 );
 create unique index if not exists settings_settings_ux on settings (settings);
-
-create table if not exists generadores (
-    tabla char(40) collate ci not null,
-    consecutivo bigint
-);
-create unique index if not exists generadores_tabla_ux on generadores (tabla);

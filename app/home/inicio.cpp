@@ -1,0 +1,255 @@
+#include "app/home/inicio.h"
+
+#include "app/data/error.h"
+#include "app/shell/dmdescargas.h"
+#include "app/export/exportargrid.h"
+#include "app/look/presentation.h"
+#include "app/shell/screenregistry.h"
+#include "app/look/wexadialogs.h"
+#include "app/look/wexaicons.h"
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *pictograma(QWidget *parent, const QString &rol, const char *nombre)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setFixedSize(64, 64);
+    l->setPixmap(PixmapIconoSVG(rol, false, QSize(64, 64)));
+    return l;
+}
+
+// Asks for a file name, forces ".xlsx", exports the grid with the company header and opens it.
+void ExportarGridConDialogo(wexa::DataGrid *grid, QWidget *parent)
+{
+    const QString elegido = QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como"), QString(),
+                                                         QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (elegido.isEmpty())
+        return;
+    const QString archivo = wexa::ExportarGridExcel(elegido, grid);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+}
+
+} // namespace
+
+// Declarations with at least one line whose balance is above 0.001 and whose goods' legal stay
+// ends before two months from now, of the keys that stay temporarily and not excluded from
+// discharge.
+const QString TfrmInicio::kSqlPorVencer = QStringLiteral(
+    "select count(distinct i.numero_ped) PorVencer from partidas p, importaciones i, categorias c"
+    " where saldo > 0.001 and p.importacionlink = i.ipedimentokey and c.categoria = p.categoria"
+    " and i.fecha + make_interval(months => c.meses) < localtimestamp + interval '2 months'"
+    " and i.cve_pedimento in ('A2', 'H2', 'V1', 'AJ', 'IN', 'V5') and coalesce(i.descarga, 'SI') = 'SI'");
+
+const QString TRepVencimientosFrm::kSqlVencimientos = QStringLiteral(
+    "SELECT categorias.Categoria, Fecha + make_interval(months => categorias.meses) FechaVencimiento,"
+    " importaciones.numero_ped NumeroPedimento, Fecha FechaImportacion, cve_pedimento ClavePedimento, Fraccion,"
+    " clave Material, partidas.descripcion Descripcion, cantidad CantidadImportada, Unidad, Arancel, origen,"
+    " val_comercial ValorComercial, val_dolares ValorDolares, val_aduanal ValorAduanal, Factura, saldo,"
+    " (select almacen from almacen a where a.almacenkey = partidas.almacenkey) Almacen"
+    " FROM importaciones, partidas, categorias"
+    " where importacionlink = ipedimentokey and partidas.categoria = categorias.categoria"
+    " and importaciones.DESCARGA = 'SI' and saldo > 0.01 and importaciones.cve_pedimento not in ('AF', 'A6', 'A1')"
+    " order by Fecha desc");
+
+TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), qTotal1(&conexion()), qMensajes(&conexion()), dsMensajes(&qMensajes)
+{
+    setObjectName(QStringLiteral("TfrmInicio"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    qTotal1.setSql(kSqlPorVencer);
+    qTotal1.open();
+    porVencer_ = qTotal1.field(QStringLiteral("PorVencer")).asInt();
+    qMensajes.setSql(QStringLiteral("select * from MensajesInicio order by mensajesinicio_key"));
+    qMensajes.open();
+
+    auto *layout = new QVBoxLayout(contenido());
+    auto *bienvenido = new QGroupBox(QStringLiteral("Bienvenido"), contenido());
+    auto *filaBienvenido = new QHBoxLayout(bienvenido);
+    auto *logo = new QLabel(bienvenido);
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->setFixedSize(200, 72);
+    logo->setStyleSheet(QStringLiteral("background: #005B96; border-radius: 6px;"));
+    {
+        QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
+        QPixmap pm(180, 60);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p, QRectF(0, 0, 180, 60));
+        logo->setPixmap(pm);
+        logo->setAlignment(Qt::AlignCenter);
+    }
+    filaBienvenido->addWidget(logo);
+    auto *vencer = new QGroupBox(QStringLiteral("Materiales a vencer en los proximos 60 días"), bienvenido);
+    auto *filaVencer = new QHBoxLayout(vencer);
+    Image2 = pictograma(vencer, QStringLiteral("certificate"), "Image2");
+    Image3 = pictograma(vencer, QStringLiteral("clock"), "Image3");
+    filaVencer->addWidget(Image2);
+    filaVencer->addWidget(Image3);
+    auto *columna = new QVBoxLayout;
+    auto *enlace = new QLabel(QStringLiteral("<a href=\"#\" style=\"font-weight:bold\">Ver Reporte de Vencimientos</a>"), vencer);
+    enlace->setObjectName(QStringLiteral("VerReporte"));
+    enlace->setCursor(Qt::PointingHandCursor);
+    connect(enlace, &QLabel::linkActivated, this, [this] { accion([this] { VerReporte(); }); });
+    Label2 = new QLabel(vencer);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    columna->addWidget(enlace);
+    columna->addWidget(Label2);
+    filaVencer->addLayout(columna, 1);
+    filaBienvenido->addWidget(vencer, 1);
+    layout->addWidget(bienvenido);
+
+    auto *panel = new QWidget(contenido());
+    auto *filaPanel = new QHBoxLayout(panel);
+    auto *mensajes = new QLabel(QStringLiteral("Mensajes"), panel);
+    QFont f = mensajes->font();
+    f.setPixelSize(20);
+    f.setBold(true);
+    mensajes->setFont(f);
+    auto *actualizar = new QPushButton(QStringLiteral("Actualizar"), panel);
+    actualizar->setObjectName(QStringLiteral("Actualizar"));
+    auto *enviar = new QPushButton(QStringLiteral("Enviar a archivo xlsx"), panel);
+    enviar->setObjectName(QStringLiteral("EnviarArchivo"));
+    for (QPushButton *b : {actualizar, enviar})
+        b->setFlat(true);
+    filaPanel->addWidget(mensajes);
+    filaPanel->addStretch(1);
+    filaPanel->addWidget(actualizar);
+    filaPanel->addWidget(enviar);
+    layout->addWidget(panel);
+    alPulsar(actualizar, [this] { Actualizar(); });
+    alPulsar(enviar, [this] { EnviarArchivo(); });
+
+    GridMensajes = new wexa::DataGrid(contenido());
+    GridMensajes->setObjectName(QStringLiteral("GridMensajes"));
+    GridMensajes->setDataSource(&dsMensajes);
+    GridMensajes->setColumns({{QStringLiteral("mensaje"), QStringLiteral("Mensaje"), 420},
+                              {QStringLiteral("clave"), QStringLiteral("Clave"), 200},
+                              {QStringLiteral("importancia"), QStringLiteral("Importancia"), 160}});
+    GridMensajes->setReadOnly(true);
+    layout->addWidget(GridMensajes, 1);
+
+    Image2->setVisible(porVencer_ <= 0);
+    Image3->setVisible(porVencer_ > 0);
+    Label2->setText(QStringLiteral("Por vencer: ") + QString::number(porVencer_));
+}
+
+void TfrmInicio::Actualizar()
+{
+    dm().SP_MensajesInicio();
+    qMensajes.close();
+    qMensajes.open();
+}
+
+void TfrmInicio::VerReporte()
+{
+    TRepVencimientosFrm reporte(entorno(), this);
+    MostrarModal(&reporte);
+}
+
+TRepVencimientosFrm::TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), DS(&conexion()), dsDS(&DS)
+{
+    setObjectName(QStringLiteral("RepVencimientosFrm"));
+    setWindowTitle(QStringLiteral("Reporte de Vencimientos"));
+    resize(841, 453);
+    DS.setSql(kSqlVencimientos);
+    // Days left until the goods' legal stay ends; negative once it has.
+    DS.addCalculatedField(QStringLiteral("DiasRestantes"), wexa::FieldType::Float);
+    DS.onCalcFields = [](wexa::Dataset &d) {
+        const QVariant vence = d.field(QStringLiteral("FechaVencimiento")).value();
+        d.field(QStringLiteral("DiasRestantes"))
+            .setValue(vence.isNull() ? QVariant() : QVariant(double(QDate::currentDate().daysTo(vence.toDate()))));
+    };
+
+    auto *layout = new QVBoxLayout(contenido());
+    auto *consulta = new QGroupBox(QStringLiteral("Selecione una consulta."), contenido());
+    auto *filaConsulta = new QHBoxLayout(consulta);
+    auto *generar = new QPushButton(QStringLiteral("Generar Reporte Vencimientos"), consulta);
+    generar->setObjectName(QStringLiteral("Generar"));
+    generar->setFlat(true);
+    filaConsulta->addWidget(generar);
+    filaConsulta->addStretch(1);
+    layout->addWidget(consulta);
+    auto *panel = new QWidget(contenido());
+    auto *filaPanel = new QHBoxLayout(panel);
+    auto *exportar = new QPushButton(QStringLiteral("Exportar el Resultado a Hoja de Calculo"), panel);
+    exportar->setObjectName(QStringLiteral("Exportar"));
+    exportar->setFlat(true);
+    filaPanel->addWidget(exportar);
+    filaPanel->addStretch(1);
+    layout->addWidget(panel);
+    auto *resultados = new QGroupBox(QStringLiteral("Resultados. "), contenido());
+    auto *columna = new QVBoxLayout(resultados);
+    Grid = new wexa::DataGrid(resultados);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setDataSource(&dsDS);
+    using C = wexa::GridColumn;
+    Grid->setColumns({
+        {QStringLiteral("Categoria"), QStringLiteral("Categoria")},
+        {QStringLiteral("FechaVencimiento"), QStringLiteral("FechaVencimiento"), 0, QStringLiteral("dd/mm/yyyy")},
+        {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 0, QStringLiteral("0")},
+        {QStringLiteral("NumeroPedimento"), QStringLiteral("NumeroPedimento")},
+        {QStringLiteral("FechaImportacion"), QStringLiteral("FechaImportacion"), 0, QStringLiteral("dd/mm/yyyy")},
+        {QStringLiteral("Factura"), QStringLiteral("Factura")},
+        {QStringLiteral("ClavePedimento"), QStringLiteral("ClavePedimento")},
+        {QStringLiteral("Fraccion"), QStringLiteral("Fraccion")},
+        {QStringLiteral("Almacen"), QStringLiteral("almacen")},
+        {QStringLiteral("Material"), QStringLiteral("Material")},
+        {QStringLiteral("Descripcion"), QStringLiteral("Descripcion")},
+        {QStringLiteral("CantidadImportada"), QStringLiteral("CantidadImportada"), 0, QStringLiteral("#,##0.0000"), false,
+         true, C::Kind::Data, {}, {}, C::Footer::Sum},
+        {QStringLiteral("Unidad"), QStringLiteral("Unidad")},
+        {QStringLiteral("Arancel"), QStringLiteral("Arancel")},
+        {QStringLiteral("origen"), QStringLiteral("Origen")},
+        {QStringLiteral("ValorComercial"), QStringLiteral("Valor Comercial"), 0, QStringLiteral("#,##0.00")},
+        {QStringLiteral("ValorDolares"), QStringLiteral("Valor Dolares"), 0, QStringLiteral("#,##0.00"), false, true,
+         C::Kind::Data, {}, {}, C::Footer::Sum},
+        {QStringLiteral("ValorAduanal"), QStringLiteral("Valor Aduanal"), 0, QStringLiteral("#,##0.00"), false, true,
+         C::Kind::Data, {}, {}, C::Footer::Sum},
+        {QStringLiteral("saldo"), QStringLiteral("saldo"), 0, QStringLiteral("#,##0.0000"), false, true, C::Kind::Data,
+         {}, {}, C::Footer::Sum},
+    });
+    Grid->setReadOnly(true);
+    Grid->setFooterVisible(true);
+    columna->addWidget(Grid);
+    layout->addWidget(resultados, 1);
+    alPulsar(generar, [this] { Generar(); });
+    alPulsar(exportar, [this] { Exportar(); });
+}
+
+void TRepVencimientosFrm::Generar()
+{
+    DS.close();
+    DS.open();
+}
+
+void RegistrarPantallasShell()
+{
+    RegistrarPantalla<TfrmInicio>(QStringLiteral("TfrmInicio"));
+}
+
+void TfrmInicio::EnviarArchivo()
+{
+    ExportarGridConDialogo(GridMensajes, this);
+}
+
+void TRepVencimientosFrm::Exportar()
+{
+    ExportarGridConDialogo(Grid, this);
+}

@@ -1,0 +1,89 @@
+#include "app/shell/dmdescargas.h"
+
+#include "app/data/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <clocale>
+
+TDescargasdm *Descargasdm = nullptr;
+
+const QString TDescargasdm::qDatosGeneralesSql = QStringLiteral("Select*from DatosGenerales");
+
+TDescargasdm::TDescargasdm(QObject *parent) : QObject(parent)
+{
+    appdir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!appdir.endsWith(QDir::separator()))
+        appdir += QDir::separator();
+    // Numbers convert with the decimal point whatever the user's regional settings say.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+    if (!Descargasdm)
+        Descargasdm = this;
+}
+
+TDescargasdm::~TDescargasdm()
+{
+    if (Descargasdm == this)
+        Descargasdm = nullptr;
+}
+
+void TDescargasdm::conectar(const wexa::ConnectionParams &params)
+{
+    MSConnection1.close();
+    MSConnection2.close();
+    MSConnection1.configure(params);
+    MSConnection2.configure(params);
+    MSConnection1.open();
+}
+
+void TDescargasdm::configurarVucem(const QString &esquemaVucem)
+{
+    wexa::ConnectionParams p = MSConnection1.params();
+    p.searchPath = esquemaVucem.trimmed().isEmpty()
+                       ? QStringLiteral("dbo, public")
+                       : esquemaVucem.trimmed() + QStringLiteral(", dbo, public");
+    MSConnection3.close();
+    MSConnection3.configure(p);
+}
+
+qint64 TDescargasdm::Generador(const QString &tabla, const QString &keyfield)
+{
+    return GeneradorBloque(tabla, keyfield, 1);
+}
+
+qint64 TDescargasdm::GeneradorBloque(const QString &tabla, const QString &keyfield, int cuantos)
+{
+    QSqlQuery q(MSConnection1.db());
+    q.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
+    q.bindValue(QStringLiteral(":tabla"), tabla);
+    q.bindValue(QStringLiteral(":campo"), keyfield);
+    q.bindValue(QStringLiteral(":cuantos"), cuantos);
+    if (!q.exec() || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    return q.value(0).toLongLong();
+}
+
+void TDescargasdm::SP_MensajesInicio()
+{
+    QSqlQuery q(MSConnection1.db());
+    if (!q.exec(QStringLiteral("call dbo.sp_mensajesinicio()")))
+        throw wexa::Error::deSql(q.lastError());
+}
+
+TDescargasdm::DatosEmpresa TDescargasdm::datosEmpresa()
+{
+    DatosEmpresa d;
+    if (!MSConnection1.isOpen())
+        return d;
+    QSqlQuery q(MSConnection1.db());
+    if (q.exec(QStringLiteral("select Denominacion,Rfc from datosgenerales")) && q.next()) {
+        d.denominacion = q.value(0).toString().trimmed();
+        d.rfc = q.value(1).toString().trimmed();
+    }
+    return d;
+}

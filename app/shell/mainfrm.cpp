@@ -1,0 +1,523 @@
+#include "app/shell/mainfrm.h"
+
+#include "app/signin/claves.h"
+#include "app/data/error.h"
+#include "app/shell/dmdescargas.h"
+#include "app/signin/frmusuarios.h"
+#include "app/about/informacion.h"
+#include "app/shell/instalacion.h"
+#include "app/connections/origenesdatos.h"
+#include "app/signin/passworddlg.h"
+#include "app/look/presentation.h"
+#include "app/shell/screenregistry.h"
+#include "app/shell/screentable.h"
+#include "app/signin/usuarios.h"
+#include "app/shell/version.h"
+#include "app/look/wexadialogs.h"
+#include "app/look/wexaicons.h"
+#include "app/look/wexatopmenu.h"
+#include "app/look/wexazoom.h"
+#include "app/widgets/messages.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfrmMain *frmMain = nullptr;
+
+namespace {
+
+constexpr int kRolAccion = Qt::UserRole + 1;   // what an "Apoyo" item does instead of dispatching
+constexpr int kRolGrupo = Qt::UserRole + 2;    // the node is a group
+
+// Icons 0 to 4 of the side bar's groups, drawn in white on 20 x 20.
+QIcon iconoGrupo(int indice)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::white, 1));
+    switch (indice) {
+    case 0:
+        p.drawRect(QRect(QPoint(2, 2), QPoint(9, 9)));
+        p.drawRect(QRect(QPoint(11, 2), QPoint(18, 9)));
+        p.drawRect(QRect(QPoint(2, 11), QPoint(9, 18)));
+        p.drawRect(QRect(QPoint(11, 11), QPoint(18, 18)));
+        break;
+    case 1:
+        p.drawRect(QRect(QPoint(3, 3), QPoint(17, 17)));
+        p.drawLine(3, 8, 17, 8);
+        p.drawLine(8, 3, 8, 17);
+        break;
+    case 2:
+        p.drawRect(QRect(QPoint(2, 3), QPoint(18, 15)));
+        p.drawLine(10, 15, 10, 18);
+        p.drawLine(6, 18, 15, 18);
+        break;
+    case 3:
+        p.drawEllipse(QRect(QPoint(2, 2), QPoint(18, 18)));
+        p.drawLine(10, 8, 10, 15);
+        p.drawEllipse(QRect(QPoint(9, 5), QPoint(11, 7)));
+        break;
+    case 4:
+        p.drawRect(QRect(QPoint(3, 2), QPoint(17, 18)));
+        p.drawLine(6, 6, 14, 6);
+        p.drawLine(6, 10, 14, 10);
+        p.drawLine(6, 14, 12, 14);
+        break;
+    default:
+        break;
+    }
+    return QIcon(pm);
+}
+
+const QList<QIcon> &iconosMenu()
+{
+    static const QList<QIcon> iconos = CargarIconosMenuLateral();
+    return iconos;
+}
+
+void agregarNodos(QTreeWidgetItem *padre, const QList<NodoMenu> &nodos)
+{
+    for (const NodoMenu &n : nodos) {
+        auto *it = new QTreeWidgetItem(padre, {n.texto});
+        const int icono = IndiceIconoMenu(n.texto, 5);
+        if (icono >= 0 && icono < iconosMenu().size())
+            it->setIcon(0, iconosMenu().at(icono));
+        if (!n.hijos.isEmpty()) {
+            it->setData(0, kRolGrupo, true);
+            QFont f = it->font(0);
+            f.setBold(true);
+            it->setFont(0, f);
+            agregarNodos(it, n.hijos);
+        } else {
+            it->setToolTip(0, n.texto);
+        }
+    }
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(TituloAplicacion());
+
+    auto *menuPanel = new QWidget(this);
+    menuPanel->setObjectName(QStringLiteral("MenuPanel"));
+    auto *fila = new QHBoxLayout(menuPanel);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    MenuLateral = new QTreeWidget(menuPanel);
+    MenuLateral->setObjectName(QStringLiteral("MenuLateral"));
+    MenuLateral->setFixedWidth(300);
+    MenuLateral->setHeaderHidden(true);
+    MenuLateral->setIndentation(14);
+    MenuLateral->setIconSize(QSize(20, 20));
+    MenuLateral->setFrameShape(QFrame::NoFrame);
+    {
+        QFont f(QStringLiteral("Segoe UI"));
+        f.setPointSize(10);
+        MenuLateral->setFont(f);
+    }
+    MenuLateral->setStyleSheet(QStringLiteral(
+        "QTreeWidget#MenuLateral { background: #0B3C5D; color: white; }"
+        "QTreeWidget#MenuLateral::item { padding: 4px 2px; }"
+        "QTreeWidget#MenuLateral::item:hover { background: #1B5E8A; }"
+        "QTreeWidget#MenuLateral::item:selected { background: #2B79B5; }"
+        "QTreeWidget#MenuLateral::item:disabled { color: #8FA9BF; }"));
+    MainPanel = new QWidget(menuPanel);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto *layout = new QVBoxLayout(MainPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fila->addWidget(MenuLateral);
+    fila->addWidget(MainPanel, 1);
+    setCentralWidget(menuPanel);
+
+    panelFecha = new QLabel(this);
+    auto *panel1 = new QLabel(this);
+    panelBaseDatos = new QLabel(this);
+    panelVersion = new QLabel(QStringLiteral("VERSION ") + ObtenerVersion(), this);
+    panelFecha->setMinimumWidth(300);
+    panel1->setMinimumWidth(300);
+    panelBaseDatos->setMinimumWidth(220);
+    panelVersion->setMinimumWidth(190);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(panelFecha);
+    statusBar()->addWidget(panel1);
+    statusBar()->addWidget(panelBaseDatos);
+    statusBar()->addWidget(panelVersion);
+    statusBar()->installEventFilter(this);
+    InstalarZoom(this, MainPanel, statusBar());
+
+    CrearMenu();
+    ConstruirMenuLateral();
+    connect(MenuLateral, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { ClicMenuLateral(it); });
+    ActualizarMenuLateral();
+    resize(1280, 800);
+    if (!frmMain)
+        frmMain = this;
+}
+
+TfrmMain::~TfrmMain()
+{
+    LiberarPantalla();
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::CrearMenu()
+{
+    // The menu itself stays hidden: the flat top bar shows it and keeps its shortcuts.
+    auto *barra = new QMenuBar(this);
+    barra->setObjectName(QStringLiteral("MainMenu1"));
+    barra->hide();
+    menuArchivo = barra->addMenu(QStringLiteral("Archivo"));
+    menuArchivo->addAction(QStringLiteral("Establecer Acceso"), this,
+                           [this] { wexa::runGuarded([this] { EstablecerAcceso1Click(); }); });
+    menuArchivo->addAction(QStringLiteral("Origen de Datos"), this, [] {
+        if (frmOrigenesDatos)
+            MostrarModal(frmOrigenesDatos);
+    });
+    menuArchivo->addAction(QStringLiteral("Salir"), this, &QWidget::close);
+    menuAyuda = barra->addMenu(QStringLiteral("Ayuda"));
+    menuAyuda->addAction(QStringLiteral("Acerca del sistema"), this, [] {
+        if (Informacion)
+            MostrarModal(Informacion);
+    });
+    menuAyuda->addAction(QStringLiteral("Soporte tecnico remoto"), this, [] {
+        const QUrl url(Instalacion::DireccionSoporte());
+        // Only web addresses are opened; anything else in the setting is ignored.
+        if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+            QDesktopServices::openUrl(url);
+    });
+    menuAdministracion = barra->addMenu(QStringLiteral("Administracion"));
+    menuAdministracion->addAction(QStringLiteral("Usuarios"), this,
+                                  [this] { wexa::runGuarded([this] { AbrirUsuarios(); }); });    setMenuWidget(new TWexaTopMenu(this, barra));
+}
+
+void TfrmMain::ConstruirMenuLateral()
+{
+    MenuLateral->clear();
+    const QList<GrupoMenu> &grupos = GruposMenuLateral();
+    auto agregarGrupo = [this](const QString &titulo, int icono) {
+        auto *g = new QTreeWidgetItem(MenuLateral, {titulo});
+        g->setIcon(0, iconoGrupo(icono));
+        g->setData(0, kRolGrupo, true);
+        QFont f = g->font(0);
+        f.setBold(true);
+        g->setFont(0, f);
+        return g;
+    };
+    for (int i = 0; i < grupos.size(); ++i) {
+        if (i == 3) {
+            QTreeWidgetItem *apoyo = agregarGrupo(QStringLiteral("Apoyo"), 3);
+            for (const char *accion : {"Inicio", "Actualizar procesos", "Abrir módulo..."}) {
+                auto *it = new QTreeWidgetItem(apoyo, {QString::fromUtf8(accion)});
+                it->setData(0, kRolAccion, QString::fromUtf8(accion));
+            }
+        }
+        agregarNodos(agregarGrupo(grupos[i].titulo, grupos[i].icono), grupos[i].nodos);
+    }
+    MenuLateral->collapseAll();
+}
+
+QTreeWidgetItem *TfrmMain::ItemMenuLateral(const QString &caption) const
+{
+    const QList<QTreeWidgetItem *> encontrados =
+        MenuLateral->findItems(caption, Qt::MatchExactly | Qt::MatchCaseSensitive | Qt::MatchRecursive);
+    return encontrados.isEmpty() ? nullptr : encontrados.first();
+}
+
+void TfrmMain::ActualizarMenuLateral()
+{
+    const bool habilitado = Descargasdm && Descargasdm->conectado && Descargasdm->MSConnection1.isOpen();
+    // Groups stay expandable; only the items follow the sign-in.
+    std::function<void(QTreeWidgetItem *)> recorrer = [&](QTreeWidgetItem *it) {
+        const bool grupo = it->data(0, kRolGrupo).toBool() && it->text(0) != QLatin1String("Descargos");
+        Qt::ItemFlags flags = it->flags();
+        if (grupo || habilitado)
+            flags |= Qt::ItemIsEnabled;
+        else
+            flags &= ~Qt::ItemIsEnabled;
+        it->setFlags(flags);
+        for (int i = 0; i < it->childCount(); ++i)
+            recorrer(it->child(i));
+    };
+    for (int i = 0; i < MenuLateral->topLevelItemCount(); ++i)
+        recorrer(MenuLateral->topLevelItem(i));
+}
+
+void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    wexa::runGuarded([&] {
+        const QString accion = item->data(0, kRolAccion).toString();
+        if (accion == QLatin1String("Abrir módulo..."))
+            AbrirModulo();
+        else if (accion == QLatin1String("Actualizar procesos"))
+            ActualizarProcesos();
+        else if (!accion.isEmpty())
+            Outlook1ItemClick(accion);
+        else if (item->data(0, kRolGrupo).toBool()) {
+            item->setExpanded(!item->isExpanded());
+            if (item->text(0).compare(QLatin1String("Descargos"), Qt::CaseInsensitive) == 0)
+                Outlook1ItemClick(QStringLiteral("Descargos"));
+        } else
+            Outlook1ItemClick(item->text(0));
+    });
+}
+
+void TfrmMain::LiberarPantalla()
+{
+    if (frmClient)
+        delete frmClient.data();
+    frmClient = nullptr;
+}
+
+void TfrmMain::AcoplarPantalla(QWidget *pantalla)
+{
+    pantalla->setParent(MainPanel);
+    pantalla->setWindowFlags(Qt::Widget);
+    // A screen's "Cerrar" frees it, so the dispatcher never keeps a hidden one.
+    pantalla->setAttribute(Qt::WA_DeleteOnClose);
+    MainPanel->layout()->addWidget(pantalla);
+    frmClient = pantalla;
+    MostrarFormulario(pantalla);
+}
+
+void TfrmMain::AcoplarInicio()
+{
+    LiberarPantalla();
+    if (QWidget *inicio = CrearPantalla(QStringLiteral("TfrmInicio"), this))
+        AcoplarPantalla(inicio);
+}
+
+void TfrmMain::Outlook1ItemClick(const QString &item)
+{
+    TDescargasdm *dm = Descargasdm;
+    if (!dm || !dm->conectado || !dm->MSConnection1.isOpen()) {
+        MostrarMensaje(QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo."));
+        return;
+    }
+    if (modoSesion != ModoSesion::Windows && !TienePermisoPantalla(item)) {
+        MensajeDlg(QStringLiteral("No tiene permisos para Ingresar a este Modulo"), mtWarning, {mbOK}, 0);
+        return;
+    }
+    panelBaseDatos->setText(dm->MSConnection1.params().database);
+    AbrirEntrada(BuscarPantalla(item));
+}
+
+void TfrmMain::Openpage(const QString &item)
+{
+    AbrirEntrada(BuscarPagina(item));
+}
+
+void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)
+{
+    if (!entrada)
+        return;
+    const QString clase = QString::fromUtf16(entrada->clase);
+    // The docked screen is known by its code and class together: entries sharing a code
+    // replace each other.
+    if (frmClient && ActiveFrm == entrada->codigo && claseActiva == clase)
+        return;
+    if (!PantallaRegistrada(clase))
+        return;
+    LiberarPantalla();
+    ActiveFrm = 0;
+    claseActiva.clear();
+    QWidget *pantalla = CrearPantalla(clase, this);
+    if (!pantalla)
+        return;
+    ActiveFrm = entrada->codigo;
+    claseActiva = clase;
+    AcoplarPantalla(pantalla);
+}
+
+void TfrmMain::AbrirModulo()
+{
+    QString texto;
+    if (PedirTexto(QStringLiteral("Abrir módulo"), QStringLiteral("Nombre del módulo:"), texto))
+        Outlook1ItemClick(texto);
+}
+
+void TfrmMain::ActualizarProcesos()
+{
+    QString texto;
+    const bool aceptado = PedirTexto(QStringLiteral("SYSTEM ADMINISTRATOR"), QString(QChar(31)) + QStringLiteral("CLAVE"), texto);
+    if (!aceptado || VerificarClave(texto, Instalacion::CodigoActualizacion()) != ResultadoClave::Aceptada) {
+        MostrarMensaje(QStringLiteral("No tiene permisos de entrar a este modulo"));
+        return;
+    }
+    if (QWidget *w = CrearPantalla(QStringLiteral("TfrmProcesosActualizacion"), this)) {
+        MostrarModal(w);
+        delete w;
+    }
+}
+
+bool TfrmMain::TienePermisoPantalla(const QString &caption)
+{
+    QSqlDatabase db = Descargasdm->MSConnection1.db();
+    QSqlQuery q(db);
+    // Names compare as the firm's data always did: without regard to case or trailing blanks.
+    q.prepare(QStringLiteral("SELECT COUNT(Descripcion) AS Total FROM Pantallas where Descripcion = rtrim(:Descripcion)"));
+    q.bindValue(QStringLiteral(":Descripcion"), caption);
+    if (!q.exec() || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    if (q.value(0).toInt() == 0) {
+        QSqlQuery ins(db);
+        ins.prepare(QStringLiteral("insert into Pantallas (Descripcion, idPantalla) values (:descripcion, :id)"));
+        ins.bindValue(QStringLiteral(":descripcion"), caption);
+        ins.bindValue(QStringLiteral(":id"),
+                      QString::number(Descargasdm->Generador(QStringLiteral("pantallas"), QStringLiteral("idpantalla"))));
+        if (!ins.exec())
+            throw wexa::Error::deSql(ins.lastError());
+    }
+    QSqlQuery g(db);
+    g.prepare(QStringLiteral("select 1 from pantallausuario pu join pantallas p on pu.idpantalla = p.idpantalla"
+                             " where pu.idusuario = rtrim(:usuario) and p.descripcion = rtrim(:descripcion) limit 1"));
+    g.bindValue(QStringLiteral(":usuario"), UsuarioSesion);
+    g.bindValue(QStringLiteral(":descripcion"), caption);
+    if (!g.exec())
+        throw wexa::Error::deSql(g.lastError());
+    return g.next();
+}
+
+void TfrmMain::EstablecerAcceso1Click()
+{
+    TDescargasdm *dm = Descargasdm;
+    if (!dm || !frmOrigenesDatos)
+        return;
+    dm->usuario.clear();
+    dm->nivel = 0;
+    const bool windows = EsAutenticacionWindows(frmOrigenesDatos->user->text().toUpper());
+    if (!windows) {
+        dm->conectar(frmOrigenesDatos->parametrosActuales());
+        CreaRegistros(dm->MSConnection1.db());
+        TPasswordDlg dlg(this);
+        try {
+            if (MostrarModal(&dlg) == mrOk) {
+                dm->conectado = true;
+                modoSesion = ModoSesion::Sql;
+                UsuarioSesion = dlg.User->text();
+                ActualizarMenuLateral();
+                ActiveFrm = 0;
+                claseActiva.clear();
+                dm->SP_MensajesInicio();
+                AcoplarInicio();
+            }
+        } catch (...) {
+            PonerTituloEmpresa();
+            ActualizarMenuLateral();
+            throw;
+        }
+        PonerTituloEmpresa();
+        ActualizarMenuLateral();
+        return;
+    }
+    frmOrigenesDatos->pass->clear();
+    dm->conectar(frmOrigenesDatos->parametrosActuales());
+    if (dm->MSConnection1.isOpen()) {
+        dm->conectado = true;
+        modoSesion = ModoSesion::Windows;
+        UsuarioSesion.clear();
+        ActualizarMenuLateral();
+        ActiveFrm = 0;
+        claseActiva.clear();
+        dm->SP_MensajesInicio();
+        AcoplarInicio();
+    }
+}
+
+void TfrmMain::PonerTituloEmpresa()
+{
+    if (!Descargasdm || !Descargasdm->MSConnection1.isOpen())
+        return;
+    const TDescargasdm::DatosEmpresa d = Descargasdm->datosEmpresa();
+    setWindowTitle(QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") + d.denominacion +
+                   QStringLiteral(" | ") + d.rfc + QStringLiteral(" )"));
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    setWindowTitle(TituloAplicacion());
+    ActiveFrm = 0;
+    claseActiva.clear();
+    if (!Descargasdm || !Descargasdm->MSConnection1.isOpen())
+        return;
+    panelBaseDatos->setText(Descargasdm->MSConnection1.params().database);
+    try {
+        PonerTituloEmpresa();
+    } catch (const wexa::Error &) {
+        // The plain title stays.
+    }
+}
+
+void TfrmMain::AbrirUsuarios()
+{
+    TDescargasdm *dm = Descargasdm;
+    if (!dm)
+        return;
+    // The users are kept by a signed-in user only: an administrator or, while the company has
+    // none, whoever signed in, so that one can be named.
+    const bool dentro = dm->conectado && dm->MSConnection1.isOpen() &&
+                        ((modoSesion == ModoSesion::Sql && !dm->usuario.isEmpty()) || modoSesion == ModoSesion::Windows);
+    if (!dentro) {
+        MostrarMensaje(QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo."));
+        return;
+    }
+    const bool administrador = modoSesion == ModoSesion::Sql && dm->nivel == 1;
+    if (!administrador && !NoHayAdministrador(dm->MSConnection1.db())) {
+        MostrarMensaje(QStringLiteral("Solo un administrador puede administrar los usuarios."));
+        return;
+    }
+    Tfrmusuarios usuarios(wexa::EntornoPantalla::de(*dm), this);
+    MostrarModal(&usuarios);
+}
+
+void TfrmMain::StatusBar1DblClick()
+{
+    panelFecha->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == statusBar() && event->type() == QEvent::MouseButtonDblClick)
+        StatusBar1DblClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    if (!Descargasdm || !Descargasdm->conectado)
+        return true;
+    return MensajeDlg(QStringLiteral("Realmente Desea Cerrar el Sistema"), mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}

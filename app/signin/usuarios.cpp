@@ -1,0 +1,31 @@
+#include "app/signin/usuarios.h"
+
+#include "app/signin/claves.h"
+#include "app/data/error.h"
+#include "app/shell/instalacion.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+void CreaRegistros(QSqlDatabase db)
+{
+    const QString clave = Instalacion::ClaveAdministradorInicial().trimmed();
+    if (clave.isEmpty())
+        return;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave)"
+                             " select 'ADMIN', 'ADMIN', 4, :clave"
+                             " where not exists (select 1 from usuarios where userid = 'ADMIN')"));
+    // A setting written in clear is stored protected all the same.
+    q.bindValue(QStringLiteral(":clave"), EsClaveProtegida(clave) ? clave : ProtegerClave(clave));
+    if (!q.exec())
+        throw wexa::Error::deSql(q.lastError());
+}
+
+bool NoHayAdministrador(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select count(*) from usuarios where privilegios = 1")) || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    return q.value(0).toInt() == 0;
+}

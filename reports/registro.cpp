@@ -1,0 +1,8 @@
+#include "reports/registro.h"
+
+#include "app/shell/screenregistry.h"
+
+void RegistrarPantallasInformes()
+{
+    // One RegistrarPantalla per screen class of this folder.
+}

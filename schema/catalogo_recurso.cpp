@@ -1,0 +1,1 @@
+// The schema catalogue and the screen inventory are generated resources of this library.

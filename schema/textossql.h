@@ -1,0 +1,71 @@
+#pragma once
+
+// How a screen declares the SQL texts it runs, so that the schema catalogue built with the
+// program lists, for every screen, the objects and fields those texts read.
+//
+// A screen keeps its texts in one static TextosPantalla in its own source file and takes
+// them from there when it runs them:
+//
+//     const wexa::TextosPantalla TfrmCatMaterial::Sql{{
+//         .unidad = QStringLiteral("CatMaterial"),        // the screen's key in the catalogue
+//         .clase = QStringLiteral("TfrmCatMaterial"),     // the form's class name
+//         .titulo = QStringLiteral("Catálogo de Materiales"),
+//         .base = QStringLiteral("CatGenfrm"),            // base form whose texts it inherits
+//         .archivo = QStringLiteral(__FILE__),
+//         .textos = {
+//             {QStringLiteral("qCatalogo"), QStringLiteral("select * from material order by clave")},
+//             {QStringLiteral("qTipos"), QStringLiteral("select tipo from tipomaterial where tipo = :tipo")},
+//             wexa::TextoSql::dinamico(QStringLiteral("qFiltro"), QStringLiteral("la condición la arma el filtro")),
+//         }}};
+//     ...
+//     qCatalogo->setSql(Sql[QStringLiteral("qCatalogo")]);
+//
+// Every text is checked when the program is built: it is prepared on a scratch copy of the
+// database design (`:name` parameters stand for NULL), so a misspelt table or column fails the
+// build. A text that is put together at run time is declared with TextoSql::dinamico: it is not
+// traced and the catalogue lists it for review. The library that holds the screen is built with
+// wexa_library(... PANTALLAS), which is all that is needed for it to reach the catalogue.
+// Base forms declare their own TextosPantalla; a screen names its base in `base`.
+
+#include <QList>
+#include <QString>
+
+namespace wexa {
+
+struct TextoSql {
+    QString nombre;          // the dataset or statement that runs it, e.g. "qCatalogo"
+    QString sql;             // the text as the screen runs it; empty for a dynamic one
+    QString motivo;          // why a dynamic text cannot be traced
+    bool esDinamico = false;
+
+    static TextoSql dinamico(const QString &nombre, const QString &motivo);
+};
+
+class TextosPantalla {
+public:
+    struct Datos {
+        QString unidad;
+        QString clase;
+        QString titulo;
+        QString base;
+        QString archivo;
+        QList<TextoSql> textos;
+    };
+
+    explicit TextosPantalla(Datos datos);
+    ~TextosPantalla();
+    TextosPantalla(const TextosPantalla &) = delete;
+    TextosPantalla &operator=(const TextosPantalla &) = delete;
+
+    // The text of `nombre`; throws wexa::Error when the screen declares no such text.
+    const QString &operator[](const QString &nombre) const;
+    const Datos &datos() const { return datos_; }
+
+private:
+    Datos datos_;
+};
+
+// Every declaration of the linked program, in no particular order.
+QList<const TextosPantalla *> PantallasDeclaradas();
+
+} // namespace wexa

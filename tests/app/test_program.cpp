@@ -1,0 +1,68 @@
+// The program as start-up composes it: which screens of the table exist, and what the README says
+// about the others.
+#include "app/home/inicio.h"
+#include "app/shell/screenregistry.h"
+#include "app/shell/screentable.h"
+#include "app/subsystems.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every screen class the shell may be asked for: the screen table, the page codes and the
+// review-and-update window of "Actualizar procesos".
+QStringList clasesDelShell()
+{
+    QStringList clases;
+    for (const auto *tabla : {&TablaPantallas(), &TablaPaginas()})
+        for (const EntradaPantalla &e : *tabla)
+            clases << QString::fromUtf16(e.clase);
+    clases << QStringLiteral("TfrmProcesosActualizacion");
+    clases.removeDuplicates();
+    return clases;
+}
+
+// The classes listed between the README's markers of the screens not built.
+QStringList listaDelReadme()
+{
+    QFile f(QStringLiteral(WEXA_README));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString texto = QString::fromUtf8(f.readAll());
+    const qsizetype desde = texto.indexOf(QLatin1String("<!-- begin: screens not built -->"));
+    const qsizetype hasta = texto.indexOf(QLatin1String("<!-- end: screens not built -->"));
+    if (desde < 0 || hasta < desde)
+        return {};
+    QStringList clases;
+    static const QRegularExpression clase(QStringLiteral("`(T\\w+)`"));
+    for (const auto &m : clase.globalMatch(texto.mid(desde, hasta - desde)))
+        clases << m.captured(1);
+    return clases;
+}
+
+} // namespace
+
+TEST(Programa, TheReadmeListsExactlyTheScreensNoSubsystemRegisters)
+{
+    RegistrarSubsistemas();
+    RegistrarPantallasShell();
+    QStringList sinFabrica;
+    for (const QString &c : clasesDelShell())
+        if (!PantallaRegistrada(c))
+            sinFabrica << c;
+    const QStringList readme = listaDelReadme();
+    ASSERT_FALSE(readme.isEmpty()) << "README.md has no list of the screens not built";
+    const QSet<QString> faltan = QSet<QString>(sinFabrica.cbegin(), sinFabrica.cend());
+    const QSet<QString> listadas = QSet<QString>(readme.cbegin(), readme.cend());
+    EXPECT_EQ(readme.size(), listadas.size()) << "a class is listed twice";
+    for (const QString &c : faltan - listadas)
+        ADD_FAILURE() << "not built, missing from the README: " << c.toStdString();
+    for (const QString &c : listadas - faltan)
+        ADD_FAILURE() << "built or unknown, still listed in the README: " << c.toStdString();
+    // The shell's own start screen is built.
+    EXPECT_FALSE(faltan.contains(QStringLiteral("TfrmInicio")));
+}

@@ -1,0 +1,31 @@
+// What the authority subsystem brings to the dispatcher.
+#include "app/shell/screenregistry.h"
+#include "authority/registro.h"
+#include "tests/app/sesion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the generic table load screen until it is built.
+class CargaPrueba : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
+} // namespace
+
+TEST(Autoridad, TheSalesInvoiceLoadGetsItsTableAndKeyBeforeItIsShown)
+{
+    RegistrarPantallasAutoridad();
+    RegistrarPantalla<CargaPrueba>(QStringLiteral("TfrmCargaFacturasVenta"));
+    wexa::test::TestDatabase t;
+    wexa::test::SesionPrueba sesion(t);
+    ASSERT_TRUE(sesion.dm.conectado);
+    sesion.principal().Outlook1ItemClick(QStringLiteral("Carga facturas venta"));
+    QWidget *carga = sesion.principal().frmClient;
+    ASSERT_NE(carga, nullptr);
+    EXPECT_EQ(sesion.principal().ActiveFrm, 313);
+    EXPECT_EQ(carga->property("tabla").toString(), QStringLiteral("cargafactura"));
+    EXPECT_EQ(carga->property("campokey").toString(), QStringLiteral("cargafacturakey"));
+}

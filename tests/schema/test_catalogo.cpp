@@ -1,0 +1,146 @@
+// The catalogue built with the program, and the generator's rules on a scratch database.
+#include "app/data/error.h"
+#include "schema/catalogo.h"
+#include "schema/catalogogen.h"
+#include "tests/support/testdb.h"
+
+#include <QJsonArray>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using wexa::esquema::Catalogo;
+
+namespace {
+
+// An empty database of the test server, for the generator to install the design in.
+class BaseVacia {
+public:
+    BaseVacia()
+        : nombre_(QStringLiteral("vacia_") + QUuid::createUuid().toString(QUuid::Id128).left(10))
+    {
+        enAdmin(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(nombre_));
+        wexa::ConnectionParams p = wexa::test::serverParams();
+        p.database = nombre_;
+        db_ = wexa::openDatabase(nombre_, p);
+    }
+    ~BaseVacia()
+    {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nombre_);
+        enAdmin(QStringLiteral("drop database if exists %1 with (force)").arg(nombre_));
+    }
+    const QSqlDatabase &db() const { return db_; }
+
+private:
+    void enAdmin(const QString &sql)
+    {
+        const QString n = QStringLiteral("adm-") + nombre_;
+        {
+            wexa::ConnectionParams p = wexa::test::serverParams();
+            p.database = QStringLiteral("postgres");
+            QSqlDatabase a = wexa::openDatabase(n, p);
+            QSqlQuery q(a);
+            q.exec(sql);
+            a.close();
+        }
+        QSqlDatabase::removeDatabase(n);
+    }
+    QString nombre_;
+    QSqlDatabase db_;
+};
+
+} // namespace
+
+TEST(Catalogo, TheCarriedCatalogueDescribesTheDesign)
+{
+    const Catalogo c = Catalogo::desdeJson(wexa::esquema::CatalogoIncorporado());
+    EXPECT_EQ(c.version(), QStringLiteral("2026.12.07.2"));
+    QString anterior;
+    for (const auto &o : c.objetos()) {
+        EXPECT_LT(anterior, o.id);
+        anterior = o.id;
+        EXPECT_EQ(o.id, o.rol + QLatin1Char('|') + o.esquema + QLatin1Char('.') + o.nombre.toLower());
+        if (c.esProtegido(o)) {
+            EXPECT_TRUE(o.ddl.isEmpty()) << o.id.toStdString();
+        }
+        for (const QString &col : o.columnasEnCreate)
+            EXPECT_TRUE(o.campo(col)) << o.id.toStdString() << " " << col.toStdString();
+    }
+    // Tables with a definition of their own; the discharge engine never changes.
+    const auto *importaciones = c.objeto(QStringLiteral("PRINCIPAL|dbo.importaciones"));
+    ASSERT_TRUE(importaciones);
+    EXPECT_TRUE(importaciones->ddl.startsWith(QStringLiteral("create table if not exists importaciones")));
+    EXPECT_TRUE(importaciones->ddl.contains(QStringLiteral("create unique index if not exists importaciones_ipedimentokey_ux")));
+    EXPECT_FALSE(importaciones->columnasEnCreate.contains(QStringLiteral("fechaentrada")));
+    EXPECT_EQ(importaciones->campo(QStringLiteral("fechaentrada"))->origen, QStringLiteral("db/incoming/tables/010_importaciones.sql"));
+    EXPECT_EQ(importaciones->campo(QStringLiteral("ipedimentokey"))->tipoSql, QStringLiteral("bigint"));
+    const auto *vista = c.objeto(QStringLiteral("PRINCIPAL|dbo.progresodescarga"));
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(vista->deps, QStringList{QStringLiteral("PRINCIPAL|dbo.settings")});
+    EXPECT_EQ(vista->camposRequeridos, (QStringList{QStringLiteral("PRINCIPAL|dbo.settings|settings"),
+                                                    QStringLiteral("PRINCIPAL|dbo.settings|value")}));
+    EXPECT_TRUE(vista->definicion.contains(QStringLiteral("FROM settings")));
+    for (const char *motor : {"PRINCIPAL|dbo.descargaxfecha51", "PRINCIPAL|dbo.getproductstruct", "PRINCIPAL|dbo.v_f4desp"})
+        EXPECT_TRUE(c.objeto(QLatin1String(motor))->protegido) << motor;
+    EXPECT_FALSE(c.objeto(QStringLiteral("PRINCIPAL|dbo.descarga"))->protegido);
+    EXPECT_TRUE(c.enListaProtegida(QStringLiteral("dbo.wexaweb_corredescarga")));
+    EXPECT_TRUE(Catalogo::NombreProtegido(QStringLiteral("DescargaXFecha51")));
+    EXPECT_FALSE(Catalogo::NombreProtegido(QStringLiteral("saldos_necesidad")));
+}
+
+TEST(Catalogo, ScreensAreTracedThroughTheirTextsAndTheirBaseForm)
+{
+    const wexa::TextosPantalla base{{.unidad = QStringLiteral("BasePrueba"), .clase = QStringLiteral("TfrmBasePrueba"),
+                                     .titulo = QStringLiteral("Base"), .archivo = QStringLiteral("/fuente/base.cpp"),
+                                     .textos = {{QStringLiteral("qTipos"), QStringLiteral("select tipomaterial from tipomaterial")}}}};
+    const wexa::TextosPantalla hija{
+        {.unidad = QStringLiteral("HijaPrueba"), .clase = QStringLiteral("TfrmHijaPrueba"), .titulo = QStringLiteral("Hija, \"prueba\""),
+         .base = QStringLiteral("BasePrueba"), .archivo = QStringLiteral("/fuente/hija.cpp"),
+         .textos = {{QStringLiteral("qDatos"), QStringLiteral("select d.salidalink, p.clave from dbo.descarga_desperdicio d"
+                                                             " join partidas p on p.partidakey = :clave::bigint"
+                                                             " where p.fraccion = :fraccion")},
+                    {QStringLiteral("qGuarda"), QStringLiteral("update settings set value = :v where settings = :s")},
+                    {QStringLiteral("qCorre"), QStringLiteral("call dbo.saldos(:desde)")},
+                    wexa::TextoSql::dinamico(QStringLiteral("qFiltro"), QStringLiteral("condición del filtro"))}}};
+    BaseVacia vacia;
+    const auto r = wexa::esquema::generarCatalogo(vacia.db(), {&base, &hija}, QStringLiteral("/fuente"));
+    const Catalogo c = Catalogo::desdeJson(wexa::esquema::escribirCatalogo(r.catalogo));
+    ASSERT_EQ(c.pantallas().size(), 2);
+    const auto *p = c.pantalla(QStringLiteral("hijaprueba"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->archivo, QStringLiteral("hija.cpp"));
+    EXPECT_EQ(p->ancestros, QStringList{QStringLiteral("baseprueba")});
+    EXPECT_EQ(p->objetosDirectos, (QStringList{QStringLiteral("PRINCIPAL|dbo.descarga_desperdicio"), QStringLiteral("PRINCIPAL|dbo.partidas"),
+                                               QStringLiteral("PRINCIPAL|dbo.saldos"), QStringLiteral("PRINCIPAL|dbo.settings")}));
+    // Inherited objects and what the used view itself reads come along.
+    for (const char *id : {"PRINCIPAL|dbo.tipomaterial", "PRINCIPAL|dbo.descarga", "PRINCIPAL|dbo.salidas", "PRINCIPAL|dbo.saldos_necesidad"})
+        EXPECT_TRUE(p->usaObjeto(QLatin1String(id))) << id;
+    EXPECT_EQ(p->campos.value(QStringLiteral("PRINCIPAL|dbo.partidas")),
+              (QStringList{QStringLiteral("clave"), QStringLiteral("fraccion"), QStringLiteral("partidakey")}));
+    EXPECT_EQ(p->campos.value(QStringLiteral("PRINCIPAL|dbo.settings")), (QStringList{QStringLiteral("settings"), QStringLiteral("value")}));
+    EXPECT_EQ(p->campos.value(QStringLiteral("PRINCIPAL|dbo.tipomaterial")), QStringList{QStringLiteral("tipomaterial")});
+    ASSERT_EQ(p->sinResolver.size(), 1);
+    EXPECT_EQ(p->sinResolver.first().dataset, QStringLiteral("qFiltro"));
+    EXPECT_EQ(p->sinResolver.first().origen, QStringLiteral("hija.cpp: condición del filtro"));
+}
+
+TEST(Catalogo, ATextThatDoesNotPrepareStopsTheBuild)
+{
+    const wexa::TextosPantalla mala{{.unidad = QStringLiteral("Mala"), .clase = QStringLiteral("TfrmMala"), .titulo = QStringLiteral("Mala"),
+                                     .base = QStringLiteral("NoDeclarada"), .archivo = QStringLiteral("mala.cpp"),
+                                     .textos = {{QStringLiteral("qUno"), QStringLiteral("select clavee from material")},
+                                                {QStringLiteral("qDos"), QStringLiteral("call dbo.no_existe(:x)")}}}};
+    BaseVacia vacia;
+    try {
+        wexa::esquema::generarCatalogo(vacia.db(), {&mala}, QString());
+        FAIL() << "el generador aceptó textos que no preparan";
+    } catch (const wexa::Error &e) {
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("Mala (mala.cpp), texto qUno: column \"clavee\" does not exist")))
+            << e.mensaje().toStdString();
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("texto qDos: no existe el procedimiento dbo.no_existe")));
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("Mala: su forma base NoDeclarada no declara sus textos SQL")));
+    }
+}
