@@ -22,7 +22,7 @@ const QString ConexionEmpresa = QStringLiteral("MSConnection1");
 
 bool esFormulario(const QWidget *w)
 {
-    if (w->isWindow())
+    if (w->isWindow() || dynamic_cast<const FormularioReporte *>(w))
         return true;
     const QWidget *p = w->parentWidget();
     return p && p->objectName() == QLatin1String("MainPanel");
@@ -65,22 +65,42 @@ QString TituloReporte(QObject *c)
     QWidget *f = FormularioPropietario(c);
     if (!f)
         return {};
+    const PartesReporte partes = PartesDeReporte(f);
     DatosTitulo d;
     d.clase = QString::fromLatin1(f->metaObject()->className());
-    if (QLabel *t = etiqueta(f, QStringLiteral("TitleLabel"))) {
+    if (partes.titulo) {
         d.tieneTitleLabel = true;
-        d.titleLabel = t->text();
+        d.titleLabel = partes.titulo->text();
     }
     d.caption = f->windowTitle();
-    if (QLabel *l3 = etiqueta(f, QStringLiteral("Label3"))) {
+    if (partes.subtitulo) {
         d.tieneLabel3 = true;
-        d.label3 = l3->text();
+        d.label3 = partes.subtitulo->text();
     }
     return TituloReporte(d);
 }
 
+PartesReporte PartesDeReporte(QWidget *f)
+{
+    if (!f)
+        return {};
+    if (const auto *declarado = dynamic_cast<const FormularioReporte *>(f))
+        return declarado->partesReporte();
+    PartesReporte p;
+    p.titulo = etiqueta(f, QStringLiteral("TitleLabel"));
+    p.subtitulo = etiqueta(f, QStringLiteral("Label3"));
+    p.panelTitulo = qobject_cast<QWidget *>(componente(f, QStringLiteral("Panel1")));
+    p.panelBajoTitulo = qobject_cast<QWidget *>(componente(f, QStringLiteral("Panel2")));
+    p.creaTitulo = componente(f, QStringLiteral("LabelMensaje1")) != nullptr;
+    p.desde = componente(f, QStringLiteral("desde"));
+    p.hasta = componente(f, QStringLiteral("hasta"));
+    return p;
+}
+
 QStringList EncabezadoReporte(QObject *c)
 {
+    if (const auto *declarado = dynamic_cast<const FormularioReporte *>(FormularioPropietario(c)))
+        return EncabezadoReporte(c, declarado->baseEmpresa());
     if (!QSqlDatabase::contains(ConexionEmpresa))
         return {};
     return EncabezadoReporte(c, QSqlDatabase::database(ConexionEmpresa, false));
@@ -90,13 +110,13 @@ QStringList EncabezadoReporte(QObject *c, const QSqlDatabase &empresa)
 {
     if (!empresa.isValid() || !empresa.isOpen())
         return {};
-    QWidget *f = FormularioPropietario(c);
+    const PartesReporte partes = PartesDeReporte(FormularioPropietario(c));
     RangoReporte rango;
     // Date edits and their kin show their date as their "text".
-    if (QObject *desde = componente(f, QStringLiteral("desde")); desde && desde->property("text").isValid()) {
+    if (QObject *desde = partes.desde; desde && desde->property("text").isValid()) {
         rango.tieneDesde = true;
         rango.desde = desde->property("text").toString();
-        if (QObject *hasta = componente(f, QStringLiteral("hasta")); hasta && hasta->property("text").isValid()) {
+        if (QObject *hasta = partes.hasta; hasta && hasta->property("text").isValid()) {
             rango.tieneHasta = true;
             rango.hasta = hasta->property("text").toString();
         }
@@ -108,10 +128,11 @@ void ReacomodarPanelTitulo(QWidget *formulario, QLabel *label)
 {
     if (!formulario || !label)
         return;
+    const PartesReporte partes = PartesDeReporte(formulario);
     QWidget *panel1 = label->parentWidget();
-    if (!panel1 || panel1 == formulario || panel1->objectName().compare(QLatin1String("Panel1"), Qt::CaseInsensitive) != 0)
+    if (!panel1 || panel1 == formulario || panel1 != partes.panelTitulo)
         return;
-    QWidget *panel2 = qobject_cast<QWidget *>(componente(formulario, QStringLiteral("Panel2")));
+    QWidget *panel2 = partes.panelBajoTitulo;
     if (panel2 && panel2->parentWidget() != panel1)
         panel2 = nullptr;
     const int g = std::max(4, porPpp(formulario, 8));
@@ -154,7 +175,8 @@ void PrepararTituloReporte(QWidget *formulario)
 {
     if (!formulario)
         return;
-    if (QLabel *t = etiqueta(formulario, QStringLiteral("TitleLabel"))) {
+    const PartesReporte partes = PartesDeReporte(formulario);
+    if (QLabel *t = partes.titulo) {
         const QString actual = t->text().trimmed();
         if (actual.isEmpty() || actual.compare(QLatin1String("INFORME"), Qt::CaseInsensitive) == 0)
             t->setText(TituloReporte(formulario));
@@ -165,8 +187,8 @@ void PrepararTituloReporte(QWidget *formulario)
         ReacomodarPanelTitulo(formulario, t);
         return;
     }
-    QWidget *panel1 = qobject_cast<QWidget *>(componente(formulario, QStringLiteral("Panel1")));
-    if (!componente(formulario, QStringLiteral("LabelMensaje1")) || !panel1)
+    QWidget *panel1 = partes.panelTitulo;
+    if (!partes.creaTitulo || !panel1)
         return;
     const int d = porPpp(formulario, 28);
     for (QWidget *w : panel1->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
@@ -183,6 +205,8 @@ void PrepararTituloReporte(QWidget *formulario)
     t->adjustSize();
     t->show();
     t->raise();
+    if (auto *declarado = dynamic_cast<FormularioReporte *>(formulario))
+        declarado->tituloCreado(t);
     ReacomodarPanelTitulo(formulario, t);
 }
 

@@ -17,6 +17,33 @@ namespace wexa {
 
 class Dataset;
 
+// What the report title, the company header and the placing of the title read of a form.
+struct PartesReporte {
+    QLabel *titulo = nullptr;           // the title label
+    QLabel *subtitulo = nullptr;        // appended to the title when it says "Reporte"
+    QWidget *panelTitulo = nullptr;     // the top panel that holds the title
+    QWidget *panelBajoTitulo = nullptr; // a panel inside it that stays below the title
+    bool creaTitulo = false;            // without a title label, one is put on the title panel
+    QObject *desde = nullptr;           // the period's date edits (their "text")
+    QObject *hasta = nullptr;
+};
+
+// A form that says these parts itself: the screens of the shell's base screen. Other forms are
+// read by the names of their components ("TitleLabel", "Label3", "Panel1", "Panel2",
+// "LabelMensaje1", "desde", "hasta") and take the company connection named MSConnection1.
+class FormularioReporte {
+public:
+    virtual ~FormularioReporte() = default;
+    virtual PartesReporte partesReporte() const = 0;
+    // The company database whose data heads the form's reports.
+    virtual QSqlDatabase baseEmpresa() const = 0;
+    // The title label that PrepararTituloReporte created on the title panel.
+    virtual void tituloCreado(QLabel *titulo) = 0;
+};
+
+// The parts of a form's report, declared or found by name.
+PartesReporte PartesDeReporte(QWidget *formulario);
+
 // The form that holds a component: the first widget up its parent chain that is a window or a
 // screen docked in the main window (the component itself when it is one); none without one.
 QWidget *FormularioPropietario(QObject *componente);
@@ -24,14 +51,14 @@ QWidget *FormularioPropietario(QObject *componente);
 // The title of the report that the component's form produces.
 QString TituloReporte(QObject *componente);
 
-// The company header for the component's form, from the company connection (MSConnection1
-// unless another is given): empty when that connection is missing or closed.
+// The company header for the component's form, from the form's company connection (unless
+// another is given): empty when that connection is missing or closed.
 QStringList EncabezadoReporte(QObject *componente);
 QStringList EncabezadoReporte(QObject *componente, const QSqlDatabase &empresa);
 
 // Sets up the title label of a report screen when it is presented.
 void PrepararTituloReporte(QWidget *formulario);
-// Re-flows the top panel "Panel1" below its title label.
+// Re-flows the title panel below its title label.
 void ReacomodarPanelTitulo(QWidget *formulario, QLabel *etiqueta);
 
 // Fills a check list with the names of the folder's files that match the mask; answers the

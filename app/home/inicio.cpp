@@ -6,7 +6,6 @@
 #include "app/look/presentation.h"
 #include "app/shell/screenregistry.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/messages.h"
 #include "app/look/wexaicons.h"
 
 #include <QDate>
@@ -64,9 +63,8 @@ const QString TRepVencimientosFrm::kSqlVencimientos = QStringLiteral(
     " and importaciones.DESCARGA = 'SI' and saldo > 0.01 and importaciones.cve_pedimento not in ('AF', 'A6', 'A1')"
     " order by Fecha desc");
 
-TfrmInicio::TfrmInicio(QWidget *owner)
-    : QWidget(owner), qTotal1(&Descargasdm->MSConnection1), qMensajes(&Descargasdm->MSConnection1),
-      dsMensajes(&qMensajes)
+TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), qTotal1(&conexion()), qMensajes(&conexion()), dsMensajes(&qMensajes)
 {
     setObjectName(QStringLiteral("TfrmInicio"));
     setAutoFillBackground(true);
@@ -80,8 +78,8 @@ TfrmInicio::TfrmInicio(QWidget *owner)
     qMensajes.setSql(QStringLiteral("select * from MensajesInicio order by mensajesinicio_key"));
     qMensajes.open();
 
-    auto *layout = new QVBoxLayout(this);
-    auto *bienvenido = new QGroupBox(QStringLiteral("Bienvenido"), this);
+    auto *layout = new QVBoxLayout(contenido());
+    auto *bienvenido = new QGroupBox(QStringLiteral("Bienvenido"), contenido());
     auto *filaBienvenido = new QHBoxLayout(bienvenido);
     auto *logo = new QLabel(bienvenido);
     logo->setObjectName(QStringLiteral("Image1"));
@@ -107,7 +105,7 @@ TfrmInicio::TfrmInicio(QWidget *owner)
     auto *enlace = new QLabel(QStringLiteral("<a href=\"#\" style=\"font-weight:bold\">Ver Reporte de Vencimientos</a>"), vencer);
     enlace->setObjectName(QStringLiteral("VerReporte"));
     enlace->setCursor(Qt::PointingHandCursor);
-    connect(enlace, &QLabel::linkActivated, this, [this] { wexa::runGuarded([this] { VerReporte(); }); });
+    connect(enlace, &QLabel::linkActivated, this, [this] { accion([this] { VerReporte(); }); });
     Label2 = new QLabel(vencer);
     Label2->setObjectName(QStringLiteral("Label2"));
     columna->addWidget(enlace);
@@ -116,7 +114,7 @@ TfrmInicio::TfrmInicio(QWidget *owner)
     filaBienvenido->addWidget(vencer, 1);
     layout->addWidget(bienvenido);
 
-    auto *panel = new QWidget(this);
+    auto *panel = new QWidget(contenido());
     auto *filaPanel = new QHBoxLayout(panel);
     auto *mensajes = new QLabel(QStringLiteral("Mensajes"), panel);
     QFont f = mensajes->font();
@@ -134,10 +132,10 @@ TfrmInicio::TfrmInicio(QWidget *owner)
     filaPanel->addWidget(actualizar);
     filaPanel->addWidget(enviar);
     layout->addWidget(panel);
-    connect(actualizar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Actualizar(); }); });
-    connect(enviar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { EnviarArchivo(); }); });
+    alPulsar(actualizar, [this] { Actualizar(); });
+    alPulsar(enviar, [this] { EnviarArchivo(); });
 
-    GridMensajes = new wexa::DataGrid(this);
+    GridMensajes = new wexa::DataGrid(contenido());
     GridMensajes->setObjectName(QStringLiteral("GridMensajes"));
     GridMensajes->setDataSource(&dsMensajes);
     GridMensajes->setColumns({{QStringLiteral("mensaje"), QStringLiteral("Mensaje"), 420},
@@ -153,19 +151,19 @@ TfrmInicio::TfrmInicio(QWidget *owner)
 
 void TfrmInicio::Actualizar()
 {
-    Descargasdm->SP_MensajesInicio();
+    dm().SP_MensajesInicio();
     qMensajes.close();
     qMensajes.open();
 }
 
 void TfrmInicio::VerReporte()
 {
-    TRepVencimientosFrm reporte(this);
+    TRepVencimientosFrm reporte(entorno(), this);
     MostrarModal(&reporte);
 }
 
-TRepVencimientosFrm::TRepVencimientosFrm(QWidget *owner)
-    : QDialog(owner), DS(&Descargasdm->MSConnection1), dsDS(&DS)
+TRepVencimientosFrm::TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), DS(&conexion()), dsDS(&DS)
 {
     setObjectName(QStringLiteral("RepVencimientosFrm"));
     setWindowTitle(QStringLiteral("Reporte de Vencimientos"));
@@ -179,8 +177,8 @@ TRepVencimientosFrm::TRepVencimientosFrm(QWidget *owner)
             .setValue(vence.isNull() ? QVariant() : QVariant(double(QDate::currentDate().daysTo(vence.toDate()))));
     });
 
-    auto *layout = new QVBoxLayout(this);
-    auto *consulta = new QGroupBox(QStringLiteral("Selecione una consulta."), this);
+    auto *layout = new QVBoxLayout(contenido());
+    auto *consulta = new QGroupBox(QStringLiteral("Selecione una consulta."), contenido());
     auto *filaConsulta = new QHBoxLayout(consulta);
     auto *generar = new QPushButton(QStringLiteral("Generar Reporte Vencimientos"), consulta);
     generar->setObjectName(QStringLiteral("Generar"));
@@ -188,7 +186,7 @@ TRepVencimientosFrm::TRepVencimientosFrm(QWidget *owner)
     filaConsulta->addWidget(generar);
     filaConsulta->addStretch(1);
     layout->addWidget(consulta);
-    auto *panel = new QWidget(this);
+    auto *panel = new QWidget(contenido());
     auto *filaPanel = new QHBoxLayout(panel);
     auto *exportar = new QPushButton(QStringLiteral("Exportar el Resultado a Hoja de Calculo"), panel);
     exportar->setObjectName(QStringLiteral("Exportar"));
@@ -196,7 +194,7 @@ TRepVencimientosFrm::TRepVencimientosFrm(QWidget *owner)
     filaPanel->addWidget(exportar);
     filaPanel->addStretch(1);
     layout->addWidget(panel);
-    auto *resultados = new QGroupBox(QStringLiteral("Resultados. "), this);
+    auto *resultados = new QGroupBox(QStringLiteral("Resultados. "), contenido());
     auto *columna = new QVBoxLayout(resultados);
     Grid = new wexa::DataGrid(resultados);
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -231,8 +229,8 @@ TRepVencimientosFrm::TRepVencimientosFrm(QWidget *owner)
     Grid->setFooterVisible(true);
     columna->addWidget(Grid);
     layout->addWidget(resultados, 1);
-    connect(generar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Generar(); }); });
-    connect(exportar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Exportar(); }); });
+    alPulsar(generar, [this] { Generar(); });
+    alPulsar(exportar, [this] { Exportar(); });
 }
 
 void TRepVencimientosFrm::Generar()

@@ -2,18 +2,17 @@
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
+#include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
 
-#include <QDialog>
 #include <QLabel>
-#include <QWidget>
 
 // The start screen: how many temporary-import declarations are about to expire, the expiry
 // report, and the start messages.
-class TfrmInicio : public QWidget {
+class TfrmInicio : public wexa::Pantalla {
     Q_OBJECT
 public:
-    explicit TfrmInicio(QWidget *owner = nullptr);
+    explicit TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
 
     static const QString kSqlPorVencer;
 
@@ -38,10 +37,10 @@ private:
 };
 
 // "Reporte de Vencimientos": every open import line with the date its legal stay ends.
-class TRepVencimientosFrm : public QDialog {
+class TRepVencimientosFrm : public wexa::Pantalla {
     Q_OBJECT
 public:
-    explicit TRepVencimientosFrm(QWidget *owner = nullptr);
+    explicit TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
 
     static const QString kSqlVencimientos;
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -29,6 +30,8 @@ struct ReportCell {
     Qt::Alignment alignment = Qt::AlignLeft;
     double ascent = 0;   // engine pixels
     double lineSpacing = 0;
+    // The lines shaped once, placed by the alignment, relative to the cell's top left.
+    QList<QGlyphRun> glyphs;
     QImage image;        // graphic cells, stretched to the bounds
 };
 

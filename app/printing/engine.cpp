@@ -364,6 +364,11 @@ void TWexaExpressReport::Build()
     FBuilding.marginsMm = FDocumentOut.marginsMm;
     FBuilding.width = FWidth;
     FBuilding.height = FPageHeight;
+    FInfo.assign(static_cast<size_t>(FDocument->nodes.size()), NodeInfo());
+    FBandsOfType.clear();
+    FChildBands.clear();
+    FTexts.clear();
+    FFonts.clear();
 
     QList<Position> positions;
     auto remember = [&](ReportCursor *d) {
@@ -476,9 +481,8 @@ void TWexaExpressReport::NewPage()
         }
     }
     FFooterHeight = 0;
-    for (int i = 0; i < FDocument->nodes.size(); ++i)
-        if (FIsBand[i] && FDocument->nodes[i].prop(QStringLiteral("BandType")) == QLatin1String("rbPageFooter"))
-            FFooterHeight += BandHeight(FDocument->nodes[i]);
+    for (const LayoutNode *n : BandsOfType(QStringLiteral("rbPageFooter")))
+        FFooterHeight += BandHeight(*n);
     PrintBandsOfType(QStringLiteral("rbPageHeader"));
     if (static_cast<qint64>(FY) + FFooterHeight >= static_cast<qint64>(FPageStart) + FPageHeight)
         throw Error(QStringLiteral("El encabezado y pie exceden el alto de la pagina."));
@@ -494,15 +498,46 @@ void TWexaExpressReport::ClosePage()
     FPageOpen = false;
 }
 
+const QList<const LayoutNode *> &TWexaExpressReport::BandsOfType(const QString &bandType)
+{
+    auto it = FBandsOfType.find(bandType);
+    if (it == FBandsOfType.end()) {
+        QList<const LayoutNode *> bands;
+        for (int i = 0; i < FDocument->nodes.size(); ++i)
+            if (FIsBand[i] && FDocument->nodes[i].prop(QStringLiteral("BandType")) == bandType)
+                bands.append(&FDocument->nodes[i]);
+        it = FBandsOfType.insert(bandType, SortedByTop(bands));
+    }
+    return *it;
+}
+
+const QList<const LayoutNode *> &TWexaExpressReport::ChildBands(const QString &name)
+{
+    auto it = FChildBands.find(name);
+    if (it == FChildBands.end()) {
+        QList<const LayoutNode *> bands;
+        const bool isRoot = name == FRootName;
+        for (int i = 0; i < FDocument->nodes.size(); ++i) {
+            if (!FIsBand[i])
+                continue;
+            const LayoutNode &n = FDocument->nodes[i];
+            const QString master = n.prop(QStringLiteral("Master"));
+            if ((!master.isEmpty() && master == name) || (isRoot && master == QLatin1String("Owner"))
+                || (n.has(QStringLiteral("ParentBand")) && n.prop(QStringLiteral("ParentBand")) == name))
+                bands.append(&n);
+        }
+        it = FChildBands.insert(name, SortedByTop(bands));
+    }
+    return *it;
+}
+
 void TWexaExpressReport::PrintBandsOfType(const QString &bandType)
 {
-    QList<const LayoutNode *> bands;
-    for (int i = 0; i < FDocument->nodes.size(); ++i)
-        if (FIsBand[i] && FDocument->nodes[i].prop(QStringLiteral("BandType")) == bandType)
-            bands.append(&FDocument->nodes[i]);
     const bool pageBand = bandType.compare(QLatin1String("rbPageHeader"), Qt::CaseInsensitive) == 0
         || bandType.compare(QLatin1String("rbPageFooter"), Qt::CaseInsensitive) == 0;
-    for (const LayoutNode *n : SortedByTop(bands)) {
+    // A copy: printing a band may fill the table of another band type.
+    const QList<const LayoutNode *> bands = BandsOfType(bandType);
+    for (const LayoutNode *n : bands) {
         PrintBand(*n, pageBand);
         PrintChildBands(n->name);
     }
@@ -520,18 +555,8 @@ void TWexaExpressReport::PrintChildBands(const QString &name)
         ~Pop() { a.removeLast(); }
     } pop{FActive};
 
-    QList<const LayoutNode *> bands;
-    const bool isRoot = name == FRootName;
-    for (int i = 0; i < FDocument->nodes.size(); ++i) {
-        if (!FIsBand[i])
-            continue;
-        const LayoutNode &n = FDocument->nodes[i];
-        const QString master = n.prop(QStringLiteral("Master"));
-        if ((!master.isEmpty() && master == name) || (isRoot && master == QLatin1String("Owner"))
-            || (n.has(QStringLiteral("ParentBand")) && n.prop(QStringLiteral("ParentBand")) == name))
-            bands.append(&n);
-    }
-    for (const LayoutNode *n : SortedByTop(bands)) {
+    const QList<const LayoutNode *> bands = ChildBands(name);
+    for (const LayoutNode *n : bands) {
         if (n->className == QLatin1String("TQRChildBand")) {
             PrintBand(*n, false);
             PrintChildBands(n->name);
@@ -610,15 +635,16 @@ void TWexaExpressReport::PrintBand(const LayoutNode &node, bool pageBand)
         && (node.prop(QStringLiteral("ForceNewPage")) == QLatin1String("True") || room() < space))
         NewPage();
 
-    const TWexaPrintFrame frame = Frame(node.name);
+    const NodeInfo &bandInfo = Info(node);
+    const TWexaPrintFrame frame = bandInfo.frame;
     const bool transparent = IsTrueValue(node.prop(QStringLiteral("TransparentBand")));
     // The band's controls, in paint order: texts, then opaque labels, then pictures and shapes.
     QList<const LayoutNode *> order[3];
-    for (int i : FChildren(node.name)) {
+    for (int i : *bandInfo.children) {
         const LayoutNode &n = FDocument->nodes[i];
         if (FIsBand[i])
             continue;
-        const ReportControl *c = ComponentControl(n.name);
+        const ReportControl *c = Info(n).control;
         using K = ReportControl::Kind;
         int pass = 0;
         if (c && c->kind == K::Label && !c->transparent)
@@ -686,11 +712,69 @@ void TWexaExpressReport::AccumulateSums(ReportCursor *d)
 
 // ---- controls ----
 
-QFont TWexaExpressReport::PrintFont(const LayoutNode &node, const ReportControl &c) const
+TWexaExpressReport::NodeInfo &TWexaExpressReport::Info(const LayoutNode &node)
+{
+    const qsizetype i = &node - FDocument->nodes.constData();
+    static NodeInfo scratch;
+    NodeInfo *info = &scratch;
+    if (i >= 0 && i < static_cast<qsizetype>(FInfo.size()))
+        info = &FInfo[static_cast<size_t>(i)];
+    else
+        scratch = NodeInfo();
+    if (info->ready)
+        return *info;
+    info->control = ComponentControl(node.name);
+    info->wrap = IsTrueValue(node.prop(QStringLiteral("WordWrap"), QStringLiteral("True")));
+    info->autoStretch = node.prop(QStringLiteral("AutoStretch")) == QLatin1String("True");
+    const QString align = node.prop(QStringLiteral("Alignment"));
+    info->alignment = align == QLatin1String("taCenter") ? Qt::AlignHCenter
+        : align == QLatin1String("taRightJustify")       ? Qt::AlignRight
+                                                         : Qt::AlignLeft;
+    if (auto size = IntValue(node.prop(QStringLiteral("FontSize"))); size && *size > 0)
+        info->fontSize = std::min(*size, 400);
+    info->mask = UnquoteValue(node.prop(QStringLiteral("Mask")));
+    info->expression = UnquoteValue(node.prop(QStringLiteral("Expression")));
+    info->shape = node.prop(QStringLiteral("Shape"));
+    info->frame = Frame(node.name);
+    info->children = &FChildren(node.name);
+    info->ready = info != &scratch;
+    return *info;
+}
+
+ReportCursor *TWexaExpressReport::CachedDataSet(const LayoutNode &node)
+{
+    NodeInfo &info = Info(node);
+    if (!info.dataSetKnown) {
+        info.dataSet = NodeDataSet(node);
+        info.dataSetKnown = true;
+    }
+    return info.dataSet;
+}
+
+const TextBlock &TWexaExpressReport::Shaped(const QString &text, const QFont &font, int width, bool wrap,
+                                            Qt::Alignment alignment)
+{
+    int f = static_cast<int>(FFonts.indexOf(font));
+    if (f < 0) {
+        f = static_cast<int>(FFonts.size());
+        FFonts.append(font);
+    }
+    TextKey key{text, f, width, static_cast<int>(alignment) * 2 + (wrap ? 1 : 0)};
+    auto it = FTexts.find(key);
+    if (it == FTexts.end()) {
+        // Bounded: a run over millions of distinct texts keeps only what repeats lately.
+        if (FTexts.size() >= 8192)
+            FTexts.clear();
+        it = FTexts.insert(std::move(key), LayoutText(text, font, width, wrap, alignment));
+    }
+    return *it;
+}
+
+QFont TWexaExpressReport::PrintFont(const LayoutNode &node, const ReportControl &c)
 {
     QFont f = c.font;
-    if (auto size = IntValue(node.prop(QStringLiteral("FontSize"))); size && *size > 0)
-        f.setPointSizeF(std::min(*size, 400));
+    if (const auto &size = Info(node).fontSize)
+        f.setPointSizeF(*size);
     return f;
 }
 
@@ -701,8 +785,9 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
             return QString::number(FPageNumber);
         return QLocale().toString(FRunTime, QLocale::ShortFormat);
     }
+    const NodeInfo &info = Info(node);
     if (!isClass(node, "TQRExpr")) {
-        const ReportControl *c = ComponentControl(node.name);
+        const ReportControl *c = info.control;
         if (!c)
             return {};
         switch (c->kind) {
@@ -711,15 +796,14 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
         case ReportControl::Kind::Memo:
             return c->lines.join(QLatin1Char('\n'));
         case ReportControl::Kind::DBText: {
-            ReportCursor *d = NodeDataSet(node);
+            ReportCursor *d = CachedDataSet(node);
             if (!d || !d->isOpen() || d->isEmpty() || c->dataField.isEmpty())
                 return {};
             const QVariant v = d->fieldValue(c->dataField);
             const ReportFieldType kind = d->fieldKind(c->dataField);
-            const QString mask = UnquoteValue(node.prop(QStringLiteral("Mask")));
-            if (!mask.isEmpty() && kind == ReportFieldType::Numeric && !v.isNull() && v.isValid())
-                return v.metaType() == QMetaType::fromType<Decimal>() ? FormatFloat(mask, v.value<Decimal>())
-                                                                       : FormatFloat(mask, VariantToDouble(v));
+            if (!info.mask.isEmpty() && kind == ReportFieldType::Numeric && !v.isNull() && v.isValid())
+                return v.metaType() == QMetaType::fromType<Decimal>() ? FormatFloat(info.mask, v.value<Decimal>())
+                                                                       : FormatFloat(info.mask, VariantToDouble(v));
             if (kind == ReportFieldType::Memo)
                 return v.toString();
             return d->displayText(c->dataField);
@@ -728,48 +812,50 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
             return {};
         }
     }
-    const QVariant v = EvaluateExpression(UnquoteValue(node.prop(QStringLiteral("Expression"))),
-                                          [this](const QString &n) { return ResolveValue(n); });
+    const QVariant v = EvaluateExpression(info.expression, [this](const QString &n) { return ResolveValue(n); });
     if (!v.isValid() || v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDate)
         return QLocale().toString(v.toDate(), QLocale::ShortFormat);
     if (v.typeId() == QMetaType::QDateTime)
         return QLocale().toString(v.toDateTime().date(), QLocale::ShortFormat);
-    const QString mask = UnquoteValue(node.prop(QStringLiteral("Mask")));
-    if (!mask.isEmpty() && v.metaType() == QMetaType::fromType<Decimal>())
-        return FormatFloat(mask, v.value<Decimal>());
-    if (!mask.isEmpty())
-        return FormatFloat(mask, VariantToDouble(v));
+    if (!info.mask.isEmpty() && v.metaType() == QMetaType::fromType<Decimal>())
+        return FormatFloat(info.mask, v.value<Decimal>());
+    if (!info.mask.isEmpty())
+        return FormatFloat(info.mask, VariantToDouble(v));
     return v.toString();
 }
 
 int TWexaExpressReport::ControlHeight(const LayoutNode &node)
 {
-    const ReportControl *c = ComponentControl(node.name);
+    const NodeInfo &info = Info(node);
+    const ReportControl *c = info.control;
     if (!c)
         return 0;
     const int h = roundPx(c->height * FScale);
-    if (node.prop(QStringLiteral("AutoStretch")) != QLatin1String("True") || !isTextKind(c->kind))
+    if (!info.autoStretch || !isTextKind(c->kind))
         return h;
     const QString t = ControlText(node);
     if (t.isEmpty())
         return h;
     const bool wrap = node.prop(QStringLiteral("WordWrap"), QStringLiteral("True")) == QLatin1String("True")
         || c->kind == ReportControl::Kind::Memo;
-    const TextBlock block = LayoutText(t, PrintFont(node, *c), std::max(1, roundPx(c->width * FScale)), wrap);
-    return std::max(h, block.height);
+    // The width and alignment of the cell that AddControlCell makes, so that it finds it shaped.
+    const int left = roundPx(c->left * FScale);
+    const int right = roundPx((static_cast<double>(c->left) + c->width) * FScale);
+    return std::max(h, Shaped(t, PrintFont(node, *c), std::max(1, right - left), wrap, info.alignment).height);
 }
 
 int TWexaExpressReport::BandHeight(const LayoutNode &node)
 {
-    const ReportControl *panel = ComponentControl(node.name);
+    const NodeInfo &info = Info(node);
+    const ReportControl *panel = info.control;
     if (!panel || panel->kind != ReportControl::Kind::Panel)
         return 0;
     int h = roundPx(panel->height * FScale);
-    for (int i : FChildren(node.name)) {
+    for (int i : *info.children) {
         const LayoutNode &n = FDocument->nodes[i];
-        const ReportControl *c = ComponentControl(n.name);
+        const ReportControl *c = Info(n).control;
         if (!c || !c->visible || !c->enabled || c->top >= panel->height || c->left >= panel->width)
             continue;
         h = std::max(h, roundPx(c->top * FScale) + ControlHeight(n));
@@ -779,7 +865,8 @@ int TWexaExpressReport::BandHeight(const LayoutNode &node)
 
 void TWexaExpressReport::AddControlCell(const LayoutNode &node, const QRect &slice)
 {
-    const ReportControl *c = ComponentControl(node.name);
+    const NodeInfo &info = Info(node);
+    const ReportControl *c = info.control;
     if (!c || !c->visible || !c->enabled)
         return;
     if (const ReportControl *p = ComponentControl(c->parent); p && p->kind == ReportControl::Kind::Panel) {
@@ -802,7 +889,7 @@ void TWexaExpressReport::AddControlCell(const LayoutNode &node, const QRect &sli
         cell.transparent = c->brushClear;
         cell.borderColor = c->penColor;
         cell.sideTop = cell.sideBottom = cell.sideLeft = cell.sideRight = true;
-        const QString shape = node.prop(QStringLiteral("Shape"));
+        const QString &shape = info.shape;
         const int pen = c->penWidth <= 0 ? 1 : c->penWidth;
         if (endsWithNoCase(shape, "HorLine")) {
             top = (top + bottom) / 2;
@@ -833,22 +920,20 @@ void TWexaExpressReport::AddControlCell(const LayoutNode &node, const QRect &sli
     case K::Memo:
     case K::DBText: {
         cell.kind = ReportCell::Kind::Text;
-        const bool wrap = IsTrueValue(node.prop(QStringLiteral("WordWrap"), QStringLiteral("True"))) || c->kind == K::Memo;
-        const QString align = node.prop(QStringLiteral("Alignment"));
-        cell.alignment = align == QLatin1String("taCenter") ? Qt::AlignHCenter
-            : align == QLatin1String("taRightJustify")       ? Qt::AlignRight
-                                                             : Qt::AlignLeft;
+        const bool wrap = info.wrap || c->kind == K::Memo;
+        cell.alignment = info.alignment;
         cell.font = PrintFont(node, *c);
         cell.color = c->color;
         cell.transparent = c->kind == K::Memo ? true : c->transparent;
-        const TWexaPrintFrame &f = Frame(node.name);
+        const TWexaPrintFrame &f = info.frame;
         cell.sideTop = f.DrawTop;
         cell.sideBottom = f.DrawBottom;
         cell.sideLeft = f.DrawLeft;
         cell.sideRight = f.DrawRight;
         cell.borderColor = Qt::black;
-        const TextBlock block = LayoutText(ControlText(node), cell.font, std::max(1, right - left), wrap);
+        const TextBlock &block = Shaped(ControlText(node), cell.font, std::max(1, right - left), wrap, cell.alignment);
         cell.lines = block.lines;
+        cell.glyphs = block.glyphs;
         cell.ascent = block.ascent;
         cell.lineSpacing = block.lineSpacing;
         break;

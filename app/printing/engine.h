@@ -6,6 +6,7 @@
 #include "app/printing/cells.h"
 #include "app/printing/layout.h"
 #include "app/printing/reportform.h"
+#include "app/printing/textlayout.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -98,10 +101,33 @@ private:
     ReportControl *ComponentControl(const QString &name) const;
     bool IsReportNode(const LayoutNode &node) const;
     QList<const LayoutNode *> SortedByTop(QList<const LayoutNode *> nodes) const;
-    QFont PrintFont(const LayoutNode &node, const ReportControl &c) const;
+    QFont PrintFont(const LayoutNode &node, const ReportControl &c);
     void addCell(ReportCell cell);
     const QList<int> &FChildren(const QString &parent);
     static PrintHandler &printHandlerRef();
+
+    // What a run reads of a layout node again and again, read once per run.
+    struct NodeInfo {
+        bool ready = false;
+        ReportControl *control = nullptr;
+        bool wrap = true;
+        bool autoStretch = false;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        std::optional<int> fontSize;
+        QString mask;
+        QString expression;
+        QString shape;
+        TWexaPrintFrame frame;
+        const QList<int> *children = nullptr;
+        bool dataSetKnown = false;
+        ReportCursor *dataSet = nullptr;
+    };
+    NodeInfo &Info(const LayoutNode &node);
+    ReportCursor *CachedDataSet(const LayoutNode &node);
+    // Texts shaped once per run: reports repeat their captions, codes and units on every page.
+    const TextBlock &Shaped(const QString &text, const QFont &font, int width, bool wrap, Qt::Alignment alignment);
+    const QList<const LayoutNode *> &BandsOfType(const QString &bandType);
+    const QList<const LayoutNode *> &ChildBands(const QString &name);
 
     ReportForm &FForm;
     std::shared_ptr<const LayoutEntry> FDocument;
@@ -132,6 +158,22 @@ private:
     QHash<QString, QList<int>> FChildIndex;
     bool FChildIndexBuilt = false;
     QList<QString> FActive; // bands whose children are being printed, to stop cycles
+    std::vector<NodeInfo> FInfo;
+    QHash<QString, QList<const LayoutNode *>> FBandsOfType;
+    QHash<QString, QList<const LayoutNode *>> FChildBands;
+    struct TextKey {
+        QString text;
+        int font;
+        int width;
+        int flags;
+        bool operator==(const TextKey &o) const
+        {
+            return font == o.font && width == o.width && flags == o.flags && text == o.text;
+        }
+    };
+    friend size_t qHash(const TextKey &k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.width, k.flags); }
+    QHash<TextKey, TextBlock> FTexts;
+    QList<QFont> FFonts;
     ReportDocument FDocumentOut;
     ReportDocument FBuilding;
     QPageLayout::Orientation FOrientation = QPageLayout::Portrait;

@@ -1,5 +1,6 @@
 #include "app/printing/numberformat.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -155,6 +156,37 @@ QString apply(const Section &sec, const Decimal &value, bool sign)
 
 } // namespace
 
+namespace {
+
+// A mask read into its sections: positive, negative (when given) and zero (when given).
+struct Mask {
+    Section positive, negative, zero;
+    bool hasNegative = false, hasZero = false;
+};
+
+const Mask &parsedMask(const QString &text)
+{
+    // Reports format thousands of values with the same few masks.
+    thread_local QHash<QString, Mask> masks;
+    auto it = masks.constFind(text);
+    if (it != masks.constEnd())
+        return *it;
+    if (masks.size() > 256)
+        masks.clear();
+    const QStringList parts = text.split(QLatin1Char(';'));
+    Mask m;
+    m.positive = parseSection(parts.value(0));
+    m.hasZero = parts.size() >= 3 && !parts[2].isEmpty();
+    if (m.hasZero)
+        m.zero = parseSection(parts[2]);
+    m.hasNegative = parts.size() >= 2 && !parts[1].isEmpty();
+    if (m.hasNegative)
+        m.negative = parseSection(parts[1]);
+    return *masks.insert(text, m);
+}
+
+} // namespace
+
 QString FormatFloat(const QString &mask, double value)
 {
     if (mask.isEmpty())
@@ -166,17 +198,16 @@ QString FormatFloat(const QString &mask, const Decimal &value)
 {
     if (mask.isEmpty())
         return value.trimmed().toString();
-    const QStringList parts = mask.split(QLatin1Char(';'));
-    const Section pos = parseSection(parts.value(0));
-    if (parts.size() >= 3 && !parts[2].isEmpty()) {
+    const Mask &m = parsedMask(mask);
+    if (m.hasZero) {
         QString ip, dp;
-        roundedDigits(value, pos.maxDec, ip, dp);
+        roundedDigits(value, m.positive.maxDec, ip, dp);
         if (allZero(ip) && allZero(dp))
-            return apply(parseSection(parts[2]), Decimal(), false);
+            return apply(m.zero, Decimal(), false);
     }
-    if (value.signum() < 0 && parts.size() >= 2 && !parts[1].isEmpty())
-        return apply(parseSection(parts[1]), value, false);
-    return apply(pos, value, true);
+    if (value.signum() < 0 && m.hasNegative)
+        return apply(m.negative, value, false);
+    return apply(m.positive, value, true);
 }
 
 } // namespace wexa

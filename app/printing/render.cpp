@@ -44,15 +44,31 @@ void PaintReportPage(QPainter &painter, const ReportPage &page)
     painter.save();
     painter.scale(sx, sy);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // Every state change costs the paint device a graphics-state update: only real changes.
     QFont current;
     bool haveFont = false;
     std::optional<QFontMetricsF> fm;
+    bool clipping = painter.hasClipping();
+    QRect clip;
+    bool textPen = false;
+    auto useTextPen = [&] {
+        if (!textPen) {
+            painter.setPen(Qt::black);
+            textPen = true;
+        }
+    };
     for (const ReportCell &c : page.cells) {
         // Clipping costs a clip path in every PDF: only where a cell leaves its band slice.
-        if (c.clip.isNull() || c.clip.contains(c.bounds))
-            painter.setClipping(false);
-        else
+        if (c.clip.isNull() || c.clip.contains(c.bounds)) {
+            if (clipping) {
+                painter.setClipping(false);
+                clipping = false;
+            }
+        } else if (!clipping || clip != c.clip) {
             painter.setClipRect(c.clip);
+            clipping = true;
+            clip = c.clip;
+        }
         const QRectF r(c.bounds);
         if (c.kind == ReportCell::Kind::Graphic) {
             painter.drawImage(r, c.image);
@@ -60,7 +76,11 @@ void PaintReportPage(QPainter &painter, const ReportPage &page)
         }
         if (!c.transparent)
             painter.fillRect(r, c.color);
-        if (c.kind == ReportCell::Kind::Text && !c.lines.isEmpty()) {
+        if (c.kind == ReportCell::Kind::Text && !c.glyphs.isEmpty()) {
+            useTextPen();
+            for (const QGlyphRun &run : c.glyphs)
+                painter.drawGlyphRun(r.topLeft(), run);
+        } else if (c.kind == ReportCell::Kind::Text && !c.lines.isEmpty()) {
             // Points at 96 dots per inch; the device's own resolution is in the scale already.
             if (!haveFont || !(current == c.font)) {
                 QFont f = c.font;
@@ -70,7 +90,7 @@ void PaintReportPage(QPainter &painter, const ReportPage &page)
                 haveFont = true;
                 fm.emplace(painter.font(), device);
             }
-            painter.setPen(Qt::black);
+            useTextPen();
             double y = r.top() + c.ascent;
             for (const QString &line : c.lines) {
                 double x = r.left();
@@ -82,7 +102,10 @@ void PaintReportPage(QPainter &painter, const ReportPage &page)
                 y += c.lineSpacing;
             }
         }
-        drawSides(painter, c);
+        if (c.sideTop || c.sideBottom || c.sideLeft || c.sideRight) {
+            drawSides(painter, c);
+            textPen = false;
+        }
     }
     // Frame lines of the page and of the band slices stay visible over what the bands hold.
     painter.setClipping(false);

@@ -489,7 +489,7 @@ void TfrmMain::AbrirUsuarios()
             return;
         }
     }
-    Tfrmusuarios usuarios(this);
+    Tfrmusuarios usuarios(wexa::EntornoPantalla::de(*dm), this);
     MostrarModal(&usuarios);
 }
 

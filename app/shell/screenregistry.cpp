@@ -31,10 +31,15 @@ bool PantallaRegistrada(const QString &clase)
 
 QWidget *CrearPantalla(const QString &clase, QWidget *owner)
 {
+    return CrearPantalla(clase, wexa::EntornoPantalla::delPrograma(), owner);
+}
+
+QWidget *CrearPantalla(const QString &clase, const wexa::EntornoPantalla &entorno, QWidget *owner)
+{
     const auto it = registro().pantallas.constFind(clase.toLower());
     if (it == registro().pantallas.constEnd())
         return nullptr;
-    QWidget *w = (*it)(owner);
+    QWidget *w = (*it)(entorno, owner);
     if (!w)
         return nullptr;
     if (w->objectName().isEmpty())

@@ -15,8 +15,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-Tfrmusuarios::Tfrmusuarios(QWidget *parent)
-    : QDialog(parent), qUsuarios(&Descargasdm->MSConnection1), dsUsuarios(&qUsuarios)
+Tfrmusuarios::Tfrmusuarios(const wexa::EntornoPantalla &entorno, QWidget *parent)
+    : wexa::Pantalla(entorno, parent), qUsuarios(&conexion()), dsUsuarios(&qUsuarios)
 {
     setObjectName(QStringLiteral("frmusuarios"));
     setWindowTitle(QStringLiteral("Administracion de Usuarios"));
@@ -37,7 +37,7 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
     qUsuarios.open();
     qUsuarios.field(QStringLiteral("userid")).setRequired(true);
 
-    Grid = new wexa::DataGrid(this);
+    Grid = new wexa::DataGrid(contenido());
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setDataSource(&dsUsuarios);
     Grid->setColumns({{QStringLiteral("userid"), QStringLiteral("UserID")},
@@ -47,7 +47,7 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
                                 {3, QStringLiteral("3 - ")}, {4, QStringLiteral("4 -")}};
     Grid->applyColumns();
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    Navegador = new wexa::DBNavigator(this);
+    Navegador = new wexa::DBNavigator(contenido());
     Navegador->setObjectName(QStringLiteral("Navegador"));
     Navegador->setDataSource(&dsUsuarios);
     Navegador->setDeleteQuestion(QStringLiteral("Desea Borrar el registro ?"));
@@ -58,15 +58,15 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
     borrar->setShortcut(QKeySequence(Qt::Key_Delete));
     auto *actualizar = new QAction(QStringLiteral("Actualizar"), Grid);
     Grid->addActions({agregar, borrar, actualizar});
-    connect(agregar, &QAction::triggered, this, [this] { wexa::runGuarded([this] { Agregar(); }); });
-    connect(borrar, &QAction::triggered, this, [this] { wexa::runGuarded([this] { Borrar(); }); });
-    connect(actualizar, &QAction::triggered, this, [this] { wexa::runGuarded([this] { Actualizar(); }); });
-    connect(Grid->tableView(), &QTableView::doubleClicked, this, [this] { wexa::runGuarded([this] { Modificar(); }); });
+    connect(agregar, &QAction::triggered, this, [this] { accion([this] { Agregar(); }); });
+    connect(borrar, &QAction::triggered, this, [this] { accion([this] { Borrar(); }); });
+    connect(actualizar, &QAction::triggered, this, [this] { accion([this] { Actualizar(); }); });
+    connect(Grid->tableView(), &QTableView::doubleClicked, this, [this] { accion([this] { Modificar(); }); });
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(contenido());
     layout->addWidget(Navegador);
     layout->addWidget(Grid);
-    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), contenido());
     cerrar->setFlat(true);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(cerrar, 0, Qt::AlignHCenter);
@@ -74,7 +74,7 @@ Tfrmusuarios::Tfrmusuarios(QWidget *parent)
 
 void Tfrmusuarios::editarEnDialogo()
 {
-    TfrmUsuariosprop dlg(qUsuarios, this);
+    TfrmUsuariosprop dlg(entorno(), qUsuarios, this);
     if (MostrarModal(&dlg) == mrOk) {
         dlg.Aplicar();
         qUsuarios.post();
@@ -110,22 +110,24 @@ void Tfrmusuarios::Actualizar()
     qUsuarios.refresh();
 }
 
-TfrmUsuariosprop::TfrmUsuariosprop(wexa::Dataset &usuarios, QWidget *parent) : QDialog(parent), usuarios_(usuarios)
+TfrmUsuariosprop::TfrmUsuariosprop(const wexa::EntornoPantalla &entorno, wexa::Dataset &usuarios, QWidget *parent)
+    : wexa::Pantalla(entorno, parent), usuarios_(usuarios)
 {
     setObjectName(QStringLiteral("frmUsuariosprop"));
     setWindowTitle(QStringLiteral("Proforma"));
-    auto *layout = new QVBoxLayout(this);
+    QWidget *c = contenido();
+    auto *layout = new QVBoxLayout(c);
     auto *form = new QFormLayout;
-    Clave = new QLineEdit(usuarios.field(QStringLiteral("userid")).asString().trimmed(), this);
+    Clave = new QLineEdit(usuarios.field(QStringLiteral("userid")).asString().trimmed(), c);
     Clave->setObjectName(QStringLiteral("Clave"));
     Clave->setMaxLength(15);
-    Contrasena = new QLineEdit(this);
+    Contrasena = new QLineEdit(c);
     Contrasena->setObjectName(QStringLiteral("Contrasena"));
     Contrasena->setEchoMode(QLineEdit::Password);
-    Nombre = new QLineEdit(usuarios.field(QStringLiteral("nombre")).asString().trimmed(), this);
+    Nombre = new QLineEdit(usuarios.field(QStringLiteral("nombre")).asString().trimmed(), c);
     Nombre->setObjectName(QStringLiteral("Nombre"));
     Nombre->setMaxLength(50);
-    Tipo = new QComboBox(this);
+    Tipo = new QComboBox(c);
     Tipo->setObjectName(QStringLiteral("Tipo"));
     Tipo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     const int nivel = usuarios.field(QStringLiteral("privilegios")).asInt();
@@ -145,12 +147,12 @@ TfrmUsuariosprop::TfrmUsuariosprop(wexa::Dataset &usuarios, QWidget *parent) : Q
     form->addRow(QStringLiteral("Tipo:"), Tipo);
     layout->addLayout(form);
     auto *fila = new QHBoxLayout;
-    auto *pantallas = new QPushButton(QStringLiteral("Pantallas."), this);
+    auto *pantallas = new QPushButton(QStringLiteral("Pantallas."), c);
     pantallas->setObjectName(QStringLiteral("Pantallas"));
-    auto *aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+    auto *aceptar = new QPushButton(QStringLiteral("Aceptar"), c);
     aceptar->setObjectName(QStringLiteral("OK"));
     aceptar->setDefault(true);
-    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), c);
     cancelar->setObjectName(QStringLiteral("Cancel"));
     for (QPushButton *b : {pantallas, aceptar, cancelar}) {
         b->setFlat(true);
@@ -160,7 +162,7 @@ TfrmUsuariosprop::TfrmUsuariosprop(wexa::Dataset &usuarios, QWidget *parent) : Q
     connect(aceptar, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(cancelar, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(pantallas, &QPushButton::clicked, this, [this] {
-        Tfrmrelaciones rel(usuarios_.field(QStringLiteral("userid")).asString(), this);
+        Tfrmrelaciones rel(this->entorno(), usuarios_.field(QStringLiteral("userid")).asString(), this);
         MostrarModal(&rel);
     });
 }

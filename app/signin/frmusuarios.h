@@ -2,6 +2,7 @@
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
+#include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
 
@@ -10,10 +11,10 @@
 #include <QLineEdit>
 
 // "Administracion de Usuarios": the users of the company and their privilege levels.
-class Tfrmusuarios : public QDialog {
+class Tfrmusuarios : public wexa::Pantalla {
     Q_OBJECT
 public:
-    explicit Tfrmusuarios(QWidget *parent = nullptr);
+    explicit Tfrmusuarios(const wexa::EntornoPantalla &entorno, QWidget *parent = nullptr);
 
     wexa::Dataset qUsuarios;
     wexa::DataSource dsUsuarios;
@@ -34,10 +35,10 @@ private:
 };
 
 // "Proforma": edits the current row of the user list.
-class TfrmUsuariosprop : public QDialog {
+class TfrmUsuariosprop : public wexa::Pantalla {
     Q_OBJECT
 public:
-    TfrmUsuariosprop(wexa::Dataset &usuarios, QWidget *parent = nullptr);
+    TfrmUsuariosprop(const wexa::EntornoPantalla &entorno, wexa::Dataset &usuarios, QWidget *parent = nullptr);
 
     QLineEdit *Clave = nullptr;       // UserID
     QLineEdit *Contrasena = nullptr;  // new password; empty keeps the stored one

@@ -3,7 +3,6 @@
 #include "app/data/error.h"
 #include "app/shell/dmdescargas.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/messages.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -27,47 +26,49 @@ QPushButton *boton(QWidget *parent, const QString &texto, const char *nombre)
 
 } // namespace
 
-Tfrmrelaciones::Tfrmrelaciones(const QString &userId, QWidget *parent) : QDialog(parent), userId_(userId.trimmed())
+Tfrmrelaciones::Tfrmrelaciones(const wexa::EntornoPantalla &entorno, const QString &userId, QWidget *parent)
+    : wexa::Pantalla(entorno, parent), userId_(userId.trimmed())
 {
     setObjectName(QStringLiteral("frmrelaciones"));
     setWindowTitle(QStringLiteral("Relacion de Pantallas."));
     resize(608, 391);
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Pantallas Disponibles."), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Pantallas Asignadas."), this), 0, 2);
-    Disponibles = new QListWidget(this);
+    QWidget *c = contenido();
+    auto *grid = new QGridLayout(c);
+    grid->addWidget(new QLabel(QStringLiteral("Pantallas Disponibles."), c), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Pantallas Asignadas."), c), 0, 2);
+    Disponibles = new QListWidget(c);
     Disponibles->setObjectName(QStringLiteral("Disponibles"));
-    Asignadas = new QListWidget(this);
+    Asignadas = new QListWidget(c);
     Asignadas->setObjectName(QStringLiteral("Asignadas"));
     grid->addWidget(Disponibles, 1, 0);
     grid->addWidget(Asignadas, 1, 2);
     auto *botones = new QVBoxLayout;
-    QPushButton *asignar = boton(this, QStringLiteral("->"), "Asignar");
-    QPushButton *quitar = boton(this, QStringLiteral("<-"), "Quitar");
-    QPushButton *todos = boton(this, QStringLiteral("Asignar Todos ->>"), "AsignarTodos");
-    QPushButton *ninguno = boton(this, QStringLiteral("<<- BorrarTodos"), "BorrarTodos");
+    QPushButton *asignar = boton(c, QStringLiteral("->"), "Asignar");
+    QPushButton *quitar = boton(c, QStringLiteral("<-"), "Quitar");
+    QPushButton *todos = boton(c, QStringLiteral("Asignar Todos ->>"), "AsignarTodos");
+    QPushButton *ninguno = boton(c, QStringLiteral("<<- BorrarTodos"), "BorrarTodos");
     for (QPushButton *b : {asignar, quitar, todos, ninguno})
         botones->addWidget(b);
     botones->addStretch(1);
     grid->addLayout(botones, 1, 1);
-    QPushButton *cerrar = boton(this, QStringLiteral("Cerrar"), "Cerrar");
+    QPushButton *cerrar = boton(c, QStringLiteral("Cerrar"), "Cerrar");
     grid->addWidget(cerrar, 2, 1);
-    connect(asignar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Asignar(); }); });
-    connect(quitar, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { Quitar(); }); });
-    connect(todos, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { AsignarTodos(); }); });
-    connect(ninguno, &QPushButton::clicked, this, [this] { wexa::runGuarded([this] { BorrarTodos(); }); });
+    alPulsar(asignar, [this] { Asignar(); });
+    alPulsar(quitar, [this] { Quitar(); });
+    alPulsar(todos, [this] { AsignarTodos(); });
+    alPulsar(ninguno, [this] { BorrarTodos(); });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void Tfrmrelaciones::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    wexa::runGuarded([this] { Leer(); });
+    accion([this] { Leer(); });
 }
 
 void Tfrmrelaciones::Leer()
 {
-    QSqlDatabase db = Descargasdm->MSConnection1.db();
+    QSqlDatabase db = conexion().db();
     Disponibles->clear();
     Asignadas->clear();
     QSqlQuery q(db);
@@ -96,11 +97,11 @@ void Tfrmrelaciones::Leer()
 
 void Tfrmrelaciones::conceder(const QString &idPantalla)
 {
-    QSqlQuery q(Descargasdm->MSConnection1.db());
+    QSqlQuery q(conexion().db());
     q.prepare(QStringLiteral("insert into pantallausuario (idpantallausuario, idpantalla, idusuario)"
                              " values (:id, :pantalla, :usuario)"));
     q.bindValue(QStringLiteral(":id"),
-                Descargasdm->Generador(QStringLiteral("PantallaUsuario"), QStringLiteral("idpantallausuario")));
+                dm().Generador(QStringLiteral("PantallaUsuario"), QStringLiteral("idpantallausuario")));
     q.bindValue(QStringLiteral(":pantalla"), idPantalla);
     q.bindValue(QStringLiteral(":usuario"), userId_);
     if (!q.exec())
@@ -109,7 +110,7 @@ void Tfrmrelaciones::conceder(const QString &idPantalla)
 
 void Tfrmrelaciones::retirar(qint64 idPantallaUsuario)
 {
-    QSqlQuery q(Descargasdm->MSConnection1.db());
+    QSqlQuery q(conexion().db());
     q.prepare(QStringLiteral("delete from pantallausuario where idpantallausuario = :id"));
     q.bindValue(QStringLiteral(":id"), idPantallaUsuario);
     if (!q.exec())

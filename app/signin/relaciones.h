@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "app/shell/pantalla.h"
 
 class QListWidget;
 
 // "Relacion de Pantallas.": grants and withdraws screens of one user.
-class Tfrmrelaciones : public QDialog {
+class Tfrmrelaciones : public wexa::Pantalla {
     Q_OBJECT
 public:
-    Tfrmrelaciones(const QString &userId, QWidget *parent = nullptr);
+    Tfrmrelaciones(const wexa::EntornoPantalla &entorno, const QString &userId, QWidget *parent = nullptr);
 
     QListWidget *Disponibles = nullptr;
     QListWidget *Asignadas = nullptr;

@@ -1,10 +1,13 @@
 // A 1,000-page report to PDF through the engine (band run and painting), against a bare
 // QPainter loop that paints the same cells on the same kind of device; prints the ratio.
+// Goal: the engine within 1.5 times the bare loop; exits non-zero when it is slower.
+// Run: build/bench/printing/bench_printing [customers, default 1045]
+// Times are the thread's own processor time, best of five interleaved runs, so that other
+// work on a shared machine does not decide the figure.
 #include "app/printing/engine.h"
 #include "app/printing/memorycursor.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,12 +16,27 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace wexa;
 
 namespace {
 
 constexpr int kLinesPerCustomer = 40;
+constexpr double kGoal = 1.5;
+constexpr int kRuns = 5;
+
+qint64 cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct Clock {
+    qint64 start = cpuNow();
+    qint64 elapsed() const { return cpuNow() - start; }
+};
 
 void fill(ReportForm &form, int customers)
 {
@@ -44,8 +62,7 @@ void fill(ReportForm &form, int customers)
 // The same cells, painted with plain QPainter calls.
 qint64 bare(const ReportDocument &doc, QIODevice &out)
 {
-    QElapsedTimer t;
-    t.start();
+    Clock t;
     QPdfWriter w(&out);
     w.setResolution(1200);
     w.setPageLayout(ReportPageLayout(doc));
@@ -80,7 +97,7 @@ qint64 bare(const ReportDocument &doc, QIODevice &out)
         }
     }
     p.end();
-    return t.nsecsElapsed();
+    return t.elapsed();
 }
 
 } // namespace
@@ -98,13 +115,12 @@ int main(int argc, char **argv)
 
     qint64 engineBest = -1, buildBest = -1, bareBest = -1;
     int pages = 0, cells = 0;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer t;
-        t.start();
+    for (int run = 0; run < kRuns; ++run) {
+        Clock t;
         report.Prepare();
-        const qint64 build = t.nsecsElapsed();
+        const qint64 build = t.elapsed();
         report.ExportToPDF(pdf);
-        const qint64 total = t.nsecsElapsed();
+        const qint64 total = t.elapsed();
         engineBest = engineBest < 0 ? total : std::min(engineBest, total);
         buildBest = buildBest < 0 ? build : std::min(buildBest, build);
         pages = report.PageCount();
@@ -119,9 +135,10 @@ int main(int argc, char **argv)
         const qint64 b = bare(doc, out);
         bareBest = bareBest < 0 ? b : std::min(bareBest, b);
     }
+    const double ratio = static_cast<double>(engineBest) / static_cast<double>(bareBest);
     std::printf("pages %d, cells %d\n", pages, cells);
     std::printf("engine (band run %.3f s + paint to PDF): %.3f s\n", buildBest / 1e9, engineBest / 1e9);
     std::printf("bare QPainter loop on the same cells:  %.3f s\n", bareBest / 1e9);
-    std::printf("ratio engine / bare: %.2f\n", static_cast<double>(engineBest) / static_cast<double>(bareBest));
-    return pages >= 1000 ? 0 : 1;
+    std::printf("ratio engine / bare: %.2f (goal at most %.2f)\n", ratio, kGoal);
+    return pages >= 1000 && ratio <= kGoal ? 0 : 1;
 }

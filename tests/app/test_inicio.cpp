@@ -51,14 +51,14 @@ TEST_F(Inicio, CountsDeclarationsWhoseStayEndsWithinTwoMonths)
     declaracion(QStringLiteral("P-NULA"), QStringLiteral("V1"), 17, 0, QVariant(), {5.0});
     declaracion(QStringLiteral("P-NUEVA"), QStringLiteral("IN"), 1, 0, QStringLiteral("SI"), {5.0});
     declaracion(QStringLiteral("P-VENCIDA"), QStringLiteral("IN"), 18, 7, QStringLiteral("SI"), {1.0});
-    TfrmInicio inicio;
+    TfrmInicio inicio(wexa::EntornoPantalla::de(dm));
     // P-VENCE once (two open lines), P-NULA (no discharge mark counts as "SI"), P-VENCIDA.
     EXPECT_EQ(inicio.porVencer(), 3);
     EXPECT_EQ(inicio.Label2->text(), QStringLiteral("Por vencer: 3"));
     EXPECT_TRUE(inicio.Image3->isVisibleTo(&inicio));
     EXPECT_FALSE(inicio.Image2->isVisibleTo(&inicio));
 
-    TRepVencimientosFrm reporte(&inicio);
+    TRepVencimientosFrm reporte(inicio.entorno(), &inicio);
     EXPECT_FALSE(reporte.DS.isActive());
     reporte.Generar();
     QStringList pedimentos;
@@ -81,7 +81,7 @@ TEST_F(Inicio, NothingAboutToExpireShowsTheOtherPicture)
 {
     declaracion(QStringLiteral("P-NUEVA"), QStringLiteral("IN"), 1, 0, QStringLiteral("SI"), {5.0});
     t.exec(QStringLiteral("insert into mensajesinicio (mensaje, clave, importancia) values ('Respaldo pendiente', 'R1', 'ALTA')"));
-    TfrmInicio inicio;
+    TfrmInicio inicio(wexa::EntornoPantalla::de(dm));
     EXPECT_EQ(inicio.porVencer(), 0);
     EXPECT_TRUE(inicio.Image2->isVisibleTo(&inicio));
     EXPECT_FALSE(inicio.Image3->isVisibleTo(&inicio));

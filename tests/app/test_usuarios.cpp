@@ -47,9 +47,9 @@ protected:
 
 TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
 {
-    Tfrmusuarios w;
+    Tfrmusuarios w(wexa::EntornoPantalla::de(dm));
     w.qUsuarios.append();
-    TfrmUsuariosprop prop(w.qUsuarios);
+    TfrmUsuariosprop prop(w.entorno(), w.qUsuarios);
     prop.Clave->setText(QStringLiteral("PEDRO"));
     prop.Nombre->setText(QStringLiteral("PEDRO PEREZ"));
     prop.Contrasena->setText(QStringLiteral("Abc123"));
@@ -63,7 +63,7 @@ TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
 
     // Editing without a password keeps the stored one; a changed id keeps the row.
     w.qUsuarios.edit();
-    TfrmUsuariosprop otra(w.qUsuarios);
+    TfrmUsuariosprop otra(w.entorno(), w.qUsuarios);
     EXPECT_TRUE(otra.Contrasena->text().isEmpty());
     otra.Clave->setText(QStringLiteral("PEDRO2"));
     otra.Aplicar();
@@ -72,7 +72,7 @@ TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
 
     // Grants, all and none.
-    Tfrmrelaciones rel(QStringLiteral("PEDRO2"));
+    Tfrmrelaciones rel(w.entorno(), QStringLiteral("PEDRO2"));
     rel.Leer();
     EXPECT_EQ(rel.Disponibles->count(), 3);
     rel.AsignarTodos();
@@ -92,7 +92,7 @@ TEST_F(Usuarios, NewUserIsStoredWithADigestAndDeletedWithItsGrants)
 TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
 {
     t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios) values ('LUZ', 'LUZ', 2)"));
-    Tfrmusuarios w;
+    Tfrmusuarios w(wexa::EntornoPantalla::de(dm));
     // The level is edited with its pick list.
     const QModelIndex celda = w.Grid->tableView()->model()->index(0, 2);
     QAbstractItemDelegate *delegado = w.Grid->tableView()->itemDelegateForIndex(celda);
@@ -108,7 +108,7 @@ TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
     w.Borrar();
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios")).toInt(), 1);
 
-    Tfrmrelaciones rel(QStringLiteral("LUZ"));
+    Tfrmrelaciones rel(w.entorno(), QStringLiteral("LUZ"));
     rel.Leer();
     rel.AsignarTodos();
     rel.BorrarTodos();

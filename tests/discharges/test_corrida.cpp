@@ -133,10 +133,11 @@ TEST(Corrida, RecordsEveryDataErrorAndGoesOn)
               QStringLiteral("LA CATEGORIA ESTA VACIA O NO TIENE MESES VALIDOS X|BUENA|0|0|%1|%2\n"
                              "ERROR EN DESCARGA SI/NO|VACIA|0|0|%3|0\n"
                              "ERROR EN DESCARGA SI/NO|E-2|%4|0|0|0\n"
-                             "EL VALOR COMERCIAL ESTA EN CERO |BUENA|0|0|%1|%5\n"
-                             "EL VALOR DOLARES ESTA EN CERO |BUENA|0|0|%1|%5\n"
-                             "EL CANTIDAD COMERCIAL ESTA EN CERO |BUENA|0|0|%1|%5\n"
-                             "EL CANTIDAD TARIFA ESTA EN CERO |BUENA|0|0|%1|%5\n"
+                             // The texts' trailing blank goes, as from every varchar value.
+                             "EL VALOR COMERCIAL ESTA EN CERO|BUENA|0|0|%1|%5\n"
+                             "EL VALOR DOLARES ESTA EN CERO|BUENA|0|0|%1|%5\n"
+                             "EL CANTIDAD COMERCIAL ESTA EN CERO|BUENA|0|0|%1|%5\n"
+                             "EL CANTIDAD TARIFA ESTA EN CERO|BUENA|0|0|%1|%5\n"
                              "LA CANTIDAD DE SALIDA ESTA EN CERO|E-1|%6|%7|0|0\n"
                              "EL DESCARGO DIRIGIDO NO CONCUERDA CON LA IMPORTACION (BUENA) (MAT-9)|E-2|%4|%8|0|0\n"
                              "ERROR GRAVE CLAVE DE PRODUCTO DUPLICADA PT-1||0|0|0|0")

@@ -1,5 +1,5 @@
 // The import wizard's window: open a workbook, link, load, and the two error lists.
-#include "app/export/asistentecargadlg.h"
+#include "app/wizard/asistentecargadlg.h"
 #include "tests/export/lectores.h"
 #include "tests/support/testdb.h"
 

@@ -22,8 +22,8 @@ class ModeloHoja;
 class TAsistenteCarga : public QDialog {
     Q_OBJECT
 public:
-    // `empresa`: the company connection (MSConnection1 when not given).
-    explicit TAsistenteCarga(QWidget *owner = nullptr, const QSqlDatabase &empresa = QSqlDatabase());
+    // `empresa`: the company connection the caller works on (a screen's conexion().db()).
+    TAsistenteCarga(QWidget *owner, const QSqlDatabase &empresa);
     ~TAsistenteCarga() override;
 
     struct {

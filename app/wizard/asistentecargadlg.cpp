@@ -1,4 +1,4 @@
-#include "app/export/asistentecargadlg.h"
+#include "app/wizard/asistentecargadlg.h"
 
 #include "app/data/error.h"
 #include "app/look/presentation.h"
@@ -122,13 +122,6 @@ private:
 
 namespace {
 
-QSqlDatabase conexionEmpresa(const QSqlDatabase &dada)
-{
-    if (dada.isValid())
-        return dada;
-    return QSqlDatabase::database(QStringLiteral("MSConnection1"), false);
-}
-
 QPushButton *boton(const QString &texto, const char *nombre, QWidget *parent)
 {
     auto *b = new QPushButton(texto, parent);
@@ -142,7 +135,7 @@ QPushButton *boton(const QString &texto, const char *nombre, QWidget *parent)
 } // namespace
 
 TAsistenteCarga::TAsistenteCarga(QWidget *owner, const QSqlDatabase &empresa)
-    : QDialog(owner), nucleo_(conexionEmpresa(empresa))
+    : QDialog(owner), nucleo_(empresa)
 {
     setObjectName(QStringLiteral("AsistenteCarga"));
     setWindowTitle(QStringLiteral("Asistente de Importacion"));

@@ -1,0 +1,29 @@
+// A screen class from a library outside the shell opens from the dispatcher once its library
+// has registered it.
+#include "tests/app/externa/pantallaexterna.h"
+#include "tests/app/sesion.h"
+
+#include <gtest/gtest.h>
+
+TEST(PantallaExterna, OpensFromTheDispatcherWithTheSessionsConnection)
+{
+    wexa::test::TestDatabase t;
+    t.exec(QStringLiteral("insert into categorias values ('MP', 'MATERIA PRIMA', 18, 540), ('PT', 'PRODUCTO', 18, 540)"));
+    wexa::test::SesionPrueba sesion(t);
+    ASSERT_TRUE(sesion.dm.conectado);
+    TfrmMain &principal = sesion.principal();
+
+    // Not registered yet: the entry does nothing.
+    principal.Outlook1ItemClick(QStringLiteral("Categorias"));
+    EXPECT_EQ(principal.ActiveFrm, 0);
+
+    RegistrarPantallasExternas();
+    principal.Outlook1ItemClick(QStringLiteral("Categorias"));
+    auto *categorias = qobject_cast<TfrmCategoriasExterna *>(principal.frmClient.data());
+    ASSERT_NE(categorias, nullptr);
+    EXPECT_EQ(principal.ActiveFrm, 15);
+    EXPECT_EQ(categorias->parentWidget(), principal.MainPanel);
+    EXPECT_TRUE(categorias->acoplada());
+    EXPECT_EQ(&categorias->conexion(), &sesion.dm.MSConnection1);
+    EXPECT_EQ(categorias->Total->text(), QStringLiteral("Categorias: 2"));
+}
