@@ -72,3 +72,7 @@ create index if not exists descdirdesperdicios_dirigidokey_ix on descdirdesperdi
 -- Waste documents' directed rows are matched by declaration number and part number.
 create index if not exists dirigido_documento_ix on dirigido (documento, clave);
 
+
+-- The batch run reads each material's incoming lines once, in bulk; the index of its former
+-- search line by line only slowed every write of a balance.
+drop index if exists partidas_peps_ix;
