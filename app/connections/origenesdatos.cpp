@@ -34,10 +34,10 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     ODBC.addDataField(QStringLiteral("GUARDADA"), wexa::FieldType::String, 0);
     // The card shows the password as asterisks only.
     ODBC.addCalculatedField(QStringLiteral("CLAVE"), wexa::FieldType::String, 100).setDisplayLabel(QStringLiteral("PASSWORD"));
-    ODBC.onCalcFields = [](wexa::Dataset &d) {
+    ODBC.onCalcFields.add([](wexa::Dataset &d) {
         d.field(QStringLiteral("CLAVE")).setValue(d.field(QStringLiteral("PASSWORD")).asString().isEmpty()
                                                       ? QString() : QStringLiteral("********"));
-    };
+    });
 
     auto *layout = new QVBoxLayout(this);
     auto *catalogo = new QGroupBox(QStringLiteral("Catalogo de conexiones"), this);
