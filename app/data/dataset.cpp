@@ -395,17 +395,7 @@ int Dataset::execSql()
         values << query_.params.value(n);
     if (parsed_.names.isEmpty() || isPreparable(query_.sql)) {
         QSqlQuery q(db);
-        if (parsed_.names.isEmpty()) {
-            if (!q.exec(parsed_.text))
-                throw Error::deSql(q.lastError());
-        } else {
-            if (!q.prepare(parsed_.dollarText))
-                throw Error::deSql(q.lastError());
-            for (const QVariant &v : values)
-                q.addBindValue(bindableValue(v));
-            if (!q.exec())
-                throw Error::deSql(q.lastError());
-        }
+        execBound(q, parsed_, values);
         return q.numRowsAffected();
     }
     return execParams(db, parsed_.dollarText, values).rowsAffected;

@@ -26,22 +26,6 @@ void makeReader(QSqlQuery &q)
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
 }
 
-void prepareAndBind(QSqlQuery &q, const ParsedSql &p, const QVariantList &values)
-{
-    if (p.names.isEmpty()) {
-        if (!q.exec(p.text))
-            throw Error::deSql(q.lastError());
-        return;
-    }
-    // $n markers go to the driver as they stand, one value per distinct name.
-    if (!q.prepare(p.dollarText))
-        throw Error::deSql(q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(bindableValue(v));
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
-}
-
 // Every row the query still has, packed into the store; how many came.
 int readRows(QSqlQuery &q, RowStore &rows, const QBitArray &numeric)
 {
@@ -69,7 +53,7 @@ public:
     {
         query_.emplace(db);
         makeReader(*query_);
-        prepareAndBind(*query_, statement, values);
+        execBound(*query_, statement, values);
         return query_->record();
     }
 
@@ -171,7 +155,7 @@ public:
         query_.emplace(db);
         makeReader(*query_);
         try {
-            prepareAndBind(*query_, statement, values);
+            execBound(*query_, statement, values);
         } catch (...) {
             query_.reset();
             throw;

@@ -62,6 +62,8 @@ bool isNumericValue(const QVariant &v)
     case QMetaType::Float:
     case QMetaType::Short:
     case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;

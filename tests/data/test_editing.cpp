@@ -318,3 +318,42 @@ TEST_F(EditTest, CalculatedAndLookupFields)
     EXPECT_EQ(calcs, once);   // calculated once per record
     EXPECT_THROW(lines.field(QStringLiteral("total")).setValue(1), wexa::Error);
 }
+
+TEST_F(EditTest, EveryListenerOfAnEventRunsUntilItsSubscriptionEnds)
+{
+    docs.open();
+    QStringList log;
+    // The screen's own handler and a listener of its own lifetime: neither replaces the other.
+    docs.afterScroll.add([&](Dataset &) { log << QStringLiteral("pantalla"); });
+    {
+        wexa::Subscription grid = docs.afterScroll.subscribe([&](Dataset &) { log << QStringLiteral("grid"); });
+        docs.next();
+        EXPECT_EQ(log, (QStringList{"pantalla", "grid"}));
+    }
+    log.clear();
+    docs.next();
+    EXPECT_EQ(log, QStringList{"pantalla"});   // the grid went, its handler with it
+
+    // A "before" handler that refuses stops the handlers after it and the post itself.
+    docs.beforePost.add([](Dataset &) { throw wexa::Abort(); });
+    bool later = false;
+    docs.beforePost.add([&](Dataset &) { later = true; });
+    docs.edit();
+    docs.field(QStringLiteral("cliente")).setValue(QStringLiteral("Otro"));
+    EXPECT_THROW(docs.post(), wexa::Abort);
+    EXPECT_FALSE(later);
+    EXPECT_EQ(docs.state(), DatasetState::Edit);
+    docs.cancel();
+
+    // A handler added while the event runs waits for the next time.
+    wexa::Subscription added;
+    int runs = 0;
+    wexa::Subscription adder = docs.afterScroll.subscribe([&](Dataset &d) {
+        if (!added.isActive())
+            added = d.afterScroll.subscribe([&](Dataset &) { ++runs; });
+    });
+    docs.first();
+    EXPECT_EQ(runs, 0);
+    docs.next();
+    EXPECT_EQ(runs, 1);
+}
