@@ -441,11 +441,7 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent)
     rebuild();
 }
 
-PivotGrid::~PivotGrid()
-{
-    for (const auto &l : std::as_const(links_))
-        disconnect(l);
-}
+PivotGrid::~PivotGrid() = default;
 
 PivotAreaBar *PivotGrid::areaBar(PivotArea area) const
 {
@@ -454,13 +450,11 @@ PivotAreaBar *PivotGrid::areaBar(PivotArea area) const
 
 void PivotGrid::setDataSource(DataSource *source)
 {
-    for (const auto &l : std::as_const(links_))
-        disconnect(l);
     links_.clear();
     source_ = source;
     if (source) {
-        links_ << connect(source, &DataSource::activeChanged, this, [this](bool) { reload(); });
-        links_ << connect(source, &DataSource::datasetReplaced, this, &PivotGrid::reload);
+        links_.push_back(source->activeChanged.subscribe([this](bool) { reload(); }));
+        links_.push_back(source->datasetReplaced.subscribe([this] { reload(); }));
     }
     reload();
 }

@@ -139,7 +139,7 @@ private:
 
     PivotCube cube_;
     QPointer<DataSource> source_;
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
     PivotAreaBar *bars_[4];
     QTableView *headerView_;
     QTableView *bodyView_;
