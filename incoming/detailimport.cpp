@@ -229,7 +229,7 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
         const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
         lblTipomaterial->setText(f ? f->asString() : QString());
     };
-    connect(DataSource1, &DataSource::dataChanged, this, mostrarTipo);
+    DataSource1->dataChanged.add([mostrarTipo](Field *) { mostrarTipo(); });
 
     // "Ayuda para el Calculo".
     edFacInc = enlazar(new DBNumericEdit, QStringLiteral("FacInc"));

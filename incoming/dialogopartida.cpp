@@ -114,7 +114,7 @@ bool DialogoPartida::verifica()
 {
     Dataset &l = linea();
     if (l.isEditing())
-        emit l.updateDataRequested();
+        l.updateDataRequested();
     QString faltan;
     for (const Requerido &r : requeridos_) {
         const Field &f = l.field(r.columna);
@@ -185,7 +185,7 @@ void DialogoPartida::calcular(const Calculadora &calculo)
     Dataset &l = linea();
     if (!l.isEditing())
         return;
-    emit l.updateDataRequested();
+    l.updateDataRequested();
     ValoresDataset v(l);
     calculo(v, tasas());
 }
@@ -251,7 +251,7 @@ void DialogoPartida::buscarNumeroParte(bool conNico)
     Dataset &l = linea();
     if (!l.isEditing())
         return;
-    emit l.updateDataRequested();
+    l.updateDataRequested();
     QSqlQuery q(conexion().db());
     q.setForwardOnly(true);
     q.prepare(parseSql(Sql[QStringLiteral("qCodigo")]).text);

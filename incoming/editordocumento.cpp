@@ -213,27 +213,27 @@ void EditorDocumento::enlazarEventos()
     connect(mnuBorrar, &QAction::triggered, this, [this] { accion([this] { borrarPartida(); }); });
     connect(mnuActualizar, &QAction::triggered, this, [this] { accion([this] { actualizarPartidas(); }); });
 
-    Table1->onNewRecord = [this](Dataset &ds) {
+    Table1->onNewRecord.add([this](Dataset &ds) {
         ds.field(familia_.claveEncabezado).setValue(dm().Generador(familia_.tablaEncabezado, familia_.claveEncabezado));
         valoresEncabezado(ds);
-    };
-    Table1->afterInsert = [this](Dataset &) {
+    });
+    Table1->afterInsert.add([this](Dataset &) {
         PageControl1->setCurrentWidget(tabDatos);
         if (QWidget *w = primerControl())
             w->setFocus();
-    };
-    Table1->beforePost = [this](Dataset &ds) {
+    });
+    Table1->beforePost.add([this](Dataset &ds) {
         const QString texto = errores(ds);
         if (!texto.isEmpty())
             throw Error(familia_.prefijoErrores + texto);
         antesDeGuardarEncabezado(ds);
-    };
-    Table1->afterPost = [this](Dataset &) {
+    });
+    Table1->afterPost.add([this](Dataset &) {
         // A new month is listed at once.
         qFiltros->refresh();
-    };
-    Table1->afterOpen = [this](Dataset &ds) { actualizarVisibilidad(!ds.isEmpty()); };
-    connect(Table1, &Dataset::stateChanged, this, [this](DatasetState s) {
+    });
+    Table1->afterOpen.add([this](Dataset &ds) { actualizarVisibilidad(!ds.isEmpty()); });
+    Table1->stateChanged.add([this](DatasetState s) {
         BitBtn1->setEnabled(s == DatasetState::Insert || s == DatasetState::Edit);
         if (s == DatasetState::Insert || s == DatasetState::Edit)
             PageControl1->setCurrentWidget(tabDatos);
@@ -241,21 +241,21 @@ void EditorDocumento::enlazarEventos()
             actualizarVisibilidad(s != DatasetState::Insert);
     });
 
-    lineas->onNewRecord = [this](Dataset &l) {
+    lineas->onNewRecord.add([this](Dataset &l) {
         l.field(familia_.ligaPartida).setValue(Table1->field(familia_.claveEncabezado).value());
         l.field(familia_.clavePartida).setValue(dm().Generador(familia_.tablaPartidas, familia_.clavePartida));
         for (const QString &c : ordenRecordados_)
             l.field(c).setValue(recordados_.value(c.toLower()));
         valoresPartida(l);
-    };
-    lineas->afterInsert = [this](Dataset &) { DBGridlist->setFocus(); };
-    lineas->beforePost = [this](Dataset &l) {
+    });
+    lineas->afterInsert.add([this](Dataset &) { DBGridlist->setFocus(); });
+    lineas->beforePost.add([this](Dataset &l) {
         recordar(l);
         if (Table1->state() == DatasetState::Insert)
             Table1->post();
         antesDeGuardarPartida(l);
-    };
-    lineas->beforeApply = [this](Dataset &l, UpdateKind kind) {
+    });
+    lineas->beforeApply.add([this](Dataset &l, UpdateKind kind) {
         if (kind == UpdateKind::Delete) {
             antesDeBorrar(l);
             for (const QString &paso : borrados_.value(lineas))
@@ -263,20 +263,21 @@ void EditorDocumento::enlazarEventos()
             return;
         }
         alAplicarPartida(l, kind);
-    };
-    lineas->afterPost = [this](Dataset &) {
+    });
+    auto releerTotales = [this](Dataset &) {
         if (Totales->isActive())
             Totales->refresh();
     };
-    lineas->afterDelete = lineas->afterPost;
+    lineas->afterPost.add(releerTotales);
+    lineas->afterDelete.add(releerTotales);
 
-    Table1->beforeApply = [this](Dataset &ds, UpdateKind kind) {
+    Table1->beforeApply.add([this](Dataset &ds, UpdateKind kind) {
         if (kind != UpdateKind::Delete)
             return;
         antesDeBorrar(ds);
         for (const QString &paso : borrados_.value(Table1))
             ejecutarTexto(paso, ds);
-    };
+    });
 }
 
 QString EditorDocumento::errores(Dataset &ds)

@@ -249,17 +249,17 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
 
     // The material type of each line, from the screen's caches.
     lineas->addCalculatedField(QStringLiteral("Tipomaterial"), FieldType::String, 150);
-    lineas->onCalcFields = [this](Dataset &l) { calcularTipoMaterial(l); };
+    calculo_ = lineas->onCalcFields.subscribe([this](Dataset &l) { calcularTipoMaterial(l); });
     cargarCaches();
 
-    connect(DataSource1, &DataSource::dataChanged, this, [this] { reglasDeClave(false); });
+    DataSource1->dataChanged.add([this](Field *) { reglasDeClave(false); });
     abrir();
 }
 
 TfrmImportacion::~TfrmImportacion()
 {
     // The calculation is detached before the caches go.
-    lineas->onCalcFields = nullptr;
+    calculo_.reset();
 }
 
 void TfrmImportacion::construirEncabezado()
@@ -501,7 +501,7 @@ void TfrmImportacion::construirPestanas()
     gridDesensamble->hide();
     zonaPartidas->addWidget(gridDesensamble, 1);
     connect(gridDesensamble, &DataGrid::buttonClicked, this, [this](int, int) { accion([this] { crearEstructuras(); }); });
-    qDesensamble->beforePost = [this](Dataset &d) {
+    qDesensamble->beforePost.add([this](Dataset &d) {
         QString e;
         auto vacio = [&](const char *c) { return d.field(QString::fromLatin1(c)).isNull()
                                                  || d.field(QString::fromLatin1(c)).asString().trimmed().isEmpty(); };
@@ -522,7 +522,7 @@ void TfrmImportacion::construirPestanas()
         if (!e.isEmpty())
             throw Error(QStringLiteral("Error: ") + e);
         d.field(QStringLiteral("importacionlink")).setValue(Table1->field(QStringLiteral("Ipedimentokey")).value());
-    };
+    });
 }
 
 void TfrmImportacion::cargarCaches()

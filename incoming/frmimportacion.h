@@ -84,6 +84,7 @@ private:
     void calcularTipoMaterial(Dataset &l);
     void cargarCaches();
 
+    Subscription calculo_;
     QHash<QString, QVariant> diasPorCategoria_;   // FDiasPorCategoria
     QHash<QString, QString> tipoPorMaterial_;     // FTipoPorMaterial
     DataSource *dsAgentes_;

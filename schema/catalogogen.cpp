@@ -137,9 +137,12 @@ Foto tomarFoto(const QSqlDatabase &db)
         }
     }
     {
+        // The trimming trigger functions are written by the installer from each table's own
+        // columns (db/base/functions/010_recorte.sql); they belong to their tables, not to the catalogue.
         QSqlQuery q = consulta(db, QStringLiteral("select p.oid, n.nspname, p.proname, p.prokind::text"
                                                   "  from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
-                                                  " where true")
+                                                  " where not (n.nspname = 'dbo' and p.proname like 'recorte\\_%'"
+                                                  "            and p.prorettype = 'trigger'::regtype and p.pronargs = 0)")
                                        + ajeno.arg(QStringLiteral("p.oid")));
         while (q.next()) {
             ObjetoDiseno o;

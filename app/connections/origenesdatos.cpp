@@ -30,12 +30,14 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     resize(548, 465);
     for (const char *campo : {"SERVER", "DATABASE", "USER", "PASSWORD"})
         ODBC.addDataField(QString::fromLatin1(campo), wexa::FieldType::String, 100);
+    // A stored password this workstation cannot read, kept as it was (never shown).
+    ODBC.addDataField(QStringLiteral("GUARDADA"), wexa::FieldType::String, 0);
     // The card shows the password as asterisks only.
     ODBC.addCalculatedField(QStringLiteral("CLAVE"), wexa::FieldType::String, 100).setDisplayLabel(QStringLiteral("PASSWORD"));
-    ODBC.onCalcFields = [](wexa::Dataset &d) {
+    ODBC.onCalcFields.add([](wexa::Dataset &d) {
         d.field(QStringLiteral("CLAVE")).setValue(d.field(QStringLiteral("PASSWORD")).asString().isEmpty()
                                                       ? QString() : QStringLiteral("********"));
-    };
+    });
 
     auto *layout = new QVBoxLayout(this);
     auto *catalogo = new QGroupBox(QStringLiteral("Catalogo de conexiones"), this);
@@ -128,6 +130,7 @@ void TfrmOrigenesDatos::setEntradas(const QList<EntradaConexion> &entradas)
         ODBC.field(QStringLiteral("DATABASE")).setValue(e.database);
         ODBC.field(QStringLiteral("USER")).setValue(e.user);
         ODBC.field(QStringLiteral("PASSWORD")).setValue(e.password);
+        ODBC.field(QStringLiteral("GUARDADA")).setValue(e.password.isEmpty() ? e.guardada : QString());
         ODBC.post();
     }
     ODBC.first();
@@ -144,14 +147,28 @@ QList<EntradaConexion> TfrmOrigenesDatos::entradas() const
             const wexa::Field *f = t.findField(QString::fromLatin1(campo));
             return t.valueAt(i, f->index()).toString();
         };
-        l << EntradaConexion{valor("SERVER"), valor("DATABASE"), valor("USER"), valor("PASSWORD")};
+        l << EntradaConexion{valor("SERVER"), valor("DATABASE"), valor("USER"), valor("PASSWORD"), valor("GUARDADA"), {}};
     }
     return l;
 }
 
 void TfrmOrigenesDatos::FormCreate()
 {
-    const QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta_);
+    QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta_);
+    // A password this workstation cannot read is asked for again; the other fields stay.
+    for (EntradaConexion &e : leidas) {
+        if (e.guardada.isEmpty())
+            continue;
+        QString nueva;
+        if (PedirTexto(QStringLiteral("Origenes de Datos"),
+                       QString(QChar(31)) + QStringLiteral("La contraseña guardada de %1 en %2 / %3 no se puede leer. %4 Escríbala de nuevo:")
+                                                .arg(e.user, e.server, e.database, e.motivo),
+                       nueva)
+            && !nueva.isEmpty()) {
+            e.password = nueva;
+            e.guardada.clear();
+        }
+    }
     setEntradas(leidas);
     if (leidas.isEmpty()) {
         Database->clear();
@@ -177,6 +194,7 @@ void TfrmOrigenesDatos::CambiarContrasena()
     if (!ODBC.isEditing())
         ODBC.edit();
     ODBC.field(QStringLiteral("PASSWORD")).setValue(nueva);
+    ODBC.field(QStringLiteral("GUARDADA")).clear();
     ODBC.post();
 }
 

@@ -478,16 +478,18 @@ void TfrmMain::AbrirUsuarios()
     TDescargasdm *dm = Descargasdm;
     if (!dm)
         return;
-    // Only a signed-in administrator keeps the users, except while the company has none.
-    const bool administrador = dm->conectado && modoSesion == ModoSesion::Sql && dm->nivel == 1 &&
-                               dm->MSConnection1.isOpen();
-    if (!administrador) {
-        if (!dm->MSConnection1.isOpen())
-            dm->MSConnection1.open();
-        if (!NoHayAdministrador(dm->MSConnection1.db())) {
-            MostrarMensaje(QStringLiteral("Solo un administrador puede administrar los usuarios."));
-            return;
-        }
+    // The users are kept by a signed-in user only: an administrator or, while the company has
+    // none, whoever signed in, so that one can be named.
+    const bool dentro = dm->conectado && dm->MSConnection1.isOpen() &&
+                        ((modoSesion == ModoSesion::Sql && !dm->usuario.isEmpty()) || modoSesion == ModoSesion::Windows);
+    if (!dentro) {
+        MostrarMensaje(QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo."));
+        return;
+    }
+    const bool administrador = modoSesion == ModoSesion::Sql && dm->nivel == 1;
+    if (!administrador && !NoHayAdministrador(dm->MSConnection1.db())) {
+        MostrarMensaje(QStringLiteral("Solo un administrador puede administrar los usuarios."));
+        return;
     }
     Tfrmusuarios usuarios(wexa::EntornoPantalla::de(*dm), this);
     MostrarModal(&usuarios);

@@ -164,6 +164,9 @@ bool TPasswordDlg::FormCloseQuery()
             if (!u.exec())
                 throw wexa::Error::deSql(u.lastError());
         }
+    } else {
+        // A name that does not exist costs the same check, so the time does not tell.
+        VerificarClave(Password->text(), QString());
     }
     q.finish();
     dm->usuario = User->text();

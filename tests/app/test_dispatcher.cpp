@@ -9,7 +9,9 @@
 #include "app/shell/screentable.h"
 #include "tests/support/testdb.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +245,39 @@ TEST_F(Dispatcher, WindowsSignInOpensEveryScreenWithoutRegistering)
     principal->Outlook1ItemClick(QStringLiteral("Clientes"));
     EXPECT_EQ(principal->ActiveFrm, 5);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 0);
+}
+
+TEST_F(Dispatcher, TheUsersWindowNeedsASignedInUser)
+{
+    abrir(rol, QStringLiteral("pw-") + rol);
+    dm.conectar(catalogo->parametrosActuales()); // connected, nobody signed in
+    QAction *usuarios = nullptr;
+    for (QAction *a : principal->menuAdministracion->actions())
+        if (a->text() == QLatin1String("Usuarios"))
+            usuarios = a;
+    ASSERT_NE(usuarios, nullptr);
+    // What "Usuarios" shows: the message, or the users window (closed at once).
+    const auto abrirUsuarios = [&] {
+        QString visto;
+        const QStringList mensajes = conDialogos([&] { usuarios->trigger(); }, {[&](QDialog *d) {
+                                                     visto = d->objectName();
+                                                     d->done(QDialog::Rejected);
+                                                 }});
+        return mensajes.isEmpty() ? visto : mensajes.first();
+    };
+
+    // The company has no administrator yet (ANA has level 2): still nobody may come in unsigned.
+    EXPECT_EQ(abrirUsuarios(), QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo."));
+    // Signed in, ANA may open it to name an administrator...
+    entrarComo(QStringLiteral("ANA"), QStringLiteral("secreta"));
+    ASSERT_TRUE(dm.conectado);
+    EXPECT_EQ(abrirUsuarios(), QStringLiteral("frmusuarios"));
+    // ...and once there is one, only an administrator may.
+    t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave) values ('LUIS', 'LUIS', 1, '%1')")
+               .arg(ProtegerClave(QStringLiteral("jefe"))));
+    EXPECT_EQ(abrirUsuarios(), QStringLiteral("Solo un administrador puede administrar los usuarios."));
+    entrarComo(QStringLiteral("LUIS"), QStringLiteral("jefe"));
+    EXPECT_EQ(abrirUsuarios(), QStringLiteral("frmusuarios"));
 }
 
 TEST_F(Dispatcher, PlainTextPasswordIsAcceptedOnceAndReplacedByItsDigest)

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -19,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using wexa::test::TestDatabase;
 
@@ -200,6 +204,126 @@ TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
     EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
     EXPECT_TRUE(dm.MSConnection1.isOpen());
     frmOrigenesDatos = nullptr;
+}
+
+namespace {
+
+// The user's configuration folder of this test alone, with its key.
+class CarpetaPropia {
+public:
+    CarpetaPropia() : antes_(qgetenv("HOME"))
+    {
+        qputenv("HOME", casa_.path().toLocal8Bit());
+        carpeta_ = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    }
+    ~CarpetaPropia() { qputenv("HOME", antes_); }
+    QString carpeta() const { return carpeta_; }
+    QString clave() const { return carpeta_ + QStringLiteral("/clave-conexiones.key"); }
+
+private:
+    QTemporaryDir casa_;
+    QByteArray antes_;
+    QString carpeta_;
+};
+
+mode_t permisos(const QString &ruta)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST_F(Shell, TheCatalogueKeyIsReadableByItsOwnerAlone)
+{
+    CarpetaPropia propia;
+    const QString protegido = ProtegerSecreto(QStringLiteral("Secreto#2026"));
+    EXPECT_EQ(permisos(propia.clave()), mode_t(0600));
+    EXPECT_EQ(permisos(propia.carpeta()), mode_t(0700));
+
+    // A key others may read is not used, for reading or for writing; nor is a damaged one
+    // replaced by a new one.
+    ASSERT_EQ(::chmod(QFile::encodeName(propia.clave()).constData(), 0644), 0);
+    const QString mensaje = QStringLiteral("La clave de las conexiones %1 puede ser leída por otros usuarios (permisos 0644);"
+                                           " déjela solo para su dueño (chmod 600).").arg(propia.clave());
+    for (const auto &paso : std::vector<std::function<void()>>{[&] { DesprotegerSecreto(protegido); },
+                                                                 [] { ProtegerSecreto(QStringLiteral("otro")); }}) {
+        try {
+            paso();
+            ADD_FAILURE() << "aceptada";
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje(), mensaje);
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(propia.clave()).constData(), 0600), 0);
+    EXPECT_EQ(DesprotegerSecreto(protegido), QStringLiteral("Secreto#2026"));
+    QFile clave(propia.clave());
+    ASSERT_TRUE(clave.open(QIODevice::WriteOnly | QIODevice::Append));
+    clave.write("x");
+    clave.close();
+    EXPECT_THROW(ProtegerSecreto(QStringLiteral("otro")), wexa::Error);
+    EXPECT_EQ(QFileInfo(propia.clave()).size(), 33);
+}
+
+TEST_F(Shell, AnEntryWhosePasswordCannotBeReadKeepsItsFieldsAndAsksAgain)
+{
+    CarpetaPropia propia;
+    const QString ruta = catalogoCon({{QStringLiteral("srv"), QStringLiteral("db1"), QStringLiteral("ana"), QStringLiteral("Secreto#2026")},
+                                      {QStringLiteral("srv2"), QStringLiteral("db2"), QStringLiteral("bob"), QStringLiteral("otra")}});
+    QFile clave(propia.clave());
+    ASSERT_TRUE(clave.open(QIODevice::ReadOnly));
+    const QByteArray vieja = clave.readAll();
+    clave.close();
+    ASSERT_TRUE(clave.remove()); // the key is lost
+
+    const QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta);
+    ASSERT_EQ(leidas.size(), 2);
+    EXPECT_EQ(leidas.at(1).server, QStringLiteral("srv2"));
+    EXPECT_EQ(leidas.at(1).database, QStringLiteral("db2"));
+    EXPECT_EQ(leidas.at(1).user, QStringLiteral("bob"));
+    EXPECT_TRUE(leidas.at(1).password.isEmpty());
+
+    // The window asks for each such password; the first is typed again, the second is not.
+    QStringList preguntas;
+    std::function<void()> responder;
+    int respuestas = 0;
+    responder = [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d) {
+            QTimer::singleShot(10, responder);
+            return;
+        }
+        preguntas << d->findChild<QLabel *>(QStringLiteral("Prompt"))->text();
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("Edit"));
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        if (++respuestas == 1) {
+            edit->setText(QStringLiteral("Nueva#1"));
+            QTimer::singleShot(10, responder);
+            d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        } else {
+            d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
+        }
+    };
+    QTimer::singleShot(0, responder);
+    {
+        TfrmOrigenesDatos catalogo(nullptr, ruta);
+        EXPECT_EQ(preguntas, (QStringList{
+            QStringLiteral("La contraseña guardada de ana en srv / db1 no se puede leer. La clave de este equipo no es la que la protegió."
+                           " Escríbala de nuevo:"),
+            QStringLiteral("La contraseña guardada de bob en srv2 / db2 no se puede leer. La clave de este equipo no es la que la protegió."
+                           " Escríbala de nuevo:")}));
+        EXPECT_EQ(catalogo.user->text(), QStringLiteral("ana"));
+        EXPECT_EQ(catalogo.pass->text(), QStringLiteral("Nueva#1"));
+        catalogo.Guardar();
+    }
+    frmOrigenesDatos = nullptr;
+    EXPECT_EQ(LeerCatalogoConexiones(ruta).at(0).password, QStringLiteral("Nueva#1"));
+
+    // The password not typed again is kept as it was stored: with the old key back, it reads.
+    ASSERT_TRUE(clave.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    clave.write(vieja);
+    clave.close();
+    EXPECT_EQ(LeerCatalogoConexiones(ruta).at(1).password, QStringLiteral("otra"));
 }
 
 TEST_F(Shell, TheFirstEntryIsCurrentAgainAtTheNextStart)

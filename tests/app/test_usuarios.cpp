@@ -1,4 +1,5 @@
 // The users window, its edit dialog and the screen grants.
+#include "app/shell/instalacion.h"
 #include "app/signin/claves.h"
 #include "app/shell/dmdescargas.h"
 #include "app/signin/frmusuarios.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -116,12 +118,29 @@ TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
     EXPECT_EQ(rel.Asignadas->count(), 0);
 }
 
-TEST_F(Usuarios, FirstAccountComesFromTheInstallationSetting)
+TEST_F(Usuarios, FirstAccountAndTheInstallationsSecretsComeFromTheSystemFileOnly)
 {
+    // The user's own file (in a home of this test's) plants values of his own.
+    QTemporaryDir casa;
+    const QByteArray antes = qgetenv("HOME");
+    qputenv("HOME", casa.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wexa"), QStringLiteral("wexa"));
-    s.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("inicial")));
-    s.sync();
+    {
+        QSettings usuario(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wexa"), QStringLiteral("wexa"));
+        usuario.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("mia")));
+        usuario.setValue(QStringLiteral("acceso/codigo_actualizacion"), ProtegerClave(QStringLiteral("mia")));
+        usuario.setValue(QStringLiteral("soporte/direccion"), QStringLiteral("https://mio.example/"));
+        usuario.setValue(QStringLiteral("carpetas/respaldos"), QStringLiteral("/home/mio"));
+    }
+    const QString sistema = casa.filePath(QStringLiteral("etc-wexa.ini"));
+    {
+        QSettings s(sistema, QSettings::IniFormat);
+        s.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("inicial")));
+        s.setValue(QStringLiteral("soporte/direccion"), QStringLiteral("https://soporte.example/"));
+        s.setValue(QStringLiteral("carpetas/respaldos"), QStringLiteral("/srv/respaldos"));
+    }
+    Instalacion::FijarArchivoDelSistema(sistema);
+
     CreaRegistros(t.db());
     CreaRegistros(t.db());
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios where userid = 'ADMIN'")).toInt(), 1);
@@ -130,5 +149,11 @@ TEST_F(Usuarios, FirstAccountComesFromTheInstallationSetting)
                              t.scalar(QStringLiteral("select clave from usuarios")).toString()),
               ResultadoClave::Aceptada);
     EXPECT_TRUE(NoHayAdministrador(t.db()));
-    s.remove(QStringLiteral("usuarios/clave_administrador"));
+    EXPECT_TRUE(Instalacion::CodigoActualizacion().isEmpty());
+    EXPECT_EQ(Instalacion::DireccionSoporte(), QStringLiteral("https://soporte.example/"));
+    // The other settings the user may set for himself.
+    EXPECT_EQ(Instalacion::Valor(QStringLiteral("carpetas/respaldos")), QStringLiteral("/home/mio"));
+
+    Instalacion::FijarArchivoDelSistema(QStringLiteral("/etc/xdg/wexa/wexa.ini"));
+    qputenv("HOME", antes);
 }

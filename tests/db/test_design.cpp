@@ -80,6 +80,58 @@ TEST(Design, TextComparesWithoutRegardToCaseAndTrailingBlanks)
     EXPECT_FALSE(q.exec(QStringLiteral("insert into usuarios (userid) values ('ANA')")));
     t.exec(QStringLiteral("insert into datosgenerales (denominacion) values ('X')"));
     EXPECT_EQ(t.scalar(QStringLiteral("select bitacora from datosgenerales")).toInt(), 0);
+
+    // varchar columns are stored right-trimmed, on insert and on update; leading blanks stay.
+    t.exec(QStringLiteral("insert into material (materialkey, clave, descripcion) values (2, 'abc-02  ', '  dos ')"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select clave || '|' || descripcion from material where materialkey = 2")).toString(),
+              QStringLiteral("abc-02|  dos"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from material where clave = 'ABC-02'")).toInt(), 1);
+    t.exec(QStringLiteral("update material set clave = 'abc-03 ', descripcion = ' ' where materialkey = 2"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select clave || '|' || descripcion || '|' from material where materialkey = 2")).toString(),
+              QStringLiteral("abc-03||"));
+    // So a unique index on a varchar column refuses a value that differs only by trailing blanks.
+    t.exec(QStringLiteral("insert into settings (settings, value) values ('CLAVE', 'uno')"));
+    EXPECT_FALSE(q.exec(QStringLiteral("insert into settings (settings, value) values ('clave  ', 'dos')")));
+}
+
+// The discharge rows are keyed by a primary key of their own.
+TEST(Design, DischargeRowsHaveTheirPrimaryKey)
+{
+    TestDatabase t;
+    EXPECT_EQ(t.scalar(QStringLiteral(
+                  "select string_agg(a.attname, ',') from pg_constraint c"
+                  "  join pg_attribute a on a.attrelid = c.conrelid and a.attnum = any (c.conkey)"
+                  " where c.conrelid = 'dbo.descarga'::regclass and c.contype = 'p'")).toString(),
+              QStringLiteral("descargakey"));
+}
+
+// Every table of the company database with varchar columns trims them, also a table or a column
+// added later.
+TEST(Design, EveryVarcharColumnIsStoredRightTrimmed)
+{
+    TestDatabase t;
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+        " where n.nspname = 'dbo' and c.relkind in ('r', 'p')"
+        "   and exists (select 1 from pg_attribute a where a.attrelid = c.oid and a.attnum > 0"
+        "                  and not a.attisdropped and a.atttypid = 'varchar'::regtype)"
+        "   and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'recortar_textos'"
+        "                      and g.tgenabled <> 'D')"
+        " order by 1")));
+    QStringList sinRecorte;
+    while (q.next())
+        sinRecorte << q.value(0).toString();
+    EXPECT_TRUE(sinRecorte.isEmpty()) << sinRecorte.join(QLatin1Char(' ')).toStdString();
+
+    t.exec(QStringLiteral("create table dbo.nueva (a varchar(10) collate dbo.ci, n integer)"));
+    t.exec(QStringLiteral("alter table dbo.nueva add column b varchar(10) collate dbo.ci"));
+    t.exec(QStringLiteral("insert into dbo.nueva values ('uno ', 1, 'dos  ')"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select a || '|' || b || '|' from dbo.nueva")).toString(), QStringLiteral("uno|dos|"));
+    // A column's type may still change.
+    t.exec(QStringLiteral("alter table dbo.nueva alter column a type varchar(20)"));
+    t.exec(QStringLiteral("update dbo.nueva set a = 'tres   '"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select a || '|' from dbo.nueva")).toString(), QStringLiteral("tres|"));
 }
 
 TEST(Generador, FirstKeyFollowsTheTableAndThenTheCounter)

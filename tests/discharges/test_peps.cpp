@@ -308,3 +308,45 @@ TEST(Peps, NeedProcedureReturnsTheShortfall)
     EXPECT_EQ(e.filas(QStringLiteral("select cantidad, descargo, falto, linea from trazo where padre = 'EST'")),
               QStringLiteral("12|10|2|7"));
 }
+
+// Codes that arrive with a trailing blank (on the incoming line, in the bill of materials, on the
+// outgoing line and in the catalogues) are stored without it, so the run still finds the
+// structure and the incoming line.
+TEST(Peps, CodesWithATrailingBlankStillMatch)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("MAT-1 "));
+    const qint64 pt = e.producto(QStringLiteral("PT-1  "));
+    e.lineaEstructura(e.estructura(pt, QStringLiteral("2023-01-01")), pt, QStringLiteral("MAT-1 "),
+                      QStringLiteral("2"));
+    e.partida(e.importacion(QStringLiteral("P-1 "), QStringLiteral("2024-01-01")), QStringLiteral("MAT-1  "),
+              QStringLiteral("10"), QStringLiteral("100"));
+    e.psalida(e.salida(QStringLiteral("E-1"), QStringLiteral("2024-01-10")), QStringLiteral("PT-1 "),
+              QStringLiteral("3"));
+    e.descargar(QStringLiteral("2024-02-01"));
+    EXPECT_EQ(e.filas(kDescargas), QStringLiteral("P-1|6.0000|0.0000|0.0000|60.0000|3.0000|6.0000|BO|MAT-1"));
+    EXPECT_EQ(e.filas(kTrazo), QStringLiteral("MAT-1|6|6|0|EST|BO"));
+    EXPECT_EQ(e.filas(QStringLiteral("select pa.clave || '|' || pm.cve_material || '|' || p.cve_producto || '|' || ps.clave"
+                                     "  from partidas pa, productomaterial pm, productos p, psalidas ps")),
+              QStringLiteral("MAT-1|MAT-1|PT-1|PT-1"));
+}
+
+// Bill-of-materials keys are bigint like every key, also in the flat copy the run explodes from.
+TEST(Peps, BillOfMaterialsKeysBeyondThirtyTwoBits)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.exec(QStringLiteral("insert into generadores (tabla, consecutivo) values ('productomaterial', 4000000000)"));
+    e.material(QStringLiteral("MAT-1"));
+    const qint64 pt = e.producto(QStringLiteral("PT-1"));
+    const qint64 linea = e.lineaEstructura(e.estructura(pt, QStringLiteral("2023-01-01")), pt, QStringLiteral("MAT-1"),
+                                           QStringLiteral("1"));
+    ASSERT_GT(linea, 4000000000LL);
+    e.partida(e.importacion(QStringLiteral("P-1"), QStringLiteral("2024-01-01")), QStringLiteral("MAT-1"),
+              QStringLiteral("10"), QStringLiteral("100"));
+    e.psalida(e.salida(QStringLiteral("E-1"), QStringLiteral("2024-01-10")), QStringLiteral("PT-1"), QStringLiteral("4"));
+    e.descargar(QStringLiteral("2024-02-01"));
+    EXPECT_EQ(e.filas(QStringLiteral("select promkey, cantutil from descarga")), QStringLiteral("%1|4.0000").arg(linea));
+    EXPECT_EQ(e.filas(QStringLiteral("select linea from estructurasml")), QString::number(linea));
+}
