@@ -280,6 +280,35 @@ TEST_F(Dispatcher, TheUsersWindowNeedsASignedInUser)
     EXPECT_EQ(abrirUsuarios(), QStringLiteral("frmusuarios"));
 }
 
+// A database error while the user is checked (here a login without rights on usuarios) is shown
+// with the server's text, and the dialog stays open for another try or "Cancelar".
+TEST_F(Dispatcher, ADatabaseErrorDuringTheCheckIsShownAndTheDialogStays)
+{
+    abrir(rol, QStringLiteral("pw-") + rol);
+    t.exec(QStringLiteral("revoke all on dbo.usuarios from %1").arg(rol));
+    bool sigueAbierto = false;
+    const QStringList mensajes = conDialogos(
+        [this] { principal->EstablecerAcceso1Click(); },
+        {[](QDialog *d) {
+             auto *dlg = qobject_cast<TPasswordDlg *>(d);
+             ASSERT_NE(dlg, nullptr);
+             dlg->User->setText(QStringLiteral("ANA"));
+             dlg->Password->setText(QStringLiteral("secreta"));
+             dlg->OKBtn->click();
+         },
+         aceptar,
+         [&sigueAbierto](QDialog *d) {
+             auto *dlg = qobject_cast<TPasswordDlg *>(d);
+             sigueAbierto = dlg != nullptr;
+             if (dlg)
+                 dlg->CancelBtn->click();
+         }});
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes.first().contains(QStringLiteral("usuarios"))) << mensajes.first().toStdString();
+    EXPECT_TRUE(sigueAbierto);
+    EXPECT_FALSE(dm.conectado);
+}
+
 TEST_F(Dispatcher, PlainTextPasswordIsAcceptedOnceAndReplacedByItsDigest)
 {
     t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave) values ('LUIS', 'LUIS', 1, 'clave1'),"
