@@ -408,6 +408,8 @@ void TfrmMain::EstablecerAcceso1Click()
     }
     frmOrigenesDatos->pass->clear();
     dm->conectar(frmOrigenesDatos->parametrosActuales());
+    // The title stays as it was; the status bar names the database signed in to.
+    panelBaseDatos->setText(dm->MSConnection1.params().database);
     if (dm->MSConnection1.isOpen()) {
         dm->conectado = true;
         modoSesion = ModoSesion::Windows;
@@ -424,9 +426,23 @@ void TfrmMain::PonerTituloEmpresa()
 {
     if (!Descargasdm || !Descargasdm->MSConnection1.isOpen())
         return;
-    const TDescargasdm::DatosEmpresa d = Descargasdm->datosEmpresa();
-    setWindowTitle(QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") + d.denominacion +
-                   QStringLiteral(" | ") + d.rfc + QStringLiteral(" )"));
+    MostrarEmpresa(Descargasdm->datosEmpresa());
+}
+
+void TfrmMain::MostrarEmpresa(const std::optional<TDescargasdm::DatosEmpresa> &empresa)
+{
+    setWindowTitle(empresa ? QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") + empresa->denominacion +
+                                 QStringLiteral(" | ") + empresa->rfc + QStringLiteral(" )")
+                           : TituloAplicacion());
+    panelBaseDatos->setText(Descargasdm ? Descargasdm->MSConnection1.params().database : QString());
+    ActualizarMenuLateral();
+}
+
+void TfrmMain::CerrarPantallaEmpresa()
+{
+    LiberarPantalla();
+    ActiveFrm = 0;
+    claseActiva.clear();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

@@ -175,18 +175,19 @@ TEST_F(Shell, CataloguePasswordsNeverStandInClear)
     EXPECT_THROW(LeerCatalogoConexiones(ruta), wexa::Error);
 }
 
+// "Probar Conexion" tests the current fields on a connection of its own: the company connection
+// stays as it was. A "Seleccionar" that the server refuses leaves it closed on the chosen entry.
 TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
 {
     TestDatabase t;
-    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA DOS', 'EDO020202BBB')"));
     EntradaConexion mala = entradaDe(t);
     mala.database = QStringLiteral("no_existe_") + t.name();
     TfrmOrigenesDatos catalogo(nullptr, catalogoCon({mala, entradaDe(t)}));
-    QMainWindow principal;
-    principal.show();
     dm.conectar(t.params());
     ASSERT_TRUE(dm.MSConnection1.isOpen());
 
+    EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
+    EXPECT_TRUE(dm.MSConnection1.isOpen());
     QString mensaje;
     QTimer::singleShot(0, [&mensaje] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -194,15 +195,15 @@ TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
         mensaje = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
         d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
     });
-    catalogo.Seleccionar(1);
+    catalogo.Database->setText(t.name());
+    catalogo.ProbarConexion();
     EXPECT_EQ(mensaje, QStringLiteral("Parametros Correctos, Conexion Establecida"));
-    EXPECT_TRUE(principal.windowTitle().endsWith(QStringLiteral("( EMPRESA DOS | EDO020202BBB )")));
     EXPECT_TRUE(dm.MSConnection1.isOpen());
 
     EXPECT_THROW(catalogo.Seleccionar(0), wexa::Error);
     EXPECT_EQ(catalogo.Database->text(), mala.database);
-    EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
-    EXPECT_TRUE(dm.MSConnection1.isOpen());
+    EXPECT_FALSE(dm.MSConnection1.isOpen());
+    EXPECT_EQ(dm.MSConnection1.params().database, mala.database);
     frmOrigenesDatos = nullptr;
 }
 
