@@ -16,11 +16,14 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <clocale>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -65,11 +68,37 @@ TEST_F(Shell, GeneradorTakesKeysFromTheDatabase)
     EXPECT_TRUE(dm.appdir.endsWith(QLatin1Char('/')));
 }
 
+// Under regional settings that use the decimal comma, in the C library and in Qt, the data
+// module puts the point back for every conversion between numbers and text.
 TEST_F(Shell, NumbersUseTheDecimalPointWhateverTheLocale)
 {
-    EXPECT_EQ(QString::number(1234.5, 'f', 2), QStringLiteral("1234.50"));
-    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
-    EXPECT_DOUBLE_EQ(std::strtod("2.75", nullptr), 2.75);
+    QTemporaryDir regional;
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    ASSERT_FALSE(localedef.isEmpty());
+    QProcess p;
+    p.start(localedef, {QStringLiteral("-i"), QStringLiteral("es_ES"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                        regional.filePath(QStringLiteral("es_ES.UTF-8"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    qputenv("LOCPATH", QFile::encodeName(regional.path()));
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "es_ES.UTF-8"), nullptr) << p.readAll().toStdString();
+    ASSERT_DOUBLE_EQ(std::strtod("2,75", nullptr), 2.75);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+
+    TDescargasdm otro;
+    const QString decimalQt = QLocale().decimalPoint();
+    const double leido = std::strtod("2.75", nullptr);
+    char escrito[32];
+    std::snprintf(escrito, sizeof escrito, "%.2f", 1234.5);
+    const double aQt = QLocale().toDouble(QStringLiteral("2.75"));
+    std::setlocale(LC_NUMERIC, "C");
+    qunsetenv("LOCPATH");
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(decimalQt, QStringLiteral("."));
+    EXPECT_DOUBLE_EQ(leido, 2.75);
+    EXPECT_STREQ(escrito, "1234.50");
+    EXPECT_DOUBLE_EQ(aQt, 2.75);
 }
 
 TEST_F(Shell, SplashShowsTheCompanyAndClosesThreeSecondsAfterConnecting)
