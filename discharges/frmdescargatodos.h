@@ -57,9 +57,11 @@ public:
     // Whether a run started here goes on.
     bool enCurso() const { return Thread1 && Thread1->enCurso(); }
 
+    // Escape and the window's close button do nothing while the run goes on.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     // The run has ended: the buttons come back, then a failure is shown with the server's text.

@@ -15,20 +15,24 @@ language sql immutable
 as $$ select 61080001::bigint $$;
 
 -- A blocking run holds this lock for its session from its folio to its last document, so two
--- runs at once never read the same folio. Answers the folio. A run elsewhere is waited for a
--- while, then refused.
-create or replace function dbo.bloqueo_inicia()
+-- runs at once never read the same folio. Answers the folio. A run elsewhere is waited for up
+-- to `p_espera_ms`, then refused.
+create or replace function dbo.bloqueo_inicia(p_espera_ms integer default 20000)
 returns integer
 language plpgsql volatile
-set lock_timeout = '20s'
 as $$
+declare
+    v_antes text := current_setting('lock_timeout');
 begin
+    perform set_config('lock_timeout', greatest(coalesce(p_espera_ms, 0), 1)::text, true);
     begin
         perform pg_advisory_lock(dbo.bloqueo_candado());
     exception when lock_not_available then
+        perform set_config('lock_timeout', v_antes, true);
         raise exception 'Otra estación está bloqueando descargas. Espere a que termine e intente de nuevo.'
             using errcode = '55P03';
     end;
+    perform set_config('lock_timeout', v_antes, true);
     return (select n.folio from dbo.nuevofoliob() n);
 end;
 $$;
