@@ -24,6 +24,23 @@
 using wexa::Decimal;
 using wexa::GridColumn;
 
+namespace {
+
+// The incoming lines the balance lists offer, with what they show and what the discharge
+// checks: only lines whose category is in the catalogue.
+const QString kSaldos = QStringLiteral(
+    "select i.ipedimentokey, rtrim(i.numero_ped) as numero_ped, i.patente, i.fecha, rtrim(i.cve_pedimento) as cve_pedimento,"
+    "       p.partidakey, p.clave, p.descripcion, p.cantidad, p.unidad, p.cantidadt, p.unidadt, p.origen, p.saldo,"
+    "       p.val_aduanal, p.val_dolares, p.arancel, p.lote, c.categoria, c.dias_validos,"
+    "       i.fecha + make_interval(months => c.meses) as fechavencimiento,"
+    "       p.cantidad * i.porcentaje::numeric / 100 as saldopitex,"
+    "       p.val_dolares / nullif(p.cantidad, 0) as valunitario"
+    "  from partidas p"
+    "  join importaciones i on i.ipedimentokey = p.importacionlink"
+    "  join categorias c on c.categoria = p.categoria");
+
+} // namespace
+
 const wexa::TextosPantalla TfrmDescargas::Sql{
     {.unidad = QStringLiteral("Descargas"),
      .clase = QStringLiteral("TfrmDescargas"),
@@ -56,9 +73,8 @@ const wexa::TextosPantalla TfrmDescargas::Sql{
                          " group by p.clave"
                          " order by p.clave")},
          {QStringLiteral("QSaldos"),
-          QStringLiteral("select * from saldosdescargamanual"
-                         " where clave = :clave and saldo > 0.0001 and descarga = 'SI'"
-                         " order by fecha, numero_ped, partidakey")},
+          kSaldos + QStringLiteral(" where p.clave = :clave and p.saldo > 0.0001 and i.descarga = 'SI'"
+                                   " order by i.fecha, i.numero_ped, p.partidakey")},
          {QStringLiteral("qCortes"),
           QStringLiteral("select coalesce(nullif(p.lote, ''), 'SIN LOTE') as lote, sum(p.saldo) as saldo"
                          "  from partidas p"
@@ -66,9 +82,8 @@ const wexa::TextosPantalla TfrmDescargas::Sql{
                          " where p.saldo > 0.001 and i.descarga = 'SI'"
                          " group by 1")},
          {QStringLiteral("qSaldosLote"),
-          QStringLiteral("select * from saldosdescargamanual"
-                         " where lotesaldo = :lote and saldo > 0.0001"
-                         " order by fecha, numero_ped, partidakey")},
+          kSaldos + QStringLiteral(" where coalesce(nullif(p.lote, ''), 'SIN LOTE') = :lote and p.saldo > 0.0001"
+                                   " order by i.fecha, i.numero_ped, p.partidakey")},
          {QStringLiteral("qPedimentos"),
           QStringLiteral("select i.ipedimentokey, rtrim(i.numero_ped) as pedimento, i.fecha"
                          "  from importaciones i"
@@ -77,9 +92,8 @@ const wexa::TextosPantalla TfrmDescargas::Sql{
                          "                                          and p.saldo > 0.01)"
                          " order by i.fecha, i.ipedimentokey")},
          {QStringLiteral("qSaldosPedimento"),
-          QStringLiteral("select * from saldosdescargamanual"
-                         " where ipedimentokey = :ipedimentokey and saldo > 0.0001"
-                         " order by clave, descripcion, partidakey")},
+          kSaldos + QStringLiteral(" where i.ipedimentokey = :ipedimentokey and p.saldo > 0.0001"
+                                   " order by p.clave, p.descripcion, p.partidakey")},
          {QStringLiteral("aDescargas"),
           QStringLiteral("select d.*, rtrim(i.numero_ped) as numero_ped, i.fecha as fechaimportacion,"
                          "       p.descripcion, p.clave as claveimportacion, p.unidad as unidadimportacion,"
