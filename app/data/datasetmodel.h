@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 namespace wexa {
 
@@ -66,7 +67,7 @@ private:
     QVector<int> fieldIndex_;      // of each shown column
     int rows_ = 0;                 // what the view has been told
     bool inReset_ = false;
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
 };
 
 } // namespace wexa

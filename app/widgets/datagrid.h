@@ -140,7 +140,7 @@ private:
     bool removing_ = false;
     bool dying_ = false;
     QString appliedFilter_;
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
 };
 
 } // namespace wexa
