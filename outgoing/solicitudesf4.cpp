@@ -352,22 +352,22 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
     qDetalle.setUpdateStatements({Sql[QStringLiteral("qDetalle.insert")], {}, {}, {}});
     // A line goes in with its declaration's data, or not at all, and only while the request is
     // open (checked under the request's lock, so no send can slip in between).
-    qDetalle.beforeApply = [this](wexa::Dataset &q, wexa::UpdateKind tipo) {
+    qDetalle.beforeApply.add([this](wexa::Dataset &q, wexa::UpdateKind tipo) {
         if (tipo != wexa::UpdateKind::Insert)
             return;
         const auto fila = BloquearFilas(q.database(), Sql[QStringLiteral("qBloqueo")], {{QStringLiteral("skey"), SKEY}},
                                         ocupada(SKEY));
         if (fila.rows.isEmpty() || fila.rows.first().value(0).toString().trimmed() != QLatin1String("NUEVO"))
             throw Error(cerrada(SKEY));
-    };
-    qDetalle.afterApply = [this](wexa::Dataset &q, wexa::UpdateKind tipo) {
+    });
+    qDetalle.afterApply.add([this](wexa::Dataset &q, wexa::UpdateKind tipo) {
         if (tipo != wexa::UpdateKind::Insert)
             return;
         EjecutarSql(q.database(), Sql[QStringLiteral("WSERVICEF4")],
                     {{QStringLiteral("pakey"), q[QStringLiteral("partkey")].value()},
                      {QStringLiteral("pkey"), q[QStringLiteral("pkey")].value()},
                      {QStringLiteral("skey"), SKEY}});
-    };
+    });
 
     auto *layout = new QVBoxLayout(contenido());
     auto *arriba = new QHBoxLayout;

@@ -1,7 +1,7 @@
 -- Regime-change requests (F4 and related keys) and the declaration data they carry to the
 -- request service: the request, its lines taken from import lines (detalle), and what
 -- wservicef4 adds for each declaration of those lines (pedimentoss, proveedoress, facturass,
--- t505). Keys come from generador (set as defaults in functions/010_solicitudes.sql); in
+-- t505). Keys come from generador (by the triggers of functions/010_solicitudes.sql); in
 -- proveedoress, facturass and detalle, pkey is the declaration's key (pedimentoss.pedkey).
 
 create table if not exists solicitudes (
