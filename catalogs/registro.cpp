@@ -1,8 +1,15 @@
 #include "catalogs/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "catalogs/pequenos.h"
 
 void RegistrarPantallasCatalogos()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TfrmCatCategorias>(QStringLiteral("TfrmCatCategorias"));
+    RegistrarPantalla<TfrmCatSubMaquila>(QStringLiteral("TfrmCatSubMaquila"));
+    RegistrarPantalla<TfrmCatalogoDACPlantas>(QStringLiteral("TfrmCatalogoDACPlantas"));
+    RegistrarPantalla<TfrmCatalogoTipoMaterial>(QStringLiteral("TfrmCatalogoTipoMaterial"));
+    RegistrarPantalla<TfrmCatalogoFraccionesSensibles>(QStringLiteral("TfrmCatalogoFraccionesSensibles"));
+    RegistrarPantalla<TfrmCatalogoDACUnidades>(QStringLiteral("TfrmCatalogoDACUnidades"));
+    RegistrarPantalla<TfrmCatalogoDACDIRPLANTAS>(QStringLiteral("TfrmCatalogoDACDIRPLANTAS"));
 }

@@ -325,7 +325,7 @@ qint64 AsistenteCarga::escribirFilas(QSqlDatabase db, const std::function<void(q
     const bool conClave = !campokey.trimmed().isEmpty();
     QStringList columnas;
     if (conClave)
-        columnas << campokey.trimmed();
+        columnas << campokey.trimmed().toLower();   // named by the screen, as PostgreSQL folds it
     for (const CampoDestino *c : ligados)
         columnas << c->campo;
     if (registros <= 0)
