@@ -110,8 +110,7 @@ void definirCampos(Dataset &ds, const QList<Columna> &columnas)
         f.setTag(c.requerido ? 1 : 0);
         if (!c.titulo.isEmpty())
             f.setDisplayLabel(c.titulo);
-        if (c.soloLectura)
-            f.setReadOnly(true);
+        // A read-only column is the user's: the form itself still fills it (keys, defaults).
     }
 }
 

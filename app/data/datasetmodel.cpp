@@ -22,18 +22,22 @@ void DatasetModel::setDataSource(DataSource *source)
         links_ << connect(source, &DataSource::datasetReplaced, this, &DatasetModel::reset);
         links_ << connect(source, &DataSource::activeChanged, this, &DatasetModel::reset);
         links_ << connect(source, &DataSource::rowAboutToBeInserted, this, [this](int row) {
+            ++changingRows_;
             beginInsertRows({}, row, row);
         });
         links_ << connect(source, &DataSource::rowInserted, this, [this](int) {
             ++rows_;
             endInsertRows();
+            --changingRows_;
         });
         links_ << connect(source, &DataSource::rowAboutToBeRemoved, this, [this](int row) {
+            ++changingRows_;
             beginRemoveRows({}, row, row);
         });
         links_ << connect(source, &DataSource::rowRemoved, this, [this](int) {
             --rows_;
             endRemoveRows();
+            --changingRows_;
         });
         links_ << connect(source, &DataSource::rowsFetched, this, [this](int first, int last) {
             // The new rows are appended: the rows the view knows are unchanged.

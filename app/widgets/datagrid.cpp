@@ -734,7 +734,9 @@ void DataGrid::syncCurrent()
 void DataGrid::currentFromView(const QModelIndex &index)
 {
     Dataset *ds = dataset();
-    if (syncing_ || !ds || !ds->isActive() || !index.isValid())
+    // While records come and go the view shifts its current row by itself; that is not the
+    // user moving to another record (which would post or drop the one being inserted).
+    if (syncing_ || model_.isChangingRows() || !ds || !ds->isActive() || !index.isValid())
         return;
     if (dying_)
         return;
