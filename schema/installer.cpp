@@ -100,6 +100,12 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
 {
     if (name.trimmed().isEmpty())
         throw Error(QStringLiteral("Falta el nombre de la base de datos"));
+    // The server cuts longer names without a word: the database would be created under another
+    // name, and every later run would look for this one in vain.
+    if (const qsizetype bytes = name.toUtf8().size(); bytes > 63)
+        throw Error(QStringLiteral("El nombre de la base de datos %1 tiene %2 bytes; el servidor admite hasta 63.").arg(name).arg(bytes));
+    if (name == QLatin1String("postgres") || name == QLatin1String("template0") || name == QLatin1String("template1"))
+        throw Error(QStringLiteral("%1 es una base de datos del propio servidor; la empresa necesita una suya.").arg(name));
 
     bool created = false;
     const QString admin = QStringLiteral("wexa-db-admin-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -149,6 +155,14 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
             q.finish();
         }
         installDesign(db, demo);
+        if (demo) {
+            // The demo company is shown as its users would leave it: discharged up to today.
+            // The batch run commits as it goes, so it runs on its own, after the install.
+            QSqlQuery q(db);
+            exec(q, QStringLiteral("set client_min_messages = warning"), QStringLiteral("instalación"));
+            exec(q, QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)"),
+                 QStringLiteral("descarga de la empresa de demostración"));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(target);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,39 +13,108 @@
 
 #include <sodium.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kMarca = QStringLiteral("wexa-sb1:");
 
+// The user's configuration folder, which holds the key: made the user's alone.
 QString carpetaConfiguracion()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(dir);
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QByteArray ruta = QFile::encodeName(dir);
+    QDir().mkpath(QFileInfo(dir).absolutePath());
+    if (::mkdir(ruta.constData(), 0700) != 0 && errno != EEXIST)
+        throw wexa::Error(QStringLiteral("No se pudo crear la carpeta %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::stat(ruta.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(ruta.constData(), st.st_mode & 0700);
     return dir;
 }
 
-// The key that protects stored secrets: created on first use, readable by the user only.
+QString rutaClave()
+{
+    return carpetaConfiguracion() + QStringLiteral("/clave-conexiones.key");
+}
+
+QString textoError(int codigo)
+{
+    return QString::fromLocal8Bit(std::strerror(codigo));
+}
+
+// Reads the key; false when there is none.
+bool leerClave(const QString &ruta, QByteArray &k)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw wexa::Error(QStringLiteral("No se pudo leer la clave de las conexiones %1: %2").arg(ruta, textoError(errno)));
+    }
+    struct Cerrar {
+        int fd;
+        ~Cerrar() { ::close(fd); }
+    } cerrar{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        throw wexa::Error(QStringLiteral("La clave de las conexiones %1 no es un archivo de este usuario.").arg(ruta));
+    if ((st.st_mode & 077) != 0)
+        throw wexa::Error(QStringLiteral("La clave de las conexiones %1 puede ser leída por otros usuarios (permisos %2);"
+                                         " déjela solo para su dueño (chmod 600).")
+                              .arg(ruta, QStringLiteral("%1").arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'))));
+    k.resize(crypto_secretbox_KEYBYTES + 1);
+    qsizetype leidos = 0;
+    while (leidos < k.size()) {
+        const ssize_t n = ::read(fd, k.data() + leidos, size_t(k.size() - leidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw wexa::Error(QStringLiteral("No se pudo leer la clave de las conexiones %1: %2").arg(ruta, textoError(errno)));
+        if (n == 0)
+            break;
+        leidos += n;
+    }
+    if (leidos != crypto_secretbox_KEYBYTES)
+        throw wexa::Error(QStringLiteral("La clave de las conexiones está dañada: ") + ruta);
+    k.resize(leidos);
+    return true;
+}
+
+// The key that protects stored secrets, created on first use. It is written whole to a file of
+// its own, readable by its owner alone from the start, and then linked into place: an existing
+// key, also one made at the same moment by another process, is never written over.
 QByteArray clave()
 {
     if (sodium_init() < 0)
         throw wexa::Error(QStringLiteral("No se pudo iniciar la biblioteca criptográfica"));
-    const QString ruta = carpetaConfiguracion() + QStringLiteral("/clave-conexiones.key");
-    QFile f(ruta);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
-            throw wexa::Error(QStringLiteral("No se pudo leer la clave de las conexiones: ") + ruta);
-        const QByteArray k = f.readAll();
-        if (k.size() != crypto_secretbox_KEYBYTES)
-            throw wexa::Error(QStringLiteral("La clave de las conexiones está dañada: ") + ruta);
+    const QString ruta = rutaClave();
+    QByteArray k;
+    if (leerClave(ruta, k))
         return k;
-    }
-    QByteArray k(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    k.resize(crypto_secretbox_KEYBYTES);
     randombytes_buf(k.data(), size_t(k.size()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw wexa::Error(QStringLiteral("No se pudo crear la clave de las conexiones: ") + ruta);
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(k) != k.size() || !f.flush())
-        throw wexa::Error(QStringLiteral("No se pudo escribir la clave de las conexiones: ") + ruta);
+    const QByteArray nueva = QFile::encodeName(ruta + QStringLiteral(".%1.nueva").arg(::getpid()));
+    const int fd = ::open(nueva.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw wexa::Error(QStringLiteral("No se pudo crear la clave de las conexiones %1: %2").arg(ruta, textoError(errno)));
+    const bool escrita = ::write(fd, k.constData(), size_t(k.size())) == k.size() && ::fsync(fd) == 0;
+    const int codigo = errno;
+    ::close(fd);
+    const bool puesta = escrita && ::link(nueva.constData(), QFile::encodeName(ruta).constData()) == 0;
+    const int codigoLink = errno;
+    ::unlink(nueva.constData());
+    if (!escrita)
+        throw wexa::Error(QStringLiteral("No se pudo escribir la clave de las conexiones %1: %2").arg(ruta, textoError(codigo)));
+    if (!puesta) {
+        if (codigoLink == EEXIST && leerClave(ruta, k))
+            return k;
+        throw wexa::Error(QStringLiteral("No se pudo crear la clave de las conexiones %1: %2").arg(ruta, textoError(codigoLink)));
+    }
     return k;
 }
 
@@ -76,7 +146,7 @@ QString DesprotegerSecreto(const QString &valor)
     const QByteArray k = clave();
     const QByteArray datos = QByteArray::fromBase64(valor.mid(kMarca.size()).toLatin1());
     if (datos.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
-        throw wexa::Error(QStringLiteral("Una contraseña del catálogo de conexiones está dañada"));
+        throw wexa::Error(QStringLiteral("El valor guardado está dañado."));
     const QByteArray nonce = datos.left(crypto_secretbox_NONCEBYTES);
     const QByteArray cifrado = datos.mid(crypto_secretbox_NONCEBYTES);
     QByteArray claro(cifrado.size() - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
@@ -85,7 +155,7 @@ QString DesprotegerSecreto(const QString &valor)
                                    size_t(cifrado.size()),
                                    reinterpret_cast<const unsigned char *>(nonce.constData()),
                                    reinterpret_cast<const unsigned char *>(k.constData())) != 0)
-        throw wexa::Error(QStringLiteral("Una contraseña del catálogo de conexiones no se puede leer con la clave de este equipo"));
+        throw wexa::Error(QStringLiteral("La clave de este equipo no es la que la protegió."));
     return QString::fromUtf8(claro);
 }
 
@@ -114,7 +184,14 @@ QList<EntradaConexion> LeerCatalogoConexiones(const QString &ruta)
         e.server = o.value(QStringLiteral("SERVER")).toString().left(100);
         e.database = o.value(QStringLiteral("DATABASE")).toString().left(100);
         e.user = o.value(QStringLiteral("USER")).toString().left(100);
-        e.password = DesprotegerSecreto(o.value(QStringLiteral("PASSWORD")).toString()).left(100);
+        const QString guardada = o.value(QStringLiteral("PASSWORD")).toString();
+        try {
+            e.password = DesprotegerSecreto(guardada).left(100);
+        } catch (const wexa::Error &error) {
+            // The other fields stay usable; the password is asked for again.
+            e.guardada = guardada;
+            e.motivo = error.mensaje();
+        }
         entradas << e;
     }
     return entradas;
@@ -128,7 +205,7 @@ void GuardarCatalogoConexiones(const QString &ruta, const QList<EntradaConexion>
         o.insert(QStringLiteral("SERVER"), e.server);
         o.insert(QStringLiteral("DATABASE"), e.database);
         o.insert(QStringLiteral("USER"), e.user);
-        o.insert(QStringLiteral("PASSWORD"), e.password.isEmpty() ? QString() : ProtegerSecreto(e.password));
+        o.insert(QStringLiteral("PASSWORD"), !e.password.isEmpty() ? ProtegerSecreto(e.password) : e.guardada);
         registros.append(o);
     }
     QJsonObject raiz;

@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 #include "app/shell/dmdescargas.h"
+#include "app/shell/mainfrm.h"
 #include "app/shell/version.h"
 #include "app/look/wexadialogs.h"
 
@@ -30,12 +31,14 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     resize(548, 465);
     for (const char *campo : {"SERVER", "DATABASE", "USER", "PASSWORD"})
         ODBC.addDataField(QString::fromLatin1(campo), wexa::FieldType::String, 100);
+    // A stored password this workstation cannot read, kept as it was (never shown).
+    ODBC.addDataField(QStringLiteral("GUARDADA"), wexa::FieldType::String, 0);
     // The card shows the password as asterisks only.
     ODBC.addCalculatedField(QStringLiteral("CLAVE"), wexa::FieldType::String, 100).setDisplayLabel(QStringLiteral("PASSWORD"));
-    ODBC.onCalcFields = [](wexa::Dataset &d) {
+    ODBC.onCalcFields.add([](wexa::Dataset &d) {
         d.field(QStringLiteral("CLAVE")).setValue(d.field(QStringLiteral("PASSWORD")).asString().isEmpty()
                                                       ? QString() : QStringLiteral("********"));
-    };
+    });
 
     auto *layout = new QVBoxLayout(this);
     auto *catalogo = new QGroupBox(QStringLiteral("Catalogo de conexiones"), this);
@@ -128,6 +131,7 @@ void TfrmOrigenesDatos::setEntradas(const QList<EntradaConexion> &entradas)
         ODBC.field(QStringLiteral("DATABASE")).setValue(e.database);
         ODBC.field(QStringLiteral("USER")).setValue(e.user);
         ODBC.field(QStringLiteral("PASSWORD")).setValue(e.password);
+        ODBC.field(QStringLiteral("GUARDADA")).setValue(e.password.isEmpty() ? e.guardada : QString());
         ODBC.post();
     }
     ODBC.first();
@@ -144,14 +148,28 @@ QList<EntradaConexion> TfrmOrigenesDatos::entradas() const
             const wexa::Field *f = t.findField(QString::fromLatin1(campo));
             return t.valueAt(i, f->index()).toString();
         };
-        l << EntradaConexion{valor("SERVER"), valor("DATABASE"), valor("USER"), valor("PASSWORD")};
+        l << EntradaConexion{valor("SERVER"), valor("DATABASE"), valor("USER"), valor("PASSWORD"), valor("GUARDADA"), {}};
     }
     return l;
 }
 
 void TfrmOrigenesDatos::FormCreate()
 {
-    const QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta_);
+    QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta_);
+    // A password this workstation cannot read is asked for again; the other fields stay.
+    for (EntradaConexion &e : leidas) {
+        if (e.guardada.isEmpty())
+            continue;
+        QString nueva;
+        if (PedirTexto(QStringLiteral("Origenes de Datos"),
+                       QString(QChar(31)) + QStringLiteral("La contraseña guardada de %1 en %2 / %3 no se puede leer. %4 Escríbala de nuevo:")
+                                                .arg(e.user, e.server, e.database, e.motivo),
+                       nueva)
+            && !nueva.isEmpty()) {
+            e.password = nueva;
+            e.guardada.clear();
+        }
+    }
     setEntradas(leidas);
     if (leidas.isEmpty()) {
         Database->clear();
@@ -177,6 +195,7 @@ void TfrmOrigenesDatos::CambiarContrasena()
     if (!ODBC.isEditing())
         ODBC.edit();
     ODBC.field(QStringLiteral("PASSWORD")).setValue(nueva);
+    ODBC.field(QStringLiteral("GUARDADA")).clear();
     ODBC.post();
 }
 
@@ -185,11 +204,10 @@ wexa::ConnectionParams TfrmOrigenesDatos::parametrosActuales() const
     return ParametrosDeConexion(Server->text(), Database->text(), user->text(), pass->text());
 }
 
-bool TfrmOrigenesDatos::Probar(bool ponerTitulo)
+bool TfrmOrigenesDatos::Probar()
 {
     const QString nombre = QStringLiteral("prueba-") + QUuid::createUuid().toString(QUuid::Id128);
     bool abierta = false;
-    TDescargasdm::DatosEmpresa empresa;
     {
         wexa::ConnectionParams p = parametrosActuales();
         QSqlDatabase db;
@@ -200,13 +218,6 @@ bool TfrmOrigenesDatos::Probar(bool ponerTitulo)
             throw;
         }
         abierta = db.isOpen();
-        if (abierta) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select Denominacion,Rfc from datosgenerales")) && q.next()) {
-                empresa.denominacion = q.value(0).toString().trimmed();
-                empresa.rfc = q.value(1).toString().trimmed();
-            }
-        }
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
@@ -215,12 +226,6 @@ bool TfrmOrigenesDatos::Probar(bool ponerTitulo)
         return false;
     }
     MostrarMensaje(QStringLiteral("Parametros Correctos, Conexion Establecida"));
-    if (ponerTitulo) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *mw = qobject_cast<QMainWindow *>(w))
-                mw->setWindowTitle(QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") +
-                                   empresa.denominacion + QStringLiteral(" | ") + empresa.rfc + QStringLiteral(" )"));
-    }
     return true;
 }
 
@@ -234,12 +239,36 @@ void TfrmOrigenesDatos::Seleccionar(int indice)
     Server->setText(e.server);
     user->setText(e.user);
     pass->setText(EsAutenticacionWindows(e.user) ? QString() : e.password);
-    Probar(true);
+
+    // The company connection changes company: the screen docked against the old one goes first,
+    // and the connection stays closed on the new one until the next sign-in, so that nothing
+    // keeps writing to a company the title no longer names.
+    TDescargasdm *dm = Descargasdm;
+    if (!dm)
+        return;
+    if (frmMain)
+        frmMain->CerrarPantallaEmpresa();
+    dm->configurar(parametrosActuales());
+    std::optional<TDescargasdm::DatosEmpresa> empresa;
+    try {
+        dm->MSConnection1.open();
+        if (dm->MSConnection1.isOpen())
+            empresa = dm->datosEmpresa();
+    } catch (...) {
+        dm->MSConnection1.close();
+        if (frmMain)
+            frmMain->MostrarEmpresa(std::nullopt);
+        throw;
+    }
+    dm->MSConnection1.close();
+    if (frmMain)
+        frmMain->MostrarEmpresa(empresa);
+    MostrarMensaje(empresa ? QStringLiteral("Parametros Correctos, Conexion Establecida") : QStringLiteral("Error de Conexion"));
 }
 
 void TfrmOrigenesDatos::ProbarConexion()
 {
-    Probar(false);
+    Probar();
 }
 
 void TfrmOrigenesDatos::Guardar()

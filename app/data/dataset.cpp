@@ -7,232 +7,30 @@
 #include "app/data/pgexec.h"
 #include "app/data/rowcodec.h"
 #include "app/data/transaction.h"
+#include "app/data/values.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <map>
-#include <atomic>
 
 namespace wexa {
-
-struct Dataset::TableColumn {
-    QString name;
-    int typeOid = 0;
-    bool primaryKey = false;
-};
-
-namespace {
-
-std::atomic<int> cursorCounter{0};
-
-FieldType typeOf(int oid, QMetaType meta)
-{
-    switch (oid) {
-    case 16: return FieldType::Boolean;
-    case 20: return FieldType::LargeInt;
-    case 21: return FieldType::SmallInt;
-    case 23:
-    case 26: return FieldType::Integer;
-    case 700:
-    case 701: return FieldType::Float;
-    case 1700:
-    case 790: return FieldType::Numeric;
-    case 25: return FieldType::Memo;
-    case 1043: return FieldType::String;
-    case 1042:
-    case 18: return FieldType::FixedChar;
-    case 1082: return FieldType::Date;
-    case 1083:
-    case 1266: return FieldType::Time;
-    case 1114:
-    case 1184: return FieldType::DateTime;
-    case 17: return FieldType::Blob;
-    case 2950: return FieldType::Guid;
-    default: break;
-    }
-    switch (meta.id()) {
-    case QMetaType::Bool: return FieldType::Boolean;
-    case QMetaType::Int: return FieldType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return FieldType::LargeInt;
-    case QMetaType::Double: return FieldType::Float;
-    case QMetaType::QDate: return FieldType::Date;
-    case QMetaType::QTime: return FieldType::Time;
-    case QMetaType::QDateTime: return FieldType::DateTime;
-    case QMetaType::QByteArray: return FieldType::Blob;
-    default: return FieldType::String;
-    }
-}
-
-QMetaType metaTypeOf(FieldType t)
-{
-    switch (t) {
-    case FieldType::Boolean: return QMetaType::fromType<bool>();
-    case FieldType::SmallInt:
-    case FieldType::Integer: return QMetaType::fromType<int>();
-    case FieldType::LargeInt: return QMetaType::fromType<qlonglong>();
-    case FieldType::Float: return QMetaType::fromType<double>();
-    case FieldType::Numeric: return QMetaType::fromType<Decimal>();
-    case FieldType::Date: return QMetaType::fromType<QDate>();
-    case FieldType::Time: return QMetaType::fromType<QTime>();
-    case FieldType::DateTime: return QMetaType::fromType<QDateTime>();
-    case FieldType::Blob: return QMetaType::fromType<QByteArray>();
-    case FieldType::Unknown: return QMetaType();
-    default: return QMetaType::fromType<QString>();
-    }
-}
-
-bool isNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-bool isDecimal(const QVariant &v)
-{
-    return v.metaType() == QMetaType::fromType<Decimal>();
-}
-
-// A value compared with an exact one: exactly when it can be (integers, decimals, the
-// shortest text of a double).
-std::optional<Decimal> exactOf(const QVariant &v)
-{
-    if (isDecimal(v))
-        return v.value<Decimal>();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Decimal::fromDouble(v.toDouble());
-    case QMetaType::QString:
-        return Decimal::parse(v.toString());
-    default:
-        return Decimal(v.toLongLong());
-    }
-}
-
-bool isNumeric(const QVariant &v)
-{
-    if (isDecimal(v))
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const bool na = isNullValue(a), nb = isNullValue(b);
-    if (na || nb)
-        return na && nb;
-    if (isNumeric(a) && isNumeric(b)) {
-        if (isDecimal(a) || isDecimal(b)) {
-            const std::optional<Decimal> x = exactOf(a), y = exactOf(b);
-            if (x && y)
-                return *x == *y;
-        }
-        if ((a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double))
-            return a.toDouble() == b.toDouble();
-        return a.toLongLong() == b.toLongLong();
-    }
-    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate)
-        return (a.typeId() == QMetaType::QDateTime ? a.toDateTime().date() : a.toDate())
-               == (b.typeId() == QMetaType::QDateTime ? b.toDateTime().date() : b.toDate());
-    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString() == b.toString();
-    return a == b;
-}
-
-// Orders values as the ci collation would: nulls first, text without regard to case.
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    const bool na = isNullValue(a), nb = isNullValue(b);
-    if (na || nb)
-        return na == nb ? 0 : (na ? -1 : 1);
-    if (isNumeric(a) && isNumeric(b)) {
-        if (isDecimal(a) || isDecimal(b)) {
-            const std::optional<Decimal> x = exactOf(a), y = exactOf(b);
-            if (x && y)
-                return *x < *y ? -1 : (*y < *x ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
-        const int c = QString::localeAwareCompare(a.toString().toLower(), b.toString().toLower());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    const QPartialOrdering o = QVariant::compare(a, b);
-    if (o == QPartialOrdering::Less)
-        return -1;
-    if (o == QPartialOrdering::Greater)
-        return 1;
-    return 0;
-}
-
-QStringList splitNames(const QString &names)
-{
-    QStringList out;
-    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString t = n.trimmed();
-        if (!t.isEmpty())
-            out << t;
-    }
-    return out;
-}
-
-// A query that reads rows: forward only, numeric columns as the server's text (the driver
-// would otherwise hand them over as doubles).
-void makeReader(QSqlQuery &q)
-{
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-}
-
-// A numeric column's value as read: its text becomes an exact decimal.
-QVariant numericRead(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return numericValue(v.toString());
-    if (v.typeId() == QMetaType::Double && !v.isNull())
-        if (const auto d = Decimal::fromDouble(v.toDouble()))
-            return QVariant::fromValue(*d);
-    return v;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Construction and connection
 
-Dataset::Dataset(QObject *parent) : QObject(parent) {}
+Dataset::Dataset(QObject *parent) : QObject(parent), fields_(this) {}
 
-Dataset::Dataset(Connection *connection, QObject *parent) : QObject(parent)
+Dataset::Dataset(Connection *connection, QObject *parent) : QObject(parent), fields_(this)
 {
     setConnection(connection);
 }
 
 Dataset::~Dataset()
 {
-    try {
-        closeCursor();
-    } catch (const Error &) {
-        // The connection went first; its cursors went with it.
-    }
+    destroying();
+    reader_.reset();   // a cursor on the server is closed (or went with its connection)
 }
 
 void Dataset::setConnection(Connection *connection)
@@ -244,36 +42,31 @@ void Dataset::setConnectionName(const QString &name)
 {
     if (isActive())
         close();
-    connectionName_ = name;
-    tableColumnsLoaded_ = false;
-}
-
-QString Dataset::connectionName() const
-{
-    return connectionName_;
+    query_.connectionName = name;
+    table_.forget();
 }
 
 QSqlDatabase Dataset::database() const
 {
-    return QSqlDatabase::database(connectionName_, false);
+    return QSqlDatabase::database(query_.connectionName, false);
 }
 
 void Dataset::setSql(const QString &sql)
 {
     if (isActive())
         close();
-    sql_ = sql;
+    query_.sql = sql;
     parsed_ = parseSql(sql);
 }
 
 void Dataset::setParam(const QString &name, const QVariant &value)
 {
-    params_.insert(name.toLower(), value);
+    query_.params.insert(name.toLower(), value);
 }
 
 QVariant Dataset::param(const QString &name) const
 {
-    return params_.value(name.toLower());
+    return query_.params.value(name.toLower());
 }
 
 bool Dataset::hasParam(const QString &name) const
@@ -298,150 +91,36 @@ void Dataset::setFetchBlock(int rows)
 // ---------------------------------------------------------------------------------------------
 // Fields
 
-Field &Dataset::field(const QString &name) const
-{
-    Field *f = findField(name);
-    if (!f)
-        throw Error(QStringLiteral("No se encontro el campo %1").arg(name));
-    return *f;
-}
-
-Field *Dataset::findField(const QString &name) const
-{
-    const auto it = fieldIndex_.constFind(name.toLower());
-    return it == fieldIndex_.cend() ? nullptr : fields_[size_t(*it)].get();
-}
-
-QList<Field *> Dataset::fields() const
-{
-    QList<Field *> out;
-    out.reserve(qsizetype(fields_.size()));
-    for (const auto &f : fields_)
-        out << f.get();
-    return out;
-}
-
 Field &Dataset::defineField(const QString &name)
 {
-    if (Field *f = findField(name))
+    if (Field *f = fields_.find(name))
         return *f;
     if (isActive())
         throw Error(QStringLiteral("No se encontro el campo %1").arg(name));
-    // Data fields come first; a defined field waits among them for its column.
-    auto f = std::make_unique<Field>(this, name, FieldKind::Data);
-    Field *raw = f.get();
-    fields_.insert(fields_.begin() + dataFieldCount_, std::move(f));
-    ++dataFieldCount_;
-    for (int i = 0; i < int(fields_.size()); ++i)
-        fields_[size_t(i)]->index_ = i;
-    fieldIndex_.clear();
-    for (int i = 0; i < int(fields_.size()); ++i)
-        fieldIndex_.insert(fields_[size_t(i)]->name_.toLower(), i);
-    return *raw;
+    return fields_.define(name);
 }
 
 Field &Dataset::addCalculatedField(const QString &name, FieldType type, int size)
 {
     if (isActive())
         throw Error(QStringLiteral("Cierre la consulta antes de agregar campos"));
-    if (findField(name))
-        throw Error(QStringLiteral("El campo %1 ya existe").arg(name));
-    auto f = std::make_unique<Field>(this, name, FieldKind::Calculated);
-    f->type_ = type;
-    f->size_ = size;
-    f->index_ = int(fields_.size());
-    Field *raw = f.get();
-    fieldIndex_.insert(name.toLower(), raw->index_);
-    fields_.push_back(std::move(f));
-    return *raw;
+    return fields_.addCalculated(name, type, size);
 }
 
 Field &Dataset::addLookupField(const QString &name, FieldType type, const QString &keyFields,
                                Dataset *lookupDataset, const QString &lookupKeyFields,
                                const QString &resultField)
 {
-    Field &f = addCalculatedField(name, type);
-    f.kind_ = FieldKind::Lookup;
-    f.lookup_ = {lookupDataset, keyFields, lookupKeyFields, resultField};
-    f.readOnly_ = true;
-    return f;
+    if (isActive())
+        throw Error(QStringLiteral("Cierre la consulta antes de agregar campos"));
+    return fields_.addLookup(name, type, {lookupDataset, keyFields, lookupKeyFields, resultField});
 }
 
 Field &Dataset::addDataField(const QString &name, FieldType type, int size, int scale)
 {
     if (isActive())
         throw Error(QStringLiteral("Cierre la consulta antes de agregar campos"));
-    Field &f = defineField(name);
-    f.type_ = type;
-    f.size_ = size;
-    f.scale_ = scale;
-    f.bound_ = true;
-    return f;
-}
-
-void Dataset::bindFields(const QSqlRecord &rec)
-{
-    std::vector<std::unique_ptr<Field>> data, others;
-    std::map<QString, std::unique_ptr<Field>> old;
-    for (auto &f : fields_) {
-        if (f->kind_ == FieldKind::Data)
-            old[f->name_.toLower()] = std::move(f);
-        else
-            others.push_back(std::move(f));
-    }
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField sf = rec.field(i);
-        const QString key = sf.name().toLower();
-        std::unique_ptr<Field> f;
-        auto it = old.find(key);
-        if (it != old.end() && it->second) {
-            f = std::move(it->second);
-            old.erase(it);
-        } else {
-            f = std::make_unique<Field>(this, sf.name(), FieldKind::Data);
-        }
-        f->typeOid_ = sf.typeID();
-        f->type_ = typeOf(sf.typeID(), sf.metaType());
-        f->size_ = qMax(0, sf.length());
-        f->scale_ = qMax(0, sf.precision());
-        f->bound_ = true;
-        data.push_back(std::move(f));
-    }
-    // A field defined by the screen that the result does not carry is an error in the screen.
-    for (auto it = old.begin(); it != old.end(); ++it) {
-        if (it->second && !it->second->bound_) {
-            const QString missing = it->second->name_;
-            fields_.clear();
-            for (auto &f : data)
-                fields_.push_back(std::move(f));
-            for (auto &f : others)
-                fields_.push_back(std::move(f));
-            dataFieldCount_ = int(data.size());
-            throw Error(QStringLiteral("No se encontro el campo %1").arg(missing));
-        }
-    }
-    // Fields of an earlier result stay alive for whoever still holds them, unbound.
-    for (auto it = old.begin(); it != old.end(); ++it)
-        if (it->second) {
-            it->second->bound_ = false;
-            it->second->index_ = -1;
-            spare_.push_back(std::move(it->second));
-        }
-    fields_.clear();
-    dataFieldCount_ = int(data.size());
-    for (auto &f : data)
-        fields_.push_back(std::move(f));
-    for (auto &f : others)
-        fields_.push_back(std::move(f));
-    fieldIndex_.clear();
-    for (int i = 0; i < int(fields_.size()); ++i) {
-        fields_[size_t(i)]->index_ = i;
-        fieldIndex_.insert(fields_[size_t(i)]->name_.toLower(), i);
-    }
-    numeric_.fill(false, dataFieldCount_);
-    for (int i = 0; i < dataFieldCount_; ++i)
-        if (fields_[size_t(i)]->type_ == FieldType::Numeric)
-            numeric_.setBit(i);
+    return fields_.addData(name, type, size, scale);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,133 +132,126 @@ void Dataset::checkActive() const
         throw Error(QStringLiteral("La consulta no esta abierta"));
 }
 
-void Dataset::checkBidirectional(const char *) const
+void Dataset::checkBidirectional() const
 {
     if (forwardOnly_)
         throw Error(QStringLiteral("La consulta es de solo avance"));
 }
 
-namespace {
-
-void prepareAndBind(QSqlQuery &q, const ParsedSql &p, const std::function<QVariant(const QString &)> &valueOf)
+RowReader::Mode Dataset::readMode() const
 {
-    if (p.names.isEmpty()) {
-        if (!q.exec(p.text))
-            throw Error::deSql(q.lastError());
-        return;
-    }
-    // $n markers go to the driver as they stand, one value per distinct name.
-    if (!q.prepare(p.dollarText))
-        throw Error::deSql(q.lastError());
-    for (const QString &name : p.names)
-        q.addBindValue(bindableValue(valueOf(name)));
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
+    if (forwardOnly_)
+        return RowReader::Mode::ForwardOnly;
+    return fetchBlock_ > 0 ? RowReader::Mode::Blocks : RowReader::Mode::AllRows;
 }
 
-} // namespace
+void Dataset::readRows()
+{
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
+    const RowReader::Mode mode = readMode();
+    // Rows read a block or a row at a time are ordered by the server; held ones here.
+    query_.order = parseSortKeys(sortFields_);
+    query_.fields = fields_.definitions();
+    const ParsedSql statement = statements::select(query_, mode != RowReader::Mode::AllRows);
+    reader_ = makeRowReader(mode, fetchBlock_);
+    try {
+        fields_.bind(reader_->open(db, statement, statements::values(statement, query_)));
+        if (mode != RowReader::Mode::ForwardOnly)
+            reader_->read(rows_, fields_.numericColumns());
+    } catch (...) {
+        reader_.reset();
+        throw;
+    }
+    allFetched_ = mode == RowReader::Mode::ForwardOnly || reader_->finished();
+    if (reader_->finished())
+        reader_.reset();
+}
+
+void Dataset::applyMasterValues()
+{
+    if (!master_ || !master_->dataset() || !master_->dataset()->isActive())
+        return;
+    masterValues_ = masterValues();
+    const QStringList pairs = splitNames(masterFields_);
+    if (pairs.isEmpty()) {
+        int k = 0;
+        for (const QString &p : parsed_.names)
+            if (master_->dataset()->findField(p))
+                query_.params.insert(p, masterValues_.value(k++));
+    } else {
+        for (int k = 0; k < pairs.size(); ++k)
+            query_.params.insert(pairs.at(k).section(QLatin1Char('='), 0, 0).trimmed().toLower(), masterValues_.value(k));
+    }
+}
 
 void Dataset::open()
 {
     if (isActive())
         return;
-    if (beforeOpen)
-        beforeOpen(*this);
-    if (master_ && master_->dataset() && master_->dataset()->isActive()) {
-        masterValues_ = masterValues();
-        const QStringList pairs = splitNames(masterFields_);
-        if (pairs.isEmpty()) {
-            int k = 0;
-            for (const QString &p : parsed_.names)
-                if (master_->dataset()->findField(p))
-                    params_.insert(p, masterValues_.value(k++));
-        } else {
-            for (int k = 0; k < pairs.size(); ++k)
-                params_.insert(pairs.at(k).section(QLatin1Char('='), 0, 0).trimmed().toLower(), masterValues_.value(k));
-        }
-    }
-    if (!memory_) {
-        store_.clear();
-        view_.clear();
-    }
+    beforeOpen(*this);
+    applyMasterValues();
+    if (!memory_)
+        rows_.clear();
     streamRows_ = 0;
     allFetched_ = true;
-    if (!memory_) {
-        const QSqlDatabase db = database();
-        if (!db.isOpen())
-            throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
-        auto valueOf = [this](const QString &n) { return openValue(n); };
-        const ParsedSql stmt = openStatement(forwardOnly_);
-        if (forwardOnly_) {
-            query_ = std::make_unique<QSqlQuery>(db);
-            makeReader(*query_);
-            try {
-                prepareAndBind(*query_, stmt, valueOf);
-                bindFields(query_->record());
-            } catch (...) {
-                query_.reset();
-                throw;
-            }
-        } else if (fetchBlock_ > 0) {
-            openCursor();
-        } else {
-            QSqlQuery q(db);
-            makeReader(q);
-            prepareAndBind(q, stmt, valueOf);
-            bindFields(q.record());
-            readAll(q);
-        }
-    }
+    if (!memory_)
+        readRows();
     state_ = DatasetState::Browse;
     if (forwardOnly_) {
         streamRow_ = Row();
-        if (query_->next()) {
-            streamRows_ = 1;
-            cur_ = 0;
-            eof_ = false;
-        } else {
-            if (query_->lastError().isValid()) {
-                const Error e = Error::deSql(query_->lastError());
-                query_.reset();
-                state_ = DatasetState::Inactive;
-                throw e;
-            }
-            cur_ = -1;
-            eof_ = true;
+        bool any = false;
+        try {
+            any = streamNext();
+        } catch (...) {
+            reader_.reset();
+            state_ = DatasetState::Inactive;
+            throw;
         }
+        streamRows_ = any ? 1 : 0;
+        cur_ = any ? 0 : -1;
+        eof_ = !any;
         bof_ = true;
     } else {
         rebuildView();
-        cur_ = view_.empty() ? -1 : 0;
+        cur_ = rows_.view.empty() ? -1 : 0;
         bof_ = true;
-        eof_ = view_.empty();
+        eof_ = rows_.view.empty();
     }
-    emit activeChanged(true);
-    emit stateChanged(state_);
+    activeChanged(true);
+    stateChanged(state_);
     emitReset();
-    if (afterOpen)
-        afterOpen(*this);
-    if (afterScroll)
-        afterScroll(*this);
+    afterOpen(*this);
+    afterScroll(*this);
 }
 
-ParsedSql Dataset::openStatement(bool withServerOrder) const
+bool Dataset::streamNext()
 {
-    if (filterCondition_.isEmpty() && (!withServerOrder || serverOrder_.isEmpty()))
-        return parsed_;
-    // The statement of the screen stays whole; the grid's condition and order wrap it.
-    QString text = QStringLiteral("select * from (\n%1\n) wexa_q").arg(sql_);
-    if (!filterCondition_.isEmpty())
-        text += QStringLiteral(" where ") + filterCondition_;
-    if (withServerOrder && !serverOrder_.isEmpty())
-        text += QStringLiteral(" order by ") + serverOrder_;
-    return parseSql(text);
+    for (;;) {
+        if (!reader_ || !reader_->read(rows_, fields_.numericColumns()))
+            return false;
+        streamRow_.calcDone = false;
+        if (!isFiltered() || passesFilter(&streamRow_))
+            return true;
+    }
 }
 
-QVariant Dataset::openValue(const QString &name) const
+void Dataset::failedRead()
 {
-    const auto it = filterParams_.constFind(name);
-    return it != filterParams_.cend() ? *it : params_.value(name);
+    activeChanged(false);
+    stateChanged(state_);
+    emitReset();
+}
+
+// After reading anew: the view, and the cursor at `position` (or the first record).
+void Dataset::afterRead(int position)
+{
+    state_ = DatasetState::Browse;
+    rebuildView();
+    cur_ = rows_.view.empty() ? -1 : qBound(0, position, int(rows_.view.size()) - 1);
+    bof_ = cur_ <= 0;
+    eof_ = rows_.view.empty();
 }
 
 void Dataset::setFilterCondition(const QString &condition, const QHash<QString, QVariant> &params)
@@ -589,10 +261,10 @@ void Dataset::setFilterCondition(const QString &condition, const QHash<QString, 
     QHash<QString, QVariant> lower;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         lower.insert(it.key().toLower(), it.value());
-    if (condition == filterCondition_ && lower == filterParams_)
+    if (condition == query_.condition && lower == query_.conditionParams)
         return;
-    filterCondition_ = condition;
-    filterParams_ = lower;
+    query_.condition = condition;
+    query_.conditionParams = lower;
     if (isActive())
         reopen();
 }
@@ -606,292 +278,74 @@ void Dataset::reopen()
         return;
     }
     // Same events as a refresh: the screen sees its records read again.
-    if (beforeRefresh)
-        beforeRefresh(*this);
+    beforeRefresh(*this);
     closeInternal();
     try {
-        const QSqlDatabase db = database();
-        if (fetchBlock_ > 0) {
-            openCursor();
-        } else {
-            QSqlQuery q(db);
-            makeReader(q);
-            prepareAndBind(q, openStatement(false), [this](const QString &n) { return openValue(n); });
-            bindFields(q.record());
-            readAll(q);
-        }
+        readRows();
     } catch (...) {
-        emit activeChanged(false);
-        emit stateChanged(state_);
-        emitReset();
+        failedRead();
         throw;
     }
-    state_ = DatasetState::Browse;
-    rebuildView();
-    cur_ = view_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = view_.empty();
+    afterRead(0);
     emitReset();
-    if (afterRefresh)
-        afterRefresh(*this);
-    if (afterScroll)
-        afterScroll(*this);
-}
-
-QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
-{
-    checkActive();
-    const Field &f = field(fieldName);
-    if (forwardOnly_)
-        throw Error(QStringLiteral("La consulta es de solo avance"));
-    // Amounts, quantities and integers add up exactly; only a double column sums doubles.
-    const bool exact = f.type_ != FieldType::Float;
-    // An average keeps six decimals more than the column (also when the server figures it).
-    const int averageScale = qMin(Decimal::MaxDigits, (f.type_ == FieldType::Numeric ? f.scale_ : 0) + 6);
-    if (allFetched_ || memory_) {
-        // Every record is here (with the edit in progress): sum what is held.
-        double sum = 0;
-        Decimal exactSum;
-        qlonglong count = 0;
-        QVariant best;
-        for (int r = 0; r < int(view_.size()); ++r) {
-            const QVariant v = valueAt(r, f.index_);
-            if (isNullValue(v))
-                continue;
-            ++count;
-            if ((kind == SummaryKind::Sum || kind == SummaryKind::Average) && isNumeric(v)) {
-                if (exact) {
-                    const std::optional<Decimal> d = exactOf(v);
-                    if (!d)
-                        throw Error(QStringLiteral("El campo %1 tiene un valor que no se puede sumar").arg(f.displayLabel()));
-                    exactSum += *d;
-                } else {
-                    sum += v.toDouble();
-                }
-            }
-            if (kind == SummaryKind::Min || kind == SummaryKind::Max) {
-                const int c = isNullValue(best) ? 0 : compareValues(v, best);
-                if (isNullValue(best) || (kind == SummaryKind::Min ? c < 0 : c > 0))
-                    best = v;
-            }
-        }
-        switch (kind) {
-        case SummaryKind::Sum:
-            if (exact)
-                return QVariant::fromValue(f.type_ == FieldType::Numeric ? exactSum.rounded(qMax(exactSum.scale(), f.scale_))
-                                                                         : exactSum);
-            return QVariant(sum);
-        case SummaryKind::Count: return QVariant(count);
-        case SummaryKind::Average:
-            if (!count)
-                return QVariant();
-            if (exact)
-                return QVariant::fromValue(exactSum.divided(Decimal(count), averageScale));
-            return QVariant(sum / double(count));
-        default: return best;
-        }
-    }
-    // Rows not read yet: the server sums the whole result with the same parameters.
-    if (f.kind_ != FieldKind::Data)
-        throw Error(QStringLiteral("El campo %1 no se puede resumir antes de leer todos los registros")
-                        .arg(f.displayLabel()));
-    const QString col = quoteIdentifier(f.name_);
-    QString expr;
-    switch (kind) {
-    case SummaryKind::Sum:
-        expr = exact ? QStringLiteral("coalesce(sum(%1)::numeric, 0)").arg(col) : QStringLiteral("coalesce(sum(%1), 0)").arg(col);
-        break;
-    case SummaryKind::Count: expr = QStringLiteral("count(%1)").arg(col); break;
-    case SummaryKind::Average:
-        expr = exact ? QStringLiteral("round(avg(%1), %2)").arg(col).arg(averageScale) : QStringLiteral("avg(%1)").arg(col);
-        break;
-    case SummaryKind::Min: expr = QStringLiteral("min(%1)").arg(col); break;
-    case SummaryKind::Max: expr = QStringLiteral("max(%1)").arg(col); break;
-    }
-    QString text = QStringLiteral("select %1 from (\n%2\n) wexa_q").arg(expr, sql_);
-    if (!filterCondition_.isEmpty())
-        text += QStringLiteral(" where ") + filterCondition_;
-    const ParsedSql p = parseSql(text);
-    QVariantList values;
-    for (const QString &n : p.names)
-        values << openValue(n);
-    const PgResult r = execParams(database(), p.dollarText, values);
-    if (r.rows.isEmpty())
-        return QVariant();
-    const QVariant v = r.rows.first().value(0);
-    // sum() of an integer column is numeric at the server; the held rows' sum has no decimals.
-    if (kind == SummaryKind::Sum && exact && isDecimal(v) && f.type_ == FieldType::Numeric)
-        return QVariant::fromValue(v.value<Decimal>().rounded(qMax(v.value<Decimal>().scale(), f.scale_)));
-    return v;
-}
-
-std::unique_ptr<Dataset> Dataset::streamCopy() const
-{
-    if (memory_)
-        throw Error(QStringLiteral("Una tabla en memoria no se lee de la base de datos"));
-    auto copy = std::make_unique<Dataset>();
-    copy->setObjectName(objectName());
-    copy->connectionName_ = connectionName_;
-    copy->setSql(sql_);
-    copy->params_ = params_;
-    copy->filterCondition_ = filterCondition_;
-    copy->filterParams_ = filterParams_;
-    copy->forwardOnly_ = true;
-    if (!sortFields_.isEmpty()) {
-        QStringList order;
-        for (const QString &p : splitNames(sortFields_)) {
-            const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
-            const Field *f = findField(desc ? p.left(p.size() - 5).trimmed() : p);
-            if (f && f->kind_ == FieldKind::Data)
-                order << quoteIdentifier(f->name_) + (desc ? QStringLiteral(" desc") : QString());
-        }
-        copy->serverOrder_ = order.join(QStringLiteral(", "));
-    } else {
-        copy->serverOrder_ = serverOrder_;
-    }
-    for (const auto &f : fields_) {
-        Field *c = nullptr;
-        if (f->kind_ == FieldKind::Data)
-            c = &copy->defineField(f->name_);
-        else if (f->kind_ == FieldKind::Calculated)
-            c = &copy->addCalculatedField(f->name_, f->type_, f->size_);
-        else
-            c = &copy->addLookupField(f->name_, f->type_, f->lookup_.keyFields, f->lookup_.dataset,
-                                      f->lookup_.lookupKeyFields, f->lookup_.resultField);
-        c->label_ = f->label_;
-        c->displayFormat_ = f->displayFormat_;
-        c->editFormat_ = f->editFormat_;
-        c->displayWidth_ = f->displayWidth_;
-        c->alignment_ = f->alignment_;
-        c->hasAlignment_ = f->hasAlignment_;
-        c->visible_ = f->visible_;
-        c->tag_ = f->tag_;
-        c->type_ = f->type_;
-    }
-    copy->onCalcFields = onCalcFields;
-    return copy;
-}
-
-void Dataset::readAll(QSqlQuery &q)
-{
-    const int nd = dataFieldCount_;
-    QByteArray packed;
-    packed.reserve(256);
-    while (q.next()) {
-        auto r = std::make_unique<Row>();
-        r->id = nextId_++;
-        packed.clear();
-        for (int i = 0; i < nd; ++i)
-            packValue(packed, numeric_.testBit(i) ? numericRead(q.value(i)) : q.value(i));
-        r->packed = packed;
-        r->packed.squeeze();
-        store_.push_back(std::move(r));
-    }
-    if (q.lastError().isValid())
-        throw Error::deSql(q.lastError());
-}
-
-void Dataset::openCursor()
-{
-    const QSqlDatabase db = database();
-    cursorName_ = QStringLiteral("wexa_cursor_%1").arg(++cursorCounter);
-    const ParsedSql stmt = openStatement(true);
-    QVariantList values;
-    for (const QString &n : stmt.names)
-        values << openValue(n);
-    const QString select = stmt.dollarText;
-    // WITH HOLD: the cursor outlives the statement's transaction, so no transaction stays
-    // open while the user scrolls; the server keeps the rows, not this program.
-    execParams(db, QStringLiteral("declare %1 no scroll cursor with hold for %2").arg(cursorName_, select), values);
-    allFetched_ = false;
-    fetchBlockRows(true);
-}
-
-void Dataset::fetchBlockRows(bool first)
-{
-    if (cursorName_.isEmpty()) {
-        allFetched_ = true;
-        return;
-    }
-    QSqlQuery q(database());
-    makeReader(q);
-    if (!q.exec(QStringLiteral("fetch forward %1 from %2").arg(fetchBlock_).arg(cursorName_)))
-        throw Error::deSql(q.lastError());
-    if (first)
-        bindFields(q.record());
-    const size_t before = store_.size();
-    readAll(q);
-    const int got = int(store_.size() - before);
-    if (got < fetchBlock_) {
-        allFetched_ = true;
-        closeCursor();
-    }
-    if (!first && got > 0) {
-        const int firstRow = int(view_.size());
-        for (size_t i = before; i < store_.size(); ++i) {
-            Row *r = store_[i].get();
-            if (!isFiltered() || passesFilter(r))
-                view_.push_back(r);
-        }
-        if (int(view_.size()) > firstRow && !controlsDisabled())
-            emit rowsFetched(firstRow, int(view_.size()) - 1);
-    }
-}
-
-void Dataset::closeCursor()
-{
-    if (cursorName_.isEmpty())
-        return;
-    const QString name = cursorName_;
-    cursorName_.clear();
-    QSqlDatabase db = database();
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("close ") + name);
-    }
+    afterRefresh(*this);
+    afterScroll(*this);
 }
 
 bool Dataset::fetchMore()
 {
-    if (!isActive() || allFetched_ || forwardOnly_)
+    if (!isActive() || allFetched_ || forwardOnly_ || !reader_)
         return false;
-    const size_t before = view_.size();
-    fetchBlockRows(false);
-    return view_.size() > before;
+    const qsizetype before = rows_.size();
+    const size_t shown = rows_.view.size();
+    reader_->read(rows_, fields_.numericColumns());
+    if (reader_->finished()) {
+        allFetched_ = true;
+        reader_.reset();
+    }
+    appendToView(before);
+    return rows_.view.size() > shown;
 }
 
 void Dataset::fetchAll()
 {
     while (isActive() && !allFetched_ && !forwardOnly_)
-        fetchBlockRows(false);
+        fetchMore();
+}
+
+void Dataset::appendToView(qsizetype fromStore)
+{
+    const int firstRow = int(rows_.view.size());
+    for (qsizetype i = fromStore; i < rows_.size(); ++i) {
+        Row *r = rows_.row(i);
+        if (!isFiltered() || passesFilter(r))
+            rows_.view.push_back(r);
+    }
+    if (int(rows_.view.size()) > firstRow && !controlsDisabled())
+        rowsFetched(firstRow, int(rows_.view.size()) - 1);
 }
 
 void Dataset::close()
 {
     if (!isActive())
         return;
-    if (beforeClose)
-        beforeClose(*this);
+    beforeClose(*this);
     closeInternal();
-    emit activeChanged(false);
-    emit stateChanged(state_);
+    activeChanged(false);
+    stateChanged(state_);
     emitReset();
-    if (afterClose)
-        afterClose(*this);
+    afterClose(*this);
 }
 
 void Dataset::closeInternal()
 {
-    query_.reset();
-    closeCursor();
-    if (!memory_) {
-        store_.clear();
-        view_.clear();
-    } else if (insertedRow_) {
+    reader_.reset();
+    if (!memory_)
+        rows_.clear();
+    else if (insertedRow_)
         removeFromView(cur_);
-    }
     insertedRow_ = nullptr;
-    modified_ = false;
+    buffer_.end();
     state_ = DatasetState::Inactive;
     cur_ = -1;
     bof_ = eof_ = true;
@@ -901,51 +355,34 @@ void Dataset::closeInternal()
 void Dataset::refresh()
 {
     checkActive();
-    checkBidirectional("refresh");
+    checkBidirectional();
     checkBrowseMode();
-    if (beforeRefresh)
-        beforeRefresh(*this);
+    beforeRefresh(*this);
     // Come back to the same record by its key, or to the same position.
-    const QList<Field *> keys = fieldList(keyFields().join(QLatin1Char(';')));
+    const QList<Field *> keys = fields_.byNames(keyFields().join(QLatin1Char(';')));
     QVariantList keyValues;
     if (cur_ >= 0)
         for (Field *k : keys)
             keyValues << k->value();
     const int pos = cur_;
     closeInternal();
-    state_ = DatasetState::Inactive;
     try {
-        if (!memory_) {
-            auto valueOf = [this](const QString &n) { return openValue(n); };
-            if (fetchBlock_ > 0) {
-                openCursor();
-            } else {
-                QSqlQuery q(database());
-                makeReader(q);
-                prepareAndBind(q, openStatement(false), valueOf);
-                bindFields(q.record());
-                readAll(q);
-            }
-        }
+        if (!memory_)
+            readRows();
     } catch (...) {
-        emit activeChanged(false);
-        emit stateChanged(state_);
-        emitReset();
+        failedRead();
         throw;
     }
-    state_ = DatasetState::Browse;
-    rebuildView();
-    int to = -1;
-    if (!keys.isEmpty() && keyValues.size() == keys.size())
-        to = findRow(keys, keyValues, NoOptions);
-    if (to < 0 && !view_.empty())
-        to = qBound(0, pos, int(view_.size()) - 1);
-    cur_ = to;
-    bof_ = cur_ <= 0;
-    eof_ = view_.empty();
+    afterRead(pos);
+    if (!keys.isEmpty() && keyValues.size() == keys.size()) {
+        const int to = findRow(keys, keyValues, NoOptions);
+        if (to >= 0) {
+            cur_ = to;
+            bof_ = cur_ <= 0;
+        }
+    }
     emitReset();
-    if (afterRefresh)
-        afterRefresh(*this);
+    afterRefresh(*this);
 }
 
 int Dataset::execSql()
@@ -953,15 +390,14 @@ int Dataset::execSql()
     const QSqlDatabase db = database();
     if (!db.isOpen())
         throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
-    auto valueOf = [this](const QString &n) { return params_.value(n); };
-    if (parsed_.names.isEmpty() || isPreparable(sql_)) {
-        QSqlQuery q(db);
-        prepareAndBind(q, parsed_, valueOf);
-        return q.numRowsAffected();
-    }
     QVariantList values;
     for (const QString &n : parsed_.names)
-        values << params_.value(n);
+        values << query_.params.value(n);
+    if (parsed_.names.isEmpty() || isPreparable(query_.sql)) {
+        QSqlQuery q(db);
+        execBound(q, parsed_, values);
+        return q.numRowsAffected();
+    }
     return execParams(db, parsed_.dollarText, values).rowsAffected;
 }
 
@@ -969,8 +405,49 @@ void Dataset::emitReset()
 {
     if (controlsDisabled())
         return;
-    emit rowsReset();
-    emit currentChanged(cur_);
+    rowsReset();
+    currentChanged(cur_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The query description, and streams of it
+
+QueryDescription Dataset::description() const
+{
+    QueryDescription q = query_;
+    q.name = objectName();
+    q.order = parseSortKeys(sortFields_);
+    q.fields = fields_.definitions();
+    q.calculations = onCalcFields.handlers();
+    if (isFiltered())
+        q.filter = filter_;
+    return q;
+}
+
+std::unique_ptr<Dataset> Dataset::stream(const QueryDescription &q)
+{
+    if (q.sql.isEmpty())
+        throw Error(QStringLiteral("Una tabla en memoria no se lee de la base de datos"));
+    auto s = std::make_unique<Dataset>();
+    s->setObjectName(q.name);
+    s->setSql(q.sql);
+    s->query_ = q;
+    s->forwardOnly_ = true;
+    // Only the data fields the server can order by; the rest was ordered where it was held.
+    QStringList order;
+    for (const SortKey &k : q.order)
+        for (const FieldDefinition &f : q.fields)
+            if (f.kind == FieldKind::Data && f.name.compare(k.field, Qt::CaseInsensitive) == 0)
+                order << f.name + (k.descending ? QStringLiteral(" desc") : QString());
+    s->sortFields_ = order.join(QLatin1Char(';'));
+    s->fields_.defineAll(q.fields);
+    for (const auto &c : q.calculations)
+        s->onCalcFields.add(c);
+    if (q.filter) {
+        s->filter_ = q.filter;
+        s->filtered_ = true;
+    }
+    return s;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -993,28 +470,29 @@ bool Dataset::passesFilter(const Row *r)
 
 void Dataset::rebuildView()
 {
-    view_.clear();
-    view_.reserve(store_.size());
+    rows_.view.clear();
+    rows_.view.reserve(size_t(rows_.size()));
     const bool filtering = isFiltered();
-    for (const auto &r : store_)
-        if (!filtering || r.get() == insertedRow_ || passesFilter(r.get()))
-            view_.push_back(r.get());
-    applySort();
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        Row *r = rows_.row(i);
+        if (!filtering || r == insertedRow_ || passesFilter(r))
+            rows_.view.push_back(r);
+    }
+    // Rows still coming in blocks were ordered by the server.
+    if (allFetched_)
+        applySort();
 }
 
 void Dataset::applySort()
 {
-    const QStringList parts = splitNames(sortFields_);
-    if (parts.isEmpty())
+    const QList<SortKey> keys = parseSortKeys(sortFields_);
+    if (keys.isEmpty())
         return;
-    QVector<QPair<int, bool>> keys;
-    for (const QString &p : parts) {
-        const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
-        const QString name = desc ? p.left(p.size() - 5).trimmed() : p;
-        keys << qMakePair(field(name).index_, desc);
-    }
-    std::stable_sort(view_.begin(), view_.end(), [&](const Row *a, const Row *b) {
-        for (const auto &k : keys) {
+    QVector<QPair<int, bool>> columns;
+    for (const SortKey &k : keys)
+        columns << qMakePair(field(k.field).index(), k.descending);
+    std::stable_sort(rows_.view.begin(), rows_.view.end(), [&](const Row *a, const Row *b) {
+        for (const auto &k : columns) {
             const int c = compareValues(rawValue(a, k.first), rawValue(b, k.first));
             if (c != 0)
                 return k.second ? c > 0 : c < 0;
@@ -1038,65 +516,49 @@ void Dataset::setFiltered(bool on)
     checkBrowseMode();
     const Bookmark b = bookmark();
     rebuildView();
-    cur_ = view_.empty() ? -1 : 0;
+    cur_ = rows_.view.empty() ? -1 : 0;
     if (!b.isNull())
-        for (int i = 0; i < int(view_.size()); ++i)
-            if (view_[size_t(i)]->id == b.id)
+        for (int i = 0; i < int(rows_.view.size()); ++i)
+            if (rows_.view[size_t(i)]->id == b.id)
                 cur_ = i;
     bof_ = cur_ <= 0;
-    eof_ = view_.empty();
+    eof_ = rows_.view.empty();
     emitReset();
 }
 
 void Dataset::sortBy(const QString &fields)
 {
-    for (const QString &p : splitNames(fields)) {
-        const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
-        field(desc ? p.left(p.size() - 5).trimmed() : p);   // every name must be a field
-    }
-    sortFields_ = fields;
-    if (!isActive() || forwardOnly_)
+    const QList<SortKey> keys = parseSortKeys(fields);
+    for (const SortKey &k : keys)
+        field(k.field);   // every name must be a field
+    if (!isActive() || forwardOnly_) {
+        sortFields_ = fields;
         return;
+    }
     checkBrowseMode();
-    if (fetchBlock_ > 0 && !allFetched_) {
+    if (!allFetched_) {
         // Rows not read yet cannot be ordered here: the server orders the whole result.
-        QStringList order;
-        for (const QString &p : splitNames(fields)) {
-            const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
-            const Field &f = field(desc ? p.left(p.size() - 5).trimmed() : p);
-            if (f.kind_ != FieldKind::Data)
-                throw Error(QStringLiteral("No se puede ordenar por el campo %1").arg(f.name_));
-            order << quoteIdentifier(f.name_) + (desc ? QStringLiteral(" desc") : QString());
-        }
-        serverOrder_ = order.join(QStringLiteral(", "));
-        const QString savedSort = sortFields_;
-        sortFields_.clear();
+        for (const SortKey &k : keys)
+            if (field(k.field).kind() != FieldKind::Data)
+                throw Error(QStringLiteral("No se puede ordenar por el campo %1").arg(field(k.field).name()));
+        sortFields_ = fields;
         closeInternal();
         try {
-            openCursor();
+            readRows();
         } catch (...) {
-            emit activeChanged(false);
-            emit stateChanged(state_);
-            emitReset();
+            failedRead();
             throw;
         }
-        sortFields_ = savedSort;
-        state_ = DatasetState::Browse;
-        view_.clear();
-        for (const auto &r : store_)
-            if (!isFiltered() || passesFilter(r.get()))
-                view_.push_back(r.get());
-        cur_ = view_.empty() ? -1 : 0;
-        bof_ = true;
-        eof_ = view_.empty();
+        afterRead(0);
         emitReset();
         return;
     }
+    sortFields_ = fields;
     const Bookmark b = bookmark();
     rebuildView();
     if (!b.isNull())
-        for (int i = 0; i < int(view_.size()); ++i)
-            if (view_[size_t(i)]->id == b.id)
+        for (int i = 0; i < int(rows_.view.size()); ++i)
+            if (rows_.view[size_t(i)]->id == b.id)
                 cur_ = i;
     emitReset();
 }
@@ -1108,14 +570,14 @@ bool Dataset::isEmpty() const
 {
     if (forwardOnly_)
         return streamRows_ == 0;
-    return view_.empty();
+    return rows_.view.empty();
 }
 
 int Dataset::recordCount() const
 {
     if (forwardOnly_)
         return streamRows_;
-    return int(view_.size());
+    return int(rows_.view.size());
 }
 
 void Dataset::doScroll(int to)
@@ -1124,7 +586,7 @@ void Dataset::doScroll(int to)
         return;
     cur_ = to;
     if (!controlsDisabled())
-        emit currentChanged(cur_);
+        currentChanged(cur_);
 }
 
 void Dataset::first()
@@ -1137,13 +599,11 @@ void Dataset::first()
         return;
     }
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
-    doScroll(view_.empty() ? -1 : 0);
+    beforeScroll(*this);
+    doScroll(rows_.view.empty() ? -1 : 0);
     bof_ = true;
-    eof_ = view_.empty();
-    if (afterScroll)
-        afterScroll(*this);
+    eof_ = rows_.view.empty();
+    afterScroll(*this);
 }
 
 void Dataset::next()
@@ -1152,47 +612,39 @@ void Dataset::next()
     if (forwardOnly_) {
         if (eof_)
             return;
-        if (beforeScroll)
-            beforeScroll(*this);
-        if (query_->next()) {
+        beforeScroll(*this);
+        if (streamNext()) {
             ++streamRows_;
             ++cur_;
-            streamRow_.calcDone = false;
             bof_ = false;
             if (!controlsDisabled())
-                emit currentChanged(cur_);
+                currentChanged(cur_);
         } else {
-            if (query_->lastError().isValid())
-                throw Error::deSql(query_->lastError());
             eof_ = true;
         }
-        if (afterScroll)
-            afterScroll(*this);
+        afterScroll(*this);
         return;
     }
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
-    if (cur_ + 1 >= int(view_.size()) && !allFetched_)
+    beforeScroll(*this);
+    if (cur_ + 1 >= int(rows_.view.size()) && !allFetched_)
         fetchMore();
-    if (cur_ + 1 < int(view_.size())) {
+    if (cur_ + 1 < int(rows_.view.size())) {
         doScroll(cur_ + 1);
         bof_ = false;
         eof_ = false;
     } else {
         eof_ = true;
     }
-    if (afterScroll)
-        afterScroll(*this);
+    afterScroll(*this);
 }
 
 void Dataset::prior()
 {
     checkActive();
-    checkBidirectional("prior");
+    checkBidirectional();
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
+    beforeScroll(*this);
     if (cur_ > 0) {
         doScroll(cur_ - 1);
         eof_ = false;
@@ -1200,23 +652,20 @@ void Dataset::prior()
     } else {
         bof_ = true;
     }
-    if (afterScroll)
-        afterScroll(*this);
+    afterScroll(*this);
 }
 
 void Dataset::last()
 {
     checkActive();
-    checkBidirectional("last");
+    checkBidirectional();
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
+    beforeScroll(*this);
     fetchAll();
-    doScroll(int(view_.size()) - 1);
+    doScroll(int(rows_.view.size()) - 1);
     eof_ = true;
-    bof_ = view_.empty();
-    if (afterScroll)
-        afterScroll(*this);
+    bof_ = rows_.view.empty();
+    afterScroll(*this);
 }
 
 int Dataset::moveBy(int distance)
@@ -1244,78 +693,72 @@ int Dataset::moveBy(int distance)
 void Dataset::setRecNo(int row)
 {
     checkActive();
-    checkBidirectional("recno");
-    while (row >= int(view_.size()) && !allFetched_)
-        fetchBlockRows(false);
-    if (view_.empty())
+    checkBidirectional();
+    while (row >= int(rows_.view.size()) && !allFetched_)
+        fetchMore();
+    if (rows_.view.empty())
         return;
-    row = qBound(0, row, int(view_.size()) - 1);
+    row = qBound(0, row, int(rows_.view.size()) - 1);
     if (row == cur_)
         return;
     checkBrowseMode();
-    if (beforeScroll)
-        beforeScroll(*this);
+    beforeScroll(*this);
     doScroll(row);
     bof_ = false;
     eof_ = false;
-    if (afterScroll)
-        afterScroll(*this);
+    afterScroll(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Values
 
-Dataset::Row *Dataset::currentRow() const
+Row *Dataset::currentRow() const
 {
-    if (cur_ < 0 || cur_ >= int(view_.size()))
+    if (cur_ < 0 || cur_ >= int(rows_.view.size()))
         return nullptr;
-    return view_[size_t(cur_)];
+    return rows_.view[size_t(cur_)];
 }
 
-const Dataset::Row *Dataset::activeRow() const
+const Row *Dataset::activeRow() const
 {
     if (ctxRow_)
         return ctxRow_;
     if (forwardOnly_)
-        return (isActive() && !eof_ && streamRows_ > 0) || (isActive() && streamRows_ > 0) ? &streamRow_ : nullptr;
+        return isActive() && streamRows_ > 0 ? &streamRow_ : nullptr;
     if (isEditing())
-        return &edit_;
+        return &buffer_.row();
     return currentRow();
 }
 
 QVariant Dataset::rawValue(const Row *row, int index) const
 {
-    if (row == &streamRow_ && index < dataFieldCount_) {
-        QVariant v = query_->value(index);
-        if (v.typeId() == QMetaType::ULongLong)
-            v = QVariant(qlonglong(v.toULongLong()));
-        else if (numeric_.testBit(index))
-            v = numericRead(v);
-        return v;
-    }
-    if (index < dataFieldCount_ && !row->packed.isEmpty())
+    const int dataCount = fields_.dataCount();
+    if (row == &streamRow_ && index < dataCount)
+        return reader_ ? reader_->value(index, fields_.isNumeric(index)) : QVariant();
+    if (index < dataCount && !row->packed.isEmpty())
         return unpackValue(row->packed, index);
-    const Field &f = *fields_[size_t(index)];
-    if (f.kind_ == FieldKind::Lookup)
+    const Field &f = fields_.at(index);
+    if (f.kind() == FieldKind::Lookup)
         return lookupValue(row, f);
-    if (f.kind_ == FieldKind::Calculated) {
+    if (f.kind() == FieldKind::Calculated)
         ensureCalc(row);
-        return index < row->v.size() ? row->v[index] : QVariant();
-    }
     return index < row->v.size() ? row->v[index] : QVariant();
+}
+
+QVariant Dataset::typedNull(int index) const
+{
+    return QVariant(metaTypeOf(fields_.at(index).type()));
 }
 
 QVariant Dataset::fieldValue(const Field &f) const
 {
-    if (f.index_ < 0 || !isActive())
+    if (f.index() < 0 || !isActive())
         return {};
     const Row *r = activeRow();
     if (!r)
         return {};
-    QVariant v = rawValue(r, f.index_);
-    if (isNullValue(v))
-        return QVariant(metaTypeOf(f.type_));
-    return v;
+    const QVariant v = rawValue(r, f.index());
+    return isNullValue(v) ? typedNull(f.index()) : v;
 }
 
 QVariant Dataset::valueAt(int row, int fieldIndex) const
@@ -1323,10 +766,10 @@ QVariant Dataset::valueAt(int row, int fieldIndex) const
     if (fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
     if (forwardOnly_)
-        return row == cur_ ? fieldValue(*fields_[size_t(fieldIndex)]) : QVariant();
-    if (row < 0 || row >= int(view_.size()))
+        return row == cur_ ? fieldValue(fields_.at(fieldIndex)) : QVariant();
+    if (row < 0 || row >= int(rows_.view.size()))
         return {};
-    const Row *r = (row == cur_ && isEditing()) ? &edit_ : view_[size_t(row)];
+    const Row *r = (row == cur_ && isEditing()) ? &buffer_.row() : rows_.view[size_t(row)];
     return rawValue(r, fieldIndex);
 }
 
@@ -1344,7 +787,7 @@ void Dataset::ensureCalc(const Row *row) const
     self->ctxRow_ = row;
     calculating_ = true;
     try {
-        self->onCalcFields(*self);
+        onCalcFields(*self);
     } catch (...) {
         self->ctxRow_ = saved;
         calculating_ = wasCalc;
@@ -1356,11 +799,12 @@ void Dataset::ensureCalc(const Row *row) const
 
 QVariant Dataset::lookupValue(const Row *row, const Field &f) const
 {
-    Dataset *other = f.lookup_.dataset;
+    const FieldLookup &l = f.lookup();
+    Dataset *other = l.dataset;
     if (!other || !other->isActive() || other->forwardOnly_)
         return {};
-    const QStringList keys = splitNames(f.lookup_.keyFields);
-    const QList<Field *> theirs = other->fieldList(f.lookup_.lookupKeyFields);
+    const QStringList keys = splitNames(l.keyFields);
+    const QList<Field *> theirs = other->fields_.byNames(l.lookupKeyFields);
     if (keys.size() != theirs.size())
         return {};
     QVariantList values;
@@ -1368,29 +812,29 @@ QVariant Dataset::lookupValue(const Row *row, const Field &f) const
         const Field *mine = findField(k);
         if (!mine)
             return {};
-        values << rawValue(row, mine->index_);
+        values << rawValue(row, mine->index());
     }
-    const Field *result = other->findField(f.lookup_.resultField);
+    const Field *result = other->findField(l.resultField);
     if (!result)
         return {};
-    for (const Row *r : other->view_)
+    for (const Row *r : other->rows_.view)
         if (other->matches(r, theirs, values, NoOptions))
-            return other->rawValue(r, result->index_);
+            return other->rawValue(r, result->index());
     return {};
 }
 
 QVariant Dataset::normalized(const Field &f, QVariant v) const
 {
+    const QMetaType target = metaTypeOf(f.type());
     if (isNullValue(v))
-        return QVariant(metaTypeOf(f.type_));
-    const QMetaType target = metaTypeOf(f.type_);
+        return QVariant(target);
     if (!target.isValid() || v.metaType() == target)
         return v;
     if (v.typeId() == QMetaType::QString && !f.isText())
         return f.parse(v.toString());
-    if (f.type_ == FieldType::DateTime && v.typeId() == QMetaType::QDate)
+    if (f.type() == FieldType::DateTime && v.typeId() == QMetaType::QDate)
         return QVariant(v.toDate().startOfDay());
-    if (f.type_ == FieldType::Date && v.typeId() == QMetaType::QDateTime)
+    if (f.type() == FieldType::Date && v.typeId() == QMetaType::QDateTime)
         return QVariant(v.toDateTime().date());
     QVariant c = v;
     if (!c.convert(target))
@@ -1400,43 +844,39 @@ QVariant Dataset::normalized(const Field &f, QVariant v) const
 
 void Dataset::setFieldValue(Field &f, const QVariant &v)
 {
-    if (f.index_ < 0)
-        throw Error(QStringLiteral("El campo %1 no pertenece a la consulta abierta").arg(f.name_));
-    if (calculating_ && ctxRow_ && f.kind_ == FieldKind::Calculated) {
+    if (f.index() < 0)
+        throw Error(QStringLiteral("El campo %1 no pertenece a la consulta abierta").arg(f.name()));
+    if (calculating_ && ctxRow_ && f.kind() == FieldKind::Calculated) {
         Row *r = const_cast<Row *>(ctxRow_);
         if (r->v.size() < fieldCount())
             r->v.resize(fieldCount());
-        r->v[f.index_] = normalized(f, v);
+        r->v[f.index()] = normalized(f, v);
         return;
     }
-    if (f.kind_ != FieldKind::Data)
+    if (f.kind() != FieldKind::Data)
         throw Error(QStringLiteral("El campo %1 no se puede modificar").arg(f.displayLabel()));
     if (!isEditing())
         throw Error(QStringLiteral("La consulta no esta en edicion"));
-    if (f.readOnly_)
+    if (f.isReadOnly())
         throw Error(QStringLiteral("El campo %1 es de solo lectura").arg(f.displayLabel()));
-    const QVariant nv = normalized(f, v);
-    if (edit_.v.size() < fieldCount())
-        edit_.v.resize(fieldCount());
-    edit_.v[f.index_] = nv;
-    if (assigned_.size() < fieldCount())
-        assigned_.resize(fieldCount());
-    assigned_[f.index_] = true;
-    modified_ = true;
-    edit_.calcDone = false;
+    buffer_.set(f.index(), normalized(f, v));
     if (!controlsDisabled())
-        emit fieldChanged(&f);
+        fieldChanged(&f);
 }
 
 QVariant Dataset::oldFieldValue(const Field &f) const
 {
-    if (f.index_ < 0 || !isActive())
+    if (f.index() < 0 || !isActive())
         return {};
     if (state_ == DatasetState::Insert)
-        return QVariant(metaTypeOf(f.type_));
+        return typedNull(f.index());
     if (state_ == DatasetState::Edit) {
+        if (f.kind() == FieldKind::Data) {
+            const QVariant v = buffer_.oldValue(f.index());
+            return isNullValue(v) ? typedNull(f.index()) : v;
+        }
         const Row *r = currentRow();
-        return r ? rawValue(r, f.index_) : QVariant();
+        return r ? rawValue(r, f.index()) : QVariant();
     }
     return fieldValue(f);
 }
@@ -1448,7 +888,7 @@ bool Dataset::canModify() const
 {
     if (readOnly_ || forwardOnly_)
         return false;
-    return localEdits_ || memory_ || !updateTable_.isEmpty() || !update_.insertSql.isEmpty()
+    return localEdits_ || memory_ || !table_.isEmpty() || !update_.insertSql.isEmpty()
            || !update_.modifySql.isEmpty() || !update_.deleteSql.isEmpty();
 }
 
@@ -1458,85 +898,79 @@ void Dataset::setState(DatasetState s)
         return;
     state_ = s;
     if (!controlsDisabled())
-        emit stateChanged(s);
+        stateChanged(s);
 }
 
 void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
-    emit updateDataRequested();
-    if (modified_)
+    updateDataRequested();
+    if (buffer_.isModified())
         post();
     else
         cancel();
 }
 
-Dataset::Row Dataset::unpacked(const Row &r) const
+Row Dataset::unpacked(const Row &r) const
 {
     Row out = r;
     if (!r.packed.isEmpty()) {
         out.v.resize(fieldCount());
-        for (int i = 0; i < dataFieldCount_; ++i)
+        for (int i = 0; i < fields_.dataCount(); ++i)
             out.v[i] = unpackValue(r.packed, i);
         out.packed.clear();
     }
+    if (out.v.size() < fieldCount())
+        out.v.resize(fieldCount());
     return out;
 }
 
-Dataset::Row *Dataset::newRow()
+Row Dataset::blankRow() const
 {
-    auto r = std::make_unique<Row>();
-    r->id = nextId_++;
-    r->v.resize(fieldCount());
+    Row r;
+    r.v.resize(fieldCount());
     for (int i = 0; i < fieldCount(); ++i)
-        r->v[i] = QVariant(metaTypeOf(fields_[size_t(i)]->type_));
-    Row *raw = r.get();
-    store_.push_back(std::move(r));
-    return raw;
+        r.v[i] = typedNull(i);
+    return r;
 }
 
 void Dataset::insert()
 {
     checkActive();
-    checkBidirectional("insert");
+    checkBidirectional();
     if (!canModify())
         throw Error(QStringLiteral("La consulta es de solo lectura"));
     checkBrowseMode();
-    if (beforeInsert)
-        beforeInsert(*this);
-    if (beforeScroll)
-        beforeScroll(*this);
-    const int pos = (appending_ || cur_ < 0) ? int(view_.size()) : cur_;
+    beforeInsert(*this);
+    beforeScroll(*this);
+    const int pos = (appending_ || cur_ < 0) ? int(rows_.view.size()) : cur_;
     if (!controlsDisabled())
-        emit rowAboutToBeInserted(pos);
-    Row *r = newRow();
-    view_.insert(view_.begin() + pos, r);
+        rowAboutToBeInserted(pos);
+    Row *r = rows_.addValues(blankRow().v);
+    rows_.view.insert(rows_.view.begin() + pos, r);
     insertedRow_ = r;
-    edit_ = *r;
-    assigned_ = QVector<bool>(fieldCount(), false);
+    buffer_.begin(EditBuffer::Mode::Insert, *r);
     cur_ = pos;
     bof_ = eof_ = false;
     state_ = DatasetState::Insert;
     try {
-        if (onNewRecord)
-            onNewRecord(*this);
+        onNewRecord(*this);
     } catch (...) {
         removeFromView(pos);
         insertedRow_ = nullptr;
+        buffer_.end();
         state_ = DatasetState::Browse;
         throw;
     }
-    modified_ = false;
+    buffer_.setModified(false);
     if (!controlsDisabled()) {
-        emit stateChanged(state_);
-        emit rowInserted(pos);
-        emit currentChanged(pos);
+        stateChanged(state_);
+        rowInserted(pos);
+        currentChanged(pos);
     }
-    if (afterInsert)
-        afterInsert(*this);
-    if (afterScroll)
-        afterScroll(*this);
+    afterInsert(*this);
+    afterScroll(*this);
 }
 
 void Dataset::append()
@@ -1556,37 +990,33 @@ void Dataset::edit()
     checkActive();
     if (isEditing())
         return;
-    checkBidirectional("edit");
-    if (view_.empty()) {
+    checkBidirectional();
+    if (rows_.view.empty()) {
         insert();
         return;
     }
     if (!canModify())
         throw Error(QStringLiteral("La consulta es de solo lectura"));
-    if (beforeEdit)
-        beforeEdit(*this);
-    edit_ = unpacked(*currentRow());
-    assigned_ = QVector<bool>(fieldCount(), false);
-    modified_ = false;
+    beforeEdit(*this);
+    buffer_.begin(EditBuffer::Mode::Edit, unpacked(*currentRow()));
     setState(DatasetState::Edit);
-    if (afterEdit)
-        afterEdit(*this);
+    afterEdit(*this);
 }
 
 void Dataset::trimTextValues()
 {
-    for (int i = 0; i < dataFieldCount_; ++i) {
-        const Field &f = *fields_[size_t(i)];
-        if ((f.typeOid_ == 1043 || f.typeOid_ == 25) && i < edit_.v.size())
-            edit_.v[i] = rightTrimmed(edit_.v[i]);
+    for (int i = 0; i < fields_.dataCount(); ++i) {
+        const int oid = fields_.at(i).typeOid();
+        if (oid == 1043 || oid == 25)
+            buffer_.take(i, rightTrimmed(buffer_.value(i)));
     }
 }
 
 void Dataset::checkRequired()
 {
-    for (int i = 0; i < dataFieldCount_; ++i) {
-        const Field &f = *fields_[size_t(i)];
-        if (f.required_ && isNullValue(edit_.v.value(i)))
+    for (int i = 0; i < fields_.dataCount(); ++i) {
+        const Field &f = fields_.at(i);
+        if (f.isRequired() && isNullValue(buffer_.value(i)))
             throw Error(QStringLiteral("El campo %1 requiere un valor").arg(f.displayLabel()));
     }
 }
@@ -1596,115 +1026,100 @@ void Dataset::post()
     checkActive();
     if (!isEditing())
         return;
-    emit updateDataRequested();
-    if (beforePost)
-        beforePost(*this);
+    updateDataRequested();
+    beforePost(*this);
     trimTextValues();
     checkRequired();
     const UpdateKind kind = state_ == DatasetState::Insert ? UpdateKind::Insert : UpdateKind::Modify;
-    if (!localEdits_ && !memory_ && (kind == UpdateKind::Insert || modified_))
+    if (!localEdits_ && !memory_ && (kind == UpdateKind::Insert || buffer_.isModified()))
         applyRecord(kind);
     Row *r = insertedRow_ ? insertedRow_ : currentRow();
-    r->v = edit_.v;
+    r->v = buffer_.row().v;
     r->packed.clear();
     r->calcDone = false;
     insertedRow_ = nullptr;
-    modified_ = false;
+    buffer_.end();
     setState(DatasetState::Browse);
     if (!controlsDisabled())
-        emit rowChanged(cur_);
-    if (afterPost)
-        afterPost(*this);
+        rowChanged(cur_);
+    afterPost(*this);
 }
 
 void Dataset::removeFromView(int row)
 {
-    if (row < 0 || row >= int(view_.size()))
+    if (row < 0 || row >= int(rows_.view.size()))
         return;
-    Row *r = view_[size_t(row)];
-    view_.erase(view_.begin() + row);
-    for (auto it = store_.begin(); it != store_.end(); ++it)
-        if (it->get() == r) {
-            store_.erase(it);
-            break;
-        }
+    rows_.erase(rows_.view[size_t(row)]);
 }
 
 void Dataset::cancel()
 {
     if (!isEditing())
         return;
-    if (beforeCancel)
-        beforeCancel(*this);
+    beforeCancel(*this);
     const bool wasInsert = state_ == DatasetState::Insert;
     const int pos = cur_;
     if (wasInsert) {
         if (!controlsDisabled())
-            emit rowAboutToBeRemoved(pos);
+            rowAboutToBeRemoved(pos);
         removeFromView(pos);
         insertedRow_ = nullptr;
-        cur_ = view_.empty() ? -1 : qMin(pos, int(view_.size()) - 1);
-        eof_ = view_.empty();
+        cur_ = rows_.view.empty() ? -1 : qMin(pos, int(rows_.view.size()) - 1);
+        eof_ = rows_.view.empty();
         bof_ = cur_ <= 0;
     }
-    modified_ = false;
+    buffer_.end();
     setState(DatasetState::Browse);
     if (!controlsDisabled()) {
         if (wasInsert) {
-            emit rowRemoved(pos);
-            emit currentChanged(cur_);
+            rowRemoved(pos);
+            currentChanged(cur_);
         } else {
-            emit rowChanged(cur_);
+            rowChanged(cur_);
         }
     }
-    if (afterCancel)
-        afterCancel(*this);
+    afterCancel(*this);
 }
 
 void Dataset::remove()
 {
     checkActive();
-    checkBidirectional("delete");
+    checkBidirectional();
     if (state_ == DatasetState::Insert) {
         cancel();
         return;
     }
-    if (view_.empty())
+    if (rows_.view.empty())
         throw Error(QStringLiteral("No hay registros que borrar"));
     if (!canModify())
         throw Error(QStringLiteral("La consulta es de solo lectura"));
     if (state_ == DatasetState::Edit)
         cancel();
-    if (beforeDelete)
-        beforeDelete(*this);
-    if (beforeScroll)
-        beforeScroll(*this);
+    beforeDelete(*this);
+    beforeScroll(*this);
     if (!localEdits_ && !memory_) {
-        edit_ = unpacked(*currentRow());
-        deleting_ = true;
+        buffer_.begin(EditBuffer::Mode::Delete, unpacked(*currentRow()));
         try {
             applyRecord(UpdateKind::Delete);
         } catch (...) {
-            deleting_ = false;
+            buffer_.end();
             throw;
         }
-        deleting_ = false;
+        buffer_.end();
     }
     const int pos = cur_;
     if (!controlsDisabled())
-        emit rowAboutToBeRemoved(pos);
+        rowAboutToBeRemoved(pos);
     removeFromView(pos);
-    cur_ = view_.empty() ? -1 : qMin(pos, int(view_.size()) - 1);
-    eof_ = view_.empty();
+    cur_ = rows_.view.empty() ? -1 : qMin(pos, int(rows_.view.size()) - 1);
+    eof_ = rows_.view.empty();
     bof_ = cur_ <= 0;
     if (!controlsDisabled()) {
-        emit rowRemoved(pos);
-        emit currentChanged(cur_);
+        rowRemoved(pos);
+        currentChanged(cur_);
     }
-    if (afterDelete)
-        afterDelete(*this);
-    if (afterScroll)
-        afterScroll(*this);
+    afterDelete(*this);
+    afterScroll(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1714,51 +1129,20 @@ QStringList Dataset::keyFields() const
 {
     QStringList out = splitNames(updateKeys_);
     if (out.isEmpty())
-        for (const auto &f : fields_)
-            if (f->key_)
-                out << f->name_;
-    if (out.isEmpty() && !updateTable_.isEmpty()) {
-        const_cast<Dataset *>(this)->loadTableColumns();
-        for (const TableColumn &c : tableColumns_)
-            if (c.primaryKey && findField(c.name))
-                out << c.name;
+        for (const Field *f : fields_.all())
+            if (f->isKey())
+                out << f->name();
+    if (out.isEmpty() && !table_.isEmpty()) {
+        const_cast<UpdateTable &>(table_).load(database());
+        out = table_.primaryKey(fields_);
     }
     return out;
 }
 
 void Dataset::setUpdateTable(const QString &table, const QString &keyFields)
 {
-    updateTable_ = table;
+    table_.setName(table);
     updateKeys_ = keyFields;
-    tableColumnsLoaded_ = false;
-    tableColumns_.clear();
-}
-
-void Dataset::loadTableColumns()
-{
-    if (tableColumnsLoaded_ || updateTable_.isEmpty())
-        return;
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral(
-            "select quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attname, a.atttypid::int,"
-            " coalesce(a.attnum = any(i.indkey), false)"
-            " from pg_class c join pg_namespace n on n.oid = c.relnamespace"
-            " join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
-            " left join pg_index i on i.indrelid = c.oid and i.indisprimary"
-            " where c.oid = to_regclass(?) order by a.attnum")))
-        throw Error::deSql(q.lastError());
-    q.addBindValue(updateTable_);
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
-    tableColumns_.clear();
-    while (q.next()) {
-        qualifiedTable_ = q.value(0).toString();
-        tableColumns_.push_back({q.value(1).toString(), q.value(2).toInt(), q.value(3).toBool()});
-    }
-    if (tableColumns_.empty())
-        throw Error(QStringLiteral("No existe la tabla %1").arg(updateTable_));
-    tableColumnsLoaded_ = true;
 }
 
 void Dataset::applyRecord(UpdateKind kind)
@@ -1769,36 +1153,31 @@ void Dataset::applyRecord(UpdateKind kind)
     const QString &given = kind == UpdateKind::Insert   ? update_.insertSql
                            : kind == UpdateKind::Modify ? update_.modifySql
                                                         : update_.deleteSql;
-    if (given.isEmpty() && updateTable_.isEmpty())
+    if (given.isEmpty() && table_.isEmpty())
         throw Error(QStringLiteral("La consulta no tiene sentencia para guardar este cambio"));
-    if (!updateTable_.isEmpty())
-        loadTableColumns();
+    table_.load(db);
     Transaction tx(db);
-    if (beforeApply)
-        beforeApply(*this, kind);
+    beforeApply(*this, kind);
     if (!given.isEmpty())
         runUpdateStatement(given, kind);
     else
         runDerivedStatement(kind);
-    if (afterApply)
-        afterApply(*this, kind);
+    afterApply(*this, kind);
     tx.commit();
 }
 
 QVariant Dataset::updateParam(const QString &name) const
 {
-    if (const Field *f = findField(name); f && f->kind_ == FieldKind::Data)
-        return edit_.v.value(f->index_);
+    if (const Field *f = findField(name); f && f->kind() == FieldKind::Data)
+        return buffer_.value(f->index());
     if (name.startsWith(QLatin1String("old_"))) {
-        if (const Field *f = findField(name.mid(4)); f && f->kind_ == FieldKind::Data) {
-            if (state_ == DatasetState::Insert && !deleting_)
-                return QVariant(metaTypeOf(f->type_));
-            const Row *r = currentRow();
-            return r ? rawValue(r, f->index_) : QVariant();
+        if (const Field *f = findField(name.mid(4)); f && f->kind() == FieldKind::Data) {
+            const QVariant v = buffer_.oldValue(f->index());
+            return isNullValue(v) ? typedNull(f->index()) : v;
         }
     }
-    if (params_.contains(name))
-        return params_.value(name);
+    if (query_.params.contains(name))
+        return query_.params.value(name);
     throw Error(QStringLiteral("No se encontro el parametro %1").arg(name));
 }
 
@@ -1824,67 +1203,21 @@ void Dataset::runUpdateStatement(const QString &sql, UpdateKind kind)
 
 void Dataset::runDerivedStatement(UpdateKind kind)
 {
-    auto columnOf = [this](const Field &f) -> const TableColumn * {
-        if (f.kind_ != FieldKind::Data || !f.updatable_)
-            return nullptr;
-        for (const TableColumn &c : tableColumns_)
-            if (c.name.compare(f.name_, Qt::CaseInsensitive) == 0)
-                return &c;
-        return nullptr;
-    };
-    QStringList keys = keyFields();
+    const QStringList keys = keyFields();
     if (kind != UpdateKind::Insert && keys.isEmpty())
-        throw Error(QStringLiteral("La tabla %1 no tiene llave para guardar cambios").arg(updateTable_));
-    QString sql;
-    QVariantList values;
-    QStringList where;
-    QVariantList whereValues;
-    if (kind != UpdateKind::Insert) {
-        const Row *r = currentRow();
-        for (const QString &k : keys) {
-            const Field &f = field(k);
-            const TableColumn *c = columnOf(f);
-            where << quoteIdentifier(c ? c->name : f.name_) + QStringLiteral(" = :w%1").arg(where.size());
-            whereValues << (r ? rawValue(r, f.index_) : QVariant());
-        }
-    }
+        throw Error(QStringLiteral("La tabla %1 no tiene llave para guardar cambios").arg(table_.name()));
+    Statement s;
     if (kind == UpdateKind::Insert) {
-        QStringList cols, marks;
-        for (int i = 0; i < dataFieldCount_; ++i) {
-            const Field &f = *fields_[size_t(i)];
-            const TableColumn *c = columnOf(f);
-            if (!c)
-                continue;
-            if (!assigned_.value(i) && isNullValue(edit_.v.value(i)))
-                continue;   // the column's default applies
-            cols << quoteIdentifier(c->name);
-            marks << QStringLiteral(":v%1").arg(marks.size());
-            values << edit_.v.value(i);
-        }
-        sql = cols.isEmpty() ? QStringLiteral("insert into %1 default values returning *").arg(qualifiedTable_)
-                             : QStringLiteral("insert into %1 (%2) values (%3) returning *")
-                                   .arg(qualifiedTable_, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        s = statements::insertRow(table_, fields_, buffer_);
     } else if (kind == UpdateKind::Modify) {
-        const Row *r = currentRow();
-        QStringList sets;
-        for (int i = 0; i < dataFieldCount_; ++i) {
-            const Field &f = *fields_[size_t(i)];
-            const TableColumn *c = columnOf(f);
-            if (!c || (r && sameValue(rawValue(r, i), edit_.v.value(i))))
-                continue;
-            sets << quoteIdentifier(c->name) + QStringLiteral(" = :v%1").arg(sets.size());
-            values << edit_.v.value(i);
-        }
-        if (sets.isEmpty())
-            return;
-        sql = QStringLiteral("update %1 set %2 where %3 returning *")
-                  .arg(qualifiedTable_, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
-        values << whereValues;
+        std::optional<Statement> u = statements::updateRow(table_, fields_, buffer_, keys);
+        if (!u)
+            return;   // nothing changed that the table holds
+        s = std::move(*u);
     } else {
-        sql = QStringLiteral("delete from %1 where %2").arg(qualifiedTable_, where.join(QStringLiteral(" and ")));
-        values << whereValues;
+        s = statements::deleteRow(table_, fields_, buffer_, keys);
     }
-    const PgResult r = execParams(database(), parseSql(sql).dollarText, values);
+    const PgResult r = execParams(database(), s.sql, s.values);
     if (kind != UpdateKind::Insert && r.rowsAffected == 0)
         throw Error(QStringLiteral("El registro ya no existe en la base de datos; actualice la consulta"));
     takeReturned(r);
@@ -1896,8 +1229,8 @@ void Dataset::takeReturned(const PgResult &r)
         return;
     for (int c = 0; c < r.columns.size(); ++c) {
         const Field *f = findField(r.columns.at(c));
-        if (f && f->kind_ == FieldKind::Data && f->index_ < edit_.v.size())
-            edit_.v[f->index_] = normalized(*f, r.rows.first().at(c));
+        if (f && f->kind() == FieldKind::Data)
+            buffer_.take(f->index(), normalized(*f, r.rows.first().at(c)));
     }
 }
 
@@ -1914,7 +1247,7 @@ bool Dataset::bookmarkValid(const Bookmark &b) const
 {
     if (b.isNull() || forwardOnly_)
         return false;
-    for (const Row *r : view_)
+    for (const Row *r : rows_.view)
         if (r->id == b.id)
             return true;
     return false;
@@ -1924,8 +1257,8 @@ bool Dataset::gotoBookmark(const Bookmark &b)
 {
     if (b.isNull() || forwardOnly_)
         return false;
-    for (int i = 0; i < int(view_.size()); ++i)
-        if (view_[size_t(i)]->id == b.id) {
+    for (int i = 0; i < int(rows_.view.size()); ++i)
+        if (rows_.view[size_t(i)]->id == b.id) {
             if (i != cur_)
                 setRecNo(i);
             return true;
@@ -1933,18 +1266,10 @@ bool Dataset::gotoBookmark(const Bookmark &b)
     return false;
 }
 
-QList<Field *> Dataset::fieldList(const QString &names) const
-{
-    QList<Field *> out;
-    for (const QString &n : splitNames(names))
-        out << &field(n);
-    return out;
-}
-
 bool Dataset::matches(const Row *row, const QList<Field *> &fs, const QVariantList &values, LocateOptions o) const
 {
     for (int k = 0; k < fs.size(); ++k) {
-        const QVariant v = rawValue(row, fs.at(k)->index_);
+        const QVariant v = rawValue(row, fs.at(k)->index());
         const QVariant want = values.value(k);
         if (fs.at(k)->isText() && !isNullValue(v) && !isNullValue(want)) {
             const QString a = v.toString();
@@ -1963,14 +1288,14 @@ bool Dataset::matches(const Row *row, const QList<Field *> &fs, const QVariantLi
 int Dataset::findRow(const QList<Field *> &fs, const QVariantList &values, LocateOptions o)
 {
     for (size_t i = 0;; ++i) {
-        if (i >= view_.size()) {
+        if (i >= rows_.view.size()) {
             if (allFetched_ || forwardOnly_)
                 return -1;
-            fetchBlockRows(false);
-            if (i >= view_.size())
+            fetchMore();
+            if (i >= rows_.view.size())
                 return -1;
         }
-        if (matches(view_[i], fs, values, o))
+        if (matches(rows_.view[i], fs, values, o))
             return int(i);
     }
 }
@@ -1978,9 +1303,9 @@ int Dataset::findRow(const QList<Field *> &fs, const QVariantList &values, Locat
 bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
 {
     checkActive();
-    checkBidirectional("locate");
+    checkBidirectional();
     checkBrowseMode();
-    const int row = findRow(fieldList(fields), values, options);
+    const int row = findRow(fields_.byNames(fields), values, options);
     if (row < 0)
         return false;
     if (row != cur_)
@@ -1992,10 +1317,93 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
 QVariant Dataset::lookup(const QString &fields, const QVariantList &values, const QString &resultField)
 {
     checkActive();
-    checkBidirectional("lookup");
+    checkBidirectional();
     const Field &result = field(resultField);
-    const int row = findRow(fieldList(fields), values, NoOptions);
-    return row < 0 ? QVariant() : rawValue(view_[size_t(row)], result.index_);
+    const int row = findRow(fields_.byNames(fields), values, NoOptions);
+    return row < 0 ? QVariant() : rawValue(rows_.view[size_t(row)], result.index());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Footer figures
+
+QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
+{
+    checkActive();
+    const Field &f = field(fieldName);
+    if (forwardOnly_)
+        throw Error(QStringLiteral("La consulta es de solo avance"));
+    // Amounts, quantities and integers add up exactly; only a double column sums doubles.
+    const bool exact = f.type() != FieldType::Float;
+    // An average keeps six decimals more than the column (also when the server figures it).
+    const int averageScale = qMin(Decimal::MaxDigits, (f.type() == FieldType::Numeric ? f.scale() : 0) + 6);
+    if (allFetched_ || memory_) {
+        // Every record is here (with the edit in progress): sum what is held.
+        double sum = 0;
+        Decimal exactSum;
+        qlonglong count = 0;
+        QVariant best;
+        for (int r = 0; r < int(rows_.view.size()); ++r) {
+            const QVariant v = valueAt(r, f.index());
+            if (isNullValue(v))
+                continue;
+            ++count;
+            if ((kind == SummaryKind::Sum || kind == SummaryKind::Average) && isNumericValue(v)) {
+                if (exact) {
+                    const std::optional<Decimal> d = exactValue(v);
+                    if (!d)
+                        throw Error(QStringLiteral("El campo %1 tiene un valor que no se puede sumar").arg(f.displayLabel()));
+                    exactSum += *d;
+                } else {
+                    sum += v.toDouble();
+                }
+            }
+            if (kind == SummaryKind::Min || kind == SummaryKind::Max) {
+                const int c = isNullValue(best) ? 0 : compareValues(v, best);
+                if (isNullValue(best) || (kind == SummaryKind::Min ? c < 0 : c > 0))
+                    best = v;
+            }
+        }
+        switch (kind) {
+        case SummaryKind::Sum:
+            if (exact)
+                return QVariant::fromValue(f.type() == FieldType::Numeric ? exactSum.rounded(qMax(exactSum.scale(), f.scale()))
+                                                                          : exactSum);
+            return QVariant(sum);
+        case SummaryKind::Count: return QVariant(count);
+        case SummaryKind::Average:
+            if (!count)
+                return QVariant();
+            if (exact)
+                return QVariant::fromValue(exactSum.divided(Decimal(count), averageScale));
+            return QVariant(sum / double(count));
+        default: return best;
+        }
+    }
+    // Rows not read yet: the server figures the whole result with the same parameters.
+    if (f.kind() != FieldKind::Data)
+        throw Error(QStringLiteral("El campo %1 no se puede resumir antes de leer todos los registros")
+                        .arg(f.displayLabel()));
+    const QString col = quoteIdentifier(f.name());
+    QString expr;
+    switch (kind) {
+    case SummaryKind::Sum:
+        expr = exact ? QStringLiteral("coalesce(sum(%1)::numeric, 0)").arg(col) : QStringLiteral("coalesce(sum(%1), 0)").arg(col);
+        break;
+    case SummaryKind::Count: expr = QStringLiteral("count(%1)").arg(col); break;
+    case SummaryKind::Average:
+        expr = exact ? QStringLiteral("round(avg(%1), %2)").arg(col).arg(averageScale) : QStringLiteral("avg(%1)").arg(col);
+        break;
+    case SummaryKind::Min: expr = QStringLiteral("min(%1)").arg(col); break;
+    case SummaryKind::Max: expr = QStringLiteral("max(%1)").arg(col); break;
+    }
+    const ParsedSql p = statements::aggregate(query_, expr);
+    const PgResult r = execParams(database(), p.dollarText, statements::values(p, query_));
+    if (r.rows.isEmpty())
+        return QVariant();
+    const QVariant v = r.rows.first().value(0);
+    if (kind == SummaryKind::Sum && exact && isDecimalValue(v) && f.type() == FieldType::Numeric)
+        return QVariant::fromValue(v.value<Decimal>().rounded(qMax(v.value<Decimal>().scale(), f.scale())));
+    return v;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2011,38 +1419,33 @@ void Dataset::enableControls()
     if (disabled_ == 0)
         return;
     if (--disabled_ == 0)
-        emit controlsEnabled();
+        controlsEnabled();
 }
 
 void Dataset::setMasterSource(DataSource *source, const QString &masterFields)
 {
-    for (auto &c : masterConn_)
-        disconnect(c);
+    masterLinks_.clear();
     master_ = source;
     masterFields_ = masterFields;
     if (!source)
         return;
-    masterConn_[0] = connect(source, &DataSource::dataChanged, this, [this](Field *f) {
-        if (!f) {
-            masterChanged();
-            return;
-        }
+    masterLinks_.push_back(source->dataChanged.subscribe([this](Field *f) {
         // During an edit only a change of a linked master field matters.
-        if (masterLinkedField(f))
+        if (!f || masterLinkedField(f))
             masterChanged();
-    });
-    masterConn_[1] = connect(source, &DataSource::activeChanged, this, [this] { masterChanged(); });
-    masterConn_[2] = connect(source, &DataSource::rowChanged, this, [this] { masterChanged(); });
-    masterConn_[3] = connect(source, &DataSource::datasetReplaced, this, [this] { masterChanged(); });
+    }));
+    masterLinks_.push_back(source->activeChanged.subscribe([this](bool) { masterChanged(); }));
+    masterLinks_.push_back(source->rowChanged.subscribe([this](int) { masterChanged(); }));
+    masterLinks_.push_back(source->datasetReplaced.subscribe([this] { masterChanged(); }));
 }
 
 bool Dataset::masterLinkedField(const Field *f) const
 {
     const QStringList pairs = splitNames(masterFields_);
     if (pairs.isEmpty())
-        return parsed_.names.contains(f->name_.toLower());
+        return parsed_.names.contains(f->name().toLower());
     for (const QString &p : pairs)
-        if (p.section(QLatin1Char('='), -1).trimmed().compare(f->name_, Qt::CaseInsensitive) == 0)
+        if (p.section(QLatin1Char('='), -1).trimmed().compare(f->name(), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

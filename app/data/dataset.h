@@ -1,13 +1,17 @@
 #pragma once
 
+#include "app/data/event.h"
 #include "app/data/field.h"
+#include "app/data/fieldlist.h"
+#include "app/data/query.h"
+#include "app/data/rowreader.h"
+#include "app/data/rowstore.h"
 #include "app/data/sqltext.h"
+#include "app/data/statements.h"
 
-#include <QBitArray>
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,7 +20,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace wexa {
 
@@ -51,17 +54,13 @@ struct Bookmark {
 };
 
 // A query with `:name` parameters, always bound, and the record buffer that forms, grids,
-// reports and exports work on. Three ways to read:
-//  - at once (the default): every row is read when the dataset opens; bidirectional, editable;
-//  - in blocks (setFetchBlock(n)): rows are read from a server-side cursor n at a time as the
-//    cursor or a grid moves on, so large results never sit whole in memory;
-//  - forward only (setForwardOnly(true)): one row at a time, nothing kept, for exports and
-//    reports of millions of rows.
+// reports and exports work on. What it shows is its query description (statement, parameters,
+// the grid's condition, order, fields); how it reads is one of the RowReader ways: every row
+// at open (the default), in blocks (setFetchBlock(n)) or forward only (setForwardOnly(true)).
+// The record being edited sits in an edit buffer with the values read before the change.
 class Dataset : public QObject {
     Q_OBJECT
 public:
-    using Event = std::function<void(Dataset &)>;
-    using ApplyEvent = std::function<void(Dataset &, UpdateKind)>;
     using Filter = std::function<bool(Dataset &)>;
 
     explicit Dataset(QObject *parent = nullptr);
@@ -72,17 +71,17 @@ public:
     void setConnection(Connection *connection);
     void setConnectionName(const QString &name);
     void setDatabase(const QSqlDatabase &db) { setConnectionName(db.connectionName()); }
-    QString connectionName() const;
+    QString connectionName() const { return query_.connectionName; }
     QSqlDatabase database() const;
 
     // The statement and its parameters (names without regard to case, unset ones are null).
     void setSql(const QString &sql);
-    const QString &sql() const { return sql_; }
+    const QString &sql() const { return query_.sql; }
     QStringList paramNames() const { return parsed_.names; }
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     bool hasParam(const QString &name) const;
-    void clearParams() { params_.clear(); }
+    void clearParams() { query_.params.clear(); }
 
     // How the rows are read; set while closed.
     void setForwardOnly(bool on);
@@ -92,16 +91,21 @@ public:
 
     void open();
     void close();
-    // A closed forward-only copy of this dataset: the same connection, statement, parameters,
-    // grid condition and order, fields' settings, calculated and lookup fields. Exports stream
-    // all the records through it without walking (or holding) this dataset's own.
-    std::unique_ptr<Dataset> streamCopy() const;
     void setActive(bool on) { on ? open() : close(); }
     bool isActive() const { return state_ != DatasetState::Inactive; }
     // Reads the rows again with the same parameters and comes back to the same record.
     void refresh();
     // Runs a statement that returns no rows (parameters bound); answers the rows it touched.
     int execSql();
+
+    // What this dataset shows, to read the same records elsewhere.
+    QueryDescription description() const;
+    // A closed forward-only dataset over a description: the same statement, parameters, grid
+    // condition and order, fields with their settings, calculated and lookup fields; the
+    // screen's filter skips the records it refuses. Exports and reports stream all the records
+    // through it without walking (or holding) the grid's own.
+    static std::unique_ptr<Dataset> stream(const QueryDescription &query);
+    std::unique_ptr<Dataset> streamCopy() const { return stream(description()); }
 
     DatasetState state() const { return state_; }
     bool isEditing() const { return state_ == DatasetState::Insert || state_ == DatasetState::Edit; }
@@ -124,12 +128,12 @@ public:
     void fetchAll();
 
     // Fields, in result order followed by calculated and lookup fields.
-    int fieldCount() const { return int(fields_.size()); }
-    Field &field(int index) const { return *fields_[size_t(index)]; }
-    Field &field(const QString &name) const;   // throws wexa::Error when missing
-    Field *findField(const QString &name) const;
+    int fieldCount() const { return fields_.count(); }
+    Field &field(int index) const { return fields_.at(index); }
+    Field &field(const QString &name) const { return fields_.get(name); }   // throws wexa::Error when missing
+    Field *findField(const QString &name) const { return fields_.find(name); }
     Field &operator[](const QString &name) const { return field(name); }
-    QList<Field *> fields() const;
+    QList<Field *> fields() const { return fields_.all(); }
     // Settings for a result column given before the first open.
     Field &defineField(const QString &name);
     Field &addCalculatedField(const QString &name, FieldType type, int size = 0);
@@ -152,7 +156,7 @@ public:
     void cancel();
     void remove();
     void checkBrowseMode();   // posts a pending edit
-    bool isModified() const { return modified_; }
+    bool isModified() const { return buffer_.isModified(); }
     bool canModify() const;
     void setReadOnly(bool on) { readOnly_ = on; }
     bool isReadOnly() const { return readOnly_; }
@@ -161,7 +165,7 @@ public:
     const UpdateStatements &updateStatements() const { return update_; }
     // Derives the statements from a table and its key fields (names separated by ';').
     void setUpdateTable(const QString &table, const QString &keyFields = {});
-    const QString &updateTable() const { return updateTable_; }
+    const QString &updateTable() const { return table_.name(); }
     QStringList keyFields() const;
 
     // Bookmarks, search, filter, order.
@@ -186,10 +190,11 @@ public:
     // A condition over the result's columns with its own parameters (the grid's filter row);
     // the server applies it around the dataset's statement, which stays as the screen gave it.
     void setFilterCondition(const QString &condition, const QHash<QString, QVariant> &params = {});
-    const QString &filterCondition() const { return filterCondition_; }
+    const QString &filterCondition() const { return query_.condition; }
 
     // A footer's figure over every record of the result, also those not read yet
-    // (those the server figures with the same parameters and condition).
+    // (those the server figures with the same parameters and condition). Amounts, quantities
+    // and integers add up exactly (a wexa::Decimal); double columns as doubles.
     enum class SummaryKind { Sum, Count, Min, Max, Average };
     QVariant summary(SummaryKind kind, const QString &field);
 
@@ -203,56 +208,49 @@ public:
     void setMasterSource(DataSource *source, const QString &masterFields = {});
     DataSource *masterSource() const { return master_; }
 
-    // Events, as a screen binds them. A "before" event may throw Abort or wexa::Error.
-    Event beforeOpen, afterOpen, beforeClose, afterClose;
-    Event beforeInsert, afterInsert, beforeEdit, afterEdit;
-    Event beforePost, afterPost, beforeCancel, afterCancel;
-    Event beforeDelete, afterDelete, beforeScroll, afterScroll;
-    Event beforeRefresh, afterRefresh;
-    Event onNewRecord, onCalcFields;
+    // Events. A screen adds its handlers (ds.beforePost.add(...)); a listener with a lifetime of
+    // its own subscribes. A "before" event may throw Abort or wexa::Error.
+    using DatasetEvent = Event<Dataset &>;
+    DatasetEvent beforeOpen, afterOpen, beforeClose, afterClose;
+    DatasetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
+    DatasetEvent beforePost, afterPost, beforeCancel, afterCancel;
+    DatasetEvent beforeDelete, afterDelete, beforeScroll, afterScroll;
+    DatasetEvent beforeRefresh, afterRefresh;
+    DatasetEvent onNewRecord, onCalcFields;
     // Inside the transaction that writes the record: the steps a screen puts before and after it.
-    ApplyEvent beforeApply, afterApply;
+    Event<Dataset &, UpdateKind> beforeApply, afterApply;
 
-signals:
-    void activeChanged(bool active);
-    void stateChanged(wexa::DatasetState state);
-    void currentChanged(int row);
-    void fieldChanged(wexa::Field *field);
-    void rowsReset();
-    void rowAboutToBeInserted(int row);
-    void rowInserted(int row);
-    void rowAboutToBeRemoved(int row);
-    void rowRemoved(int row);
-    void rowChanged(int row);
-    void rowsFetched(int first, int last);
-    void updateDataRequested();   // controls write what they hold into the fields
-    void controlsEnabled();
+    // What data sources, models and controls follow (sent while controls are enabled).
+    Event<bool> activeChanged;
+    Event<DatasetState> stateChanged;
+    Event<int> currentChanged;
+    Event<Field *> fieldChanged;
+    Event<> rowsReset;
+    Event<int> rowAboutToBeInserted, rowInserted, rowAboutToBeRemoved, rowRemoved, rowChanged;
+    Event<int, int> rowsFetched;
+    Event<> updateDataRequested;   // controls write what they hold into the fields
+    Event<> controlsEnabled;
+    Event<> destroying;
 
 private:
     friend class Field;
-    friend class DataSource;
-    struct Row {
-        qint64 id = 0;
-        QVector<QVariant> v;       // values of a row made here, and calculated values
-        QByteArray packed;         // data values of a row as read (see rowcodec.h)
-        bool calcDone = false;
-    };
-    struct TableColumn;
+    friend class MemTable;
 
     void checkActive() const;
-    void checkBidirectional(const char *op) const;
-    void bindFields(const QSqlRecord &rec);
-    void readAll(QSqlQuery &q);
-    ParsedSql openStatement(bool withServerOrder) const;
-    QVariant openValue(const QString &name) const;
-    void reopen();
-    void openCursor();
-    void fetchBlockRows(bool first);
-    void closeCursor();
+    void checkBidirectional() const;
+    RowReader::Mode readMode() const;
+    // Opens the reader on the current description and reads the first rows.
+    void readRows();
+    void afterRead(int position);
+    void failedRead();
     void closeInternal();
+    void reopen();
+    void applyMasterValues();
+    bool streamNext();
     bool passesFilter(const Row *r);
     void rebuildView();
     void applySort();
+    void appendToView(qsizetype fromStore);
     void setState(DatasetState s);
     void doScroll(int to);
     Row *currentRow() const;
@@ -264,86 +262,63 @@ private:
     QVariant oldFieldValue(const Field &f) const;
     void ensureCalc(const Row *row) const;
     QVariant normalized(const Field &f, QVariant v) const;
+    QVariant typedNull(int index) const;
+    Row unpacked(const Row &r) const;
+    Row blankRow() const;
     void applyRecord(UpdateKind kind);
     void runUpdateStatement(const QString &sql, UpdateKind kind);
     void runDerivedStatement(UpdateKind kind);
     void takeReturned(const PgResult &r);
     QVariant updateParam(const QString &name) const;
-    void loadTableColumns();
-    Row *newRow();
-    Row unpacked(const Row &r) const;
     void removeFromView(int row);
     void masterChanged();
     bool masterLinkedField(const Field *f) const;
     QVector<QVariant> masterValues() const;
-    QList<Field *> fieldList(const QString &names) const;
     bool matches(const Row *row, const QList<Field *> &fs, const QVariantList &values, LocateOptions o) const;
     int findRow(const QList<Field *> &fs, const QVariantList &values, LocateOptions o);
     void emitReset();
     void trimTextValues();
     void checkRequired();
 
-    QString connectionName_;
-    QString sql_;
+    // What is shown: statement, parameters, condition, order (the fields are fields_).
+    QueryDescription query_;
     ParsedSql parsed_;
-    QHash<QString, QVariant> params_;
     bool forwardOnly_ = false;
     int fetchBlock_ = 0;
+    QString sortFields_;
 
     DatasetState state_ = DatasetState::Inactive;
-    std::vector<std::unique_ptr<Field>> fields_;
-    std::vector<std::unique_ptr<Field>> spare_;   // fields of an earlier result, kept for their holders
-    int dataFieldCount_ = 0;
-    QHash<QString, int> fieldIndex_;   // lower-case name -> index
-    QBitArray numeric_;                // data columns read as text and held as exact decimals
-
-    std::vector<std::unique_ptr<Row>> store_;
-    std::vector<Row *> view_;
-    qint64 nextId_ = 1;
+    FieldList fields_;
+    RowStore rows_;
+    std::unique_ptr<RowReader> reader_;
     int cur_ = -1;
     bool bof_ = true;
     bool eof_ = true;
     bool allFetched_ = true;
     int streamRows_ = 0;
 
-    // the edit buffer
-    Row edit_;
+    EditBuffer buffer_;
     Row streamRow_;                  // stands for the current row of a forward-only stream
-    QVector<bool> assigned_;
-    bool modified_ = false;
     Row *insertedRow_ = nullptr;
     const Row *ctxRow_ = nullptr;    // the record onCalcFields or the filter works on
     mutable bool calculating_ = false;
     bool appending_ = false;
-    bool deleting_ = false;
-
-    std::unique_ptr<QSqlQuery> query_;   // forward-only stream
-    QString cursorName_;                 // server-side cursor of block mode
-    QString serverOrder_;                // order the server applies in block mode
-    QString filterCondition_;
-    QHash<QString, QVariant> filterParams_;
 
     bool readOnly_ = false;
     bool localEdits_ = false;
-    bool memory_ = false;                // a memory table: no statement at all
+    bool memory_ = false;            // a memory table: no statement at all
     UpdateStatements update_;
-    QString updateTable_;
+    UpdateTable table_;
     QString updateKeys_;
-    std::vector<TableColumn> tableColumns_;
-    QString qualifiedTable_;
-    bool tableColumnsLoaded_ = false;
 
     Filter filter_;
     bool filtered_ = false;
-    QString sortFields_;
     int disabled_ = 0;
 
     DataSource *master_ = nullptr;
     QString masterFields_;
     QVector<QVariant> masterValues_;
-    QMetaObject::Connection masterConn_[4];
-
-    friend class MemTable;
+    std::vector<Subscription> masterLinks_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

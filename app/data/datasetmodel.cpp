@@ -13,33 +13,31 @@ DatasetModel::DatasetModel(DataSource *source, QObject *parent) : QAbstractTable
 
 void DatasetModel::setDataSource(DataSource *source)
 {
-    for (const auto &c : links_)
-        disconnect(c);
     links_.clear();
     source_ = source;
     if (source) {
-        links_ << connect(source, &DataSource::rowsReset, this, &DatasetModel::reset);
-        links_ << connect(source, &DataSource::datasetReplaced, this, &DatasetModel::reset);
-        links_ << connect(source, &DataSource::activeChanged, this, &DatasetModel::reset);
-        links_ << connect(source, &DataSource::rowAboutToBeInserted, this, [this](int row) {
+        links_.push_back(source->rowsReset.subscribe([this] { reset(); }));
+        links_.push_back(source->datasetReplaced.subscribe([this] { reset(); }));
+        links_.push_back(source->activeChanged.subscribe([this](bool) { reset(); }));
+        links_.push_back(source->rowAboutToBeInserted.subscribe([this](int row) {
             ++changingRows_;
             beginInsertRows({}, row, row);
-        });
-        links_ << connect(source, &DataSource::rowInserted, this, [this](int) {
+        }));
+        links_.push_back(source->rowInserted.subscribe([this](int) {
             ++rows_;
             endInsertRows();
             --changingRows_;
-        });
-        links_ << connect(source, &DataSource::rowAboutToBeRemoved, this, [this](int row) {
+        }));
+        links_.push_back(source->rowAboutToBeRemoved.subscribe([this](int row) {
             ++changingRows_;
             beginRemoveRows({}, row, row);
-        });
-        links_ << connect(source, &DataSource::rowRemoved, this, [this](int) {
+        }));
+        links_.push_back(source->rowRemoved.subscribe([this](int) {
             --rows_;
             endRemoveRows();
             --changingRows_;
-        });
-        links_ << connect(source, &DataSource::rowsFetched, this, [this](int first, int last) {
+        }));
+        links_.push_back(source->rowsFetched.subscribe([this](int first, int last) {
             // The new rows are appended: the rows the view knows are unchanged.
             if (first != rows_) {
                 reset();
@@ -50,18 +48,18 @@ void DatasetModel::setDataSource(DataSource *source)
             rows_ = last + 1;
             endInsertRows();
             inReset_ = false;
-        });
-        links_ << connect(source, &DataSource::rowChanged, this, [this](int row) {
+        }));
+        links_.push_back(source->rowChanged.subscribe([this](int row) {
             if (row >= 0 && row < rows_ && !shown_.isEmpty())
                 emit dataChanged(index(row, 0), index(row, int(shown_.size()) - 1));
-        });
-        links_ << connect(source, &DataSource::dataChanged, this, [this](Field *f) {
+        }));
+        links_.push_back(source->dataChanged.subscribe([this](Field *f) {
             Dataset *ds = dataset();
             if (!f || !ds || ds->recNo() < 0 || ds->recNo() >= rows_ || shown_.isEmpty())
                 return;
             // A field of the record being edited: the whole row (calculated fields may follow it).
             emit dataChanged(index(ds->recNo(), 0), index(ds->recNo(), int(shown_.size()) - 1));
-        });
+        }));
     }
     reset();
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 namespace wexa {
 
@@ -71,7 +72,7 @@ private:
     int rows_ = 0;                 // what the view has been told
     bool inReset_ = false;
     int changingRows_ = 0;
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
 };
 
 } // namespace wexa

@@ -9,6 +9,8 @@ DataSource::DataSource(Dataset *dataset, QObject *parent) : QObject(parent)
     setDataset(dataset);
 }
 
+DataSource::~DataSource() = default;
+
 bool DataSource::live() const
 {
     return enabled_ && dataset_ && !dataset_->controlsDisabled();
@@ -16,69 +18,78 @@ bool DataSource::live() const
 
 void DataSource::setDataset(Dataset *dataset)
 {
-    for (const auto &c : links_)
-        disconnect(c);
     links_.clear();
     dataset_ = dataset;
     if (dataset) {
-        links_ << connect(dataset, &Dataset::activeChanged, this, [this](bool a) {
-            if (live()) emit activeChanged(a);
-        });
-        links_ << connect(dataset, &Dataset::stateChanged, this, [this](DatasetState s) {
-            if (live()) emit stateChanged(s);
-        });
-        links_ << connect(dataset, &Dataset::fieldChanged, this, [this](Field *f) {
-            if (live()) emit dataChanged(f);
-        });
-        links_ << connect(dataset, &Dataset::currentChanged, this, [this](int r) {
+        links_.push_back(dataset->activeChanged.subscribe([this](bool a) {
+            if (live())
+                activeChanged(a);
+        }));
+        links_.push_back(dataset->stateChanged.subscribe([this](DatasetState s) {
+            if (live())
+                stateChanged(s);
+        }));
+        links_.push_back(dataset->fieldChanged.subscribe([this](Field *f) {
+            if (live())
+                dataChanged(f);
+        }));
+        links_.push_back(dataset->currentChanged.subscribe([this](int r) {
             if (live()) {
-                emit currentChanged(r);
-                emit dataChanged(nullptr);
+                currentChanged(r);
+                dataChanged(nullptr);
             }
-        });
-        links_ << connect(dataset, &Dataset::rowsReset, this, [this] {
+        }));
+        links_.push_back(dataset->rowsReset.subscribe([this] {
             if (live()) {
-                emit rowsReset();
-                emit dataChanged(nullptr);
+                rowsReset();
+                dataChanged(nullptr);
             }
-        });
-        links_ << connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](int r) {
-            if (live()) emit rowAboutToBeInserted(r);
-        });
-        links_ << connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int r) {
-            if (live()) emit rowAboutToBeRemoved(r);
-        });
-        links_ << connect(dataset, &Dataset::rowInserted, this, [this](int r) {
-            if (live()) emit rowInserted(r);
-        });
-        links_ << connect(dataset, &Dataset::rowRemoved, this, [this](int r) {
-            if (live()) emit rowRemoved(r);
-        });
-        links_ << connect(dataset, &Dataset::rowChanged, this, [this](int r) {
-            if (live()) emit rowChanged(r);
-        });
-        links_ << connect(dataset, &Dataset::rowsFetched, this, [this](int a, int b) {
-            if (live()) emit rowsFetched(a, b);
-        });
-        links_ << connect(dataset, &Dataset::updateDataRequested, this, [this] {
-            if (enabled_) emit updateData();
-        });
+        }));
+        links_.push_back(dataset->rowAboutToBeInserted.subscribe([this](int r) {
+            if (live())
+                rowAboutToBeInserted(r);
+        }));
+        links_.push_back(dataset->rowAboutToBeRemoved.subscribe([this](int r) {
+            if (live())
+                rowAboutToBeRemoved(r);
+        }));
+        links_.push_back(dataset->rowInserted.subscribe([this](int r) {
+            if (live())
+                rowInserted(r);
+        }));
+        links_.push_back(dataset->rowRemoved.subscribe([this](int r) {
+            if (live())
+                rowRemoved(r);
+        }));
+        links_.push_back(dataset->rowChanged.subscribe([this](int r) {
+            if (live())
+                rowChanged(r);
+        }));
+        links_.push_back(dataset->rowsFetched.subscribe([this](int a, int b) {
+            if (live())
+                rowsFetched(a, b);
+        }));
+        links_.push_back(dataset->updateDataRequested.subscribe([this] {
+            if (enabled_)
+                updateData();
+        }));
         // After enableControls the followers catch up with everything at once.
-        links_ << connect(dataset, &Dataset::controlsEnabled, this, [this] {
+        links_.push_back(dataset->controlsEnabled.subscribe([this] {
             if (live()) {
-                emit activeChanged(dataset_->isActive());
-                emit stateChanged(dataset_->state());
-                emit rowsReset();
-                emit currentChanged(dataset_->recNo());
-                emit dataChanged(nullptr);
+                activeChanged(dataset_->isActive());
+                stateChanged(dataset_->state());
+                rowsReset();
+                currentChanged(dataset_->recNo());
+                dataChanged(nullptr);
             }
-        });
-        links_ << connect(dataset, &QObject::destroyed, this, [this] {
-            links_.clear();
-            emit datasetReplaced();
-        });
+        }));
+        links_.push_back(dataset->destroying.subscribe([this] {
+            // The dataset is going: its followers see none from here on.
+            dataset_ = nullptr;
+            datasetReplaced();
+        }));
     }
-    emit datasetReplaced();
+    datasetReplaced();
 }
 
 void DataSource::setEnabled(bool on)
@@ -86,9 +97,8 @@ void DataSource::setEnabled(bool on)
     if (enabled_ == on)
         return;
     enabled_ = on;
-    if (live()) {
-        emit datasetReplaced();
-    }
+    if (live())
+        datasetReplaced();
 }
 
 } // namespace wexa

@@ -8,36 +8,33 @@
 
 namespace wexa {
 
-Field::Field(Dataset *owner, QString name, FieldKind kind)
-    : owner_(owner), name_(std::move(name)), kind_(kind)
-{
-}
+Field::Field(Dataset *owner, FieldDefinition definition) : owner_(owner), d_(std::move(definition)) {}
 
 bool Field::isText() const
 {
-    return type_ == FieldType::String || type_ == FieldType::FixedChar || type_ == FieldType::Memo
-           || type_ == FieldType::Guid;
+    return d_.type == FieldType::String || d_.type == FieldType::FixedChar || d_.type == FieldType::Memo
+           || d_.type == FieldType::Guid;
 }
 
 bool Field::isInteger() const
 {
-    return type_ == FieldType::SmallInt || type_ == FieldType::Integer || type_ == FieldType::LargeInt;
+    return d_.type == FieldType::SmallInt || d_.type == FieldType::Integer || d_.type == FieldType::LargeInt;
 }
 
 bool Field::isNumber() const
 {
-    return isInteger() || type_ == FieldType::Float || type_ == FieldType::Numeric;
+    return isInteger() || d_.type == FieldType::Float || d_.type == FieldType::Numeric;
 }
 
 bool Field::isDateTime() const
 {
-    return type_ == FieldType::Date || type_ == FieldType::Time || type_ == FieldType::DateTime;
+    return d_.type == FieldType::Date || d_.type == FieldType::Time || d_.type == FieldType::DateTime;
 }
 
 Qt::Alignment Field::alignment() const
 {
-    if (hasAlignment_)
-        return alignment_;
+    if (d_.hasAlignment)
+        return d_.alignment;
     return isNumber() ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
@@ -173,9 +170,9 @@ QString Field::format(const QVariant &v, bool forEdit) const
 {
     if (!v.isValid() || v.isNull())
         return {};
-    const QString &mask = forEdit && !editFormat_.isEmpty() ? editFormat_ : displayFormat_;
-    const bool useMask = !(forEdit && editFormat_.isEmpty() && isNumber());
-    switch (type_) {
+    const QString &mask = forEdit && !d_.editFormat.isEmpty() ? d_.editFormat : d_.displayFormat;
+    const bool useMask = !(forEdit && d_.editFormat.isEmpty() && isNumber());
+    switch (d_.type) {
     case FieldType::Float:
     case FieldType::Numeric:
     case FieldType::SmallInt:
@@ -219,7 +216,7 @@ QVariant Field::parse(const QString &text) const
     if (t.isEmpty())
         return {};
     bool ok = false;
-    switch (type_) {
+    switch (d_.type) {
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt: {
@@ -228,7 +225,7 @@ QVariant Field::parse(const QString &text) const
         const qlonglong n = s.toLongLong(&ok);
         if (!ok)
             throw invalid();
-        return type_ == FieldType::LargeInt ? QVariant(n) : QVariant(int(n));
+        return d_.type == FieldType::LargeInt ? QVariant(n) : QVariant(int(n));
     }
     case FieldType::Float: {
         QString s = t;
@@ -266,7 +263,7 @@ QVariant Field::parse(const QString &text) const
         for (const char *f : formats) {
             const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
             if (dt.isValid()) {
-                if (type_ == FieldType::Date)
+                if (d_.type == FieldType::Date)
                     return dt.date();
                 return dt;
             }

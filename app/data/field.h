@@ -33,56 +33,89 @@ enum class FieldType {
 
 enum class FieldKind { Data, Calculated, Lookup };
 
+// Lookup definition: the value of resultField in dataset's record whose lookupKeyFields equal
+// this dataset's keyFields (names separated by ';').
+struct FieldLookup {
+    Dataset *dataset = nullptr;
+    QString keyFields;
+    QString lookupKeyFields;
+    QString resultField;
+};
+
+// What a field is and what a screen set on it: kept across close and open, and copied whole to
+// a stream of the same query so exports and reports show the field as the screen does.
+struct FieldDefinition {
+    QString name;
+    FieldKind kind = FieldKind::Data;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+    int scale = 0;
+    QString label;
+    QString displayFormat;
+    QString editFormat;
+    int displayWidth = 0;
+    Qt::Alignment alignment;
+    bool hasAlignment = false;
+    bool required = false;
+    bool readOnly = false;
+    bool visible = true;
+    bool updatable = true;
+    bool key = false;
+    int tag = 0;
+    FieldLookup lookup;
+};
+
 // One column of a dataset, by name. A field lives as long as its dataset and keeps what a
 // screen set on it (caption, formats, flags) across close and open.
 class Field {
 public:
-    Field(Dataset *owner, QString name, FieldKind kind);
+    Field(Dataset *owner, FieldDefinition definition);
 
     Dataset *dataset() const { return owner_; }
-    const QString &name() const { return name_; }
-    FieldKind kind() const { return kind_; }
+    const QString &name() const { return d_.name; }
+    FieldKind kind() const { return d_.kind; }
     int index() const { return index_; }   // position among the dataset's fields
+    const FieldDefinition &definition() const { return d_; }
 
-    FieldType type() const { return type_; }
-    void setType(FieldType t) { type_ = t; }
-    int size() const { return size_; }          // characters of a text column; digits of a numeric
-    void setSize(int s) { size_ = s; }
-    int scale() const { return scale_; }        // decimals of a numeric
-    void setScale(int s) { scale_ = s; }
+    FieldType type() const { return d_.type; }
+    void setType(FieldType t) { d_.type = t; }
+    int size() const { return d_.size; }          // characters of a text column; digits of a numeric
+    void setSize(int s) { d_.size = s; }
+    int scale() const { return d_.scale; }        // decimals of a numeric
+    void setScale(int s) { d_.scale = s; }
     int typeOid() const { return typeOid_; }   // PostgreSQL type of the column
 
     bool isText() const;     // String, FixedChar, Memo
     bool isInteger() const;  // SmallInt, Integer, LargeInt
     bool isNumber() const;   // integers, Float, Numeric
     bool isDateTime() const; // Date, Time, DateTime
-    bool isBlob() const { return type_ == FieldType::Blob; }
+    bool isBlob() const { return d_.type == FieldType::Blob; }
 
-    QString displayLabel() const { return label_.isEmpty() ? name_ : label_; }
-    void setDisplayLabel(const QString &l) { label_ = l; }
-    const QString &displayFormat() const { return displayFormat_; }
-    void setDisplayFormat(const QString &f) { displayFormat_ = f; }
-    const QString &editFormat() const { return editFormat_; }
-    void setEditFormat(const QString &f) { editFormat_ = f; }
-    int displayWidth() const { return displayWidth_; }
-    void setDisplayWidth(int w) { displayWidth_ = w; }
+    QString displayLabel() const { return d_.label.isEmpty() ? d_.name : d_.label; }
+    void setDisplayLabel(const QString &l) { d_.label = l; }
+    const QString &displayFormat() const { return d_.displayFormat; }
+    void setDisplayFormat(const QString &f) { d_.displayFormat = f; }
+    const QString &editFormat() const { return d_.editFormat; }
+    void setEditFormat(const QString &f) { d_.editFormat = f; }
+    int displayWidth() const { return d_.displayWidth; }
+    void setDisplayWidth(int w) { d_.displayWidth = w; }
     Qt::Alignment alignment() const;
-    void setAlignment(Qt::Alignment a) { alignment_ = a; hasAlignment_ = true; }
+    void setAlignment(Qt::Alignment a) { d_.alignment = a; d_.hasAlignment = true; }
 
-    bool isRequired() const { return required_; }
-    void setRequired(bool r) { required_ = r; }
-    bool isReadOnly() const { return readOnly_; }
-    void setReadOnly(bool r) { readOnly_ = r; }
-    bool isVisible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    bool isRequired() const { return d_.required; }
+    void setRequired(bool r) { d_.required = r; }
+    bool isReadOnly() const { return d_.readOnly; }
+    void setReadOnly(bool r) { d_.readOnly = r; }
+    bool isVisible() const { return d_.visible; }
+    void setVisible(bool v) { d_.visible = v; }
     // Part of the derived update statements (false for columns the query joins from elsewhere).
-    bool isUpdatable() const { return updatable_; }
-    void setUpdatable(bool u) { updatable_ = u; }
-    bool isKey() const { return key_; }
-    void setKey(bool k) { key_ = k; }
+    bool isUpdatable() const { return d_.updatable; }
+    void setUpdatable(bool u) { d_.updatable = u; }
+    bool isKey() const { return d_.key; }
+    void setKey(bool k) { d_.key = k; }
     // A free number a screen keeps on the field (marks required fields in catalogue forms).
-    int tag() const { return tag_; }
-    void setTag(int t) { tag_ = t; }
+    int tag() const { return d_.tag; }
+    void setTag(int t) { d_.tag = t; }
 
     // Value of the current record (the record being calculated inside onCalcFields).
     QVariant value() const;
@@ -111,41 +144,16 @@ public:
     // Reads text typed by the user into a value of this field's type; throws wexa::Error.
     QVariant parse(const QString &text) const;
 
-    // Lookup definition: the value of resultField in lookupDataset's record whose
-    // lookupKeyFields equal this dataset's keyFields (names separated by ';').
-    struct Lookup {
-        Dataset *dataset = nullptr;
-        QString keyFields;
-        QString lookupKeyFields;
-        QString resultField;
-    };
-    const Lookup &lookup() const { return lookup_; }
+    using Lookup = FieldLookup;
+    const Lookup &lookup() const { return d_.lookup; }
 
 private:
-    friend class Dataset;
-    friend class MemTable;
+    friend class FieldList;
     Dataset *owner_;
-    QString name_;
-    FieldKind kind_;
+    FieldDefinition d_;
     int index_ = -1;
-    FieldType type_ = FieldType::Unknown;
-    int size_ = 0;
-    int scale_ = 0;
     int typeOid_ = 0;
-    QString label_;
-    QString displayFormat_;
-    QString editFormat_;
-    int displayWidth_ = 0;
-    Qt::Alignment alignment_;
-    bool hasAlignment_ = false;
-    bool required_ = false;
-    bool readOnly_ = false;
-    bool visible_ = true;
-    bool updatable_ = true;
-    bool key_ = false;
     bool bound_ = false;   // a data field that the open result carries
-    int tag_ = 0;
-    Lookup lookup_;
 };
 
 QString fieldTypeName(FieldType t);

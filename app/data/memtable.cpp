@@ -99,8 +99,7 @@ void MemTable::emptyTable()
 {
     if (isEditing())
         cancel();
-    store_.clear();
-    view_.clear();
+    rows_.clear();
     cur_ = -1;
     bof_ = eof_ = true;
     emitReset();
@@ -109,34 +108,28 @@ void MemTable::emptyTable()
 void MemTable::clearFields()
 {
     close();
-    store_.clear();
-    view_.clear();
-    for (auto &f : fields_) {
-        f->index_ = -1;
-        spare_.push_back(std::move(f));
-    }
+    rows_.clear();
     fields_.clear();
-    fieldIndex_.clear();
-    dataFieldCount_ = 0;
 }
 
 void MemTable::saveToFile(const QString &path) const
 {
     QJsonArray defs;
-    for (int i = 0; i < dataFieldCount_; ++i) {
-        const Field &f = *fields_[size_t(i)];
+    for (int i = 0; i < fields_.dataCount(); ++i) {
+        const Field &f = fields_.at(i);
         defs.append(QJsonObject{{QStringLiteral("name"), f.name()},
                                 {QStringLiteral("type"), fieldTypeName(f.type())},
                                 {QStringLiteral("size"), f.size()},
                                 {QStringLiteral("scale"), f.scale()}});
     }
     QJsonArray rows;
-    for (const auto &r : store_) {
-        if (r.get() == insertedRow_)
+    for (qsizetype k = 0; k < rows_.size(); ++k) {
+        const Row *r = rows_.row(k);
+        if (r == insertedRow_)
             continue;
         QJsonArray row;
-        for (int i = 0; i < dataFieldCount_; ++i)
-            row.append(toJson(rawValue(r.get(), i), fields_[size_t(i)]->type()));
+        for (int i = 0; i < fields_.dataCount(); ++i)
+            row.append(toJson(rawValue(r, i), fields_.at(i).type()));
         rows.append(row);
     }
     const QJsonObject doc{{QStringLiteral("format"), kFormat},
@@ -194,9 +187,9 @@ void MemTable::loadFromFile(const QString &path)
         rows << row;
     }
     // Keep what the program set on fields that the file defines again (captions, flags).
-    const bool keep = dataFieldCount_ == defs.size() && [&] {
+    const bool keep = fields_.dataCount() == defs.size() && [&] {
         for (int i = 0; i < defs.size(); ++i)
-            if (fields_[size_t(i)]->name().compare(defs.at(i).name, Qt::CaseInsensitive) != 0)
+            if (fields_.at(i).name().compare(defs.at(i).name, Qt::CaseInsensitive) != 0)
                 return false;
         return true;
     }();
@@ -207,17 +200,18 @@ void MemTable::loadFromFile(const QString &path)
             addField(d.name, d.type, d.size, d.scale);
     } else {
         for (int i = 0; i < defs.size(); ++i) {
-            fields_[size_t(i)]->setType(defs.at(i).type);
-            fields_[size_t(i)]->setSize(defs.at(i).size);
-            fields_[size_t(i)]->setScale(defs.at(i).scale);
+            fields_.at(i).setType(defs.at(i).type);
+            fields_.at(i).setSize(defs.at(i).size);
+            fields_.at(i).setScale(defs.at(i).scale);
         }
     }
-    store_.clear();
+    rows_.clear();
     for (const auto &row : rows) {
-        Row *r = newRow();
+        Row r = blankRow();
         for (int i = 0; i < row.size(); ++i)
             if (row.at(i).isValid())
-                r->v[i] = row.at(i);
+                r.v[i] = row.at(i);
+        rows_.addValues(r.v);
     }
     open();
 }
@@ -253,9 +247,10 @@ void MemTable::copyFrom(Dataset &source)
     if (!source.isForwardOnly())
         source.first();
     for (; !source.eof(); source.next()) {
-        Row *r = newRow();
+        Row r = blankRow();
         for (int i = 0; i < source.fieldCount(); ++i)
-            r->v[i] = source.field(i).value();
+            r.v[i] = source.field(i).value();
+        rows_.addValues(r.v);
     }
     open();
 }

@@ -165,6 +165,22 @@ PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVar
     return out;
 }
 
+void execBound(QSqlQuery &q, const ParsedSql &p, const QVariantList &values)
+{
+    if (p.names.isEmpty()) {
+        if (!q.exec(p.text))
+            throw Error::deSql(q.lastError());
+        return;
+    }
+    // $n markers go to the driver as they stand.
+    if (!q.prepare(p.dollarText))
+        throw Error::deSql(q.lastError());
+    for (const QVariant &v : values)
+        q.addBindValue(bindableValue(v));
+    if (!q.exec())
+        throw Error::deSql(q.lastError());
+}
+
 bool isPreparable(const QString &sql)
 {
     static const QRegularExpression first(

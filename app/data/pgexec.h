@@ -3,6 +3,7 @@
 #include "app/data/sqltext.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <QVector>
@@ -60,6 +61,10 @@ QVariant numericValue(const QString &text);
 // Runs a parsed statement with its values, through QSqlQuery when the server can prepare it
 // (the query is then left positioned before its first row) or through libpq otherwise.
 bool isPreparable(const QString &sql);
+
+// Runs a parsed statement on the query: as it stands without parameters, otherwise prepared
+// with its `$n` markers and one value per distinct name. Throws the server's error.
+void execBound(QSqlQuery &query, const ParsedSql &statement, const QVariantList &values);
 
 // Whether the connection is inside a transaction block right now.
 bool inTransaction(const QSqlDatabase &db);

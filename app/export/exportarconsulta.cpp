@@ -66,18 +66,26 @@ QVariant FuenteConsulta::valor(int columna) const
     return consulta_.value(columna);
 }
 
-FuenteDataset::FuenteDataset(Dataset &dataset) : ds_(dataset) {}
+FuenteDataset::FuenteDataset(Dataset &dataset) : registros_(std::make_unique<RecordStream>(dataset)) {}
+
+FuenteDataset::~FuenteDataset() = default;
 
 bool FuenteDataset::activa() const
 {
-    return ds_.isActive();
+    return true;
+}
+
+Dataset &FuenteDataset::campos() const
+{
+    return registros_->fields();
 }
 
 QList<ColumnaExportacion> FuenteDataset::columnas() const
 {
+    const Dataset &ds = campos();
     QList<ColumnaExportacion> cols;
-    for (int i = 0; i < ds_.fieldCount(); ++i) {
-        const Field &f = ds_.field(i);
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const Field &f = ds.field(i);
         ColumnaExportacion c;
         c.titulo = f.displayLabel();
         c.visible = f.isVisible();
@@ -101,104 +109,30 @@ QList<ColumnaExportacion> FuenteDataset::columnas() const
 
 bool FuenteDataset::siguiente()
 {
-    ++fila_;
-    if (ds_.isForwardOnly()) {
-        // Opening put the stream on its first row.
-        if (fila_ > 0)
-            ds_.next();
-        return !ds_.eof();
-    }
-    if (conSolo_)
-        return fila_ < solo_.size();
-    return fila_ < ds_.recordCount();
+    return registros_->next();
 }
 
 QVariant FuenteDataset::valor(int columna) const
 {
-    if (ds_.isForwardOnly())
-        return ds_.field(columna).value();
-    return ds_.valueAt(conSolo_ ? solo_.at(fila_) : fila_, columna);
+    return registros_->value(columna);
 }
 
-LecturaDataset::LecturaDataset(Dataset &ds) : ds_(ds)
+qint64 FuenteDataset::cuenta()
 {
-    if (!ds.isActive())
-        throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
-    if (ds.isForwardOnly()) {
-        // Nothing is kept of the rows passed: read them again from the start.
-        if (ds.recNo() > 0 || ds.eof()) {
-            ds.close();
-            ds.open();
-        }
-        fuente_ = std::make_unique<FuenteDataset>(ds);
-        return;
-    }
-    if (!ds.isAllFetched() && (!ds.filterCondition().isEmpty() || ds.isFiltered()))
-        ds.fetchAll(); // what the screen's condition or filter keeps is known here only
-    if (ds.isAllFetched()) {
-        enMemoria_ = true;
-        fuente_ = std::make_unique<FuenteDataset>(ds);
-        return;
-    }
-    // Not every row is held: read them again as a stream, in constant memory.
-    flujo_ = std::make_unique<Dataset>();
-    QString sql = ds.sql();
-    QStringList orden;
-    for (QString p : ds.sortFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        p = p.trimmed();
-        const bool desc = p.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive);
-        const Field &f = ds.field(desc ? p.left(p.size() - 5).trimmed() : p);
-        orden << quoteIdentifier(f.name()) + (desc ? QStringLiteral(" desc") : QString());
-    }
-    if (!orden.isEmpty())
-        sql = QStringLiteral("select * from (\n%1\n) wexa_q order by %2").arg(sql, orden.join(QStringLiteral(", ")));
-    flujo_->setConnectionName(ds.connectionName());
-    flujo_->setSql(sql);
-    for (const QString &p : ds.paramNames())
-        flujo_->setParam(p, ds.param(p));
-    for (int i = 0; i < ds.fieldCount(); ++i) {
-        const Field &f = ds.field(i);
-        if (f.kind() != FieldKind::Data)
-            continue;
-        Field &g = flujo_->defineField(f.name());
-        g.setDisplayLabel(f.displayLabel());
-        g.setVisible(f.isVisible());
-    }
-    flujo_->setForwardOnly(true);
+    return registros_->count();
 }
 
-LecturaDataset::~LecturaDataset() = default;
-
-FuenteDataset &LecturaDataset::fuente()
+void FuenteDataset::soloFilas(QList<int> filas)
 {
-    if (!fuente_) {
-        flujo_->open();
-        fuente_ = std::make_unique<FuenteDataset>(*flujo_);
-    }
-    return *fuente_;
-}
-
-qint64 LecturaDataset::cuenta()
-{
-    if (enMemoria_)
-        return ds_.recordCount();
-    if (!flujo_ || fuente_)
-        return -1;
-    Dataset c;
-    c.setConnectionName(ds_.connectionName());
-    c.setSql(QStringLiteral("select count(*) from (\n%1\n) wexa_q").arg(ds_.sql()));
-    for (const QString &p : ds_.paramNames())
-        c.setParam(p, ds_.param(p));
-    c.open();
-    return c.field(0).asLargeInt();
+    registros_->restrictTo(std::move(filas));
 }
 
 qint64 ExportarConsultaExcel(Dataset *dataset, const QString &archivo, const QStringList &encabezadoEmpresa)
 {
     if (!dataset)
         throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
-    LecturaDataset lectura(*dataset);
-    return ExportarConsultaExcel(lectura.fuente(), archivo, encabezadoEmpresa);
+    FuenteDataset fuente(*dataset);
+    return ExportarConsultaExcel(fuente, archivo, encabezadoEmpresa);
 }
 
 qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const QStringList &encabezadoEmpresa)

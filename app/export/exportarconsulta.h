@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/recordstream.h"
+
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -50,51 +52,26 @@ private:
     QStringList titulos_;
 };
 
-// The records of a dataset: those it holds, walked without moving its cursor, or, when it is
-// forward only, its rows as it reads them on.
+// The records of a dataset as an export source, read through a RecordStream: in place when
+// the dataset holds them all, otherwise its query read again forward only, with every field the
+// dataset shows (calculated and lookup ones too), the grid's condition and order.
 class FuenteDataset : public FuenteFilas {
 public:
     explicit FuenteDataset(Dataset &dataset);
+    ~FuenteDataset() override;
     bool activa() const override;
     QList<ColumnaExportacion> columnas() const override;
     bool siguiente() override;
     QVariant valor(int columna) const override;
-    // Only these held records (0-based, in this order).
-    void soloFilas(QList<int> filas) { solo_ = std::move(filas); conSolo_ = true; }
-    Dataset &dataset() const { return ds_; }
-
-private:
-    Dataset &ds_;
-    int fila_ = -1;
-    QList<int> solo_;
-    bool conSolo_ = false;
-};
-
-// How an export reads a dataset's records, as cheaply as a right result allows:
-//  - every record held: walked in place (filter and order as the dataset shows them);
-//  - read in blocks and not all read: the statement again, forward only, with the dataset's
-//    parameters, field settings and order, in constant memory; when a condition or a filter
-//    of the screen applies, the remaining blocks are read instead;
-//  - forward only: the dataset itself, opened again when it has moved on.
-// A stream holds its connection: nothing else may run on it until the rows are read, so
-// cuenta() (and anything else that queries) comes before fuente().
-class LecturaDataset {
-public:
-    explicit LecturaDataset(Dataset &dataset);
-    ~LecturaDataset();
-    // The rows; a stream starts here.
-    FuenteDataset &fuente();
-    // The dataset whose fields the source's column indexes name (after fuente()).
-    Dataset &lectura() { return fuente().dataset(); }
-    bool enMemoria() const { return enMemoria_; }
-    // Number of records, counted by the server when they are not held (-1 when unknown).
+    // The dataset whose fields the column indexes name.
+    Dataset &campos() const;
+    // Records, counted by the server when they are not held; before the first row only.
     qint64 cuenta();
+    // Only these held records (0-based, in this order).
+    void soloFilas(QList<int> filas);
 
 private:
-    Dataset &ds_;
-    std::unique_ptr<Dataset> flujo_;
-    std::unique_ptr<FuenteDataset> fuente_;
-    bool enMemoria_ = false;
+    std::unique_ptr<RecordStream> registros_;
 };
 
 // Writes every row of the source into an .xlsx workbook with the company header lines on top of
@@ -102,8 +79,7 @@ private:
 // Answers the number of rows written.
 qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const QStringList &encabezadoEmpresa);
 
-// Exports a dataset's records, read as LecturaDataset says. A bidirectional dataset stays on
-// its record; a forward-only one is read to its end.
+// Exports a dataset's records, read as FuenteDataset says; the dataset stays on its record.
 qint64 ExportarConsultaExcel(Dataset *dataset, const QString &archivo, const QStringList &encabezadoEmpresa);
 
 } // namespace wexa

@@ -24,8 +24,8 @@ namespace {
 
 constexpr qint64 MaxFilasVista = 1000000;
 
-// The rows of a grid as an export source: its columns over the records that a LecturaDataset
-// or the grid's own selection gives.
+// The rows of a grid as an export source: its columns over the records of its dataset, or of
+// the grid's own selection.
 class FuenteGrid : public FuenteFilas {
 public:
     struct Columna {
@@ -104,13 +104,28 @@ void exportarVista(DataGrid *grid, bool todosLosRegistros, bool formatoNativo, c
 
     // The header, the count, and only then the stream, which holds the connection.
     const QStringList encabezado = EncabezadoReporte(grid);
-    LecturaDataset lectura(*ds);
-    const qint64 registros = lectura.cuenta();
+    FuenteDataset filas(*ds);
+    const qint64 registros = filas.cuenta();
     if (registros > MaxFilasVista) {
         if (ds->fetchBlock() > 0 || !todosLosRegistros || manejador)
             throw Error(QStringLiteral("Para esta vista utilice Exportar consulta completa."));
         if (!grid->groupField().isEmpty())
             throw Error(QStringLiteral("Quite la agrupacion o utilice Exportar consulta completa para dividir por hojas."));
+    }
+    if (!todosLosRegistros && !ds->isForwardOnly()) {
+        QList<int> elegidas;
+        if (QItemSelectionModel *sm = grid->tableView()->selectionModel()) {
+            for (const QModelIndex &i : sm->selectedRows())
+                elegidas << i.row();
+            if (elegidas.isEmpty())
+                for (const QModelIndex &i : sm->selectedIndexes())
+                    if (!elegidas.contains(i.row()))
+                        elegidas << i.row();
+        }
+        if (elegidas.isEmpty() && ds->recNo() >= 0)
+            elegidas << ds->recNo();
+        std::sort(elegidas.begin(), elegidas.end());
+        filas.soloFilas(elegidas);
     }
 
     // Model column k is the k-th visible grid column (every visible field without columns).
@@ -131,35 +146,12 @@ void exportarVista(DataGrid *grid, bool todosLosRegistros, bool formatoNativo, c
         Field *f = modelo->fieldAt(k);
         if (!f)
             continue;
-        const Field *enLectura = lectura.lectura().findField(f->name());
-        if (!enLectura)
-            continue; // calculated and lookup fields are not in a stream read anew
+        // The records' own field of that name: calculated and lookup ones are there too.
+        const Field &enFilas = filas.campos().field(f->name());
         columnas << FuenteGrid::Columna{modelo->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString(), f,
-                                        enLectura->index(), gc ? gc->displayFormat : QString()};
+                                        enFilas.index(), gc ? gc->displayFormat : QString()};
     }
-
-    std::unique_ptr<FuenteDataset> seleccion;
-    FuenteDataset *filas = &lectura.fuente();
-    if (!todosLosRegistros && !ds->isForwardOnly()) {
-        QList<int> elegidas;
-        if (QItemSelectionModel *sm = grid->tableView()->selectionModel()) {
-            for (const QModelIndex &i : sm->selectedRows())
-                elegidas << i.row();
-            if (elegidas.isEmpty())
-                for (const QModelIndex &i : sm->selectedIndexes())
-                    if (!elegidas.contains(i.row()))
-                        elegidas << i.row();
-        }
-        if (elegidas.isEmpty() && ds->recNo() >= 0)
-            elegidas << ds->recNo();
-        std::sort(elegidas.begin(), elegidas.end());
-        seleccion = std::make_unique<FuenteDataset>(*ds);
-        seleccion->soloFilas(elegidas);
-        filas = seleccion.get();
-        for (FuenteGrid::Columna &c : columnas)
-            c.indice = c.campo->index();
-    }
-    FuenteGrid fuente(*filas, columnas, formatoNativo, manejador);
+    FuenteGrid fuente(filas, columnas, formatoNativo, manejador);
     escribir(fuente, encabezado);
 }
 

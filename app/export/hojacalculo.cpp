@@ -779,34 +779,58 @@ LibroCalculo leerXls(const QString &archivo, const LimitesLibro &limites)
 
     LibroCalculo libro;
     qint64 celdas = 0;
+    // The texts of the whole workbook in one store; a shared string (freexl hands the same one
+    // by the same pointer) is kept once however many cells show it.
+    auto textos = std::make_shared<TextosHoja>();
+    QHash<const char *, quint32> compartidas;
+    const auto agregar = [&](const char *texto) {
+        const QString t = QString::fromUtf8(texto);
+        if (textos->datos.size() + t.size() > limites.caracteres)
+            throw errorLectura(archivo, QStringLiteral("los textos del libro pasan de %1 caracteres").arg(limites.caracteres));
+        return textos->agregar(t);
+    };
     for (unsigned int s = 0; s < numHojas; ++s) {
-        HojaCalculo hoja;
+        using Datos = HojaCalculo::Datos;
+        auto d = std::make_shared<Datos>();
+        d->textos = textos;
+        QString nombreHoja;
         const char *nombre = nullptr;
         if (freexl_get_worksheet_name(h, static_cast<unsigned short>(s), &nombre) == FREEXL_OK && nombre)
-            hoja.nombre = QString::fromUtf8(nombre);
+            nombreHoja = QString::fromUtf8(nombre);
         if (freexl_select_active_worksheet(h, static_cast<unsigned short>(s)) != FREEXL_OK)
-            throw errorLectura(archivo, QStringLiteral("no se pudo abrir la hoja ") + hoja.nombre);
+            throw errorLectura(archivo, QStringLiteral("no se pudo abrir la hoja ") + nombreHoja);
         unsigned int filas = 0;
         unsigned short cols = 0;
         if (freexl_worksheet_dimensions(h, &filas, &cols) != FREEXL_OK)
-            throw errorLectura(archivo, QStringLiteral("no se pudo medir la hoja ") + hoja.nombre);
+            throw errorLectura(archivo, QStringLiteral("no se pudo medir la hoja ") + nombreHoja);
+        filas = std::min(filas, unsigned(kFilasHoja));
+        cols = std::min(cols, static_cast<unsigned short>(kColumnasHoja));
         for (unsigned int r = 0; r < filas; ++r) {
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
-                    throw errorLectura(archivo, QStringLiteral("celda ilegible en la hoja ") + hoja.nombre);
+                    throw errorLectura(archivo, QStringLiteral("celda ilegible en la hoja ") + nombreHoja);
+                Datos::Celda celda{quint32(r), quint16(c), Datos::Numero, {0.0}};
                 QVariant valor;
                 switch (v.type) {
                 case FREEXL_CELL_INT:
-                    valor = double(v.value.int_value);
+                    celda.numero = double(v.value.int_value);
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    valor = v.value.double_value;
+                    celda.numero = v.value.double_value;
                     break;
                 case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    valor = QString::fromUtf8(v.value.text_value);
+                    celda.tipo = Datos::Texto;
+                    celda.indice = agregar(v.value.text_value);
                     break;
+                case FREEXL_CELL_SST_TEXT: {
+                    celda.tipo = Datos::Texto;
+                    auto it = compartidas.constFind(v.value.text_value);
+                    if (it == compartidas.cend())
+                        it = compartidas.insert(v.value.text_value, agregar(v.value.text_value));
+                    celda.indice = *it;
+                    break;
+                }
                 case FREEXL_CELL_DATE:
                     valor = QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
                     break;
@@ -817,15 +841,18 @@ LibroCalculo leerXls(const QString &archivo, const LimitesLibro &limites)
                     valor = QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")));
                     break;
                 default:
-                    break;
+                    continue; // an empty cell
                 }
-                if (valor.isNull())
+                if (valor.isValid() && !d->celdaDe(valor, celda))
                     continue;
                 if (++celdas > limites.celdas)
                     throw errorLectura(archivo, QStringLiteral("el libro tiene más de %1 celdas con datos").arg(limites.celdas));
-                hoja.poner(int(c), int(r), valor);
+                d->celdas.push_back(celda);
             }
         }
+        d->medir();
+        HojaCalculo hoja(d);
+        hoja.nombre = nombreHoja;
         libro.hojas << hoja;
     }
     Q_UNUSED(modoFecha);

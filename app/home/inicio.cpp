@@ -171,11 +171,11 @@ TRepVencimientosFrm::TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, Q
     DS.setSql(kSqlVencimientos);
     // Days left until the goods' legal stay ends; negative once it has.
     DS.addCalculatedField(QStringLiteral("DiasRestantes"), wexa::FieldType::Float);
-    DS.onCalcFields = [](wexa::Dataset &d) {
+    DS.onCalcFields.add([](wexa::Dataset &d) {
         const QVariant vence = d.field(QStringLiteral("FechaVencimiento")).value();
         d.field(QStringLiteral("DiasRestantes"))
             .setValue(vence.isNull() ? QVariant() : QVariant(double(QDate::currentDate().daysTo(vence.toDate()))));
-    };
+    });
 
     auto *layout = new QVBoxLayout(contenido());
     auto *consulta = new QGroupBox(QStringLiteral("Selecione una consulta."), contenido());

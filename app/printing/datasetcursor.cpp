@@ -3,6 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/data/error.h"
+#include "app/data/recordstream.h"
 
 #include <QHash>
 
@@ -23,6 +24,34 @@ Field &fieldOf(const Dataset *d, const QString &name)
     if (!f)
         throw Error(QStringLiteral("Campo no encontrado: ") + name);
     return *f;
+}
+
+ReportFieldType kindOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Memo:
+        return ReportFieldType::Memo;
+    case FieldType::Boolean:
+        return ReportFieldType::Boolean;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Numeric:
+        return ReportFieldType::Numeric;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return ReportFieldType::Date;
+    case FieldType::Blob:
+        return ReportFieldType::Blob;
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Guid:
+        return ReportFieldType::Text;
+    default:
+        return ReportFieldType::Other;
+    }
 }
 
 } // namespace
@@ -76,36 +105,86 @@ QString DatasetCursor::displayText(const QString &field) const
 
 ReportFieldType DatasetCursor::fieldKind(const QString &field) const
 {
-    switch (fieldOf(dataset_, field).type()) {
-    case FieldType::Memo:
-        return ReportFieldType::Memo;
-    case FieldType::Boolean:
-        return ReportFieldType::Boolean;
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Numeric:
-        return ReportFieldType::Numeric;
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-        return ReportFieldType::Date;
-    case FieldType::Blob:
-        return ReportFieldType::Blob;
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Guid:
-        return ReportFieldType::Text;
-    default:
-        return ReportFieldType::Other;
-    }
+    return kindOf(fieldOf(dataset_, field).type());
 }
 
 ReportCursor *DatasetCursor::master() const
 {
     const DataSource *source = dataset_->masterSource();
     return source && source->dataset() ? cursors().value(source->dataset()) : nullptr;
+}
+
+StreamCursor::StreamCursor(Dataset *dataset) : dataset_(dataset) {}
+
+StreamCursor::~StreamCursor() = default;
+
+bool StreamCursor::isOpen() const
+{
+    return dataset_->isActive();
+}
+
+void StreamCursor::start() const
+{
+    records_ = std::make_unique<RecordStream>(*dataset_);
+    eof_ = !records_->next();
+    position_ = 0;
+}
+
+bool StreamCursor::isEmpty() const
+{
+    if (!records_)
+        start();
+    return position_ == 0 && eof_;
+}
+
+void StreamCursor::first()
+{
+    if (!records_ || position_ != 0)
+        start();
+}
+
+void StreamCursor::next()
+{
+    if (!records_)
+        start();
+    if (eof_)
+        return;
+    eof_ = !records_->next();
+    ++position_;
+}
+
+bool StreamCursor::eof() const
+{
+    return !records_ || eof_;
+}
+
+int StreamCursor::indexOf(const QString &field) const
+{
+    if (!records_)
+        start();
+    return fieldOf(&records_->fields(), field).index();
+}
+
+bool StreamCursor::hasField(const QString &field) const
+{
+    return dataset_->findField(field) != nullptr;
+}
+
+QVariant StreamCursor::fieldValue(const QString &field) const
+{
+    const int i = indexOf(field);
+    return eof_ ? QVariant() : records_->value(i);
+}
+
+QString StreamCursor::displayText(const QString &field) const
+{
+    const int i = indexOf(field);
+    return eof_ ? QString() : records_->fields().field(i).format(records_->value(i));
+}
+
+ReportFieldType StreamCursor::fieldKind(const QString &field) const
+{
+    return kindOf(fieldOf(dataset_, field).type());
 }
 
 } // namespace wexa

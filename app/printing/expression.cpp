@@ -1,6 +1,6 @@
 #include "app/printing/expression.h"
 
-#include "app/data/decimal.h"
+#include "app/data/values.h"
 #include "app/data/error.h"
 
 #include <QDate>
@@ -57,24 +57,8 @@ bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
 bool IsNumericVariant(const QVariant &v)
 {
-    if (v.metaType() == QMetaType::fromType<Decimal>())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    // The report's expressions count a boolean as a number too.
+    return isNumericValue(v) || v.typeId() == QMetaType::Bool;
 }
 
 double VariantToDouble(const QVariant &v)

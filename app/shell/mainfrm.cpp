@@ -371,30 +371,7 @@ void TfrmMain::ActualizarProcesos()
 
 bool TfrmMain::TienePermisoPantalla(const QString &caption)
 {
-    QSqlDatabase db = Descargasdm->MSConnection1.db();
-    QSqlQuery q(db);
-    // Names compare as the firm's data always did: without regard to case or trailing blanks.
-    q.prepare(QStringLiteral("SELECT COUNT(Descripcion) AS Total FROM Pantallas where Descripcion = rtrim(:Descripcion)"));
-    q.bindValue(QStringLiteral(":Descripcion"), caption);
-    if (!q.exec() || !q.next())
-        throw wexa::Error::deSql(q.lastError());
-    if (q.value(0).toInt() == 0) {
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("insert into Pantallas (Descripcion, idPantalla) values (:descripcion, :id)"));
-        ins.bindValue(QStringLiteral(":descripcion"), caption);
-        ins.bindValue(QStringLiteral(":id"),
-                      QString::number(Descargasdm->Generador(QStringLiteral("pantallas"), QStringLiteral("idpantalla"))));
-        if (!ins.exec())
-            throw wexa::Error::deSql(ins.lastError());
-    }
-    QSqlQuery g(db);
-    g.prepare(QStringLiteral("select 1 from pantallausuario pu join pantallas p on pu.idpantalla = p.idpantalla"
-                             " where pu.idusuario = rtrim(:usuario) and p.descripcion = rtrim(:descripcion) limit 1"));
-    g.bindValue(QStringLiteral(":usuario"), UsuarioSesion);
-    g.bindValue(QStringLiteral(":descripcion"), caption);
-    if (!g.exec())
-        throw wexa::Error::deSql(g.lastError());
-    return g.next();
+    return ::TienePermisoPantalla(Descargasdm->MSConnection1.db(), UsuarioSesion, caption);
 }
 
 void TfrmMain::EstablecerAcceso1Click()
@@ -431,6 +408,8 @@ void TfrmMain::EstablecerAcceso1Click()
     }
     frmOrigenesDatos->pass->clear();
     dm->conectar(frmOrigenesDatos->parametrosActuales());
+    // The title stays as it was; the status bar names the database signed in to.
+    panelBaseDatos->setText(dm->MSConnection1.params().database);
     if (dm->MSConnection1.isOpen()) {
         dm->conectado = true;
         modoSesion = ModoSesion::Windows;
@@ -447,9 +426,23 @@ void TfrmMain::PonerTituloEmpresa()
 {
     if (!Descargasdm || !Descargasdm->MSConnection1.isOpen())
         return;
-    const TDescargasdm::DatosEmpresa d = Descargasdm->datosEmpresa();
-    setWindowTitle(QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") + d.denominacion +
-                   QStringLiteral(" | ") + d.rfc + QStringLiteral(" )"));
+    MostrarEmpresa(Descargasdm->datosEmpresa());
+}
+
+void TfrmMain::MostrarEmpresa(const std::optional<TDescargasdm::DatosEmpresa> &empresa)
+{
+    setWindowTitle(empresa ? QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") + empresa->denominacion +
+                                 QStringLiteral(" | ") + empresa->rfc + QStringLiteral(" )")
+                           : TituloAplicacion());
+    panelBaseDatos->setText(Descargasdm ? Descargasdm->MSConnection1.params().database : QString());
+    ActualizarMenuLateral();
+}
+
+void TfrmMain::CerrarPantallaEmpresa()
+{
+    LiberarPantalla();
+    ActiveFrm = 0;
+    claseActiva.clear();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -478,16 +471,18 @@ void TfrmMain::AbrirUsuarios()
     TDescargasdm *dm = Descargasdm;
     if (!dm)
         return;
-    // Only a signed-in administrator keeps the users, except while the company has none.
-    const bool administrador = dm->conectado && modoSesion == ModoSesion::Sql && dm->nivel == 1 &&
-                               dm->MSConnection1.isOpen();
-    if (!administrador) {
-        if (!dm->MSConnection1.isOpen())
-            dm->MSConnection1.open();
-        if (!NoHayAdministrador(dm->MSConnection1.db())) {
-            MostrarMensaje(QStringLiteral("Solo un administrador puede administrar los usuarios."));
-            return;
-        }
+    // The users are kept by a signed-in user only: an administrator or, while the company has
+    // none, whoever signed in, so that one can be named.
+    const bool dentro = dm->conectado && dm->MSConnection1.isOpen() &&
+                        ((modoSesion == ModoSesion::Sql && !dm->usuario.isEmpty()) || modoSesion == ModoSesion::Windows);
+    if (!dentro) {
+        MostrarMensaje(QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo."));
+        return;
+    }
+    const bool administrador = modoSesion == ModoSesion::Sql && dm->nivel == 1;
+    if (!administrador && !NoHayAdministrador(dm->MSConnection1.db())) {
+        MostrarMensaje(QStringLiteral("Solo un administrador puede administrar los usuarios."));
+        return;
     }
     Tfrmusuarios usuarios(wexa::EntornoPantalla::de(*dm), this);
     MostrarModal(&usuarios);

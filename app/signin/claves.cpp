@@ -12,7 +12,23 @@ void iniciarSodium()
         throw wexa::Error(QStringLiteral("No se pudo iniciar la biblioteca criptográfica"));
 }
 
+// Made once with ProtegerClave from random bytes that were then forgotten.
+const char kDigestoFijo[] = "$argon2id$v=19$m=65536,t=2,p=1$2zyvmuM7nVBoDhMOD3ASIQ$VAXCeqRygmqdvlB71lpG+e5Ej0A0f3oVEv1iSQbtVwo";
+
+bool verificar(const QByteArray &digest, const QString &tecleada)
+{
+    iniciarSodium();
+    const QByteArray claro = NormalizarClave(tecleada).toUtf8();
+    return crypto_pwhash_str_verify(digest.constData(), claro.constData(), size_t(claro.size())) == 0;
+}
+
 } // namespace
+
+const QString &DigestoFijo()
+{
+    static const QString d = QString::fromLatin1(kDigestoFijo);
+    return d;
+}
 
 QString NormalizarClave(const QString &clave)
 {
@@ -41,15 +57,12 @@ QString ProtegerClave(const QString &clave)
 ResultadoClave VerificarClave(const QString &tecleada, const QString &guardada)
 {
     const QString almacenada = guardada.trimmed();
+    if (EsClaveProtegida(almacenada))
+        return verificar(almacenada.toLatin1(), tecleada) ? ResultadoClave::Aceptada : ResultadoClave::Rechazada;
+    // Nothing to verify: the same work all the same.
+    verificar(QByteArray(kDigestoFijo), tecleada);
     if (almacenada.isEmpty())
         return ResultadoClave::Rechazada;
-    if (EsClaveProtegida(almacenada)) {
-        iniciarSodium();
-        const QByteArray digest = almacenada.toLatin1();
-        const QByteArray claro = NormalizarClave(tecleada).toUtf8();
-        return crypto_pwhash_str_verify(digest.constData(), claro.constData(), size_t(claro.size())) == 0
-                   ? ResultadoClave::Aceptada : ResultadoClave::Rechazada;
-    }
     return NormalizarClave(tecleada) == NormalizarClave(almacenada) ? ResultadoClave::AceptadaEnClaro
                                                                       : ResultadoClave::Rechazada;
 }

@@ -17,5 +17,9 @@ enum class ResultadoClave {
     AceptadaEnClaro,   // matched a password stored in clear: the caller replaces it by its digest
 };
 // Checks a typed password against what usuarios.clave (or a setting) holds. An empty stored
-// value never matches.
+// value never matches. Every check costs one digest verification, whatever is stored: one
+// with no digest to compare (a user that does not exist: pass an empty value) is verified
+// against DigestoFijo(), so that the time taken does not tell which users exist.
 ResultadoClave VerificarClave(const QString &tecleada, const QString &guardada);
+// A digest of a password nobody knows, made with ProtegerClave's parameters.
+const QString &DigestoFijo();

@@ -70,8 +70,7 @@ CardView::CardView(QWidget *parent) : QListView(parent)
 void CardView::setDataSource(DataSource *source)
 {
     model_.setDataSource(source);
-    if (source)
-        connect(source, &DataSource::currentChanged, this, &CardView::sync);
+    current_ = source ? source->currentChanged.subscribe([this](int) { sync(); }) : Subscription();
     sync();
 }
 

@@ -21,6 +21,7 @@ public:
     QStringList cardLines(int row) const;
 
 private:
+    Subscription current_;
     void sync();
     DatasetModel model_;
     int cardWidth_ = 260;

@@ -18,16 +18,14 @@ ChartView::ChartView(QWidget *parent) : QChartView(parent)
 
 void ChartView::setDataSource(DataSource *source)
 {
-    for (const auto &c : links_)
-        disconnect(c);
     links_.clear();
     source_ = source;
     if (source) {
-        for (auto sig : {&DataSource::rowsReset, &DataSource::datasetReplaced})
-            links_ << connect(source, sig, this, &ChartView::rebuild);
-        links_ << connect(source, &DataSource::rowChanged, this, &ChartView::rebuild);
-        links_ << connect(source, &DataSource::rowRemoved, this, &ChartView::rebuild);
-        links_ << connect(source, &DataSource::rowsFetched, this, &ChartView::rebuild);
+        links_.push_back(source->rowsReset.subscribe([this] { rebuild(); }));
+        links_.push_back(source->datasetReplaced.subscribe([this] { rebuild(); }));
+        links_.push_back(source->rowChanged.subscribe([this](int) { rebuild(); }));
+        links_.push_back(source->rowRemoved.subscribe([this](int) { rebuild(); }));
+        links_.push_back(source->rowsFetched.subscribe([this](int, int) { rebuild(); }));
     }
     rebuild();
 }

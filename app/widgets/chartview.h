@@ -38,7 +38,7 @@ private:
     QString title_;
     QStringList categories_;
     QList<QList<double>> values_;
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
 };
 
 } // namespace wexa

@@ -383,12 +383,10 @@ DataGrid::~DataGrid()
 
 void DataGrid::setDataSource(DataSource *source)
 {
-    for (const auto &c : links_)
-        disconnect(c);
     links_.clear();
     model_.setDataSource(source);
     if (source)
-        links_ << connect(source, &DataSource::currentChanged, this, &DataGrid::syncCurrent);
+        links_.push_back(source->currentChanged.subscribe([this](int) { syncCurrent(); }));
     syncCurrent();
 }
 

@@ -139,7 +139,7 @@ private:
     bool syncing_ = false;
     bool dying_ = false;
     QString appliedFilter_;
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
 };
 
 } // namespace wexa

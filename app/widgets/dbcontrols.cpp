@@ -145,7 +145,7 @@ void DBLookupComboBox::setListSource(DataSource *list, const QString &keyField, 
     model_.setDataSource(list);
     model_.setColumns(cols);
     setModelColumn(qMax(0, model_.columnOf(listField)));
-    connect(list, &DataSource::rowsReset, this, [this] { showValue(); });
+    listReset_ = list ? list->rowsReset.subscribe([this] { showValue(); }) : Subscription();
     showValue();
 }
 

@@ -69,6 +69,7 @@ public:
     QVariant keyValue() const;
 
 private:
+    Subscription listReset_;
     void showValue();
     FieldLink link_;
     QPointer<DataSource> list_;

@@ -39,18 +39,16 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
 
 void DBNavigator::setDataSource(DataSource *source)
 {
-    for (const auto &c : links_)
-        disconnect(c);
     links_.clear();
     source_ = source;
     if (source) {
-        links_ << connect(source, &DataSource::stateChanged, this, &DBNavigator::updateButtons);
-        links_ << connect(source, &DataSource::activeChanged, this, &DBNavigator::updateButtons);
-        links_ << connect(source, &DataSource::currentChanged, this, &DBNavigator::updateButtons);
-        links_ << connect(source, &DataSource::rowsReset, this, &DBNavigator::updateButtons);
-        links_ << connect(source, &DataSource::datasetReplaced, this, &DBNavigator::updateButtons);
-        links_ << connect(source, &DataSource::rowRemoved, this, &DBNavigator::updateButtons);
-        links_ << connect(source, &DataSource::rowInserted, this, &DBNavigator::updateButtons);
+        links_.push_back(source->stateChanged.subscribe([this](DatasetState) { updateButtons(); }));
+        links_.push_back(source->activeChanged.subscribe([this](bool) { updateButtons(); }));
+        links_.push_back(source->currentChanged.subscribe([this](int) { updateButtons(); }));
+        links_.push_back(source->rowsReset.subscribe([this] { updateButtons(); }));
+        links_.push_back(source->datasetReplaced.subscribe([this] { updateButtons(); }));
+        links_.push_back(source->rowRemoved.subscribe([this](int) { updateButtons(); }));
+        links_.push_back(source->rowInserted.subscribe([this](int) { updateButtons(); }));
     }
     updateButtons();
 }

@@ -40,7 +40,7 @@ private:
     QPointer<DataSource> source_;
     QHash<int, QToolButton *> buttons_;
     QString question_ = QStringLiteral("Desea Borrar el registro ?");
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
 };
 
 } // namespace wexa

@@ -8,35 +8,33 @@ FieldLink::FieldLink(QObject *parent) : QObject(parent) {}
 
 void FieldLink::setDataSource(DataSource *source)
 {
-    for (const auto &c : links_)
-        disconnect(c);
     links_.clear();
     source_ = source;
     if (source) {
-        links_ << connect(source, &DataSource::dataChanged, this, [this](Field *f) {
+        links_.push_back(source->dataChanged.subscribe([this](Field *f) {
             if (writing_)
                 return;
             if (!f || f->name().compare(fieldName_, Qt::CaseInsensitive) == 0)
                 read();
-        });
-        links_ << connect(source, &DataSource::stateChanged, this, [this] {
+        }));
+        links_.push_back(source->stateChanged.subscribe([this](DatasetState) {
             if (dataset() && !dataset()->isEditing())
                 modified_ = false;
             updateState();
             read();
-        });
-        links_ << connect(source, &DataSource::activeChanged, this, [this] {
+        }));
+        links_.push_back(source->activeChanged.subscribe([this](bool) {
             updateState();
             read();
-        });
-        links_ << connect(source, &DataSource::datasetReplaced, this, [this] {
+        }));
+        links_.push_back(source->datasetReplaced.subscribe([this] {
             updateState();
             read();
-        });
-        links_ << connect(source, &DataSource::updateData, this, [this] {
+        }));
+        links_.push_back(source->updateData.subscribe([this] {
             if (modified_ && onFlush)
                 onFlush();
-        });
+        }));
     }
     updateState();
     read();

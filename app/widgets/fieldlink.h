@@ -47,7 +47,7 @@ private:
     QString fieldName_;
     bool modified_ = false;
     bool writing_ = false;
-    QList<QMetaObject::Connection> links_;
+    std::vector<Subscription> links_;
 };
 
 } // namespace wexa

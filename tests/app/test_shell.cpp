@@ -12,14 +12,21 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <clocale>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using wexa::test::TestDatabase;
 
@@ -61,11 +68,37 @@ TEST_F(Shell, GeneradorTakesKeysFromTheDatabase)
     EXPECT_TRUE(dm.appdir.endsWith(QLatin1Char('/')));
 }
 
+// Under regional settings that use the decimal comma, in the C library and in Qt, the data
+// module puts the point back for every conversion between numbers and text.
 TEST_F(Shell, NumbersUseTheDecimalPointWhateverTheLocale)
 {
-    EXPECT_EQ(QString::number(1234.5, 'f', 2), QStringLiteral("1234.50"));
-    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
-    EXPECT_DOUBLE_EQ(std::strtod("2.75", nullptr), 2.75);
+    QTemporaryDir regional;
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    ASSERT_FALSE(localedef.isEmpty());
+    QProcess p;
+    p.start(localedef, {QStringLiteral("-i"), QStringLiteral("es_ES"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                        regional.filePath(QStringLiteral("es_ES.UTF-8"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    qputenv("LOCPATH", QFile::encodeName(regional.path()));
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "es_ES.UTF-8"), nullptr) << p.readAll().toStdString();
+    ASSERT_DOUBLE_EQ(std::strtod("2,75", nullptr), 2.75);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+
+    TDescargasdm otro;
+    const QString decimalQt = QLocale().decimalPoint();
+    const double leido = std::strtod("2.75", nullptr);
+    char escrito[32];
+    std::snprintf(escrito, sizeof escrito, "%.2f", 1234.5);
+    const double aQt = QLocale().toDouble(QStringLiteral("2.75"));
+    std::setlocale(LC_NUMERIC, "C");
+    qunsetenv("LOCPATH");
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(decimalQt, QStringLiteral("."));
+    EXPECT_DOUBLE_EQ(leido, 2.75);
+    EXPECT_STREQ(escrito, "1234.50");
+    EXPECT_DOUBLE_EQ(aQt, 2.75);
 }
 
 TEST_F(Shell, SplashShowsTheCompanyAndClosesThreeSecondsAfterConnecting)
@@ -171,18 +204,19 @@ TEST_F(Shell, CataloguePasswordsNeverStandInClear)
     EXPECT_THROW(LeerCatalogoConexiones(ruta), wexa::Error);
 }
 
+// "Probar Conexion" tests the current fields on a connection of its own: the company connection
+// stays as it was. A "Seleccionar" that the server refuses leaves it closed on the chosen entry.
 TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
 {
     TestDatabase t;
-    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA DOS', 'EDO020202BBB')"));
     EntradaConexion mala = entradaDe(t);
     mala.database = QStringLiteral("no_existe_") + t.name();
     TfrmOrigenesDatos catalogo(nullptr, catalogoCon({mala, entradaDe(t)}));
-    QMainWindow principal;
-    principal.show();
     dm.conectar(t.params());
     ASSERT_TRUE(dm.MSConnection1.isOpen());
 
+    EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
+    EXPECT_TRUE(dm.MSConnection1.isOpen());
     QString mensaje;
     QTimer::singleShot(0, [&mensaje] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -190,16 +224,136 @@ TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
         mensaje = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
         d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
     });
-    catalogo.Seleccionar(1);
+    catalogo.Database->setText(t.name());
+    catalogo.ProbarConexion();
     EXPECT_EQ(mensaje, QStringLiteral("Parametros Correctos, Conexion Establecida"));
-    EXPECT_TRUE(principal.windowTitle().endsWith(QStringLiteral("( EMPRESA DOS | EDO020202BBB )")));
     EXPECT_TRUE(dm.MSConnection1.isOpen());
 
     EXPECT_THROW(catalogo.Seleccionar(0), wexa::Error);
     EXPECT_EQ(catalogo.Database->text(), mala.database);
-    EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
-    EXPECT_TRUE(dm.MSConnection1.isOpen());
+    EXPECT_FALSE(dm.MSConnection1.isOpen());
+    EXPECT_EQ(dm.MSConnection1.params().database, mala.database);
     frmOrigenesDatos = nullptr;
+}
+
+namespace {
+
+// The user's configuration folder of this test alone, with its key.
+class CarpetaPropia {
+public:
+    CarpetaPropia() : antes_(qgetenv("HOME"))
+    {
+        qputenv("HOME", casa_.path().toLocal8Bit());
+        carpeta_ = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    }
+    ~CarpetaPropia() { qputenv("HOME", antes_); }
+    QString carpeta() const { return carpeta_; }
+    QString clave() const { return carpeta_ + QStringLiteral("/clave-conexiones.key"); }
+
+private:
+    QTemporaryDir casa_;
+    QByteArray antes_;
+    QString carpeta_;
+};
+
+mode_t permisos(const QString &ruta)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST_F(Shell, TheCatalogueKeyIsReadableByItsOwnerAlone)
+{
+    CarpetaPropia propia;
+    const QString protegido = ProtegerSecreto(QStringLiteral("Secreto#2026"));
+    EXPECT_EQ(permisos(propia.clave()), mode_t(0600));
+    EXPECT_EQ(permisos(propia.carpeta()), mode_t(0700));
+
+    // A key others may read is not used, for reading or for writing; nor is a damaged one
+    // replaced by a new one.
+    ASSERT_EQ(::chmod(QFile::encodeName(propia.clave()).constData(), 0644), 0);
+    const QString mensaje = QStringLiteral("La clave de las conexiones %1 puede ser leída por otros usuarios (permisos 0644);"
+                                           " déjela solo para su dueño (chmod 600).").arg(propia.clave());
+    for (const auto &paso : std::vector<std::function<void()>>{[&] { DesprotegerSecreto(protegido); },
+                                                                 [] { ProtegerSecreto(QStringLiteral("otro")); }}) {
+        try {
+            paso();
+            ADD_FAILURE() << "aceptada";
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje(), mensaje);
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(propia.clave()).constData(), 0600), 0);
+    EXPECT_EQ(DesprotegerSecreto(protegido), QStringLiteral("Secreto#2026"));
+    QFile clave(propia.clave());
+    ASSERT_TRUE(clave.open(QIODevice::WriteOnly | QIODevice::Append));
+    clave.write("x");
+    clave.close();
+    EXPECT_THROW(ProtegerSecreto(QStringLiteral("otro")), wexa::Error);
+    EXPECT_EQ(QFileInfo(propia.clave()).size(), 33);
+}
+
+TEST_F(Shell, AnEntryWhosePasswordCannotBeReadKeepsItsFieldsAndAsksAgain)
+{
+    CarpetaPropia propia;
+    const QString ruta = catalogoCon({{QStringLiteral("srv"), QStringLiteral("db1"), QStringLiteral("ana"), QStringLiteral("Secreto#2026")},
+                                      {QStringLiteral("srv2"), QStringLiteral("db2"), QStringLiteral("bob"), QStringLiteral("otra")}});
+    QFile clave(propia.clave());
+    ASSERT_TRUE(clave.open(QIODevice::ReadOnly));
+    const QByteArray vieja = clave.readAll();
+    clave.close();
+    ASSERT_TRUE(clave.remove()); // the key is lost
+
+    const QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta);
+    ASSERT_EQ(leidas.size(), 2);
+    EXPECT_EQ(leidas.at(1).server, QStringLiteral("srv2"));
+    EXPECT_EQ(leidas.at(1).database, QStringLiteral("db2"));
+    EXPECT_EQ(leidas.at(1).user, QStringLiteral("bob"));
+    EXPECT_TRUE(leidas.at(1).password.isEmpty());
+
+    // The window asks for each such password; the first is typed again, the second is not.
+    QStringList preguntas;
+    std::function<void()> responder;
+    int respuestas = 0;
+    responder = [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d) {
+            QTimer::singleShot(10, responder);
+            return;
+        }
+        preguntas << d->findChild<QLabel *>(QStringLiteral("Prompt"))->text();
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("Edit"));
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        if (++respuestas == 1) {
+            edit->setText(QStringLiteral("Nueva#1"));
+            QTimer::singleShot(10, responder);
+            d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        } else {
+            d->findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
+        }
+    };
+    QTimer::singleShot(0, responder);
+    {
+        TfrmOrigenesDatos catalogo(nullptr, ruta);
+        EXPECT_EQ(preguntas, (QStringList{
+            QStringLiteral("La contraseña guardada de ana en srv / db1 no se puede leer. La clave de este equipo no es la que la protegió."
+                           " Escríbala de nuevo:"),
+            QStringLiteral("La contraseña guardada de bob en srv2 / db2 no se puede leer. La clave de este equipo no es la que la protegió."
+                           " Escríbala de nuevo:")}));
+        EXPECT_EQ(catalogo.user->text(), QStringLiteral("ana"));
+        EXPECT_EQ(catalogo.pass->text(), QStringLiteral("Nueva#1"));
+        catalogo.Guardar();
+    }
+    frmOrigenesDatos = nullptr;
+    EXPECT_EQ(LeerCatalogoConexiones(ruta).at(0).password, QStringLiteral("Nueva#1"));
+
+    // The password not typed again is kept as it was stored: with the old key back, it reads.
+    ASSERT_TRUE(clave.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    clave.write(vieja);
+    clave.close();
+    EXPECT_EQ(LeerCatalogoConexiones(ruta).at(1).password, QStringLiteral("otra"));
 }
 
 TEST_F(Shell, TheFirstEntryIsCurrentAgainAtTheNextStart)

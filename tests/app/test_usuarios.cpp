@@ -1,4 +1,6 @@
 // The users window, its edit dialog and the screen grants.
+#include "app/data/error.h"
+#include "app/shell/instalacion.h"
 #include "app/signin/claves.h"
 #include "app/shell/dmdescargas.h"
 #include "app/signin/frmusuarios.h"
@@ -14,9 +16,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <barrier>
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 
 using wexa::test::TestDatabase;
 
@@ -116,12 +122,29 @@ TEST_F(Usuarios, RefusedDeleteAndAllGrantsWithdrawn)
     EXPECT_EQ(rel.Asignadas->count(), 0);
 }
 
-TEST_F(Usuarios, FirstAccountComesFromTheInstallationSetting)
+TEST_F(Usuarios, FirstAccountAndTheInstallationsSecretsComeFromTheSystemFileOnly)
 {
+    // The user's own file (in a home of this test's) plants values of his own.
+    QTemporaryDir casa;
+    const QByteArray antes = qgetenv("HOME");
+    qputenv("HOME", casa.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wexa"), QStringLiteral("wexa"));
-    s.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("inicial")));
-    s.sync();
+    {
+        QSettings usuario(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("wexa"), QStringLiteral("wexa"));
+        usuario.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("mia")));
+        usuario.setValue(QStringLiteral("acceso/codigo_actualizacion"), ProtegerClave(QStringLiteral("mia")));
+        usuario.setValue(QStringLiteral("soporte/direccion"), QStringLiteral("https://mio.example/"));
+        usuario.setValue(QStringLiteral("carpetas/respaldos"), QStringLiteral("/home/mio"));
+    }
+    const QString sistema = casa.filePath(QStringLiteral("etc-wexa.ini"));
+    {
+        QSettings s(sistema, QSettings::IniFormat);
+        s.setValue(QStringLiteral("usuarios/clave_administrador"), ProtegerClave(QStringLiteral("inicial")));
+        s.setValue(QStringLiteral("soporte/direccion"), QStringLiteral("https://soporte.example/"));
+        s.setValue(QStringLiteral("carpetas/respaldos"), QStringLiteral("/srv/respaldos"));
+    }
+    Instalacion::FijarArchivoDelSistema(sistema);
+
     CreaRegistros(t.db());
     CreaRegistros(t.db());
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from usuarios where userid = 'ADMIN'")).toInt(), 1);
@@ -130,5 +153,53 @@ TEST_F(Usuarios, FirstAccountComesFromTheInstallationSetting)
                              t.scalar(QStringLiteral("select clave from usuarios")).toString()),
               ResultadoClave::Aceptada);
     EXPECT_TRUE(NoHayAdministrador(t.db()));
-    s.remove(QStringLiteral("usuarios/clave_administrador"));
+    EXPECT_TRUE(Instalacion::CodigoActualizacion().isEmpty());
+    EXPECT_EQ(Instalacion::DireccionSoporte(), QStringLiteral("https://soporte.example/"));
+    // The other settings the user may set for himself.
+    EXPECT_EQ(Instalacion::Valor(QStringLiteral("carpetas/respaldos")), QStringLiteral("/home/mio"));
+
+    Instalacion::FijarArchivoDelSistema(QStringLiteral("/etc/xdg/wexa/wexa.ini"));
+    qputenv("HOME", antes);
+}
+
+// Sixteen workstations opening a screen nobody opened before register it once, and are refused
+// until it is granted.
+TEST(PermisosPantalla, ANewScreenOpenedEverywhereAtOnceIsRegisteredOnce)
+{
+    TestDatabase t;
+    const auto todos = [&t](const QString &pantalla) {
+        constexpr int estaciones = 16;
+        std::vector<int> respuestas(estaciones, -1);
+        std::vector<QString> fallas(estaciones);
+        std::barrier inicio(estaciones);
+        std::vector<std::thread> hilos;
+        for (int w = 0; w < estaciones; ++w) {
+            hilos.emplace_back([&, w] {
+                const QString nombre = QStringLiteral("estacion-%1-%2").arg(w).arg(pantalla);
+                try {
+                    QSqlDatabase db = wexa::openDatabase(nombre, t.params());
+                    inicio.arrive_and_wait();
+                    respuestas[w] = TienePermisoPantalla(db, QStringLiteral("ANA"), pantalla) ? 1 : 0;
+                    db.close();
+                } catch (const wexa::Error &e) {
+                    fallas[w] = e.mensaje();
+                }
+                QSqlDatabase::removeDatabase(nombre);
+            });
+        }
+        for (auto &h : hilos)
+            h.join();
+        for (const QString &f : fallas)
+            EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+        return std::set<int>(respuestas.begin(), respuestas.end());
+    };
+    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+        const QString pantalla = QStringLiteral("Pantalla nueva %1").arg(vuelta);
+        EXPECT_EQ(todos(pantalla), std::set<int>{0});
+        EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas where descripcion = '%1'").arg(pantalla)).toInt(), 1);
+    }
+    t.exec(QStringLiteral("insert into pantallausuario (idusuario, idpantalla, idpantallausuario)"
+                          " select 'ana', idpantalla, 1 from pantallas where descripcion = 'PANTALLA NUEVA 0'"));
+    EXPECT_EQ(todos(QStringLiteral("pantalla nueva 0 ")), std::set<int>{1});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 5);
 }

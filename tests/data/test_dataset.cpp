@@ -167,9 +167,9 @@ TEST_F(DataTest, StreamCopyReadsTheSameRecordsForwardOnly)
     ds.setSql(QStringLiteral("select dockey, numero, importe from documentos where dockey <= :hasta"));
     ds.setParam(QStringLiteral("hasta"), 3);
     ds.addCalculatedField(QStringLiteral("doble"), FieldType::Float);
-    ds.onCalcFields = [](Dataset &d) {
+    ds.onCalcFields.add([](Dataset &d) {
         d.field(QStringLiteral("doble")).setValue(d.field(QStringLiteral("importe")).asFloat() * 2);
-    };
+    });
     ds.open();
     ds.field(QStringLiteral("importe")).setDisplayLabel(QStringLiteral("Importe"));
     ds.field(QStringLiteral("numero")).setVisible(false);

@@ -4,6 +4,8 @@
 #include "app/data/error.h"
 #include "tests/data/fixture.h"
 
+#include <QSqlQuery>
+
 using wexa::Dataset;
 using wexa::DatasetState;
 using wexa::UpdateKind;
@@ -13,23 +15,21 @@ namespace {
 void record(Dataset &ds, QStringList &log)
 {
     auto on = [&log](const char *name) { return [&log, name](Dataset &) { log << QString::fromLatin1(name); }; };
-    ds.beforeInsert = on("beforeInsert");
-    ds.afterInsert = on("afterInsert");
-    ds.onNewRecord = on("onNewRecord");
-    ds.beforeEdit = on("beforeEdit");
-    ds.afterEdit = on("afterEdit");
-    ds.beforePost = on("beforePost");
-    ds.afterPost = on("afterPost");
-    ds.beforeCancel = on("beforeCancel");
-    ds.afterCancel = on("afterCancel");
-    ds.beforeDelete = on("beforeDelete");
-    ds.afterDelete = on("afterDelete");
-    ds.beforeScroll = on("beforeScroll");
-    ds.afterScroll = on("afterScroll");
-    ds.beforeApply = [&log](Dataset &, UpdateKind k) {
-        log << QStringLiteral("beforeApply:%1").arg(int(k));
-    };
-    ds.afterApply = [&log](Dataset &, UpdateKind k) { log << QStringLiteral("afterApply:%1").arg(int(k)); };
+    ds.beforeInsert.add(on("beforeInsert"));
+    ds.afterInsert.add(on("afterInsert"));
+    ds.onNewRecord.add(on("onNewRecord"));
+    ds.beforeEdit.add(on("beforeEdit"));
+    ds.afterEdit.add(on("afterEdit"));
+    ds.beforePost.add(on("beforePost"));
+    ds.afterPost.add(on("afterPost"));
+    ds.beforeCancel.add(on("beforeCancel"));
+    ds.afterCancel.add(on("afterCancel"));
+    ds.beforeDelete.add(on("beforeDelete"));
+    ds.afterDelete.add(on("afterDelete"));
+    ds.beforeScroll.add(on("beforeScroll"));
+    ds.afterScroll.add(on("afterScroll"));
+    ds.beforeApply.add([&log](Dataset &, UpdateKind k) { log << QStringLiteral("beforeApply:%1").arg(int(k)); });
+    ds.afterApply.add([&log](Dataset &, UpdateKind k) { log << QStringLiteral("afterApply:%1").arg(int(k)); });
 }
 
 } // namespace
@@ -112,10 +112,10 @@ TEST_F(EditTest, FailingStepLeavesDatabaseAsBeforeAndRowInEdit)
     docs.open();
     ASSERT_TRUE(docs.locate(QStringLiteral("dockey"), 2));
     // The screen's own step runs first, in the same transaction as the record's update.
-    docs.beforeApply = [](Dataset &d, UpdateKind) {
+    wexa::Subscription step = docs.beforeApply.subscribe([](Dataset &d, UpdateKind) {
         QSqlQuery q(d.database());
         q.exec(QStringLiteral("update renglones set descripcion = 'cambiado' where doclink = 2"));
-    };
+    });
     docs.edit();
     docs.field(QStringLiteral("numero")).setValue(QStringLiteral("A-001"));   // unique? not yet: make it fail
     docs.field(QStringLiteral("importe")).setValue(QStringLiteral("1e30"));   // numeric(18,2) overflows
@@ -128,11 +128,11 @@ TEST_F(EditTest, FailingStepLeavesDatabaseAsBeforeAndRowInEdit)
               QStringLiteral("A-002"));
 
     // A failing step itself rolls back too; fixed, the same edit goes through.
-    docs.beforeApply = [](Dataset &, UpdateKind) { throw wexa::Error(QStringLiteral("paso fallido")); };
+    step = docs.beforeApply.subscribe([](Dataset &, UpdateKind) { throw wexa::Error(QStringLiteral("paso fallido")); });
     docs.field(QStringLiteral("importe")).setValue(5);
     EXPECT_THROW(docs.post(), wexa::Error);
     EXPECT_EQ(docs.state(), DatasetState::Edit);
-    docs.beforeApply = nullptr;
+    step.reset();
     docs.post();
     EXPECT_EQ(db->scalar(QStringLiteral("select numero from documentos where dockey = 2")).toString(),
               QStringLiteral("A-001"));
@@ -155,10 +155,10 @@ TEST_F(EditTest, FailingStepLeavesDatabaseAsBeforeAndRowInEdit)
 TEST_F(EditTest, AbortInBeforePostKeepsTheRecordOpen)
 {
     docs.open();
-    docs.beforePost = [](Dataset &d) {
+    docs.beforePost.add([](Dataset &d) {
         if (d.field(QStringLiteral("numero")).asString().isEmpty())
             throw wexa::Abort();
-    };
+    });
     docs.insert();
     docs.field(QStringLiteral("dockey")).setValue(8);
     EXPECT_THROW(docs.post(), wexa::Abort);
@@ -211,7 +211,7 @@ TEST_F(EditTest, DetailReopensWithTheMastersCurrentValues)
     lines.setSql(QStringLiteral("select * from renglones where doclink = :dockey order by renglonkey"));
     lines.setUpdateTable(QStringLiteral("renglones"));
     int opens = 0;
-    lines.afterOpen = [&](Dataset &) { ++opens; };
+    lines.afterOpen.add([&](Dataset &) { ++opens; });
     lines.setMasterSource(&src);
     lines.open();
     EXPECT_EQ(lines.recordCount(), 2);
@@ -303,11 +303,11 @@ TEST_F(EditTest, CalculatedAndLookupFields)
     lines.addLookupField(QStringLiteral("numero"), wexa::FieldType::String, QStringLiteral("doclink"), &docs,
                          QStringLiteral("dockey"), QStringLiteral("numero"));
     int calcs = 0;
-    lines.onCalcFields = [&](Dataset &d) {
+    lines.onCalcFields.add([&](Dataset &d) {
         ++calcs;
         d.field(QStringLiteral("total")).setValue(d.field(QStringLiteral("cantidad")).asFloat()
                                                   * d.field(QStringLiteral("precio")).asFloat());
-    };
+    });
     lines.open();
     EXPECT_EQ(lines.field(QStringLiteral("total")).displayText(), QStringLiteral("200.00"));
     EXPECT_EQ(lines.field(QStringLiteral("numero")).asString(), QStringLiteral("A-001"));
@@ -317,4 +317,43 @@ TEST_F(EditTest, CalculatedAndLookupFields)
     lines.field(QStringLiteral("total")).value();
     EXPECT_EQ(calcs, once);   // calculated once per record
     EXPECT_THROW(lines.field(QStringLiteral("total")).setValue(1), wexa::Error);
+}
+
+TEST_F(EditTest, EveryListenerOfAnEventRunsUntilItsSubscriptionEnds)
+{
+    docs.open();
+    QStringList log;
+    // The screen's own handler and a listener of its own lifetime: neither replaces the other.
+    docs.afterScroll.add([&](Dataset &) { log << QStringLiteral("pantalla"); });
+    {
+        wexa::Subscription grid = docs.afterScroll.subscribe([&](Dataset &) { log << QStringLiteral("grid"); });
+        docs.next();
+        EXPECT_EQ(log, (QStringList{"pantalla", "grid"}));
+    }
+    log.clear();
+    docs.next();
+    EXPECT_EQ(log, QStringList{"pantalla"});   // the grid went, its handler with it
+
+    // A "before" handler that refuses stops the handlers after it and the post itself.
+    docs.beforePost.add([](Dataset &) { throw wexa::Abort(); });
+    bool later = false;
+    docs.beforePost.add([&](Dataset &) { later = true; });
+    docs.edit();
+    docs.field(QStringLiteral("cliente")).setValue(QStringLiteral("Otro"));
+    EXPECT_THROW(docs.post(), wexa::Abort);
+    EXPECT_FALSE(later);
+    EXPECT_EQ(docs.state(), DatasetState::Edit);
+    docs.cancel();
+
+    // A handler added while the event runs waits for the next time.
+    wexa::Subscription added;
+    int runs = 0;
+    wexa::Subscription adder = docs.afterScroll.subscribe([&](Dataset &d) {
+        if (!added.isActive())
+            added = d.afterScroll.subscribe([&](Dataset &) { ++runs; });
+    });
+    docs.first();
+    EXPECT_EQ(runs, 0);
+    docs.next();
+    EXPECT_EQ(runs, 1);
 }

@@ -94,6 +94,17 @@ TEST(Design, TextComparesWithoutRegardToCaseAndTrailingBlanks)
     EXPECT_FALSE(q.exec(QStringLiteral("insert into settings (settings, value) values ('clave  ', 'dos')")));
 }
 
+// The discharge rows are keyed by a primary key of their own.
+TEST(Design, DischargeRowsHaveTheirPrimaryKey)
+{
+    TestDatabase t;
+    EXPECT_EQ(t.scalar(QStringLiteral(
+                  "select string_agg(a.attname, ',') from pg_constraint c"
+                  "  join pg_attribute a on a.attrelid = c.conrelid and a.attnum = any (c.conkey)"
+                  " where c.conrelid = 'dbo.descarga'::regclass and c.contype = 'p'")).toString(),
+              QStringLiteral("descargakey"));
+}
+
 // Every table of the company database with varchar columns trims them, also a table or a column
 // added later.
 TEST(Design, EveryVarcharColumnIsStoredRightTrimmed)

@@ -3,6 +3,7 @@
 #include "tests/discharges/empresa.h"
 
 #include "app/data/error.h"
+#include "discharges/descargatodos.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -279,4 +280,44 @@ TEST(Corrida, CommitsAsItGoes)
     corrida.join();
     EXPECT_TRUE(fallo.isEmpty()) << fallo.toStdString();
     EXPECT_EQ(estado(e), QStringLiteral("PROCESO FINALIZADO CON ERRORES VER LOG"));
+}
+
+// A run that fails part-way is recorded as failed, with the server's text, in the progress rows
+// that every workstation watches; the company is free again at once and the next run rebuilds
+// everything.
+TEST(Corrida, AFailedRunLeavesItsFailureInTheProgressRows)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("MAT-1"));
+    const qint64 pt = e.producto(QStringLiteral("PT-1"));
+    e.lineaEstructura(e.estructura(pt, QStringLiteral("2020-01-01")), pt, QStringLiteral("MAT-1"), QStringLiteral("1"));
+    e.partida(e.importacion(QStringLiteral("P-1"), QStringLiteral("2024-01-01")), QStringLiteral("MAT-1"),
+              QStringLiteral("10"), QStringLiteral("10"));
+    e.psalida(e.salida(QStringLiteral("E-1"), QStringLiteral("2024-01-10")), QStringLiteral("PT-1"), QStringLiteral("4"));
+    e.call(QStringLiteral("create function dbo.falla_prueba() returns trigger language plpgsql as"
+                          " $$ begin raise exception 'falla de prueba en la estructura'; end $$"));
+    e.call(QStringLiteral("create trigger falla_prueba before insert on dbo.estructurasml"
+                          " for each row execute function dbo.falla_prueba()"));
+
+    const std::unique_ptr<wexa::Trabajo> corrida = wexa::TrabajoDescargaTodos(t.params(), QDate(2024, 2, 1));
+    corrida->iniciar();
+    corrida->esperar();
+    EXPECT_EQ(corrida->estado(), wexa::Trabajo::Estado::Fallido);
+    EXPECT_TRUE(corrida->error().contains(QStringLiteral("falla de prueba en la estructura"))) << corrida->error().toStdString();
+    EXPECT_EQ(estado(e), QStringLiteral("PROCESO INTERRUMPIDO POR ERROR (Creando auxiliar de estructuras): "
+                                        "falla de prueba en la estructura"));
+
+    e.call(QStringLiteral("drop trigger falla_prueba on dbo.estructurasml"));
+    e.descargar(QStringLiteral("2024-02-01"));
+    EXPECT_EQ(estado(e), QStringLiteral("PROCESO FINALIZADO"));
+    EXPECT_EQ(e.valor(QStringLiteral("select sum(cantutil) from descarga")).toString(), QStringLiteral("4.0000"));
+
+    // A start refused because another session runs leaves that run's progress alone.
+    QSqlDatabase otra = t.openConnection(QStringLiteral("otra-") + t.name());
+    QSqlQuery o(otra);
+    ASSERT_TRUE(o.exec(QStringLiteral("select dbo.descarga_exclusiva(true)")));
+    e.exec(QStringLiteral("update settings set value = 'DESCARGANDO PEDIMENTOS PEPS' where settings = 'ESTADO_DESCARGA_'"));
+    EXPECT_THROW(wexa::DescargarTodo(t.db(), QDate(2024, 2, 1)), wexa::Error);
+    EXPECT_EQ(estado(e), QStringLiteral("DESCARGANDO PEDIMENTOS PEPS"));
 }

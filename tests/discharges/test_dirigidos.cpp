@@ -241,3 +241,31 @@ TEST(Desperdicio, LinksWasteToTheWasteDocumentsOldestFirst)
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) || '|' || sum(cantidad) from descdirdesperdicios")).toString(),
               QStringLiteral("3|2.5000"));
 }
+
+// An export without customs key is no waste document: its waste is linked like any other.
+TEST(Desperdicio, AnExportWithoutCustomsKeyIsLinkedToo)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("MAT-W"));
+    const qint64 pt = e.producto(QStringLiteral("PT-W"));
+    e.lineaEstructura(e.estructura(pt, QStringLiteral("2020-01-01")), pt, QStringLiteral("MAT-W"), QStringLiteral("1"),
+                      QStringLiteral("0"), QStringLiteral("0.5"));
+    e.partida(e.importacion(QStringLiteral("24-W"), QStringLiteral("2024-01-01")), QStringLiteral("MAT-W"),
+              QStringLiteral("100"), QStringLiteral("100"));
+    const qint64 s = e.salida(QStringLiteral("E-1"), QStringLiteral("2024-02-01"));
+    e.exec(QStringLiteral("update salidas set cve_pedimento = null where salidakey = ?"), {s});
+    e.psalida(s, QStringLiteral("PT-W"), QStringLiteral("2"));
+    const qint64 d = e.salida(QStringLiteral("F4-1"), QStringLiteral("2024-03-01"), QStringLiteral("SI"),
+                              QStringLiteral("DESP"), QStringLiteral("F4"));
+    const qint64 w = e.dirigido(d, e.psalida(d, QStringLiteral("MAT-W"), QStringLiteral("1.5")), QStringLiteral("24-W"),
+                                QStringLiteral("MAT-W"), 1.5);
+
+    e.descargar(QStringLiteral("2024-04-01"));
+
+    EXPECT_EQ(e.filas(QStringLiteral("select desperdicio, saldodesperdicio from descarga where salidalink = %1").arg(s)),
+              QStringLiteral("1.0000|0.0000"));
+    EXPECT_EQ(e.filas(QStringLiteral("select dirigidokey, cantidad from descdirdesperdicios")),
+              QStringLiteral("%1|1.0000").arg(w));
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from descarga_desperdicio where salidalink = %1").arg(s)).toInt(), 1);
+}

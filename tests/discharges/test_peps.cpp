@@ -331,3 +331,22 @@ TEST(Peps, CodesWithATrailingBlankStillMatch)
                                      "  from partidas pa, productomaterial pm, productos p, psalidas ps")),
               QStringLiteral("MAT-1|MAT-1|PT-1|PT-1"));
 }
+
+// Bill-of-materials keys are bigint like every key, also in the flat copy the run explodes from.
+TEST(Peps, BillOfMaterialsKeysBeyondThirtyTwoBits)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.exec(QStringLiteral("insert into generadores (tabla, consecutivo) values ('productomaterial', 4000000000)"));
+    e.material(QStringLiteral("MAT-1"));
+    const qint64 pt = e.producto(QStringLiteral("PT-1"));
+    const qint64 linea = e.lineaEstructura(e.estructura(pt, QStringLiteral("2023-01-01")), pt, QStringLiteral("MAT-1"),
+                                           QStringLiteral("1"));
+    ASSERT_GT(linea, 4000000000LL);
+    e.partida(e.importacion(QStringLiteral("P-1"), QStringLiteral("2024-01-01")), QStringLiteral("MAT-1"),
+              QStringLiteral("10"), QStringLiteral("100"));
+    e.psalida(e.salida(QStringLiteral("E-1"), QStringLiteral("2024-01-10")), QStringLiteral("PT-1"), QStringLiteral("4"));
+    e.descargar(QStringLiteral("2024-02-01"));
+    EXPECT_EQ(e.filas(QStringLiteral("select promkey, cantutil from descarga")), QStringLiteral("%1|4.0000").arg(linea));
+    EXPECT_EQ(e.filas(QStringLiteral("select linea from estructurasml")), QString::number(linea));
+}

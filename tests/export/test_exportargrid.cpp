@@ -2,6 +2,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/data/error.h"
+#include "app/export/exportarconsulta.h"
 #include "app/export/exportargrid.h"
 #include "app/widgets/datagrid.h"
 #include "tests/export/lectores.h"
@@ -164,4 +165,72 @@ TEST(ExportarGrid, TheQueryBehindTheView)
     wexa::DataSource src2(&ajeno);
     grid.setDataSource(&src2);
     EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "No se encontro la consulta para exportar: qAjeno");
+}
+
+TEST(ExportarGrid, ADatasetReadInBlocksKeepsItsCalculatedAndLookupColumnsAndTheGridsFilter)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("create table dbo.clientes_x (clientekey bigint, nombre varchar(40) collate ci);"
+                          "insert into dbo.clientes_x values (1, 'Aceros'), (2, 'Baterias');"
+                          "create table dbo.lineas (clave bigint, clientelink bigint, cantidad numeric(18,6), precio numeric(18,4));"
+                          "insert into dbo.lineas select g, 1 + g % 2, g, 0.5 from generate_series(1, 3000) g"));
+    Dataset clientes;
+    clientes.setConnectionName(t.connectionName());
+    clientes.setSql(QStringLiteral("select * from clientes_x"));
+    clientes.open();
+    Dataset ds;
+    ds.setConnectionName(t.connectionName());
+    ds.setSql(QStringLiteral("select clave, clientelink, cantidad, precio from lineas order by clave"));
+    ds.setFetchBlock(100);
+    ds.addCalculatedField(QStringLiteral("total"), wexa::FieldType::Numeric).setDisplayLabel(QStringLiteral("Total"));
+    ds.addLookupField(QStringLiteral("cliente"), wexa::FieldType::String, QStringLiteral("clientelink"), &clientes,
+                      QStringLiteral("clientekey"), QStringLiteral("nombre"));
+    ds.defineField(QStringLiteral("clientelink")).setVisible(false);
+    ds.onCalcFields.add([](Dataset &d) {
+        d.field(QStringLiteral("total")).setValue(QVariant::fromValue(d.field(QStringLiteral("cantidad")).asDecimal()
+                                                                      * d.field(QStringLiteral("precio")).asDecimal()));
+    });
+    ds.open();
+    ASSERT_FALSE(ds.isAllFetched());
+    wexa::DataSource src(&ds);
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({columna("clave", "Clave"), columna("cliente", "Cliente"), columna("total", "Total", "#,##0.00")});
+
+    QTemporaryDir dir;
+    const QString consulta = dir.filePath(QStringLiteral("consulta.xlsx"));
+    EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, consulta, {}), 3000);
+    QJsonObject h = wexa::test::LeerConOpenpyxl(consulta, 3).value(QStringLiteral("hojas")).toArray().at(0).toObject();
+    EXPECT_EQ(celdas(h.value(QStringLiteral("primeras")).toArray().at(0).toArray()),
+              (QStringList{QStringLiteral("clave"), QStringLiteral("cantidad"), QStringLiteral("precio"),
+                           QStringLiteral("Total"), QStringLiteral("cliente")}));
+    EXPECT_EQ(celdas(h.value(QStringLiteral("ultima")).toArray()),
+              (QStringList{QStringLiteral("3000"), QStringLiteral("3000"), QStringLiteral("0.5"), QStringLiteral("1500"),
+                           QStringLiteral("Aceros")}));
+
+    const QString vista = wexa::ExportarGridExcel(dir.filePath(QStringLiteral("grid.xlsx")), &grid);
+    h = wexa::test::LeerConOpenpyxl(vista, 3).value(QStringLiteral("hojas")).toArray().at(0).toObject();
+    EXPECT_EQ(h.value(QStringLiteral("filas")).toInt(), 3001);
+    EXPECT_EQ(celdas(h.value(QStringLiteral("ultima")).toArray()),
+              (QStringList{QStringLiteral("3000"), QStringLiteral("Aceros"), QStringLiteral("1,500.00")}));
+    EXPECT_LT(ds.recordCount(), 3000);   // the grid itself still holds only what it showed
+
+    // What the filter row keeps, and only that, in both exports; still streamed, not held.
+    grid.setFilterText(0, QStringLiteral(">1000"));
+    ASSERT_FALSE(ds.filterCondition().isEmpty());
+    ASSERT_FALSE(ds.isAllFetched());
+    wexa::ExportarGridExcel(vista, &grid);
+    h = wexa::test::LeerConOpenpyxl(vista, 3).value(QStringLiteral("hojas")).toArray().at(0).toObject();
+    EXPECT_EQ(h.value(QStringLiteral("filas")).toInt(), 2001);
+    EXPECT_EQ(celdas(h.value(QStringLiteral("primeras")).toArray().at(1).toArray()),
+              (QStringList{QStringLiteral("1001"), QStringLiteral("Baterias"), QStringLiteral("500.50")}));
+    EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, consulta, {}), 2000);
+    EXPECT_LT(ds.recordCount(), 2000);
+
+    // The screen's own filter over records holds on the stream too.
+    ds.setFilter([](Dataset &d) { return d.field(QStringLiteral("clientelink")).asInt() == 1; });
+    ds.setFiltered(true);
+    EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, consulta, {}), 1000);
+    h = wexa::test::LeerConOpenpyxl(consulta, 3).value(QStringLiteral("hojas")).toArray().at(0).toObject();
+    EXPECT_EQ(celdas(h.value(QStringLiteral("primeras")).toArray().at(1).toArray()).value(4), QStringLiteral("Aceros"));
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,24 @@ TEST(HojaCalculo, HostileWorkbooksStopAtTheirLimitInLittleMemory)
     EXPECT_EQ(l.resultado, libroX.arg(grande) + QStringLiteral("las hojas del libro miden más de 4000000 celdas"));
     EXPECT_LT(l.picoMb, 200);
     std::printf("%-24s %4ld MB  %s\n", "xls_grande", l.picoMb, qPrintable(l.resultado.right(60)));
+
+    // An .xls of 184 KB whose 5,000 cells show one text of 8,000 characters: the text is kept
+    // once (a copy per cell took 189 MB).
+    const QString csv = dir.filePath(QStringLiteral("repetido.csv"));
+    QFile c(csv);
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 5000; ++i)
+        c.write(QByteArray(8000, 'a') + '\n');
+    c.close();
+    QProcess soffice;
+    soffice.start(QStringLiteral(WEXA_SOFFICE), {QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/perfil"),
+                                                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
+                                                 QStringLiteral("--outdir"), dir.path(), csv});
+    ASSERT_TRUE(soffice.waitForFinished(120000));
+    const Lectura r = leerAparte(dir.filePath(QStringLiteral("repetido.xls")));
+    EXPECT_EQ(r.resultado, QStringLiteral("1 5000 1"));
+    EXPECT_LT(r.picoMb, 40);
+    std::printf("%-24s %4ld MB  %s\n", "xls_texto_repetido", r.picoMb, qPrintable(r.resultado));
 }
 
 TEST(HojaCalculo, XlsxWrittenByLibxlsxwriterWithSharedStringsFormatsAndTheActiveSheet)

@@ -2,6 +2,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/data/error.h"
+#include "app/printing/datasetcursor.h"
 #include "app/printing/preview.h"
 #include "app/printing/qrmaster.h"
 #include "tests/printing/support.h"
@@ -274,3 +275,36 @@ TEST(ReportMaster, CompanyHeaderAndTheCallersQuery)
 }
 
 } // namespace
+
+TEST(ReportStream, AReportOverAQueryReadInBlocksPrintsEveryRecordWithItsCalculatedField)
+{
+    wexa::test::TestDatabase db;
+    db.exec(QStringLiteral("create table dbo.rlineas (clave bigint, cantidad numeric(18,6), precio numeric(18,4));"
+                           "insert into dbo.rlineas select g, g, 1.005 from generate_series(1, 250) g"));
+    wexa::test::Layout("TRptLineas", "R")
+        .node("R", "TQuickRep", "Lineas", {{"DataSet", "qLineas"}})
+        .node("D", "TQRBand", "R", {{"BandType", "rbDetail"}, {"Height", "20"}})
+        .node("tc", "TQRDBText", "D", {{"DataSet", "qLineas"}, {"DataField", "clave"}, {"Left", "0"}, {"Top", "2"},
+                                        {"Width", "100"}, {"Height", "16"}})
+        .node("tt", "TQRDBText", "D", {{"DataSet", "qLineas"}, {"DataField", "total"}, {"Mask", "#,##0.00"},
+                                        {"Left", "120"}, {"Top", "2"}, {"Width", "100"}, {"Height", "16"}})
+        .install();
+    ReportForm form(QStringLiteral("TRptLineas"));
+    Dataset lineas;
+    lineas.setConnectionName(db.connectionName());
+    lineas.setSql(QStringLiteral("select clave, cantidad, precio from rlineas order by clave"));
+    lineas.setFetchBlock(50);
+    lineas.addCalculatedField(QStringLiteral("total"), FieldType::Numeric);
+    lineas.onCalcFields.add([](Dataset &d) {
+        d.field(QStringLiteral("total")).setValue(QVariant::fromValue(d.field(QStringLiteral("cantidad")).asDecimal()
+                                                                      * d.field(QStringLiteral("precio")).asDecimal()));
+    });
+    lineas.open();
+    form.addDataSet(QStringLiteral("qLineas"), std::make_unique<StreamCursor>(&lineas));
+    form.Impresion().Prepare();
+    const QStringList texts = wexa::test::flatTexts(form.Impresion());
+    ASSERT_EQ(texts.size(), 500);
+    EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("1.01")}));   // 1.005, exactly
+    EXPECT_EQ(texts.mid(498, 2), (QStringList{QStringLiteral("250"), QStringLiteral("251.25")}));
+    EXPECT_EQ(lineas.recordCount(), 50);   // the report read the query again, the dataset held one block
+}

@@ -221,7 +221,7 @@ TEST_F(WidgetTest, NavigatorAsksBeforeDeletingAndReportsErrors)
     EXPECT_EQ(docs.state(), wexa::DatasetState::Insert);
     nav.click(wexa::DBNavigator::Cancel);
     EXPECT_EQ(docs.state(), wexa::DatasetState::Browse);
-    docs.beforePost = [](Dataset &) { throw wexa::Abort(); };
+    docs.beforePost.add([](Dataset &) { throw wexa::Abort(); });
     nav.click(wexa::DBNavigator::Edit);
     nav.click(wexa::DBNavigator::Post);
     EXPECT_EQ(errors.size(), 1);   // a refused post says nothing more

@@ -25,7 +25,8 @@ select d.entradalink,
   join dbo.importaciones i on i.ipedimentokey = d.entradalink
   join dbo.partidas p on p.partidakey = d.pentradalink
  where d.desperdicio > 0.001
-   and s.cve_pedimento not in ('F4', 'A3', 'DESP', 'H1');
+   -- Only the waste documents' own keys are left out; a document without key is no waste document.
+   and (s.cve_pedimento is null or s.cve_pedimento not in ('F4', 'A3', 'DESP', 'H1'));
 
 -- Directed rows of the waste documents (changes of regime F4 or A3 of discharge type DESP).
 create or replace view dbo.v_f4desp as

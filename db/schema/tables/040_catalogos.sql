@@ -84,7 +84,7 @@ create index if not exists productomaterial_estructuralink_ix on productomateria
 
 create table if not exists estructurasml (
     producto varchar(255) collate ci,
-    linea integer not null,
+    linea bigint not null,
     padre varchar(255) collate ci,
     cve_material varchar(255) collate ci,
     cantidad double precision,
@@ -101,6 +101,15 @@ create table if not exists estructurasml (
     nivel bigint
 );
 create unique index if not exists estructurasml_linea_ux on estructurasml (estructuralink, linea);
+-- linea holds a bill-of-materials key (productomaterial.prodmatkey), so it is as wide.
+do $$
+begin
+    if (select format_type(atttypid, atttypmod) from pg_attribute
+         where attrelid = 'dbo.estructurasml'::regclass and attname = 'linea') <> 'bigint' then
+        alter table dbo.estructurasml alter column linea type bigint;
+    end if;
+end
+$$;
 
 create table if not exists proveedores (
     clave char(150) collate ci not null,

@@ -1,0 +1,226 @@
+#include "app/data/rowreader.h"
+
+#include "app/data/decimal.h"
+#include "app/data/error.h"
+#include "app/data/pgexec.h"
+#include "app/data/rowcodec.h"
+#include "app/data/rowstore.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <optional>
+
+namespace wexa {
+
+namespace {
+
+std::atomic<int> cursorCounter{0};
+
+// A query that reads rows: forward only, numeric columns as the server's text (the driver
+// would otherwise hand them over as doubles).
+void makeReader(QSqlQuery &q)
+{
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+// Every row the query still has, packed into the store; how many came.
+int readRows(QSqlQuery &q, RowStore &rows, const QBitArray &numeric)
+{
+    const int columns = int(numeric.size());
+    QByteArray packed;
+    packed.reserve(256);
+    int n = 0;
+    while (q.next()) {
+        packed.clear();
+        for (int i = 0; i < columns; ++i)
+            packValue(packed, numeric.testBit(i) ? numericRead(q.value(i)) : q.value(i));
+        rows.addPacked(packed);
+        ++n;
+    }
+    if (q.lastError().isValid())
+        throw Error::deSql(q.lastError());
+    return n;
+}
+
+class AllRowsReader final : public RowReader {
+public:
+    Mode mode() const override { return Mode::AllRows; }
+
+    QSqlRecord open(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values) override
+    {
+        query_.emplace(db);
+        makeReader(*query_);
+        execBound(*query_, statement, values);
+        return query_->record();
+    }
+
+    bool read(RowStore &rows, const QBitArray &numeric) override
+    {
+        if (!query_)
+            return false;
+        const int n = readRows(*query_, rows, numeric);
+        query_.reset();
+        return n > 0;
+    }
+
+    bool finished() const override { return !query_; }
+    void close() noexcept override { query_.reset(); }
+
+private:
+    std::optional<QSqlQuery> query_;
+};
+
+class BlockReader final : public RowReader {
+public:
+    explicit BlockReader(int rows) : block_(rows) {}
+    ~BlockReader() override { close(); }
+
+    Mode mode() const override { return Mode::Blocks; }
+
+    QSqlRecord open(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values) override
+    {
+        close();
+        db_ = db;
+        const QString name = QStringLiteral("wexa_cursor_%1").arg(++cursorCounter);
+        // WITH HOLD: the cursor outlives the statement's transaction, so no transaction stays
+        // open while the user scrolls; the server keeps the rows, not this program.
+        execParams(db, QStringLiteral("declare %1 no scroll cursor with hold for %2").arg(name, statement.dollarText),
+                   values);
+        cursor_ = name;
+        finished_ = false;
+        fetch();   // the first block tells the columns
+        return pending_->record();
+    }
+
+    bool read(RowStore &rows, const QBitArray &numeric) override
+    {
+        if (!pending_) {
+            if (finished_)
+                return false;
+            fetch();
+        }
+        const int n = readRows(*pending_, rows, numeric);
+        pending_.reset();
+        if (n < block_) {
+            finished_ = true;
+            close();
+        }
+        return n > 0;
+    }
+
+    bool finished() const override { return finished_ && !pending_; }
+
+    void close() noexcept override
+    {
+        pending_.reset();
+        if (cursor_.isEmpty())
+            return;
+        const QString name = cursor_;
+        cursor_.clear();
+        // The connection may have gone first; its cursors went with it.
+        if (db_.isOpen()) {
+            QSqlQuery q(db_);
+            q.exec(QStringLiteral("close ") + name);
+        }
+    }
+
+private:
+    void fetch()
+    {
+        pending_.emplace(db_);
+        makeReader(*pending_);
+        if (!pending_->exec(QStringLiteral("fetch forward %1 from %2").arg(block_).arg(cursor_))) {
+            const Error e = Error::deSql(pending_->lastError());
+            pending_.reset();
+            throw e;
+        }
+    }
+
+    int block_;
+    QSqlDatabase db_;
+    QString cursor_;
+    std::optional<QSqlQuery> pending_;   // a block fetched and not yet read
+    bool finished_ = true;
+};
+
+class StreamReader final : public RowReader {
+public:
+    Mode mode() const override { return Mode::ForwardOnly; }
+
+    QSqlRecord open(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values) override
+    {
+        query_.emplace(db);
+        makeReader(*query_);
+        try {
+            execBound(*query_, statement, values);
+        } catch (...) {
+            query_.reset();
+            throw;
+        }
+        finished_ = false;
+        return query_->record();
+    }
+
+    bool read(RowStore &, const QBitArray &) override
+    {
+        if (finished_ || !query_)
+            return false;
+        if (query_->next())
+            return true;
+        finished_ = true;
+        // A result that breaks off must not pass for a complete one.
+        if (query_->lastError().isValid())
+            throw Error::deSql(query_->lastError());
+        return false;
+    }
+
+    bool finished() const override { return finished_; }
+    void close() noexcept override
+    {
+        query_.reset();
+        finished_ = true;
+    }
+
+    QVariant value(int column, bool numeric) const override
+    {
+        QVariant v = query_->value(column);
+        if (v.typeId() == QMetaType::ULongLong)
+            return QVariant(qlonglong(v.toULongLong()));
+        return numeric ? numericRead(v) : v;
+    }
+
+private:
+    std::optional<QSqlQuery> query_;
+    bool finished_ = true;
+};
+
+} // namespace
+
+QVariant RowReader::value(int, bool) const
+{
+    return {};
+}
+
+std::unique_ptr<RowReader> makeRowReader(RowReader::Mode mode, int blockRows)
+{
+    switch (mode) {
+    case RowReader::Mode::Blocks: return std::make_unique<BlockReader>(qMax(1, blockRows));
+    case RowReader::Mode::ForwardOnly: return std::make_unique<StreamReader>();
+    default: return std::make_unique<AllRowsReader>();
+    }
+}
+
+QVariant numericRead(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return numericValue(v.toString());
+    if (v.typeId() == QMetaType::Double && !v.isNull())
+        if (const auto d = Decimal::fromDouble(v.toDouble()))
+            return QVariant::fromValue(*d);
+    return v;
+}
+
+} // namespace wexa
