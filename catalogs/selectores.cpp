@@ -75,6 +75,8 @@ TSelectorCatalogo::TSelectorCatalogo(const wexa::EntornoPantalla &entorno, const
 void TSelectorCatalogo::enlazar(wexa::Dataset &lista, const QString &sql, const QList<wexa::GridColumn> &columnas)
 {
     lista_ = &lista;
+    // Callers that know the picker only by its class name find its list by name.
+    lista.setObjectName(lista.objectName().isEmpty() ? QStringLiteral("Query1") : lista.objectName());
     lista.setSql(sql);
     lista.setFetchBlock(Bloque);
     fuente_.setDataset(&lista);
@@ -144,7 +146,7 @@ const wexa::TextosPantalla TRawMaterials::Sql{pantalla(
 
 TRawMaterials::TRawMaterials(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TSelectorCatalogo(entorno, QStringLiteral("Materiales"), QStringLiteral("Seleccione un Material."), true, false, owner),
-      Query1(&conexion())
+      Query1(&conexion(), this)
 {
     setObjectName(QStringLiteral("RawMaterials"));
     enlazar(Query1, Sql[QStringLiteral("Query1")],
@@ -158,7 +160,7 @@ const wexa::TextosPantalla TfrmCProvedores::Sql{pantalla(
 
 TfrmCProvedores::TfrmCProvedores(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TSelectorCatalogo(entorno, QStringLiteral("Proveedores"), QStringLiteral("Seleccione un Proveedor"), true, true, owner),
-      Query1(&conexion())
+      Query1(&conexion(), this)
 {
     setObjectName(QStringLiteral("frmCProvedores"));
     enlazar(Query1, Sql[QStringLiteral("Query1")], {columna("clave", "Clave"), columna("nombre", "Nombre")});
@@ -172,7 +174,7 @@ const wexa::TextosPantalla TfrmCProductos::Sql{pantalla(
 TfrmCProductos::TfrmCProductos(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TSelectorCatalogo(entorno, QStringLiteral("Catalogo de Productos."), QStringLiteral("Productos de Exportacion"), true,
                         true, owner),
-      Query1(&conexion())
+      Query1(&conexion(), this)
 {
     setObjectName(QStringLiteral("frmCProductos"));
     focoEnLocalizar_ = true;
@@ -188,10 +190,11 @@ const wexa::TextosPantalla TBuscarProductofrm::Sql{pantalla(
 
 TBuscarProductofrm::TBuscarProductofrm(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TSelectorCatalogo(entorno, QStringLiteral("Buscar Producto"), QStringLiteral("Productos"), false, false, owner),
-      qProductos(&conexion())
+      qProductos(&conexion(), this)
 {
     setObjectName(QStringLiteral("BuscarProductofrm"));
     reabrirAlMostrar_ = false;
+    qProductos.setObjectName(QStringLiteral("qProductos"));
     enlazar(qProductos, Sql[QStringLiteral("qProductos")],
             {columna("cve_producto", "Clave"), columna("nombre", "Nombre"), columna("unidad", "Unidad"),
              columna("fraccion", "Fraccion")});
