@@ -325,6 +325,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(stack_, 1);
     layout->addWidget(footerRow_);
 
+    // While rows go away (a cancelled insert among them) the view moves its current row by
+    // itself: no move of the user's, so it must not post the record being removed. Connected
+    // before the view's own handlers, so the flag is up when they run.
+    connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { removing_ = true; });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { removing_ = false; });
     table_->setModel(&model_);
     table_->setItemDelegate(new GridDelegate(this, false));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -734,7 +739,7 @@ void DataGrid::currentFromView(const QModelIndex &index)
     Dataset *ds = dataset();
     // While records come and go the view shifts its current row by itself; that is not the
     // user moving to another record (which would post or drop the one being inserted).
-    if (syncing_ || model_.isChangingRows() || !ds || !ds->isActive() || !index.isValid())
+    if (syncing_ || removing_ || model_.isChangingRows() || !ds || !ds->isActive() || !index.isValid())
         return;
     if (dying_)
         return;
