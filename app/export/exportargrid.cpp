@@ -12,9 +12,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSaveFile>
 #include <QUrl>
-#include <QItemSelectionModel>
 
 #include <algorithm>
 
@@ -231,6 +231,17 @@ bool ExportarGridConDialogo(QFileDialog *dialogo, DataGrid *grid, bool texto)
     const QString escrito = texto ? ExportarGridTexto(archivo, grid) : ExportarGridExcel(archivo, grid);
     AbrirConShell(escrito);
     return true;
+}
+
+QString ExportarGridConDialogo(DataGrid *grid, QWidget *parent)
+{
+    const QString elegido = QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como"), QString(),
+                                                         QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (elegido.isEmpty())
+        return {};
+    const QString archivo = ExportarGridExcel(elegido, grid);
+    AbrirConShell(archivo);
+    return archivo;
 }
 
 bool ExportarVistaConsulta(QFileDialog *dialogo, DataGrid *grid)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QFileDialog;
+class QWidget;
 
 namespace wexa {
 
@@ -35,6 +36,11 @@ void setAbrirConShell(std::function<void(const QString &)> abrir);
 // (the chosen name takes that extension, also in the dialog) or the .txt, and opens the file.
 // False when the user cancels.
 bool ExportarGridConDialogo(QFileDialog *dialogo, DataGrid *grid, bool texto = false);
+
+// What a grid's "export" button does: asks for a file name with the save dialog (nothing happens
+// when it is cancelled), writes the grid there as ExportarGridExcel does with the extension
+// ".xlsx" and opens the file with the desktop's program. Answers the file written, or empty.
+QString ExportarGridConDialogo(DataGrid *grid, QWidget *parent);
 
 // Exports, with the dialog, the whole dataset behind the grid (found by its name on the
 // dialog's form, as ExportarConsulta does); false when the user cancels.
