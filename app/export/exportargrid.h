@@ -21,7 +21,8 @@ QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool expandir 
                           const std::function<void(qint64)> &manejador = {});
 
 // Exports, with the dialog, the whole dataset behind the grid (found by its name on the
-// dialog's form, as ExportarConsulta does); false when the user cancels.
+// dialog's form, as ExportarConsulta does), also the records its filter row leaves out; false
+// when the user cancels.
 bool ExportarVistaConsulta(QFileDialog *dialogo, DataGrid *grid);
 
 } // namespace wexa
