@@ -375,6 +375,8 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *fila = new QHBoxLayout(Panel1);
     auto *mensajes = new QVBoxLayout;
+    TitleLabel = titulo(Panel1, "TitleLabel", QString());
+    mensajes->addWidget(TitleLabel);
     LabelMensaje1 = new QLabel(QStringLiteral("Los campos seleccionados seran agrupados y no sumados"), Panel1);
     LabelMensaje1->setObjectName(QStringLiteral("LabelMensaje1"));
     LabelMensaje2 = new QLabel(QStringLiteral("Para mayor informes favor de contactar a soporte técnico"), Panel1);
@@ -409,8 +411,9 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
 
     SaveDialog1 = dialogo(this, "SaveDialog1", true);
 
-    // No title label of its own: the presentation puts one on the top panel.
-    declararPanelTitulo(Panel1, nullptr, true);
+    // Its title label starts empty: the presentation writes the class's title into it.
+    declararTitulo(TitleLabel);
+    declararPanelTitulo(Panel1);
     alPulsar(cxButton1, [this] {
         SaveDialog1->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));
         SaveDialog1->setDefaultSuffix(QStringLiteral("xlsx"));

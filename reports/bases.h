@@ -47,6 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void alTerminar() override { ajustarAnchos(cxGrid1); }
 };
 
 // The base report form without the company block: one spreadsheet button, "Exportar otros"
@@ -74,6 +75,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void alTerminar() override { ajustarAnchos(cxGrid1); }
 };
 
 // The base query export form: a heading, the tab "Fechas" with the period and the buttons,
@@ -95,6 +97,9 @@ public:
     DataGrid *cxGrid1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *QExport4Dialog1 = nullptr;
+
+protected:
+    void alTerminar() override { ajustarAnchos(cxGrid1); }
 };
 
 // The base pivot cube form: a filter box, two hint texts, the workbook and "Expandir Todo"
@@ -111,6 +116,7 @@ public:
     QGroupBox *AdvToolPanelTab1 = nullptr;
     QGroupBox *AdvToolPanel2 = nullptr;
     QFrame *Panel1 = nullptr;
+    QLabel *TitleLabel = nullptr;       // empty: the presentation gives it the class's title
     QLabel *LabelMensaje1 = nullptr;
     QLabel *LabelMensaje2 = nullptr;
     QPushButton *cxButton1 = nullptr;  // "Enviar a hoja de calculo"

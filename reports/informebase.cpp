@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace wexa {
 
 bool PeriodoPredefinido(const QString &texto, const QDate &hoy, QDate &desde, QDate &hasta)
@@ -85,6 +87,7 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
     const DescripcionInforme &d = descripcion_;
     auto *form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     caja->addLayout(form);
     if (d.periodo) {
         if (estilo.predefinidos) {
@@ -353,6 +356,22 @@ void InformeBase::aplicarColumnas(DataGrid *grid)
     }
     if (!columnas.isEmpty())
         grid->setColumns(columnas);
+}
+
+void InformeBase::ajustarAnchos(DataGrid *grid)
+{
+    QTableView *v = grid->tableView();
+    for (int c = 0; c < v->model()->columnCount(); ++c) {
+        const QString campo = v->model()->headerData(c, Qt::Horizontal, DatasetModel::FieldRole).toString();
+        bool dado = false;
+        for (const ColumnaInforme &col : descripcion_.columnas)
+            if (col.ancho > 0 && col.campo.compare(campo, Qt::CaseInsensitive) == 0)
+                dado = true;
+        if (dado)
+            continue;
+        v->resizeColumnToContents(c);
+        v->setColumnWidth(c, std::clamp(v->columnWidth(c), 60, 320));
+    }
 }
 
 void InformeBase::enviarGrid(QFileDialog *dialogo, DataGrid *grid)

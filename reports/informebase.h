@@ -180,6 +180,8 @@ protected:
     void setAntesDeEjecutar(std::function<void()> f) { descripcion_.antesDeEjecutar = std::move(f); }
     // After a run: what the base shows next (the grid's source is already bound).
     virtual void alTerminar() {}
+    // The grid's columns that the description gives no width fitted to what they show.
+    void ajustarAnchos(DataGrid *grid);
     // A grid's spreadsheet buttons: the save dialog, the .xlsx name, the export, then "open".
     void enviarGrid(QFileDialog *dialogo, DataGrid *grid);
 
