@@ -69,6 +69,7 @@ TEST(Revision, WhatIsMissingOrDifferentIsListedByItsRule)
                                            QStringLiteral("AGREGAR dbo.importaciones.fechaentrada"),
                                            QStringLiteral("CREAR dbo.progresodescarga"),
                                            QStringLiteral("ACTUALIZAR dbo.sp_mensajesinicio")}));
+    // A column no view reads (a view's column cannot change type under it).
     const TWexaCambio *saldo = linea(x, QStringLiteral("dbo.partidas"), QStringLiteral("valorme"));
     ASSERT_TRUE(saldo);
     EXPECT_EQ(saldo->Estado, QStringLiteral("Revisión manual"));
