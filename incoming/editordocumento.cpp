@@ -492,11 +492,13 @@ void EditorDocumento::actualizarVisibilidad(bool abierto)
 
 void EditorDocumento::agregarPartida()
 {
+    antesDeCambiarPartidas();
     dialogoPartida(true);
 }
 
 void EditorDocumento::modificarPartida()
 {
+    antesDeCambiarPartidas();
     if (lineas->isEmpty())
         return;
     dialogoPartida(false);
@@ -504,6 +506,7 @@ void EditorDocumento::modificarPartida()
 
 void EditorDocumento::borrarPartida()
 {
+    antesDeCambiarPartidas();
     if (lineas->isEmpty() || !confirmMessage(familia_.preguntaBorrarPartida))
         return;
     lineas->remove();

@@ -18,7 +18,8 @@
 //   - calls abrir() last.
 // It overrides the hooks it needs: valoresEncabezado / valoresPartida (defaults), the hooks
 // before a post, alAplicarPartida (inside the line's own transaction: the balance), antesDeBorrar
-// (a refusal such as a blocked document), crearDialogoPartida and prepararDialogo.
+// and antesDeCambiarPartidas (refusals such as a blocked document), crearDialogoPartida and
+// prepararDialogo.
 //
 // SQL texts the editor runs, by name in the screen's TextosPantalla:
 //   "qFiltros"                 the periods: columns yy, mm, newest first;
@@ -188,6 +189,8 @@ protected:
     virtual void antesDeGuardarPartida(Dataset &) {}
     virtual void alAplicarPartida(Dataset &, UpdateKind) {}
     virtual void antesDeBorrar(Dataset &) {}
+    // Before "Agregar", "Modificar" and "Borrar" of a line (a refusal such as a blocked document).
+    virtual void antesDeCambiarPartidas() {}
     virtual void alMostrar() {}
     virtual QWidget *primerControl() { return nullptr; }
     virtual DialogoPartida *crearDialogoPartida() = 0;
