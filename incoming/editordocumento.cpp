@@ -376,6 +376,21 @@ void EditorDocumento::recordar(Dataset &l)
             recordados_.insert(c.toLower(), f->value());
 }
 
+void EditorDocumento::ponerTitulos(const QString &titulo, const QString &subtitulo)
+{
+    auto *l = new QVBoxLayout(panelTitulos);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *t = new QLabel(titulo, panelTitulos);
+    QFont f = t->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    t->setFont(f);
+    l->addWidget(t);
+    if (!subtitulo.isEmpty())
+        l->addWidget(new QLabel(subtitulo, panelTitulos));
+    declararTitulo(t);
+}
+
 void EditorDocumento::columnasBuscar(const QList<GridColumn> &columnas)
 {
     GridColumn ver;

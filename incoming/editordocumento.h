@@ -179,6 +179,8 @@ protected:
     // Line columns remembered when a line is saved (when `condicion` is not null) and copied
     // into the next new line; the initial values stand until then.
     void declararRecordados(const QHash<QString, QVariant> &iniciales, const QString &condicion);
+    // The screen's title (declared as the report title) and its subtitle over the toolbar.
+    void ponerTitulos(const QString &titulo, const QString &subtitulo = {});
     void columnasBuscar(const QList<GridColumn> &columnas);
     void columnasPartidas(const QList<GridColumn> &columnas);
 

@@ -171,16 +171,7 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
     setWindowTitle(QStringLiteral("Importacion"));
     lblPeriodos->setText(QStringLiteral("IMPORTACIONES"));
 
-    auto *titulos = new QVBoxLayout(panelTitulos);
-    titulos->setContentsMargins(0, 0, 0, 0);
-    auto *t1 = new QLabel(QStringLiteral("1. Modulo de información aduanera de entradas"), panelTitulos);
-    QFont f = t1->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    t1->setFont(f);
-    titulos->addWidget(t1);
-    titulos->addWidget(new QLabel(QStringLiteral("B. Modulo de aduanas"), panelTitulos));
-    declararTitulo(t1);
+    ponerTitulos(QStringLiteral("1. Modulo de información aduanera de entradas"), QStringLiteral("B. Modulo de aduanas"));
 
     auto lista = [this](const char *nombre, const QString &sql) {
         auto *d = new Dataset(&conexion(), this);
