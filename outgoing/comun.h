@@ -8,7 +8,15 @@
 #include <QString>
 #include <QVariantHash>
 
+namespace wexa {
+class DataGrid;
+}
+
 namespace wexa::salidas {
+
+// Fits a grid's columns to their captions and the rows shown, none wider than a third of the
+// grid.
+void AjustarColumnas(DataGrid *grid);
 
 // The LIKE pattern of "contains the text": the text's own % and _ are plain characters.
 QString PatronContiene(const QString &texto);

@@ -210,6 +210,7 @@ void TfrmMercanciasOE::Buscar()
         throw;
     }
     Candidatos.enableControls();
+    wexa::salidas::AjustarColumnas(Grid);
 }
 
 void TfrmMercanciasOE::marcarTodos(bool marca)

@@ -131,7 +131,7 @@ TfrmOperacionesEspeciales::TfrmOperacionesEspeciales(const wexa::EntornoPantalla
     detalle.buttonText = QStringLiteral("Detalle");
     detalle.width = 64;
     GridColumn enviar = detalle;
-    enviar.caption = QString();
+    enviar.caption = QStringLiteral(" ");
     enviar.buttonText = QStringLiteral("Enviar");
     Grid = new wexa::DataGrid(contenido());
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -166,6 +166,7 @@ void TfrmOperacionesEspeciales::Activar()
     qOperaciones.setParam(QStringLiteral("desde"), Desde->date());
     qOperaciones.setParam(QStringLiteral("hasta"), Hasta->date());
     qOperaciones.open();
+    wexa::salidas::AjustarColumnas(Grid);
 }
 
 void TfrmOperacionesEspeciales::CrearNuevaSolicitud()
@@ -434,6 +435,7 @@ void TfrmDetalleOE::Abrir()
     qMercancia.close();
     qMercancia.setParam(QStringLiteral("operacionkey"), OperacionKey);
     qMercancia.open();
+    wexa::salidas::AjustarColumnas(Grid);
     btnImportarCTMA->setVisible(TIPO == 1);
     btnImportarDesperdicio->setVisible(TIPO == 2);
     btnImportarSaldos->setVisible(TIPO == 3);

@@ -156,7 +156,7 @@ TfrmSolicitudesF4::TfrmSolicitudesF4(const wexa::EntornoPantalla &entorno, QWidg
     QList<GridColumn> c = columnas({{"skey", "SKEY"}, {"folio", "FOLIO"}});
     GridColumn ver;
     ver.field = QStringLiteral("folio");
-    ver.caption = QString();
+    ver.caption = QStringLiteral(" ");
     ver.kind = GridColumn::Kind::Button;
     ver.buttonText = QStringLiteral("Ver");
     ver.width = 48;
@@ -177,8 +177,10 @@ void TfrmSolicitudesF4::showEvent(QShowEvent *event)
 {
     wexa::Pantalla::showEvent(event);
     accion([this] {
-        if (ModuloSolicitudInstalado() && !qSolicitudes.isActive())
+        if (ModuloSolicitudInstalado() && !qSolicitudes.isActive()) {
             qSolicitudes.open();
+            wexa::salidas::AjustarColumnas(Grid);
+        }
     });
 }
 
@@ -501,6 +503,13 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
     Digitalizados->setReadOnly(true);
     Paginas->addTab(Digitalizados, QStringLiteral("Digitalizados"));
 
+    // A grid is fitted to what it shows when its page comes up.
+    connect(Paginas, &QTabWidget::currentChanged, this, [this](int pagina) {
+        for (wexa::DataGrid *g : Paginas->widget(pagina)->findChildren<wexa::DataGrid *>(Qt::FindDirectChildrenOnly))
+            wexa::salidas::AjustarColumnas(g);
+        if (auto *g = qobject_cast<wexa::DataGrid *>(Paginas->widget(pagina)))
+            wexa::salidas::AjustarColumnas(g);
+    });
     alPulsar(btnBuscarPedimento, [this] { BuscarPedimento(); });
     alPulsar(btnBuscarCTMA, [this] { BuscarCTMA(); });
     alPulsar(btnBuscarDesperdicio, [this] { BuscarDesperdicio(); });
@@ -542,6 +551,8 @@ void TfrmNuevaSolicitud::Abrir()
         c << g;
     }
     GridT505->setColumns(c);
+    for (wexa::DataGrid *g : {GridDetalle, GridPedimentos, GridT505, GridProveedores, GridFacturas})
+        wexa::salidas::AjustarColumnas(g);
 }
 
 void TfrmNuevaSolicitud::mostrarEstado()
@@ -563,6 +574,7 @@ void TfrmNuevaSolicitud::buscar(const QString &texto, const QVariantHash &parame
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
         qBusqueda.setParam(it.key(), it.value());
     qBusqueda.open();
+    wexa::salidas::AjustarColumnas(GridBusqueda);
 }
 
 void TfrmNuevaSolicitud::BuscarPedimento()
@@ -626,6 +638,8 @@ void TfrmNuevaSolicitud::Enviar(int fila)
     }
     for (wexa::Dataset *q : {&qPedimentos, &qT505, &qProveedores, &qFacturas})
         q->refresh();
+    for (wexa::DataGrid *g : {GridDetalle, GridPedimentos, GridT505, GridProveedores, GridFacturas})
+        wexa::salidas::AjustarColumnas(g);
     MostrarMensaje(QStringLiteral("Operaciones agregadas para la solicitud %1").arg(SKEY));
 }
 
