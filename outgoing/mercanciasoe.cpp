@@ -142,10 +142,7 @@ TfrmMercanciasOE::TfrmMercanciasOE(const wexa::EntornoPantalla &entorno, QWidget
     edTexto->setObjectName(QStringLiteral("edTexto"));
     arriba->addWidget(edTexto);
     auto boton = [this, arriba](const QString &texto, const QString &nombre) {
-        auto *b = new QPushButton(texto, contenido());
-        b->setObjectName(nombre);
-        b->setFlat(true);
-        b->setProperty("wexaBoton", true);
+        QPushButton *b = wexa::salidas::BotonPlano(texto, nombre, contenido());
         arriba->addWidget(b);
         return b;
     };

@@ -33,15 +33,6 @@ const QString kTipos = QStringLiteral("select * from dbo.oe_tiposoperaciones()")
 const QString kExiste =
     QStringLiteral("(select count(*) from temp_mercancia t where t.operacion_link = o.operacionkey) as existe");
 
-QPushButton *boton(const QString &texto, const QString &nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(nombre);
-    b->setFlat(true);
-    b->setProperty("wexaBoton", true);
-    return b;
-}
-
 GridColumn columna(const char *campo, const char *titulo, bool soloLectura = false)
 {
     GridColumn c;
@@ -117,8 +108,8 @@ TfrmOperacionesEspeciales::TfrmOperacionesEspeciales(const wexa::EntornoPantalla
     arriba->addWidget(Desde);
     arriba->addWidget(new QLabel(QStringLiteral("Hasta:"), contenido()));
     arriba->addWidget(Hasta);
-    btnActivar = boton(QStringLiteral("Activar"), QStringLiteral("btnActivar"), contenido());
-    btnCrearNuevaSolicitud = boton(QStringLiteral("Crear Nueva Solicitud"), QStringLiteral("btnCrearNuevaSolicitud"), contenido());
+    btnActivar = wexa::salidas::BotonPlano(QStringLiteral("Activar"), QStringLiteral("btnActivar"), contenido());
+    btnCrearNuevaSolicitud = wexa::salidas::BotonPlano(QStringLiteral("Crear Nueva Solicitud"), QStringLiteral("btnCrearNuevaSolicitud"), contenido());
     arriba->addWidget(btnActivar);
     arriba->addWidget(btnCrearNuevaSolicitud);
     arriba->addStretch();
@@ -315,8 +306,8 @@ TfrmAltaOperacionDlg::TfrmAltaOperacionDlg(const wexa::EntornoPantalla &entorno,
     campos->addRow(QStringLiteral("Tipo de operacion:"), cbTipo);
     layout->addLayout(campos);
     auto *botones = new QHBoxLayout;
-    btnCrear = boton(QStringLiteral("Crear"), QStringLiteral("btnCrear"), contenido());
-    btnCancelar = boton(QStringLiteral("Cancelar"), QStringLiteral("btnCancelar"), contenido());
+    btnCrear = wexa::salidas::BotonPlano(QStringLiteral("Crear"), QStringLiteral("btnCrear"), contenido());
+    btnCancelar = wexa::salidas::BotonPlano(QStringLiteral("Cancelar"), QStringLiteral("btnCancelar"), contenido());
     botones->addStretch();
     botones->addWidget(btnCrear);
     botones->addWidget(btnCancelar);
@@ -383,10 +374,10 @@ TfrmDetalleOE::TfrmDetalleOE(const wexa::EntornoPantalla &entorno, QWidget *owne
     for (auto b : {wexa::DBNavigator::First, wexa::DBNavigator::Prior, wexa::DBNavigator::Next, wexa::DBNavigator::Last})
         Navegador->setButtonVisible(b, false);
     barra->addWidget(Navegador);
-    btnImportarCTMA = boton(QStringLiteral("Importar CTM A"), QStringLiteral("btnImportarCTMA"), datos);
-    btnImportarSaldos = boton(QStringLiteral("Importar SALDOS"), QStringLiteral("btnImportarSaldos"), datos);
-    btnImportarDesperdicio = boton(QStringLiteral("Importar DESPERDICIO"), QStringLiteral("btnImportarDesperdicio"), datos);
-    btnExportar = boton(QStringLiteral("Exportar"), QStringLiteral("btnExportar"), datos);
+    btnImportarCTMA = wexa::salidas::BotonPlano(QStringLiteral("Importar CTM A"), QStringLiteral("btnImportarCTMA"), datos);
+    btnImportarSaldos = wexa::salidas::BotonPlano(QStringLiteral("Importar SALDOS"), QStringLiteral("btnImportarSaldos"), datos);
+    btnImportarDesperdicio = wexa::salidas::BotonPlano(QStringLiteral("Importar DESPERDICIO"), QStringLiteral("btnImportarDesperdicio"), datos);
+    btnExportar = wexa::salidas::BotonPlano(QStringLiteral("Exportar"), QStringLiteral("btnExportar"), datos);
     for (QPushButton *b : {btnImportarCTMA, btnImportarSaldos, btnImportarDesperdicio, btnExportar})
         barra->addWidget(b);
     barra->addStretch();

@@ -59,14 +59,6 @@ QString ocupada(qint64 skey)
     return QStringLiteral("La solicitud %1 está en uso en otra estación; intente de nuevo").arg(skey);
 }
 
-QPushButton *boton(const QString &texto, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setFlat(true);
-    b->setProperty("wexaBoton", true);
-    return b;
-}
-
 wexa::DataGrid *rejilla(const QString &nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
 {
     auto *g = new wexa::DataGrid(padre);
@@ -147,8 +139,8 @@ TfrmSolicitudesF4::TfrmSolicitudesF4(const wexa::EntornoPantalla &entorno, QWidg
     PanelSuperior = new QWidget(contenido());
     PanelSuperior->setObjectName(QStringLiteral("PanelSuperior"));
     auto *arriba = new QHBoxLayout(PanelSuperior);
-    btnGenerarSolicitud = boton(QStringLiteral("Generar solicitud"), PanelSuperior);
-    btnGenerarSolicitud->setObjectName(QStringLiteral("btnGenerarSolicitud"));
+    btnGenerarSolicitud = wexa::salidas::BotonPlano(QStringLiteral("Generar solicitud"), QStringLiteral("btnGenerarSolicitud"),
+                                                    PanelSuperior);
     arriba->addWidget(btnGenerarSolicitud);
     arriba->addStretch();
     layout->addWidget(PanelSuperior);
@@ -430,15 +422,13 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
         edit = new QLineEdit(partidas);
         edit->setObjectName(nombre);
         busquedas->addWidget(edit);
-        buscar = boton(QStringLiteral("Buscar"), partidas);
-        buscar->setObjectName(QStringLiteral("btnBuscar") + nombre.mid(2));
+        buscar = wexa::salidas::BotonPlano(QStringLiteral("Buscar"), QStringLiteral("btnBuscar") + nombre.mid(2), partidas);
         busquedas->addWidget(buscar);
     };
     caja(QStringLiteral("Pedimento:"), QStringLiteral("edPedimento"), edPedimento, btnBuscarPedimento);
     caja(QStringLiteral("CTMA:"), QStringLiteral("edCTMA"), edCTMA, btnBuscarCTMA);
     caja(QStringLiteral("Pedimento Desperdicio:"), QStringLiteral("edDesperdicio"), edDesperdicio, btnBuscarDesperdicio);
-    btnGenerarF4 = boton(QStringLiteral("Generar F4"), partidas);
-    btnGenerarF4->setObjectName(QStringLiteral("btnGenerarF4"));
+    btnGenerarF4 = wexa::salidas::BotonPlano(QStringLiteral("Generar F4"), QStringLiteral("btnGenerarF4"), partidas);
     busquedas->addWidget(btnGenerarF4);
     lp->addLayout(busquedas);
 
