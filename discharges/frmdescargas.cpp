@@ -290,7 +290,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         lbMaterial->setObjectName(QStringLiteral("lbMaterial"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addWidget(lbMaterial, 1);
         GridSaldos = grid("GridSaldos", &dsSaldos,
-                          {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                          {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
                            {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
                            columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
                            columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
@@ -310,7 +310,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         cbLotes->setListSource(&dsCortes, QStringLiteral("lote"), QStringLiteral("lote"), QStringLiteral("lote;saldo"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
         GridSaldosLote = grid("GridSaldosLote", &dsSaldosLote,
-                              {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                              {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
                                {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
                                {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
                                columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
@@ -340,7 +340,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
                                     QStringLiteral("pedimento;fecha"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
         GridSaldosPedimento = grid("GridSaldosPedimento", &dsSaldosPedimento,
-                                   {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                                   {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
                                     {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
                                     {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
                                     {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
