@@ -28,7 +28,9 @@ begin
     perform dbo.carga_candado('cargamaterial');
     delete from dbo.ecargamaterial;
 
-    drop table if exists pg_temp.carga_material_revisada;
+    if to_regclass('pg_temp.carga_material_revisada') is not null then
+        drop table pg_temp.carga_material_revisada;
+    end if;
     create temp table carga_material_revisada on commit drop as
     select c.*, uc.cve_unidad as unidad_catalogo, ut.cve_unidad as unidadt_catalogo, a.almacenkey as almacen_catalogo,
            count(*) over (partition by c.clavematerial) as veces,
@@ -108,7 +110,9 @@ begin
     perform dbo.carga_candado('tmpproductos');
     delete from dbo.ecargaproducto;
 
-    drop table if exists pg_temp.carga_producto_revisada;
+    if to_regclass('pg_temp.carga_producto_revisada') is not null then
+        drop table pg_temp.carga_producto_revisada;
+    end if;
     create temp table carga_producto_revisada on commit drop as
     select t.*, u.cve_unidad as unidad_catalogo, a.almacenkey as almacen_catalogo,
            count(*) over (partition by t.cve_producto) as veces,
