@@ -204,7 +204,7 @@ qint64 EjecutarCarga(QSqlDatabase db, const CargaCatalogo &carga, const Asistent
             if (avance)
                 avance(hechas, total, QStringLiteral("Cargando renglones de la hoja"));
         });
-    if (carga.cuando != CargaCatalogo::Fusion::ConFilas || escritas > 0) {
+    if (!carga.fusion.isEmpty() && (carga.cuando != CargaCatalogo::Fusion::ConFilas || escritas > 0)) {
         if (avance)
             avance(0, 0, QStringLiteral("Procesando la carga"));
         ejecutar(db, carga.fusion);

@@ -99,7 +99,8 @@ TEST_F(CargaTest, EachLoadMergesItsGoodRowsAndListsTheBadOne)
                         " || rtrim(m.tipo) || ' ' || coalesce(m.tipom, '-') || ' ' || coalesce(m.almacenkey::text, '-') || ' '"
                         " || coalesce((select string_agg(f.unidadconvertir || '=' || f.factor, ',') from factoresmp f"
                         " where f.materialkey = m.materialkey), '-') from material m"),
-         QStringLiteral("500 M-0 KG KG MAT - - - | 501 M-1 KG KG MAT IMPORTADO - - | 502 M-2 PZA KG MAT IMPORTADO 40 KG=0.50000000")},
+         // New materials keyed in the sheet's order.
+         QStringLiteral("500 M-0 KG KG MAT - - - | 501 M-2 PZA KG MAT IMPORTADO 40 KG=0.50000000 | 502 M-1 KG KG MAT IMPORTADO - -")},
         {CargaActivos(),
          {QStringLiteral("ClaveMaterial"), QStringLiteral("DescripcionComercial"), QStringLiteral("UnidadComercial"),
           QStringLiteral("UnidadTarifa"), QStringLiteral("Fraccion"), QStringLiteral("MARCA"), QStringLiteral("MODELO"),
@@ -125,7 +126,7 @@ TEST_F(CargaTest, EachLoadMergesItsGoodRowsAndListsTheBadOne)
                         " on t.tmpproductokey = e.cargaproductokey"),
          QStringLiteral("PT-3: FALTA LA DESCRIPCION, UNIDAD NO VALIDA: PIEZA"),
          QStringLiteral("select productokey || ' ' || cve_producto || ' ' || coalesce(rtrim(unidad), '-') from productos"),
-         QStringLiteral("50 PT-0 - | 51 PT-1 PZA | 52 PT-2 PZA")},
+         QStringLiteral("50 PT-0 - | 51 PT-2 PZA | 52 PT-1 PZA")},
         {CargaProveedores(),
          {QStringLiteral("Clave"), QStringLiteral("Nombre"), QStringLiteral("Idfiscal"), QStringLiteral("Tipone"), QStringLiteral("Colonia")},
          {{QStringLiteral("P-2"), QStringLiteral("DOS"), QStringLiteral("RFC2"), QStringLiteral("NACIONAL"), QStringLiteral("CENTRO")},
