@@ -184,47 +184,66 @@ begin
 end;
 $$;
 
--- Suppliers: empty codes, codes the sheet repeats and empty tax ids are listed; the other rows
--- whose code is new are added with every address and contact column.
-create or replace procedure dbo.cargaproveedores()
+-- Suppliers and customers load alike: empty codes, codes the sheet repeats and empty tax ids
+-- are listed; the other rows whose code is new are added with the listed columns, keyed in code
+-- order. The names are the two procedures' below, never a user's.
+create or replace procedure dbo.carga_partes(p_carga text, p_llave text, p_errores text, p_catalogo text,
+                                             p_llave_catalogo text, p_columnas text[])
 language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 declare
     v_nuevos integer;
     v_primera bigint;
+    v_columnas text;
+    v_valores text;
 begin
-    perform dbo.carga_candado('tmpproveedores');
-    delete from dbo.ecargaproveedores;
-    insert into dbo.ecargaproveedores (tmpkey, error, clave)
-    select t.tmpproveedorkey, 'EXISTEN CLAVES VACIAS', '' from dbo.tmpproveedores t where coalesce(t.clave, '') = '';
-    insert into dbo.ecargaproveedores (tmpkey, error, clave)
-    select t.tmpproveedorkey, 'EXISTEN CLAVES DUPLICADAS', t.clave
-      from (select t.*, count(*) over (partition by t.clave) as veces from dbo.tmpproveedores t
-             where coalesce(t.clave, '') <> '') t
-     where t.veces > 1;
-    insert into dbo.ecargaproveedores (tmpkey, error, clave)
-    select t.tmpproveedorkey, 'EL ID FISCAL NO PUEDE IR VACIO', t.clave from dbo.tmpproveedores t
-     where coalesce(t.idfiscal, '') = '';
+    select string_agg(format('%I', c), ', '), string_agg(format('t.%I', c), ', ')
+      into v_columnas, v_valores
+      from unnest(p_columnas) c;
+    perform dbo.carga_candado(p_carga);
+    execute format('delete from dbo.%I', p_errores);
+    execute format($q$insert into dbo.%1$I (tmpkey, error, clave)
+                      select t.%3$I, 'EXISTEN CLAVES VACIAS', '' from dbo.%2$I t
+                       where coalesce(length(t.clave), 0) = 0$q$, p_errores, p_carga, p_llave);
+    execute format($q$insert into dbo.%1$I (tmpkey, error, clave)
+                      select t.%3$I, 'EXISTEN CLAVES DUPLICADAS', t.clave
+                        from (select t.*, count(*) over (partition by t.clave) as veces from dbo.%2$I t
+                               where coalesce(length(t.clave), 0) > 0) t
+                       where t.veces > 1$q$, p_errores, p_carga, p_llave);
+    execute format($q$insert into dbo.%1$I (tmpkey, error, clave)
+                      select t.%3$I, 'EL ID FISCAL NO PUEDE IR VACIO', t.clave from dbo.%2$I t
+                       where coalesce(length(t.idfiscal), 0) = 0$q$, p_errores, p_carga, p_llave);
 
-    select count(*) into v_nuevos from dbo.tmpproveedores t
-     where not exists (select 1 from dbo.ecargaproveedores e where e.tmpkey = t.tmpproveedorkey)
-       and not exists (select 1 from dbo.proveedores p where p.clave = t.clave);
+    execute format($q$select count(*) from dbo.%2$I t
+                       where not exists (select 1 from dbo.%1$I e where e.tmpkey = t.%3$I)
+                         and not exists (select 1 from dbo.%4$I p where p.clave = t.clave)$q$,
+                   p_errores, p_carga, p_llave, p_catalogo)
+        into v_nuevos;
     if v_nuevos = 0 then
         return;
     end if;
-    v_primera := dbo.generador_bloque('proveedores', 'proveedorkey', v_nuevos);
-    insert into dbo.proveedores (proveedorkey, clave, nombre, idfiscal, tipone, programa, callenumero, codigo, colonia,
-                                 entidad, pais, telefono, correo, fax, almacenkey, apellidopaterno, apellidomaterno,
-                                 calle, callenumerointerior, localidad, referencia, municipio, tipoidentificador,
-                                 codigopostal)
-    select v_primera - 1 + row_number() over (order by t.clave), t.clave, t.nombre, t.idfiscal, t.tipone, t.programa,
-           t.callenumero, t.codigo, t.colonia, t.entidad, t.pais, t.telefono, t.correo, t.fax, t.almacenkey,
-           t.apellidopaterno, t.apellidomaterno, t.calle, t.callenumerointerior, t.localidad, t.referencia,
-           t.municipio, t.tipoidentificador, t.codigopostal
-      from dbo.tmpproveedores t
-     where not exists (select 1 from dbo.ecargaproveedores e where e.tmpkey = t.tmpproveedorkey)
-       and not exists (select 1 from dbo.proveedores p where p.clave = t.clave);
+    v_primera := dbo.generador_bloque(p_catalogo, p_llave_catalogo, v_nuevos);
+    execute format($q$insert into dbo.%4$I (%5$I, %6$s)
+                      select $1 - 1 + row_number() over (order by t.clave), %7$s
+                        from dbo.%2$I t
+                       where not exists (select 1 from dbo.%1$I e where e.tmpkey = t.%3$I)
+                         and not exists (select 1 from dbo.%4$I p where p.clave = t.clave)$q$,
+                   p_errores, p_carga, p_llave, p_catalogo, p_llave_catalogo, v_columnas, v_valores)
+        using v_primera;
+end;
+$$;
+
+create or replace procedure dbo.cargaproveedores()
+language plpgsql
+set search_path = dbo, public, pg_temp
+as $$
+begin
+    call dbo.carga_partes('tmpproveedores', 'tmpproveedorkey', 'ecargaproveedores', 'proveedores', 'proveedorkey',
+                          array['clave', 'nombre', 'idfiscal', 'tipone', 'programa', 'callenumero', 'codigo', 'colonia',
+                                'entidad', 'pais', 'telefono', 'correo', 'fax', 'almacenkey', 'apellidopaterno',
+                                'apellidomaterno', 'calle', 'callenumerointerior', 'localidad', 'referencia',
+                                'municipio', 'tipoidentificador', 'codigopostal']);
 end;
 $$;
 
@@ -232,40 +251,12 @@ create or replace procedure dbo.cargaclientes()
 language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
-declare
-    v_nuevos integer;
-    v_primera bigint;
 begin
-    perform dbo.carga_candado('tmpclientes');
-    delete from dbo.ecargaclientes;
-    insert into dbo.ecargaclientes (tmpkey, error, clave)
-    select t.tmpclientekey, 'EXISTEN CLAVES VACIAS', '' from dbo.tmpclientes t where coalesce(t.clave, '') = '';
-    insert into dbo.ecargaclientes (tmpkey, error, clave)
-    select t.tmpclientekey, 'EXISTEN CLAVES DUPLICADAS', t.clave
-      from (select t.*, count(*) over (partition by t.clave) as veces from dbo.tmpclientes t
-             where coalesce(t.clave, '') <> '') t
-     where t.veces > 1;
-    insert into dbo.ecargaclientes (tmpkey, error, clave)
-    select t.tmpclientekey, 'EL ID FISCAL NO PUEDE IR VACIO', t.clave from dbo.tmpclientes t
-     where coalesce(t.idfiscal, '') = '';
-
-    select count(*) into v_nuevos from dbo.tmpclientes t
-     where not exists (select 1 from dbo.ecargaclientes e where e.tmpkey = t.tmpclientekey)
-       and not exists (select 1 from dbo.clientes c where c.clave = t.clave);
-    if v_nuevos = 0 then
-        return;
-    end if;
-    v_primera := dbo.generador_bloque('clientes', 'clientekey', v_nuevos);
-    insert into dbo.clientes (clientekey, clave, nombre, idfiscal, tipone, programa, callenumero, codigo, colonia,
-                              entidad, pais, telefono, correo, fax, apellidopaterno, apellidomaterno, calle,
-                              callenumerointerior, localidad, referencia, municipio, tipoidentificador, codigopostal)
-    select v_primera - 1 + row_number() over (order by t.clave), t.clave, t.nombre, t.idfiscal, t.tipone, t.programa,
-           t.callenumero, t.codigo, t.colonia, t.entidad, t.pais, t.telefono, t.correo, t.fax, t.apellidopaterno,
-           t.apellidomaterno, t.calle, t.callenumerointerior, t.localidad, t.referencia, t.municipio,
-           t.tipoidentificador, t.codigopostal
-      from dbo.tmpclientes t
-     where not exists (select 1 from dbo.ecargaclientes e where e.tmpkey = t.tmpclientekey)
-       and not exists (select 1 from dbo.clientes c where c.clave = t.clave);
+    call dbo.carga_partes('tmpclientes', 'tmpclientekey', 'ecargaclientes', 'clientes', 'clientekey',
+                          array['clave', 'nombre', 'idfiscal', 'tipone', 'programa', 'callenumero', 'codigo', 'colonia',
+                                'entidad', 'pais', 'telefono', 'correo', 'fax', 'apellidopaterno', 'apellidomaterno',
+                                'calle', 'callenumerointerior', 'localidad', 'referencia', 'municipio',
+                                'tipoidentificador', 'codigopostal']);
 end;
 $$;
 
