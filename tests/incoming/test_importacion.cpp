@@ -60,6 +60,7 @@ protected:
             auto *factura = d->findChild<DBEdit *>(QStringLiteral("Factura"));
             if (factura->text().trimmed().isEmpty())
                 Escribir(factura, QStringLiteral("FAC-77"));
+            wexa::test::Capturar(d, QStringLiteral("importacion-partida"));
             d->Aceptar->click();
         });
     }
@@ -139,6 +140,7 @@ TEST_F(Importacion, ADeclarationFromTheSideBarToItsDeleteWithItsAuditCopy)
                              "MAT-1|25.0000|25.0000|25|4.5000|79|79.0000|4.5000|73181599|FAC-77|2024-03-04|I|1|PROV-1"));
     EXPECT_EQ(f->Totales->field(QStringLiteral("totdolares")).asDecimal(), Decimal::fromString(u"34.5"));
     EXPECT_EQ(f->lineas->recordCount(), 3);
+    wexa::test::Capturar(f, QStringLiteral("importacion-datos"));
 
     // Found again by a search text with a quote in it.
     f->cargarPeriodo(QDate(2000, 1, 1));
@@ -149,6 +151,7 @@ TEST_F(Importacion, ADeclarationFromTheSideBarToItsDeleteWithItsAuditCopy)
     ASSERT_EQ(h->recordCount(), 1);
     EXPECT_EQ(h->field(QStringLiteral("Ipedimentokey")).asLargeInt(), clave);
     EXPECT_EQ(f->PageControl1->currentWidget(), f->tabBuscar);
+    wexa::test::Capturar(f, QStringLiteral("importacion-buscar"));
     f->Edit971->setText(QStringLiteral("%"));
     f->ToolbarButton971->click();
     EXPECT_TRUE(h->isEmpty());
