@@ -7,13 +7,6 @@ namespace wexa {
 
 namespace {
 
-// The supplier's address as the declaration prints it: street, state and country, each without
-// blanks, joined by one blank, without carriage returns.
-const QString kDireccion = QStringLiteral(
-    "replace(replace(coalesce(pr.callenumero::text, '') collate \"C\", ' ', '') || ' '"
-    " || replace(coalesce(pr.entidad::text, '') collate \"C\", ' ', '') || ' '"
-    " || replace(coalesce(pr.pais::text, '') collate \"C\", ' ', ''), chr(13), '')");
-
 // The lines of one invoice number of one supplier, in any declaration.
 const QString kLineas = QStringLiteral(
     " from partidas p join importaciones i on i.ipedimentokey = p.importacionlink"
@@ -33,10 +26,10 @@ const TextosPantalla Tfrmfactura315::Sql{{
          QStringLiteral("select x.\"PROVEEDOR\", x.\"DIRECCION\", x.\"FECHAFACTURA\", incoterm_cliente(x.\"FACTURA\") as \"INCOTERM\","
                         " 'USD'::varchar(3) as \"MONEDA\", x.\"TAXID\", x.\"FACTURA\", inc.fletes as \"FLETES\","
                         " inc.seguros as \"SEGUROS\", inc.otros as \"OTROS\""
-                        " from (select pr.nombre as \"PROVEEDOR\", ")
-             + kDireccion
-             + QStringLiteral(" as \"DIRECCION\", p.fechafactura as \"FECHAFACTURA\", pr.idfiscal as \"TAXID\","
-                              " p.factura as \"FACTURA\", i.numero_ped")
+                        " from (select pr.nombre as \"PROVEEDOR\","
+                        " direccion_declaracion(pr.callenumero, pr.entidad, pr.pais) as \"DIRECCION\","
+                        " p.fechafactura as \"FECHAFACTURA\", pr.idfiscal as \"TAXID\", p.factura as \"FACTURA\","
+                        " i.numero_ped")
              + kLineas
              + QStringLiteral(" order by i.fecha, i.numero_ped, p.partida, p.partidakey limit 1) x"
                               " cross join lateral incrementables_cliente(x.numero_ped) inc")},

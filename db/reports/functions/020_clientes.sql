@@ -86,3 +86,12 @@ begin
        into fletes, seguros, otros using trim(p_pedimento);
 end
 $$;
+
+-- A supplier's address as the value declarations print it: street, state and country, each
+-- without blanks (a missing one empty), joined by one blank, without carriage returns.
+create or replace function direccion_declaracion(p_calle text, p_entidad text, p_pais text) returns varchar
+language sql immutable as $$
+    select replace(replace(coalesce(p_calle, '') collate "C", ' ', '') || ' '
+                   || replace(coalesce(p_entidad, '') collate "C", ' ', '') || ' '
+                   || replace(coalesce(p_pais, '') collate "C", ' ', ''), chr(13), '')
+$$;

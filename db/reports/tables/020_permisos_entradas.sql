@@ -46,3 +46,8 @@ create table if not exists entradasalmacentemp (
     sesion integer not null default pg_backend_pid()
 );
 create index if not exists entradasalmacentemp_sesion_ix on entradasalmacentemp (sesion);
+
+-- Whether a material is in some bill of materials is asked once per import line of a cube, and
+-- the permits report looks for the lines of each permit.
+create index if not exists productomaterial_cve_material_ix on productomaterial (cve_material);
+create index if not exists partidas_permiso_ix on partidas (permiso);
