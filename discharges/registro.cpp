@@ -3,9 +3,11 @@
 #include "app/shell/screenregistry.h"
 #include "discharges/frmdescargas.h"
 #include "discharges/frmdescargasbloqueadas.h"
+#include "discharges/frmtrazocompleto.h"
 
 void RegistrarPantallasDescargas()
 {
     RegistrarPantalla<TfrmDescargas>(QStringLiteral("TfrmDescargas"));
     RegistrarPantalla<TfrmDescargasBloqueadas>(QStringLiteral("TfrmDescargasBloqueadas"));
+    RegistrarPantalla<TfrmTrazoCompleto>(QStringLiteral("TfrmTrazoCompleto"));
 }
