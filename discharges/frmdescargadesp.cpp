@@ -3,6 +3,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
+#include "discharges/listadocumentos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,7 +102,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
     for (QPushButton *b : {Limpiar, Descargar, DescargaFacturas})
         comandos->addWidget(b);
     derecha->addLayout(comandos);
-    Lista = new QListWidget(contenido());
+    Lista = new ListaDocumentos(contenido());
     Lista->setObjectName(QStringLiteral("Lista"));
     derecha->addWidget(Lista, 1);
     cuerpo->addLayout(derecha);
@@ -125,27 +126,17 @@ void TfrmDescargaDesp::BuscarDocumentos()
 
 void TfrmDescargaDesp::Mover(int fila)
 {
-    if (!qDocumentos.isActive() || fila < 0 || fila >= qDocumentos.recordCount())
-        return;
-    Lista->addItem(qDocumentos.valueAt(fila, qDocumentos.field(QStringLiteral("DOCUMENTO")).index()).toString());
+    Lista->agregarFila(qDocumentos, QStringLiteral("DOCUMENTO"), fila);
 }
 
 void TfrmDescargaDesp::InsertarTodosDocumentos()
 {
-    if (!qDocumentos.isActive())
-        return;
-    qDocumentos.fetchAll();
-    const int k = qDocumentos.field(QStringLiteral("DOCUMENTO")).index();
-    for (int fila = 0; fila < qDocumentos.recordCount(); ++fila)
-        Lista->addItem(qDocumentos.valueAt(fila, k).toString());
+    Lista->agregarTodos(qDocumentos, QStringLiteral("DOCUMENTO"));
 }
 
 QStringList TfrmDescargaDesp::documentos() const
 {
-    QStringList lista;
-    for (int i = 0; i < Lista->count(); ++i)
-        lista << Lista->item(i)->text();
-    return lista;
+    return Lista->documentos();
 }
 
 qint64 TfrmDescargaDesp::clave(const QString &documento)
@@ -159,11 +150,7 @@ qint64 TfrmDescargaDesp::clave(const QString &documento)
 
 void TfrmDescargaDesp::llamar(const QString &nombre, const QList<std::pair<QString, QVariant>> &valores)
 {
-    wexa::Dataset sp(&conexion());
-    sp.setSql(Sql[nombre]);
-    for (const auto &[parametro, valor] : valores)
-        sp.setParam(parametro, valor);
-    sp.execSql();
+    EjecutarTexto(&conexion(), Sql[nombre], valores);
 }
 
 void TfrmDescargaDesp::DescargarPeriodo()

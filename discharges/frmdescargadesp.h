@@ -5,7 +5,7 @@
 #include "app/shell/pantalla.h"
 #include "schema/textossql.h"
 
-class QListWidget;
+class ListaDocumentos;
 class QPushButton;
 
 namespace wexa {
@@ -30,7 +30,7 @@ public:
     QPushButton *Limpiar = nullptr;
     QPushButton *Descargar = nullptr;
     QPushButton *DescargaFacturas = nullptr;
-    QListWidget *Lista = nullptr;
+    ListaDocumentos *Lista = nullptr;
 
     wexa::Dataset qDocumentos;
     wexa::DataSource dsDocumentos;
