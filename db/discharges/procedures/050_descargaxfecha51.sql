@@ -87,7 +87,6 @@ begin
            + coalesce(pm.cant_desperdiciada, 0) > 0
        -- A line outside every structure can never be exploded.
        and pm.estructuralink is not null;
-    -- The run rewrites the columns it later searches by: the planner learns them anew.
     analyze dbo.estructurasml;
     commit;
 
@@ -143,7 +142,6 @@ begin
      where n.partidakey = p.partidakey
        and (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ordendescarga)
            is distinct from (n.pnumero_ped, n.ptc, n.pdescarga, n.pfechaimpo, n.pfechavence, n.orden);
-    analyze dbo.partidas (clave, saldo, pdescarga, pfechaimpo, pfechavence, ordendescarga);
     commit;
 
     call dbo.descarga_estado('Ordenando exportaciones');
@@ -164,7 +162,7 @@ begin
                     and coalesce(s.fechadescarga, s.fecha) < p_hasta) n on n.psalidakey = x.psalidakey
      where x.psalidakey = ps.psalidakey
        and ps.ordendescarga is distinct from coalesce(n.orden, 0);
-    analyze dbo.psalidas (ordendescarga, cantidad, estructurakey, bloqueado);
+    analyze dbo.psalidas (ordendescarga, estructurakey);
     commit;
 
     call dbo.descarga_estado('DESCARGANDO DIRIGIDOS');
@@ -219,6 +217,9 @@ begin
     update dbo.settings set value = v_total::text where settings = 'TOTAL_REGISTROS_DESCARGA_';
     commit;
 
+    -- The run has rewritten the columns that pick the candidate lines: the planner learns them
+    -- anew, as it did for the flat bills of materials and the queue.
+    analyze dbo.partidas (pdescarga, saldo, pfechaimpo, pfechavence);
     -- Every queued line with a quantity and a structure is exploded; its needs are numbered
     -- through the whole run, and those of 0.0001 or less keep their number but consume nothing.
     call dbo.peps_entrada();
