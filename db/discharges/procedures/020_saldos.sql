@@ -10,13 +10,29 @@
 -- incoming lines of every material once, walks the needs against them in memory and writes
 -- the rows in bulk.
 
+-- Drops this session's work tables of the consumption, those a run that failed left too.
+create or replace procedure dbo.peps_limpia()
+language plpgsql
+as $$
+declare
+    v_tabla text;
+begin
+    foreach v_tabla in array array['peps_salida', 'peps_estructura', 'peps_bom', 'peps_cola', 'peps_alterno',
+                                   'peps_grupo', 'peps_linea', 'peps_lista'] loop
+        -- Asked first, so that a session without work tables gets no notice.
+        if to_regclass('pg_temp.' || v_tabla) is not null then
+            execute format('drop table pg_temp.%I', v_tabla);
+        end if;
+    end loop;
+end;
+$$;
+
 -- Empty lists for this session.
 create or replace procedure dbo.peps_entrada()
 language plpgsql
 as $$
 begin
-    drop table if exists pg_temp.peps_salida;
-    drop table if exists pg_temp.peps_estructura;
+    call dbo.peps_limpia();
     create temp table peps_salida (
         s integer,
         psalidakey bigint,
@@ -121,7 +137,6 @@ declare
 begin
     -- The lines of bill of materials of the structures to explode, in explosion order, each with
     -- its place in its structure.
-    drop table if exists pg_temp.peps_bom;
     create temp table peps_bom as
     select (row_number() over (order by e.estructura, e.prodmatkey desc))::integer as b,
            row_number() over (partition by e.estructura order by e.prodmatkey desc) as pos,
@@ -131,7 +146,6 @@ begin
     analyze pg_temp.peps_bom;
 
     -- The outgoing lines, each with the explosion number before its first need.
-    drop table if exists pg_temp.peps_cola;
     create temp table peps_cola as
     select s.s, s.psalidakey, s.salidalink, s.orden, s.fecha, s.cantidad, r.ini, r.fin,
            p_linea + coalesce(sum(r.fin - r.ini + 1) over (order by s.s rows between unbounded preceding
@@ -142,7 +156,6 @@ begin
     analyze pg_temp.peps_cola;
 
     -- Alternatives of each line whose catalogue unit is the material's.
-    drop table if exists pg_temp.peps_alterno;
     create temp table peps_alterno as
     select x.b, x.clave, row_number() over (partition by x.b order by x.clave) as pos
       from (select distinct k.b, trim(a.clave) as clave
@@ -157,7 +170,6 @@ begin
 
     -- One group per code that a need may consume (codes compare as the database compares
     -- text), and its open lines in first-in first-out order.
-    drop table if exists pg_temp.peps_grupo;
     create temp table peps_grupo as
     select (row_number() over ())::integer as grupo, c.clave
       from (select distinct z.clave
@@ -169,7 +181,6 @@ begin
 
     -- A line without quantity has no tariff factor nor unit value, and without an exchange rate
     -- the dollar value is unknown: neither stops the run.
-    drop table if exists pg_temp.peps_linea;
     create temp table peps_linea as
     select (row_number() over (order by g.grupo, p.pfechaimpo, p.ordendescarga, p.partidakey))::integer as idx,
            g.grupo, p.partidakey, p.importacionlink, p.saldo, p.pfechaimpo, p.pfechavence,
@@ -196,7 +207,6 @@ begin
              on r.grupo = g.grupo;
 
     -- The candidate lists of the lines with alternatives.
-    drop table if exists pg_temp.peps_lista;
     create temp table peps_lista as
     select (row_number() over (order by c.b, c.pos))::integer as idx, c.b, c.pos > 0 as alterno,
            coalesce(g.grupo, 0) as grupo
@@ -248,50 +258,32 @@ begin
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
             v_g := b_clase[b];
-            if v_g >= 0 then
-                if v_g > 0 and v_resto > 0.00001 then
-                    v_fin := g_fin[v_g];
-                    v_j := g_sig[v_g];
-                    -- Lines used up, or expired for this and every later need, are passed for good.
-                    while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
-                        v_j := v_j + 1;
-                    end loop;
-                    g_sig[v_g] := v_j;
+            v_tipo := '';
+            if v_g > 0 then
+                v_fin := g_fin[v_g];
+                v_j := g_sig[v_g];
+                -- Lines used up, or expired for this and every later need, are passed for good.
+                while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
+                    v_j := v_j + 1;
+                end loop;
+                g_sig[v_g] := v_j;
+                v_alterno := false;
+            end if;
+            -- The line takes the whole need or its whole balance, then the next line is found.
+            while v_resto > 0.00001 and v_g <> 0 loop
+                v_mejor := 0;
+                if v_g > 0 then
                     while v_j <= v_fin loop
                         exit when l_impo[v_j] > v_fecha;
-                        v_s := l_saldo[v_j];
-                        if v_s > 0.001 and l_vence[v_j] >= v_fecha then
-                            -- The line takes the whole need or its whole balance.
-                            v_cant := least(v_s, v_resto);
-                            if v_s >= v_resto then
-                                v_s := round(v_s - v_resto, 4);
-                                v_resto := 0;
-                            else
-                                v_s := 0;
-                                v_resto := v_resto - v_cant;
-                            end if;
-                            l_saldo[v_j] := v_s;
-                            v_tomas := v_tomas + 1;
-                            c_salida[v_tomas] := s;
-                            c_bom[v_tomas] := b;
-                            c_pinc[v_tomas] := v_pinc;
-                            c_pdesp[v_tomas] := v_pdesp;
-                            c_pmerma[v_tomas] := v_pmerma;
-                            c_linea[v_tomas] := v_j;
-                            c_cant[v_tomas] := v_cant;
-                            exit when v_resto <= 0.00001;
+                        if l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha then
+                            v_mejor := v_j;
+                            exit;
                         end if;
                         v_j := v_j + 1;
                     end loop;
-                end if;
-                -- Every consumption lowers what is left.
-                t_tipo[v_necesidades] := case when v_resto < v_total then 'BO' else '' end;
-            else
-                -- The oldest line of any candidate group comes first; on equal dates and order,
-                -- the material before its alternatives.
-                v_tipo := '';
-                while v_resto > 0.00001 loop
-                    v_mejor := 0;
+                else
+                    -- The oldest line of any candidate group comes first; on equal dates and
+                    -- order, the material before its alternatives.
                     for q in -v_g .. b_lista_fin[b] loop
                         v_grupo := a_grupo[q];
                         continue when v_grupo = 0;
@@ -316,29 +308,29 @@ begin
                             v_alterno := a_alterno[q];
                         end if;
                     end loop;
-                    exit when v_mejor = 0;
-                    v_s := l_saldo[v_mejor];
-                    v_cant := least(v_s, v_resto);
-                    if v_s >= v_resto then
-                        v_s := round(v_s - v_resto, 4);
-                        v_resto := 0;
-                    else
-                        v_s := 0;
-                        v_resto := v_resto - v_cant;
-                    end if;
-                    l_saldo[v_mejor] := v_s;
-                    v_tomas := v_tomas + 1;
-                    c_salida[v_tomas] := s;
-                    c_bom[v_tomas] := b;
-                    c_pinc[v_tomas] := v_pinc;
-                    c_pdesp[v_tomas] := v_pdesp;
-                    c_pmerma[v_tomas] := v_pmerma;
-                    c_linea[v_tomas] := v_mejor;
-                    c_cant[v_tomas] := v_cant;
-                    v_tipo := case when v_alterno then 'AL' else 'BO' end;
-                end loop;
-                t_tipo[v_necesidades] := v_tipo;
-            end if;
+                end if;
+                exit when v_mejor = 0;
+                v_s := l_saldo[v_mejor];
+                v_cant := least(v_s, v_resto);
+                if v_s >= v_resto then
+                    v_s := round(v_s - v_resto, 4);
+                    v_resto := 0;
+                else
+                    v_s := 0;
+                    v_resto := v_resto - v_cant;
+                end if;
+                l_saldo[v_mejor] := v_s;
+                v_tomas := v_tomas + 1;
+                c_salida[v_tomas] := s;
+                c_bom[v_tomas] := b;
+                c_pinc[v_tomas] := v_pinc;
+                c_pdesp[v_tomas] := v_pdesp;
+                c_pmerma[v_tomas] := v_pmerma;
+                c_linea[v_tomas] := v_mejor;
+                c_cant[v_tomas] := v_cant;
+                v_tipo := case when v_alterno then 'AL' else 'BO' end;
+            end loop;
+            t_tipo[v_necesidades] := v_tipo;
             t_salida[v_necesidades] := s;
             t_bom[v_necesidades] := b;
             t_total[v_necesidades] := v_total;
@@ -430,14 +422,7 @@ begin
         end if;
     end loop;
 
-    drop table if exists pg_temp.peps_lista;
-    drop table if exists pg_temp.peps_linea;
-    drop table if exists pg_temp.peps_grupo;
-    drop table if exists pg_temp.peps_alterno;
-    drop table if exists pg_temp.peps_cola;
-    drop table if exists pg_temp.peps_bom;
-    drop table if exists pg_temp.peps_estructura;
-    drop table if exists pg_temp.peps_salida;
+    call dbo.peps_limpia();
 end;
 $$;
 

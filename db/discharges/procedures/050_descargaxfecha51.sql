@@ -17,7 +17,8 @@ declare
 begin
     perform dbo.descarga_exclusiva(true);
     -- The run works on whole tables at once: its sorts and hashes stay in memory, and its plans
-    -- are not compiled, which would cost more than it saves.
+    -- are not compiled, which would cost more than it saves. Both are given back at the end (a
+    -- failed run leaves them to its session, which is the run's own).
     perform set_config('work_mem', '256MB', false);
     perform set_config('jit', 'off', false);
 
