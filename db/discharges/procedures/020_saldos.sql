@@ -86,6 +86,7 @@ declare
     a_grupo integer[];
     a_alterno boolean[];
     -- The candidate incoming lines, grouped by material code and oldest first within a group.
+    l_partida bigint[];
     l_saldo numeric[];
     l_impo timestamp[];
     l_vence timestamp[];
@@ -101,7 +102,7 @@ declare
     t_resto numeric[] := '{}';
     t_tipo text[] := '{}';
     -- Per consumption since the last write: outgoing line, line of bill of materials, the need's
-    -- split, incoming line and quantity.
+    -- split, incoming line, quantity, and the line's key and balance after it.
     c_salida integer[] := '{}';
     c_bom integer[] := '{}';
     c_pinc numeric[] := '{}';
@@ -109,6 +110,8 @@ declare
     c_pmerma numeric[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
+    c_partida bigint[] := '{}';
+    c_saldo numeric[] := '{}';
     v_necesidades integer := 0;
     v_tomas integer := 0;
     v_control integer := 1024;
@@ -196,9 +199,9 @@ begin
        and p.pfechavence is not null;
     analyze pg_temp.peps_linea;
 
-    select array_agg(saldo order by idx), array_agg(pfechaimpo order by idx),
+    select array_agg(partidakey order by idx), array_agg(saldo order by idx), array_agg(pfechaimpo order by idx),
            array_agg(pfechavence order by idx), array_agg(ordendescarga order by idx)
-      into l_saldo, l_impo, l_vence, l_orden
+      into l_partida, l_saldo, l_impo, l_vence, l_orden
       from pg_temp.peps_linea;
     select array_agg(coalesce(r.ini, 1) order by g.grupo), array_agg(coalesce(r.fin, 0) order by g.grupo)
       into g_sig, g_fin
@@ -232,8 +235,9 @@ begin
       into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin, v_lote
       from pg_temp.peps_cola s;
     -- The rows are written in about four batches whatever the size, so that each write's
-    -- reading of the lists of lines is paid for by as many rows.
-    v_lote := greatest(v_lote / 4, 16384);
+    -- reading of the lists of lines is paid for by as many rows; a very large run in more, so
+    -- that a batch stays within about a hundred megabytes.
+    v_lote := least(greatest(v_lote / 4, 16384), 1048576);
     q_piso := q_fecha;
     for i in reverse v_salidas - 1 .. 1 loop
         q_piso[i] := least(q_fecha[i], q_piso[i + 1]);
@@ -328,6 +332,8 @@ begin
                 c_pmerma[v_tomas] := v_pmerma;
                 c_linea[v_tomas] := v_mejor;
                 c_cant[v_tomas] := v_cant;
+                c_partida[v_tomas] := l_partida[v_mejor];
+                c_saldo[v_tomas] := v_s;
                 v_tipo := case when v_alterno then 'AL' else 'BO' end;
             end loop;
             t_tipo[v_necesidades] := v_tipo;
@@ -385,13 +391,14 @@ begin
           join pg_temp.peps_bom e on e.b = u.b
          order by u.m;
 
-        -- The balances of the lines taken from since the last write.
+        -- The balances of the lines taken from since the last write: a balance only goes down,
+        -- so a line's last is its lowest.
         update dbo.partidas p
            set saldo = u.saldo
-          from unnest(l_saldo) with ordinality as u(saldo, idx)
-          join pg_temp.peps_linea l on l.idx = u.idx
-         where l.idx in (select x.idx from unnest(c_linea) as x(idx))
-           and p.partidakey = l.partidakey;
+          from (select x.partidakey, min(x.saldo) as saldo
+                  from unnest(c_partida, c_saldo) as x(partidakey, saldo)
+                 group by x.partidakey) u
+         where p.partidakey = u.partidakey;
 
         if s = v_salidas then
             p_falto := case when v_resto < 0.001 then 0 else v_resto end;
@@ -408,6 +415,8 @@ begin
         c_pmerma := '{}';
         c_linea := '{}';
         c_cant := '{}';
+        c_partida := '{}';
+        c_saldo := '{}';
         v_necesidades := 0;
         v_tomas := 0;
         v_control := 1024;
