@@ -1,8 +1,16 @@
 #include "reports/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "reports/catalogos.h"
+#include "reports/consultasdescarga.h"
+#include "reports/cubosdescarga.h"
+#include "reports/descargasperiodo.h"
 
 void RegistrarPantallasInformes()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TfrmInformeA24estructura>(QStringLiteral("TfrmInformeA24estructura"));
+    RegistrarPantalla<TfrmInformeA24Materiales>(QStringLiteral("TfrmInformeA24Materiales"));
+    RegistrarPantalla<TfrmInformeDesperdicios>(QStringLiteral("TfrmInformeDesperdicios"));
+    RegistrarPantalla<TfrmConsultasAlmacenDesperdicio>(QStringLiteral("TfrmConsultasAlmacenDesperdicio"));
+    RegistrarPantalla<TfrmInformeCBA24DesperdicosMermas>(QStringLiteral("TfrmInformeCBA24DesperdicosMermas"));
 }
