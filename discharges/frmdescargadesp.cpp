@@ -88,7 +88,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
     mover.buttonText = QStringLiteral("Mover");
     Grid->setColumns({{QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 150},
                       {QStringLiteral("FECHA"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
-                      {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO"), 120}, mover});
+                      {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO"), 145}, mover});
     Grid->setReadOnly(true);
     paginas->addTab(Grid, QStringLiteral("Pedimentos"));
     izquierda->addWidget(paginas, 1);

@@ -261,12 +261,12 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     filaAplicar->addStretch(1);
     vAplicar->addLayout(filaAplicar);
     GridLineas = grid("GridLineas", &dsLineas,
-                      {{QStringLiteral("bloqueado"), QStringLiteral("bloqueado"), 70},
+                      {{QStringLiteral("bloqueado"), QStringLiteral("bloqueado"), 90},
                        {QStringLiteral("faltante"), QStringLiteral("faltante"), 80},
                        {QStringLiteral("Documento"), QStringLiteral("Documento"), 140},
                        fecha(QStringLiteral("Fecha"), QStringLiteral("Fecha")),
-                       {QStringLiteral("Tipo_operacion"), QStringLiteral("Tipo_operacion"), 110},
-                       {QStringLiteral("Cve_pedimento"), QStringLiteral("Cve_pedimento"), 100},
+                       {QStringLiteral("Tipo_operacion"), QStringLiteral("Tipo_operacion"), 125},
+                       {QStringLiteral("Cve_pedimento"), QStringLiteral("Cve_pedimento"), 125},
                        {QStringLiteral("Clave"), QStringLiteral("Clave"), 130},
                        {QStringLiteral("Fraccion"), QStringLiteral("Fraccion"), 90},
                        {QStringLiteral("Descripcion"), QStringLiteral("Descripcion"), 200},
@@ -285,7 +285,8 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     for (const char *c : {"DOCUMENTO", "FECHA SALIDA", "CLAVE PEDIMENTO", "Sec", "PRODUCTO", "cantidad",
                           "NUMERO FACTURA", "DESCARGO", "DIRIGIDO", "DESCARGA", "VALOR DESCARGA DOLARES",
                           "VALOR DESCARGA PESOS", "TIENE ESTRUCTURA", "NUMERO MATERIALES"})
-        columnasEstado << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c), 120};
+        columnasEstado << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c),
+                                     qMax(80, 10 * int(qstrlen(c)) + 30)};
     columnasEstado[1].displayFormat = QStringLiteral("dd/mm/yyyy");
     GridStatus = grid("GridStatus", &dsStatus, columnasEstado, estado);
     vEstado->addWidget(GridStatus, 1);
@@ -396,7 +397,8 @@ void TfrmDirigidos::recargarPartes()
             const QString clave = qPartes.field(QStringLiteral("clave")).asString();
             partes << qMakePair(QVariant(clave), clave + QStringLiteral("  ") + qPartes.field(QStringLiteral("descripcion")).asString());
             const QString factura = qPartes.field(QStringLiteral("factura")).asString();
-            facturas << qMakePair(QVariant(factura), factura + QStringLiteral("  ") + clave);
+            if (!factura.isEmpty())
+                facturas << qMakePair(QVariant(factura), factura + QStringLiteral("  ") + clave);
         }
     }
     QList<QPair<QVariant, QString>> declaraciones;

@@ -95,6 +95,9 @@ DescripcionInforme TfrmTrazoCompleto::descripcionInforme()
     for (const char *f : {"Cantidad", "Clave_pedimento", "Clave_Producto", "Factura", "Fecha", "salidakey",
                           "Cantidad_x_descargar", "Tipo", "Unidad"})
         d.camposCubo << PivotFieldSpec{QString::fromLatin1(f), PivotArea::Filter, i++};
+    // The keys and flags of the grid are not offered as fields of the pivot.
+    for (const char *f : {"ordendescarga", "psalidakey", "descarga", "bloqueado", "trazokey", "observacion"})
+        d.camposCubo << PivotFieldSpec{QString::fromLatin1(f), PivotArea::Filter, -1, false};
     return d;
 }
 
@@ -126,6 +129,7 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
 {
     setObjectName(QStringLiteral("TfrmTrazoCompleto"));
     setWindowTitle(QStringLiteral("Analisis Descarga"));
+    resize(1100, 700);
     auto *raiz = new QVBoxLayout(contenido());
     TitleLabel = new QLabel(descripcion().titulo, contenido());
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
