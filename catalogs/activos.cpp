@@ -2,25 +2,10 @@
 
 #include "app/look/presentation.h"
 #include "catalogs/cargas.h"
+#include "catalogs/consultas.h"
 #include "catalogs/errores.h"
 
 using namespace wexa::catalogos;
-
-namespace {
-
-wexa::TextoSql texto(const char *nombre, const char *sql)
-{
-    return {QString::fromUtf8(nombre), QString::fromUtf8(sql), {}, false};
-}
-
-wexa::TextosPantalla::Datos pantalla(const char *unidad, const char *clase, const char *titulo,
-                                     QList<wexa::TextoSql> textos)
-{
-    return {QString::fromUtf8(unidad), QString::fromUtf8(clase), QString::fromUtf8(titulo), QStringLiteral("CatGen"),
-            QStringLiteral(__FILE__), std::move(textos)};
-}
-
-} // namespace
 
 const QStringList TfrmCatActivo::Tipos{
     QStringLiteral("8.4.1 Contenedores y cajas de trailer"),
@@ -35,25 +20,25 @@ const QStringList TfrmCatActivo::Tipos{
 
 // The update leaves alone the columns this screen neither shows nor loads (unit factor, tax
 // rate, certificate, supplier's code, kind and family), so editing an asset keeps them.
-const wexa::TextosPantalla TfrmCatActivo::Sql{pantalla(
-    "CatActivo", "TfrmCatActivo", "Catalogo de Activo Fijo",
-    {texto("qCatalogo", "select * from material where tipo = 'AF' order by clave"),
-     texto("UpdateSQL1.insert",
+const wexa::TextosPantalla TfrmCatActivo::Sql{Declaracion(
+    "CatActivo", "TfrmCatActivo", "Catalogo de Activo Fijo", "CatGen", __FILE__,
+    {Texto("qCatalogo", "select * from material where tipo = 'AF' order by clave"),
+     Texto("UpdateSQL1.insert",
            "insert into material (clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo, factorum, igie,"
            " certnafta, claveproveedor, almacenkey, tipom, familia, numero_serie, marca, modelo, materialkey, nico)"
            " values (:clave, :descripcion, :fraccion, :unidad, :unidadt, :tipomaterial, :tipo, :factorum, :igie,"
            " :certnafta, :claveproveedor, :almacenkey, :tipom, :familia, :numero_serie, :marca, :modelo, :materialkey,"
            " :nico)"),
-     texto("UpdateSQL1.modify",
+     Texto("UpdateSQL1.modify",
            "update material set clave = :clave, descripcion = :descripcion, fraccion = :fraccion, unidad = :unidad,"
            " unidadt = :unidadt, tipomaterial = :tipomaterial, tipo = :tipo, almacenkey = :almacenkey,"
            " numero_serie = :numero_serie, marca = :marca, modelo = :modelo, nico = :nico"
            " where materialkey = :old_materialkey"),
-     texto("UpdateSQL1.delete", "delete from material where materialkey = :old_materialkey"),
-     texto("qClave", "select count(*) from material where clave = :clave and materialkey <> :materialkey"),
-     texto("qUnidades", "select rtrim(cve_unidad), rtrim(cve_unidad) || ' - ' || coalesce(alias, '') from unidad"
+     Texto("UpdateSQL1.delete", "delete from material where materialkey = :old_materialkey"),
+     Texto("qClave", "select count(*) from material where clave = :clave and materialkey <> :materialkey"),
+     Texto("qUnidades", "select rtrim(cve_unidad), rtrim(cve_unidad) || ' - ' || coalesce(alias, '') from unidad"
                         " order by cve_unidad"),
-     texto("qAlmacenes", "select almacenkey, rtrim(almacen) || ' - ' || coalesce(descripcion, '') from almacen"
+     Texto("qAlmacenes", "select almacenkey, rtrim(almacen) || ' - ' || coalesce(descripcion, '') from almacen"
                          " order by almacen")})};
 
 TfrmCatActivo::TfrmCatActivo(const wexa::EntornoPantalla &entorno, QWidget *owner)
@@ -96,23 +81,23 @@ TfrmCatActivo::TfrmCatActivo(const wexa::EntornoPantalla &entorno, QWidget *owne
 }
 
 // Permits and the quantities of each tariff item they cover.
-const wexa::TextosPantalla TfrmCatPermisos::Sql{pantalla(
-    "CatPermisos", "TfrmCatPermisos", "Catalogo de permisos",
-    {texto("qCatalogo", "select * from permisos"),
-     texto("qClave", "select count(*) from permisos where numerodepermiso = :numerodepermiso"
+const wexa::TextosPantalla TfrmCatPermisos::Sql{Declaracion(
+    "CatPermisos", "TfrmCatPermisos", "Catalogo de permisos", "CatGen", __FILE__,
+    {Texto("qCatalogo", "select * from permisos"),
+     Texto("qClave", "select count(*) from permisos where numerodepermiso = :numerodepermiso"
                      " and permisokey <> :permisokey"),
-     texto("qBorraDetalle", "delete from detallepermiso where permisokey = :permisokey"),
-     texto("qDetalle", "select * from detallepermiso where permisokey = :permisokey"),
-     texto("UpdateSQL2.insert",
+     Texto("qBorraDetalle", "delete from detallepermiso where permisokey = :permisokey"),
+     Texto("qDetalle", "select * from detallepermiso where permisokey = :permisokey"),
+     Texto("UpdateSQL2.insert",
            "insert into detallepermiso (detallepermisokey, permisokey, linea, cantidad, unidad, descripcion, fraccion,"
            " preciounitusd, total) values (:detallepermisokey, :permisokey, :linea, :cantidad, :unidad, :descripcion,"
            " :fraccion, :preciounitusd, :total)"),
-     texto("UpdateSQL2.modify",
+     Texto("UpdateSQL2.modify",
            "update detallepermiso set detallepermisokey = :detallepermisokey, permisokey = :permisokey, linea = :linea,"
            " cantidad = :cantidad, unidad = :unidad, descripcion = :descripcion, fraccion = :fraccion,"
            " preciounitusd = :preciounitusd, total = :total where detallepermisokey = :old_detallepermisokey"),
-     texto("UpdateSQL2.delete", "delete from detallepermiso where detallepermisokey = :old_detallepermisokey"),
-     texto("qUnidades", "select rtrim(cve_unidad) from unidad order by cve_unidad")})};
+     Texto("UpdateSQL2.delete", "delete from detallepermiso where detallepermisokey = :old_detallepermisokey"),
+     Texto("qUnidades", "select rtrim(cve_unidad) from unidad order by cve_unidad")})};
 
 TfrmCatPermisos::TfrmCatPermisos(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatGen(

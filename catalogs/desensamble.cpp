@@ -1,6 +1,7 @@
 #include "catalogs/desensamble.h"
 
 #include "app/data/error.h"
+#include "catalogs/consultas.h"
 #include "catalogs/eventos.h"
 #include "catalogs/formacatalogo.h"
 
@@ -10,28 +11,14 @@
 
 using namespace wexa::catalogos;
 
-namespace {
-
-wexa::TextoSql texto(const char *nombre, const char *sql)
-{
-    return {QString::fromUtf8(nombre), QString::fromUtf8(sql), {}, false};
-}
-
-} // namespace
-
-const wexa::TextosPantalla TFrmDesemsambleestructuras::Sql{{
-    QStringLiteral("Desemsambleestructuras"),
-    QStringLiteral("TFrmDesemsambleestructuras"),
-    QStringLiteral("Estructuras desensamble"),
-    {},
-    QStringLiteral(__FILE__),
-    {texto("qMaster", "select * from material where materialkey = :mkey"),
-     texto("qPeriodos", "select e.*, (select count(m.clave) from materialdesensamble m"
+const wexa::TextosPantalla TFrmDesemsambleestructuras::Sql{Declaracion(
+    "Desemsambleestructuras", "TFrmDesemsambleestructuras", "Estructuras desensamble", "", __FILE__,
+    {Texto("qMaster", "select * from material where materialkey = :mkey"),
+     Texto("qPeriodos", "select e.*, (select count(m.clave) from materialdesensamble m"
                         "              where m.desensamblelink = e.desensamblekey)::integer as materiales"
                         "  from estdesensamble e where e.materialkey = :materialkey order by e.vigencia"),
-     texto("qListado", "select * from materialdesensamble where desensamblelink = :desensamblekey order by clave"),
-     texto("qBorraListado", "delete from materialdesensamble where desensamblelink = :desensamblekey")},
-}};
+     Texto("qListado", "select * from materialdesensamble where desensamblelink = :desensamblekey order by clave"),
+     Texto("qBorraListado", "delete from materialdesensamble where desensamblelink = :desensamblekey")})};
 
 TFrmDesemsambleestructuras::TFrmDesemsambleestructuras(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : Pantalla(entorno, owner), qMaster(&conexion()), qPeriodos(&conexion()), qListado(&conexion())

@@ -2,22 +2,17 @@
 
 #include "app/look/presentation.h"
 #include "catalogs/cargas.h"
+#include "catalogs/consultas.h"
 #include "catalogs/errores.h"
 
 using namespace wexa::catalogos;
 
 namespace {
 
+// A text composed from the table's names (the same statements serve suppliers and customers).
 wexa::TextoSql texto(const char *nombre, const QString &sql)
 {
     return {QString::fromUtf8(nombre), sql, {}, false};
-}
-
-wexa::TextosPantalla::Datos pantalla(const char *unidad, const char *clase, const char *titulo,
-                                     QList<wexa::TextoSql> textos)
-{
-    return {QString::fromUtf8(unidad), QString::fromUtf8(clase), QString::fromUtf8(titulo), QStringLiteral("CatGen"),
-            QStringLiteral(__FILE__), std::move(textos)};
 }
 
 // Suppliers and customers share their layout and statements; only the table, its key and the
@@ -145,7 +140,8 @@ TfrmCatTerceros::TfrmCatTerceros(const wexa::EntornoPantalla &entorno, Descripci
 }
 
 const wexa::TextosPantalla TfrmCatProveedores::Sql{
-    pantalla("CatProveedores", "TfrmCatProveedores", "Catálogo de proveedores", textosParte(Proveedores))};
+    Declaracion("CatProveedores", "TfrmCatProveedores", "Catálogo de proveedores", "CatGen", __FILE__,
+                textosParte(Proveedores))};
 
 TfrmCatProveedores::TfrmCatProveedores(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,
@@ -157,7 +153,7 @@ TfrmCatProveedores::TfrmCatProveedores(const wexa::EntornoPantalla &entorno, QWi
 }
 
 const wexa::TextosPantalla TfrmCatClientes::Sql{
-    pantalla("CatClientes", "TfrmCatClientes", "Catálogo de clientes", textosParte(Clientes))};
+    Declaracion("CatClientes", "TfrmCatClientes", "Catálogo de clientes", "CatGen", __FILE__, textosParte(Clientes))};
 
 TfrmCatClientes::TfrmCatClientes(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,
@@ -170,17 +166,15 @@ TfrmCatClientes::TfrmCatClientes(const wexa::EntornoPantalla &entorno, QWidget *
 
 // Brokers: listed by patente; the code is the key, so an empty or repeated one is refused here
 // before the database refuses it.
-const wexa::TextosPantalla TfrmCatAgentes::Sql{pantalla(
-    "CatAgentes", "TfrmCatAgentes", "Catalogo de agentes aduanales",
-    {texto("qCatalogo", QStringLiteral("select * from agentes order by patente")),
-     texto("UpdateSQL1.insert", QStringLiteral("insert into agentes (clave, nombre, domicilio, rfc, patente, domicilio2)"
-                                               " values (:clave, :nombre, :domicilio, :rfc, :patente, :domicilio2)")),
-     texto("UpdateSQL1.modify", QStringLiteral("update agentes set clave = :clave, nombre = :nombre, domicilio = :domicilio,"
-                                               " rfc = :rfc, patente = :patente, domicilio2 = :domicilio2"
-                                               " where clave = :old_clave")),
-     texto("UpdateSQL1.delete", QStringLiteral("delete from agentes where clave = :old_clave")),
-     texto("qClave", QStringLiteral("select count(*) from agentes where clave = :clave"
-                                    " and clave is distinct from :old_clave"))})};
+const wexa::TextosPantalla TfrmCatAgentes::Sql{Declaracion(
+    "CatAgentes", "TfrmCatAgentes", "Catalogo de agentes aduanales", "CatGen", __FILE__,
+    {Texto("qCatalogo", "select * from agentes order by patente"),
+     Texto("UpdateSQL1.insert", "insert into agentes (clave, nombre, domicilio, rfc, patente, domicilio2)"
+                                " values (:clave, :nombre, :domicilio, :rfc, :patente, :domicilio2)"),
+     Texto("UpdateSQL1.modify", "update agentes set clave = :clave, nombre = :nombre, domicilio = :domicilio,"
+                                " rfc = :rfc, patente = :patente, domicilio2 = :domicilio2 where clave = :old_clave"),
+     Texto("UpdateSQL1.delete", "delete from agentes where clave = :old_clave"),
+     Texto("qClave", "select count(*) from agentes where clave = :clave and clave is distinct from :old_clave")})};
 
 TfrmCatAgentes::TfrmCatAgentes(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,
