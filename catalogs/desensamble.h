@@ -13,6 +13,8 @@
 
 class TFrmDesemsambleestructuras : public wexa::Pantalla {
     Q_OBJECT
+    // A caller that creates the form by its class name sets the key by the property's name.
+    Q_PROPERTY(double MKEY MEMBER MKEY)
 public:
     explicit TFrmDesemsambleestructuras(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
     static const wexa::TextosPantalla Sql;

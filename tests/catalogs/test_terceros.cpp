@@ -13,6 +13,7 @@
 #include "tests/catalogs/ayuda.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlError>
@@ -54,6 +55,18 @@ void guardar(DBNavigator *n, const char *respuesta = "Yes")
     QApplication::processEvents();
 }
 
+// With WEXA_CAPTURAS naming a folder, a picture of the screen, to look at.
+void capturar(QWidget *w, const char *nombre)
+{
+    const QString carpeta = qEnvironmentVariable("WEXA_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    w->resize(1000, 700);
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QDir(carpeta).filePath(QString::fromLatin1(nombre) + QStringLiteral(".png")));
+}
+
 } // namespace
 
 TEST_F(CatalogoTest, SuppliersAreCardsRefusingARepeatedCodeAndSavedByTheirKey)
@@ -72,7 +85,11 @@ TEST_F(CatalogoTest, SuppliersAreCardsRefusingARepeatedCodeAndSavedByTheirKey)
     EXPECT_EQ(tarjetas->cardWidth(), 592);
     const QStringList lineas = tarjetas->cardLines(0);
     ASSERT_EQ(lineas.size(), 16);
-    EXPECT_EQ(lineas.at(0).trimmed(), QStringLiteral("Clave: PROV-9"));
+    EXPECT_EQ(lineas.at(0), QStringLiteral("Clave: PROV-9"));
+    // The open card shows the code without the column's padding.
+    auto *clave = qobject_cast<QLineEdit *>(p->cxGrid1CardView1->editor(QStringLiteral("Clave")));
+    ASSERT_NE(clave, nullptr);
+    EXPECT_EQ(clave->text(), QStringLiteral("PROV-9"));
     EXPECT_TRUE(lineas.at(2).startsWith(QStringLiteral("ID Ffiscal: AN0101")));
     EXPECT_TRUE(lineas.at(5).startsWith(QStringLiteral("Calle número ext.:")));
     EXPECT_TRUE(lineas.at(6).startsWith(QStringLiteral("Calle número int.:")));
@@ -300,7 +317,8 @@ TEST_F(CatalogoTest, DismantlingPeriodsStartTodayAndTheirListsNeedACodeAndAQuant
 {
     exec(QStringLiteral("insert into material (materialkey, clave, descripcion, tipo) values (9, 'CONN-6P', 'CONECTOR', 'MAT')"));
     TFrmDesemsambleestructuras d(entorno());
-    d.MKEY = 9;
+    // As the materials catalogue sets it on the form it creates by name.
+    d.setProperty("MKEY", QVariant::fromValue<qint64>(9));
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Estructuras desensamble"));
     ASSERT_TRUE(d.qMaster.isActive());
@@ -412,14 +430,23 @@ TEST_F(CatalogoTest, TheDemoCompanyHasRowsInEachOfTheseCatalogues)
         ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
         ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
     }
-    EXPECT_GE(TfrmCatProveedores(entorno()).qCatalogo.recordCount(), 3);
+    {
+        TfrmCatProveedores p(entorno());
+        EXPECT_GE(p.qCatalogo.recordCount(), 3);
+        capturar(&p, "proveedores");
+    }
     EXPECT_GE(TfrmCatClientes(entorno()).qCatalogo.recordCount(), 2);
     EXPECT_GE(TfrmCatAgentes(entorno()).qCatalogo.recordCount(), 2);
-    EXPECT_GE(TfrmCatActivo(entorno()).qCatalogo.recordCount(), 4);
+    {
+        TfrmCatActivo a(entorno());
+        EXPECT_GE(a.qCatalogo.recordCount(), 4);
+        capturar(&a, "activos");
+    }
     {
         TfrmCatPermisos p(entorno());
         ASSERT_GE(p.qCatalogo.recordCount(), 1);
         EXPECT_GE(p.qDetalle.recordCount(), 2);
+        capturar(&p, "permisos");
     }
     EXPECT_GE(TfrmCatSubMaquila(entorno()).qCatalogo.recordCount(), 2);
     EXPECT_GE(TfrmCatalogoTipoMaterial(entorno()).qMaster.recordCount(), 3);
@@ -431,5 +458,6 @@ TEST_F(CatalogoTest, TheDemoCompanyHasRowsInEachOfTheseCatalogues)
     ASSERT_EQ(d.qPeriodos.recordCount(), 2);
     d.qPeriodos.last();
     EXPECT_EQ(d.qListado.recordCount(), 2);
+    capturar(&d, "desensamble");
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
 }
