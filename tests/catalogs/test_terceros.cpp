@@ -445,7 +445,7 @@ TEST_F(CatalogoTest, TheDemoCompanyHasRowsInEachOfTheseCatalogues)
     {
         TfrmCatPermisos p(entorno());
         ASSERT_GE(p.qCatalogo.recordCount(), 1);
-        EXPECT_GE(p.qDetalle.recordCount(), 2);
+        EXPECT_GE(p.qDetalle.recordCount(), 1);
         capturar(&p, "permisos");
     }
     EXPECT_GE(TfrmCatSubMaquila(entorno()).qCatalogo.recordCount(), 2);

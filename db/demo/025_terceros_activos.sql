@@ -1,6 +1,6 @@
 -- The demo company's parties completed as their cards show them, a second broker, fixed
--- assets, an import permit with its lines, dismantling structures, submanufacturers, material
--- types, sensitive tariff items and plants.
+-- assets, dismantling structures, submanufacturers, material types, sensitive tariff items and
+-- plants (its import permit stands with the reports' data).
 
 update proveedores p
    set tipone = v.tipone, programa = v.programa, colonia = v.colonia, telefono = v.telefono, correo = v.correo,
@@ -47,26 +47,6 @@ select dbo.generador('material', 'materialkey'), c, d, f, 'PZA', 'PZA', left(tm,
         ('AF-CONT-004', 'CONTENEDOR METALICO RETORNABLE 48X40', '73090001',
          '8.4.1 Contenedores y cajas de trailer', 'CM-4840-0031', 'ORBIS', 'RM4840')
        ) v(c, d, f, tm, s, m, mo);
-
--- An import permit for the cable, with a line per tariff item.
-do $$
-declare
-    v_permiso bigint := dbo.generador('permisos', 'permisokey');
-begin
-    insert into permisos (permisokey, numerodepermiso, fechaexpedicion, numerosolicitud, numeroformato,
-                          permisovalidodesde, permisovalidohasta)
-    values (v_permiso, 'PROSEC-2025-0417', date_trunc('day', localtimestamp) - interval '5 months', 'SOL-25-88120',
-            'SE-03-011', date_trunc('day', localtimestamp) - interval '5 months',
-            date_trunc('day', localtimestamp) + interval '7 months');
-    insert into detallepermiso (detallepermisokey, permisokey, linea, cantidad, unidad, descripcion, fraccion,
-                                preciounitusd, total)
-    select dbo.generador('detallepermiso', 'detallepermisokey'), v_permiso, l, q, u, d, f, p, q * p
-      from (values
-            (1, 120000, 'MT', 'CABLE CALIBRE 18 AWG', '85444999', 0.045),
-            (2, 500000, 'PZA', 'TERMINAL HEMBRA 250', '85369099', 0.012)
-           ) v(l, q, u, d, f, p);
-end
-$$;
 
 -- A connector that is taken apart into its housing and terminals, with a second period.
 do $$
