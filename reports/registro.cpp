@@ -1,8 +1,9 @@
 #include "reports/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "reports/consultasfrm.h"
 
 void RegistrarPantallasInformes()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TConsultasFrm>(QStringLiteral("TConsultasFrm"));
 }
