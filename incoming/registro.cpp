@@ -1,8 +1,11 @@
 #include "incoming/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "incoming/frmcompranacional.h"
+#include "incoming/frmimportacion.h"
 
 void RegistrarPantallasEntradas()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<wexa::TfrmImportacion>(QStringLiteral("TfrmImportacion"));
+    RegistrarPantalla<wexa::TfrmCompraNacional>(QStringLiteral("TfrmCompraNacional"));
 }

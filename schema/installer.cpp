@@ -155,6 +155,14 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
             q.finish();
         }
         installDesign(db, demo);
+        if (demo) {
+            // The demo company is shown as its users would leave it: discharged up to today.
+            // The batch run commits as it goes, so it runs on its own, after the install.
+            QSqlQuery q(db);
+            exec(q, QStringLiteral("set client_min_messages = warning"), QStringLiteral("instalación"));
+            exec(q, QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)"),
+                 QStringLiteral("descarga de la empresa de demostración"));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(target);

@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 #include "app/shell/dmdescargas.h"
+#include "app/shell/mainfrm.h"
 #include "app/shell/version.h"
 #include "app/look/wexadialogs.h"
 
@@ -203,11 +204,10 @@ wexa::ConnectionParams TfrmOrigenesDatos::parametrosActuales() const
     return ParametrosDeConexion(Server->text(), Database->text(), user->text(), pass->text());
 }
 
-bool TfrmOrigenesDatos::Probar(bool ponerTitulo)
+bool TfrmOrigenesDatos::Probar()
 {
     const QString nombre = QStringLiteral("prueba-") + QUuid::createUuid().toString(QUuid::Id128);
     bool abierta = false;
-    TDescargasdm::DatosEmpresa empresa;
     {
         wexa::ConnectionParams p = parametrosActuales();
         QSqlDatabase db;
@@ -218,13 +218,6 @@ bool TfrmOrigenesDatos::Probar(bool ponerTitulo)
             throw;
         }
         abierta = db.isOpen();
-        if (abierta) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select Denominacion,Rfc from datosgenerales")) && q.next()) {
-                empresa.denominacion = q.value(0).toString().trimmed();
-                empresa.rfc = q.value(1).toString().trimmed();
-            }
-        }
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
@@ -233,12 +226,6 @@ bool TfrmOrigenesDatos::Probar(bool ponerTitulo)
         return false;
     }
     MostrarMensaje(QStringLiteral("Parametros Correctos, Conexion Establecida"));
-    if (ponerTitulo) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *mw = qobject_cast<QMainWindow *>(w))
-                mw->setWindowTitle(QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") +
-                                   empresa.denominacion + QStringLiteral(" | ") + empresa.rfc + QStringLiteral(" )"));
-    }
     return true;
 }
 
@@ -252,12 +239,36 @@ void TfrmOrigenesDatos::Seleccionar(int indice)
     Server->setText(e.server);
     user->setText(e.user);
     pass->setText(EsAutenticacionWindows(e.user) ? QString() : e.password);
-    Probar(true);
+
+    // The company connection changes company: the screen docked against the old one goes first,
+    // and the connection stays closed on the new one until the next sign-in, so that nothing
+    // keeps writing to a company the title no longer names.
+    TDescargasdm *dm = Descargasdm;
+    if (!dm)
+        return;
+    if (frmMain)
+        frmMain->CerrarPantallaEmpresa();
+    dm->configurar(parametrosActuales());
+    std::optional<TDescargasdm::DatosEmpresa> empresa;
+    try {
+        dm->MSConnection1.open();
+        if (dm->MSConnection1.isOpen())
+            empresa = dm->datosEmpresa();
+    } catch (...) {
+        dm->MSConnection1.close();
+        if (frmMain)
+            frmMain->MostrarEmpresa(std::nullopt);
+        throw;
+    }
+    dm->MSConnection1.close();
+    if (frmMain)
+        frmMain->MostrarEmpresa(empresa);
+    MostrarMensaje(empresa ? QStringLiteral("Parametros Correctos, Conexion Establecida") : QStringLiteral("Error de Conexion"));
 }
 
 void TfrmOrigenesDatos::ProbarConexion()
 {
-    Probar(false);
+    Probar();
 }
 
 void TfrmOrigenesDatos::Guardar()

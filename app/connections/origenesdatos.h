@@ -31,7 +31,9 @@ public:
     // Connection parameters of the current fields.
     wexa::ConnectionParams parametrosActuales() const;
 
-    // "Seleccionar" of an entry: copies it into the current fields and tests it.
+    // "Seleccionar" of an entry: copies it into the current fields, closes the screen docked
+    // against the company in use and tests the entry on the company connection, which stays
+    // closed on it until the next sign-in; title and status bar name the chosen company.
     void Seleccionar(int indice);
     // Asks for a new password of the current entry (masked, never shown).
     void CambiarContrasena();
@@ -46,8 +48,9 @@ protected:
 
 private:
     void FormCreate();
-    // Tests on a connection of its own, so that the docked screens' connection stays open.
-    bool Probar(bool ponerTitulo);
+    // Tests the current fields on a connection of its own, so that the docked screens'
+    // connection stays open.
+    bool Probar();
 
     QString ruta_;
 };

@@ -6,6 +6,7 @@
 #include "app/export/exportarconsulta.h"
 #include "app/export/libroexcel.h"
 #include "app/export/zip.h"
+#include "app/widgets/componentprinter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,6 +59,22 @@ QWidget *FormularioPropietario(QObject *c)
             return static_cast<QWidget *>(o);
     }
     return nullptr;
+}
+
+void AsignarEncabezadoImpresion(QObject *componente)
+{
+    QWidget *f = FormularioPropietario(componente);
+    if (!f)
+        return;
+    const QStringList lineas = EncabezadoReporte(f);
+    if (lineas.isEmpty())
+        return;
+    const QString titulo = lineas.join(QStringLiteral("\r\n"));
+    for (ComponentPrinter *impresora : f->findChildren<ComponentPrinter *>())
+        for (GridPrintLink *link : impresora->links()) {
+            link->settings.reportTitle = titulo;
+            link->settings.titleOnEveryPage = true;
+        }
 }
 
 QString TituloReporte(QObject *c)

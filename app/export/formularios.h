@@ -56,6 +56,11 @@ QString TituloReporte(QObject *componente);
 QStringList EncabezadoReporte(QObject *componente);
 QStringList EncabezadoReporte(QObject *componente, const QSqlDatabase &empresa);
 
+// Writes the company header of the component's form, its lines joined by line breaks, into the
+// report title of every print link of every component printer of that form, printed in black
+// on top of every page. Without a header (no open company connection) the links stay as they are.
+void AsignarEncabezadoImpresion(QObject *componente);
+
 // Sets up the title label of a report screen when it is presented.
 void PrepararTituloReporte(QWidget *formulario);
 // Re-flows the title panel below its title label.

@@ -10,33 +10,37 @@ namespace wexa {
 
 namespace {
 
-void setUp(QPrinter &printer, const TWexaExpressReport &report)
+void setUp(QPrinter &printer, const ReportDocument &document, const QString &title)
 {
     const QStringList names = QPrinterInfo::availablePrinterNames();
     const int index = TWexaExpressReport::PrinterIndex();
     if (index >= 0 && index < names.size())
         printer.setPrinterName(names[index]);
-    printer.setDocName(report.Title());
+    printer.setDocName(title);
     printer.setFullPage(false);
-    printer.setPageLayout(ReportPageLayout(report.document()));
+    printer.setPageLayout(ReportPageLayout(document));
 }
 
 } // namespace
 
+void PreviewDocument(const ReportDocument &document, const QString &title, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setUp(printer, document, title);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document](QPrinter *p) { PaintReport(*p, document); });
+    dialog.exec();
+}
+
 void InstallPrintOutputs()
 {
-    TWexaExpressReport::setPreviewHandler([](TWexaExpressReport &report) {
-        QPrinter printer(QPrinter::HighResolution);
-        setUp(printer, report);
-        QPrintPreviewDialog dialog(&printer);
-        dialog.setWindowTitle(report.Title());
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&report](QPrinter *p) { PaintReport(*p, report.document()); });
-        dialog.exec();
-    });
+    TWexaExpressReport::setPreviewHandler(
+        [](TWexaExpressReport &report) { PreviewDocument(report.document(), report.Title()); });
     TWexaExpressReport::setPrintHandler([](TWexaExpressReport &report) {
         QPrinter printer(QPrinter::HighResolution);
-        setUp(printer, report);
+        setUp(printer, report.document(), report.Title());
         // Without a printer Qt falls back to a PDF file with no name: nothing would be printed.
         if (printer.outputFormat() != QPrinter::NativeFormat && printer.outputFileName().isEmpty())
             return false;

@@ -8,6 +8,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -259,6 +260,7 @@ void layoutParagraph(TextBlock &b, const QString &parText, const QFont &font, in
             if (aligned)
                 advance = line.naturalTextWidth();
         }
+        b.advance = std::max(b.advance, aligned ? advance : line.naturalTextWidth());
         line.setPosition(QPointF(alignedX(alignment, width, advance), top + count * b.lineSpacing));
         for (QGlyphRun &run : line.glyphRuns()) {
             // One raw font per font engine, not one per run: a long report keeps
@@ -292,6 +294,7 @@ TextBlock LayoutText(const QString &text, const QFont &font, int width, bool wra
         }
         double advance = 0;
         if (fe.direct->usable() && fe.direct->shape(par, glyphs, positions, advance) && (!wrap || advance <= width)) {
+            b.advance = std::max(b.advance, advance);
             const QPointF origin(alignedX(alignment, width, advance), b.lines.size() * b.lineSpacing + b.ascent);
             for (QPointF &p : positions)
                 p += origin;

@@ -17,6 +17,7 @@ struct TextBlock {
     double ascent = 0;
     double lineSpacing = 0;
     int height = 0;
+    double advance = 0; // the widest line's
 };
 
 TextBlock LayoutText(const QString &text, const QFont &font, int width, bool wrap,

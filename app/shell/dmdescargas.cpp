@@ -34,11 +34,16 @@ TDescargasdm::~TDescargasdm()
 
 void TDescargasdm::conectar(const wexa::ConnectionParams &params)
 {
+    configurar(params);
+    MSConnection1.open();
+}
+
+void TDescargasdm::configurar(const wexa::ConnectionParams &params)
+{
     MSConnection1.close();
     MSConnection2.close();
     MSConnection1.configure(params);
     MSConnection2.configure(params);
-    MSConnection1.open();
 }
 
 void TDescargasdm::configurarVucem(const QString &esquemaVucem)

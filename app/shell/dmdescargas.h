@@ -33,6 +33,8 @@ public:
 
     // Sets the company connection (and the second connection that follows it) and opens it.
     void conectar(const wexa::ConnectionParams &params);
+    // The same without opening: both connections closed, holding the new parameters.
+    void configurar(const wexa::ConnectionParams &params);
     // Configures MSConnection3 with the credentials of MSConnection1 and the given schema.
     void configurarVucem(const QString &esquemaVucem);
 

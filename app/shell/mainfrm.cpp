@@ -371,30 +371,7 @@ void TfrmMain::ActualizarProcesos()
 
 bool TfrmMain::TienePermisoPantalla(const QString &caption)
 {
-    QSqlDatabase db = Descargasdm->MSConnection1.db();
-    QSqlQuery q(db);
-    // Names compare as the firm's data always did: without regard to case or trailing blanks.
-    q.prepare(QStringLiteral("SELECT COUNT(Descripcion) AS Total FROM Pantallas where Descripcion = rtrim(:Descripcion)"));
-    q.bindValue(QStringLiteral(":Descripcion"), caption);
-    if (!q.exec() || !q.next())
-        throw wexa::Error::deSql(q.lastError());
-    if (q.value(0).toInt() == 0) {
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("insert into Pantallas (Descripcion, idPantalla) values (:descripcion, :id)"));
-        ins.bindValue(QStringLiteral(":descripcion"), caption);
-        ins.bindValue(QStringLiteral(":id"),
-                      QString::number(Descargasdm->Generador(QStringLiteral("pantallas"), QStringLiteral("idpantalla"))));
-        if (!ins.exec())
-            throw wexa::Error::deSql(ins.lastError());
-    }
-    QSqlQuery g(db);
-    g.prepare(QStringLiteral("select 1 from pantallausuario pu join pantallas p on pu.idpantalla = p.idpantalla"
-                             " where pu.idusuario = rtrim(:usuario) and p.descripcion = rtrim(:descripcion) limit 1"));
-    g.bindValue(QStringLiteral(":usuario"), UsuarioSesion);
-    g.bindValue(QStringLiteral(":descripcion"), caption);
-    if (!g.exec())
-        throw wexa::Error::deSql(g.lastError());
-    return g.next();
+    return ::TienePermisoPantalla(Descargasdm->MSConnection1.db(), UsuarioSesion, caption);
 }
 
 void TfrmMain::EstablecerAcceso1Click()
@@ -431,6 +408,8 @@ void TfrmMain::EstablecerAcceso1Click()
     }
     frmOrigenesDatos->pass->clear();
     dm->conectar(frmOrigenesDatos->parametrosActuales());
+    // The title stays as it was; the status bar names the database signed in to.
+    panelBaseDatos->setText(dm->MSConnection1.params().database);
     if (dm->MSConnection1.isOpen()) {
         dm->conectado = true;
         modoSesion = ModoSesion::Windows;
@@ -447,9 +426,23 @@ void TfrmMain::PonerTituloEmpresa()
 {
     if (!Descargasdm || !Descargasdm->MSConnection1.isOpen())
         return;
-    const TDescargasdm::DatosEmpresa d = Descargasdm->datosEmpresa();
-    setWindowTitle(QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") + d.denominacion +
-                   QStringLiteral(" | ") + d.rfc + QStringLiteral(" )"));
+    MostrarEmpresa(Descargasdm->datosEmpresa());
+}
+
+void TfrmMain::MostrarEmpresa(const std::optional<TDescargasdm::DatosEmpresa> &empresa)
+{
+    setWindowTitle(empresa ? QStringLiteral("WEXA A24 ") + ObtenerVersion() + QStringLiteral(" ( ") + empresa->denominacion +
+                                 QStringLiteral(" | ") + empresa->rfc + QStringLiteral(" )")
+                           : TituloAplicacion());
+    panelBaseDatos->setText(Descargasdm ? Descargasdm->MSConnection1.params().database : QString());
+    ActualizarMenuLateral();
+}
+
+void TfrmMain::CerrarPantallaEmpresa()
+{
+    LiberarPantalla();
+    ActiveFrm = 0;
+    claseActiva.clear();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/shell/dmdescargas.h"
+
 #include <QMainWindow>
 #include <QPointer>
+
+#include <optional>
 
 struct EntradaPantalla;
 class QLabel;
@@ -57,6 +61,13 @@ public:
     // "Usuarios" of the Administracion menu.
     void AbrirUsuarios();
     void StatusBar1DblClick();
+
+    // "Seleccionar" of the connection catalogue: the screen docked against the company in use
+    // is closed before the connection changes company.
+    void CerrarPantallaEmpresa();
+    // Title and status bar name the company of MSConnection1: its name and tax id when they
+    // could be read, else the plain title. The side bar follows the connection.
+    void MostrarEmpresa(const std::optional<TDescargasdm::DatosEmpresa> &empresa);
 
     // The side-bar item or group with this caption (for tests and the look).
     QTreeWidgetItem *ItemMenuLateral(const QString &caption) const;

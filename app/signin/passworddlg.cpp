@@ -139,6 +139,18 @@ bool TPasswordDlg::FormCloseQuery()
 {
     if (tipo != QLatin1String("ok"))
         return true;
+    // This runs inside the dialog's event loop, which no exception may cross: a database error
+    // (no table usuarios, no rights on it, a lost connection) is shown and the dialog stays open.
+    try {
+        return ComprobarUsuario();
+    } catch (const wexa::Error &e) {
+        MostrarMensaje(e.mensaje());
+        return false;
+    }
+}
+
+bool TPasswordDlg::ComprobarUsuario()
+{
     TDescargasdm *dm = Descargasdm;
     QSqlQuery q(dm->MSConnection1.db());
     q.prepare(QStringLiteral("select userid, clave, privilegios from usuarios where userid = :userid"));

@@ -30,4 +30,6 @@ private:
     void CancelBtnClick();
     // True when the dialog may close.
     bool FormCloseQuery();
+    // The check of the typed user and password; throws wexa::Error when the database fails.
+    bool ComprobarUsuario();
 };

@@ -29,3 +29,14 @@ bool NoHayAdministrador(QSqlDatabase db)
         throw wexa::Error::deSql(q.lastError());
     return q.value(0).toInt() == 0;
 }
+
+bool TienePermisoPantalla(QSqlDatabase db, const QString &usuario, const QString &pantalla)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select dbo.tienepermisopantalla(:usuario, :pantalla)"));
+    q.bindValue(QStringLiteral(":usuario"), usuario);
+    q.bindValue(QStringLiteral(":pantalla"), pantalla);
+    if (!q.exec() || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    return q.value(0).toBool();
+}

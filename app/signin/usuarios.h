@@ -9,3 +9,10 @@ void CreaRegistros(QSqlDatabase db);
 
 // True when the database has no user of the administrator profile (level 1).
 bool NoHayAdministrador(QSqlDatabase db);
+
+#include <QString>
+
+// Whether `usuario` may open the screen named `pantalla` (a side-bar caption or a typed text);
+// a name that table Pantallas does not hold yet is registered there first. Names and user ids
+// compare without regard to case or trailing blanks. Throws wexa::Error with the server's text.
+bool TienePermisoPantalla(QSqlDatabase db, const QString &usuario, const QString &pantalla);

@@ -280,6 +280,80 @@ TEST_F(Dispatcher, TheUsersWindowNeedsASignedInUser)
     EXPECT_EQ(abrirUsuarios(), QStringLiteral("frmusuarios"));
 }
 
+// A database error while the user is checked (here a login without rights on usuarios) is shown
+// with the server's text, and the dialog stays open for another try or "Cancelar".
+TEST_F(Dispatcher, ADatabaseErrorDuringTheCheckIsShownAndTheDialogStays)
+{
+    abrir(rol, QStringLiteral("pw-") + rol);
+    t.exec(QStringLiteral("revoke all on dbo.usuarios from %1").arg(rol));
+    bool sigueAbierto = false;
+    const QStringList mensajes = conDialogos(
+        [this] { principal->EstablecerAcceso1Click(); },
+        {[](QDialog *d) {
+             auto *dlg = qobject_cast<TPasswordDlg *>(d);
+             ASSERT_NE(dlg, nullptr);
+             dlg->User->setText(QStringLiteral("ANA"));
+             dlg->Password->setText(QStringLiteral("secreta"));
+             dlg->OKBtn->click();
+         },
+         aceptar,
+         [&sigueAbierto](QDialog *d) {
+             auto *dlg = qobject_cast<TPasswordDlg *>(d);
+             sigueAbierto = dlg != nullptr;
+             if (dlg)
+                 dlg->CancelBtn->click();
+         }});
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes.first().contains(QStringLiteral("usuarios"))) << mensajes.first().toStdString();
+    EXPECT_TRUE(sigueAbierto);
+    EXPECT_FALSE(dm.conectado);
+}
+
+// "Seleccionar" of another company while signed in: the screen docked against the first company
+// is closed, the connection is left closed on the chosen database until the next sign-in, and
+// title, status bar and connection name the same company all along; keys go to the new one.
+TEST_F(Dispatcher, SelectingAnotherCompanyClosesTheOldOneUntilTheNextSignIn)
+{
+    TestDatabase otra;
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA UNO', 'EUN010101AAA')"));
+    otra.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA DOS', 'EDO020202BBB')"));
+    const wexa::ConnectionParams a = t.params();
+    const wexa::ConnectionParams b = otra.params();
+    const QString ruta = dir.filePath(QStringLiteral("OrigenesDAC.VTD"));
+    GuardarCatalogoConexiones(ruta, {{a.host + QStringLiteral(":5432"), a.database, rol, QStringLiteral("pw-") + rol},
+                                     {b.host + QStringLiteral(":5432"), b.database, QStringLiteral("WINDOWS"), QString()}});
+    principal = std::make_unique<TfrmMain>();
+    catalogo = std::make_unique<TfrmOrigenesDatos>(principal.get(), ruta);
+    principal->show();
+    entrarComo(QStringLiteral("ANA"), QStringLiteral("secreta"));
+    ASSERT_TRUE(dm.conectado);
+    const auto nombra = [this](const QString &base, const QString &empresa) {
+        EXPECT_TRUE(principal->windowTitle().endsWith(empresa)) << principal->windowTitle().toStdString();
+        EXPECT_EQ(principal->panelBaseDatos->text(), base);
+        EXPECT_EQ(dm.MSConnection1.params().database, base);
+    };
+    nombra(a.database, QStringLiteral("( EMPRESA UNO | EUN010101AAA )"));
+    t.exec(QStringLiteral("insert into pantallas values ('900', 'Clientes')"));
+    conceder(QStringLiteral("Clientes"));
+    principal->Outlook1ItemClick(QStringLiteral("Clientes"));
+    ASSERT_NE(principal->frmClient, nullptr);
+
+    EXPECT_EQ(conDialogos([this] { catalogo->Seleccionar(1); }, {aceptar}),
+              QStringList{QStringLiteral("Parametros Correctos, Conexion Establecida")});
+    EXPECT_EQ(principal->frmClient, nullptr);
+    EXPECT_FALSE(dm.MSConnection1.isOpen());
+    nombra(b.database, QStringLiteral("( EMPRESA DOS | EDO020202BBB )"));
+    EXPECT_EQ(conDialogos([this] { principal->Outlook1ItemClick(QStringLiteral("Clientes")); }, {aceptar}),
+              QStringList{QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo.")});
+
+    principal->EstablecerAcceso1Click();
+    ASSERT_TRUE(dm.MSConnection1.isOpen());
+    nombra(b.database, QStringLiteral("( EMPRESA DOS | EDO020202BBB )"));
+    EXPECT_EQ(dm.Generador(QStringLiteral("importaciones"), QStringLiteral("ipedimentokey")), 1);
+    EXPECT_EQ(otra.scalar(QStringLiteral("select count(*) from generadores")).toInt(), 1);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from generadores where tabla = 'importaciones'")).toInt(), 0);
+}
+
 TEST_F(Dispatcher, PlainTextPasswordIsAcceptedOnceAndReplacedByItsDigest)
 {
     t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave) values ('LUIS', 'LUIS', 1, 'clave1'),"

@@ -16,11 +16,14 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <clocale>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -65,11 +68,37 @@ TEST_F(Shell, GeneradorTakesKeysFromTheDatabase)
     EXPECT_TRUE(dm.appdir.endsWith(QLatin1Char('/')));
 }
 
+// Under regional settings that use the decimal comma, in the C library and in Qt, the data
+// module puts the point back for every conversion between numbers and text.
 TEST_F(Shell, NumbersUseTheDecimalPointWhateverTheLocale)
 {
-    EXPECT_EQ(QString::number(1234.5, 'f', 2), QStringLiteral("1234.50"));
-    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
-    EXPECT_DOUBLE_EQ(std::strtod("2.75", nullptr), 2.75);
+    QTemporaryDir regional;
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    ASSERT_FALSE(localedef.isEmpty());
+    QProcess p;
+    p.start(localedef, {QStringLiteral("-i"), QStringLiteral("es_ES"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                        regional.filePath(QStringLiteral("es_ES.UTF-8"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    qputenv("LOCPATH", QFile::encodeName(regional.path()));
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "es_ES.UTF-8"), nullptr) << p.readAll().toStdString();
+    ASSERT_DOUBLE_EQ(std::strtod("2,75", nullptr), 2.75);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+
+    TDescargasdm otro;
+    const QString decimalQt = QLocale().decimalPoint();
+    const double leido = std::strtod("2.75", nullptr);
+    char escrito[32];
+    std::snprintf(escrito, sizeof escrito, "%.2f", 1234.5);
+    const double aQt = QLocale().toDouble(QStringLiteral("2.75"));
+    std::setlocale(LC_NUMERIC, "C");
+    qunsetenv("LOCPATH");
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(decimalQt, QStringLiteral("."));
+    EXPECT_DOUBLE_EQ(leido, 2.75);
+    EXPECT_STREQ(escrito, "1234.50");
+    EXPECT_DOUBLE_EQ(aQt, 2.75);
 }
 
 TEST_F(Shell, SplashShowsTheCompanyAndClosesThreeSecondsAfterConnecting)
@@ -175,18 +204,19 @@ TEST_F(Shell, CataloguePasswordsNeverStandInClear)
     EXPECT_THROW(LeerCatalogoConexiones(ruta), wexa::Error);
 }
 
+// "Probar Conexion" tests the current fields on a connection of its own: the company connection
+// stays as it was. A "Seleccionar" that the server refuses leaves it closed on the chosen entry.
 TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
 {
     TestDatabase t;
-    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA DOS', 'EDO020202BBB')"));
     EntradaConexion mala = entradaDe(t);
     mala.database = QStringLiteral("no_existe_") + t.name();
     TfrmOrigenesDatos catalogo(nullptr, catalogoCon({mala, entradaDe(t)}));
-    QMainWindow principal;
-    principal.show();
     dm.conectar(t.params());
     ASSERT_TRUE(dm.MSConnection1.isOpen());
 
+    EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
+    EXPECT_TRUE(dm.MSConnection1.isOpen());
     QString mensaje;
     QTimer::singleShot(0, [&mensaje] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -194,15 +224,15 @@ TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
         mensaje = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
         d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
     });
-    catalogo.Seleccionar(1);
+    catalogo.Database->setText(t.name());
+    catalogo.ProbarConexion();
     EXPECT_EQ(mensaje, QStringLiteral("Parametros Correctos, Conexion Establecida"));
-    EXPECT_TRUE(principal.windowTitle().endsWith(QStringLiteral("( EMPRESA DOS | EDO020202BBB )")));
     EXPECT_TRUE(dm.MSConnection1.isOpen());
 
     EXPECT_THROW(catalogo.Seleccionar(0), wexa::Error);
     EXPECT_EQ(catalogo.Database->text(), mala.database);
-    EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
-    EXPECT_TRUE(dm.MSConnection1.isOpen());
+    EXPECT_FALSE(dm.MSConnection1.isOpen());
+    EXPECT_EQ(dm.MSConnection1.params().database, mala.database);
     frmOrigenesDatos = nullptr;
 }
 

@@ -1,4 +1,5 @@
 // The users window, its edit dialog and the screen grants.
+#include "app/data/error.h"
 #include "app/shell/instalacion.h"
 #include "app/signin/claves.h"
 #include "app/shell/dmdescargas.h"
@@ -18,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <barrier>
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 
 using wexa::test::TestDatabase;
 
@@ -156,4 +160,46 @@ TEST_F(Usuarios, FirstAccountAndTheInstallationsSecretsComeFromTheSystemFileOnly
 
     Instalacion::FijarArchivoDelSistema(QStringLiteral("/etc/xdg/wexa/wexa.ini"));
     qputenv("HOME", antes);
+}
+
+// Sixteen workstations opening a screen nobody opened before register it once, and are refused
+// until it is granted.
+TEST(PermisosPantalla, ANewScreenOpenedEverywhereAtOnceIsRegisteredOnce)
+{
+    TestDatabase t;
+    const auto todos = [&t](const QString &pantalla) {
+        constexpr int estaciones = 16;
+        std::vector<int> respuestas(estaciones, -1);
+        std::vector<QString> fallas(estaciones);
+        std::barrier inicio(estaciones);
+        std::vector<std::thread> hilos;
+        for (int w = 0; w < estaciones; ++w) {
+            hilos.emplace_back([&, w] {
+                const QString nombre = QStringLiteral("estacion-%1-%2").arg(w).arg(pantalla);
+                try {
+                    QSqlDatabase db = wexa::openDatabase(nombre, t.params());
+                    inicio.arrive_and_wait();
+                    respuestas[w] = TienePermisoPantalla(db, QStringLiteral("ANA"), pantalla) ? 1 : 0;
+                    db.close();
+                } catch (const wexa::Error &e) {
+                    fallas[w] = e.mensaje();
+                }
+                QSqlDatabase::removeDatabase(nombre);
+            });
+        }
+        for (auto &h : hilos)
+            h.join();
+        for (const QString &f : fallas)
+            EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+        return std::set<int>(respuestas.begin(), respuestas.end());
+    };
+    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+        const QString pantalla = QStringLiteral("Pantalla nueva %1").arg(vuelta);
+        EXPECT_EQ(todos(pantalla), std::set<int>{0});
+        EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas where descripcion = '%1'").arg(pantalla)).toInt(), 1);
+    }
+    t.exec(QStringLiteral("insert into pantallausuario (idusuario, idpantalla, idpantallausuario)"
+                          " select 'ana', idpantalla, 1 from pantallas where descripcion = 'PANTALLA NUEVA 0'"));
+    EXPECT_EQ(todos(QStringLiteral("pantalla nueva 0 ")), std::set<int>{1});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 5);
 }

@@ -4,13 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <ostream>
+#include "tests/support/printers.h"
 
-// Readable QStrings in test failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace wexa::test {
 

@@ -15,15 +15,8 @@
 
 #include <ostream>
 
-// Readable QStrings in test failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '[' << l.join(QStringLiteral("\", \"")).prepend('"').append('"').toStdString() << ']';
-}
+#include "tests/support/printers.h"
+
 
 namespace wexa::test {
 

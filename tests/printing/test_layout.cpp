@@ -120,3 +120,30 @@ TEST(Layout, DataSetOfAnotherOpenForm)
 }
 
 } // namespace
+
+// The layouts the program carries are found where the reader looks for them, by the report form's
+// class name: here the printed discharge of an outgoing document, as its form would load it.
+TEST(Layout, TheProgramsOwnLayoutsAreFoundByTheirClassName)
+{
+    wexa::SetLayoutSource({});
+    const std::shared_ptr<const wexa::LayoutEntry> e = wexa::LoadLayoutEntry(QStringLiteral("Tdescargasrpt"));
+    EXPECT_EQ(e->root, QStringLiteral("descargasrpt"));
+    QStringList bandas;
+    for (const wexa::LayoutNode &n : e->nodes)
+        if (wexa::IsBandClass(n.className))
+            bandas << n.name + QLatin1Char(':') + n.prop(QStringLiteral("BandType")) + n.prop(QStringLiteral("Master"))
+                          + QLatin1Char(':') + n.prop(QStringLiteral("DataSet"));
+    EXPECT_EQ(bandas, (QStringList{QStringLiteral("PageHeaderBand1:rbPageHeader:"),
+                                   QStringLiteral("QRSubDetail1:Owner:Documento"),
+                                   QStringLiteral("QRSubDetail2:QRSubDetail1:pSalida"),
+                                   QStringLiteral("QRSubDetail3:QRSubDetail2:qdescargo"),
+                                   QStringLiteral("QRSubDetail4:QRSubDetail2:Query1"),
+                                   QStringLiteral("SummaryBand1:rbSummary:")}));
+    EXPECT_EQ(e->findNode(QStringLiteral("QRSubDetail4"))->prop(QStringLiteral("BeforePrint")),
+              QStringLiteral("QRSubDetail4BeforePrint"));
+
+    // A report form of that class builds its controls from it.
+    wexa::ReportForm form(QStringLiteral("Tdescargasrpt"));
+    ASSERT_NE(form.control(QStringLiteral("QRLabelTitulo")), nullptr);
+    EXPECT_EQ(form.control(QStringLiteral("QRLabelTitulo"))->caption, QStringLiteral("INFORME DE DESCARGA"));
+}

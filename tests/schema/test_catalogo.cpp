@@ -116,7 +116,7 @@ TEST(Catalogo, ScreensAreTracedThroughTheirTextsAndTheirBaseForm)
     EXPECT_EQ(p->objetosDirectos, (QStringList{QStringLiteral("PRINCIPAL|dbo.descarga_desperdicio"), QStringLiteral("PRINCIPAL|dbo.partidas"),
                                                QStringLiteral("PRINCIPAL|dbo.saldos"), QStringLiteral("PRINCIPAL|dbo.settings")}));
     // Inherited objects and what the used view itself reads come along.
-    for (const char *id : {"PRINCIPAL|dbo.tipomaterial", "PRINCIPAL|dbo.descarga", "PRINCIPAL|dbo.salidas", "PRINCIPAL|dbo.saldos_necesidad"})
+    for (const char *id : {"PRINCIPAL|dbo.tipomaterial", "PRINCIPAL|dbo.descarga", "PRINCIPAL|dbo.salidas", "PRINCIPAL|dbo.descarga_peps"})
         EXPECT_TRUE(p->usaObjeto(QLatin1String(id))) << id;
     EXPECT_EQ(p->campos.value(QStringLiteral("PRINCIPAL|dbo.partidas")),
               (QStringList{QStringLiteral("clave"), QStringLiteral("fraccion"), QStringLiteral("partidakey")}));

@@ -1,149 +1,447 @@
--- One material need of the batch discharge: consumes the open balances of the incoming lines of
--- the material (or of an alternative of the same unit), oldest import first, writes one
--- discharge row per line consumed and one trace row, and returns the shortfall.
--- Quantities arrive with 6 decimals, shares are taken to 6, amounts are kept to 5 while
--- computed and stored to 4.
+-- The first-in first-out consumption of material needs. Each need takes the open balances of the
+-- incoming lines of its material (or of an alternative of the same unit), oldest import first,
+-- writes one discharge row per line consumed and one trace row, and leaves the shortfall in the
+-- trace. Needs are taken to 6 decimals, shares to 6, amounts are kept to 5 while computed and
+-- stored to 4.
+--
+-- The outgoing lines to explode go into the session's table peps_salida, numbered 1, 2, ... in
+-- the order in which they consume, and the lines of their bills of materials into
+-- peps_estructura; descarga_peps then serves all their needs at once: it reads the candidate
+-- incoming lines of every material once, walks the needs against them in memory and writes
+-- the rows in bulk.
 
--- The work of one need, as a function, so that the batch run calls it without the cost of a
--- procedure call per need. Returns the shortfall. A caller that knows the bill-of-materials line
--- has no alternatives says so, which spares the look-up.
-create or replace function dbo.saldos_necesidad(
-    p_item varchar,
-    p_inc numeric,
-    p_desp numeric,
-    p_merma numeric,
-    p_salidalink bigint,
-    p_psalidalink bigint,
-    p_fechaexport timestamp,
-    p_linea bigint,
-    p_prodmatkey bigint,
-    p_alternos boolean default true)
-returns numeric
+-- Empty lists for this session.
+create or replace procedure dbo.peps_entrada()
 language plpgsql
--- The searches differ only in their parameters: one plan serves them all, instead of planning
--- each search anew.
-set plan_cache_mode = force_generic_plan
 as $$
-declare
-    v_inicial numeric := p_inc + p_desp + p_merma;
-    v_resto numeric := p_inc + p_desp + p_merma;
-    v_pinc numeric := 0;
-    v_pdesp numeric := 0;
-    v_pmerma numeric := 0;
-    v_alternos varchar[];
-    v_codigos varchar[];
-    v_tipos varchar[];
-    v_tipo varchar(2) := '';
-    v_falto numeric;
-    v_factor numeric;
-    v_unitario numeric;
-    v_cant numeric;
-    v_util numeric;
-    v_des numeric;
-    v_mer numeric;
-    v_pesos numeric;
-    c record;
 begin
-    if v_inicial > 0 then
-        v_pinc := round(p_inc * 100 / v_inicial, 6);
-        v_pdesp := round(p_desp * 100 / v_inicial, 6);
-        v_pmerma := round(p_merma * 100 / v_inicial, 6);
-    end if;
-
-    -- Alternatives of this line of this product whose catalogue unit is the need's unit.
-    if p_alternos and exists (select 1 from dbo.alternativo a where a.prodmatkey = p_prodmatkey) then
-        select array_agg(x.clave order by x.clave)
-          into v_alternos
-          from (select distinct trim(a.clave) as clave
-                  from dbo.alternativo a
-                  join dbo.material m on m.clave = a.clave
-                 where a.prodmatkey = p_prodmatkey
-                   and a.productokey = (select pm.productolink from dbo.productomaterial pm
-                                         where pm.prodmatkey = p_prodmatkey limit 1)
-                   and trim(a.clave) <> ''
-                   and a.clave <> p_item
-                   and m.unidad = (select mi.unidad from dbo.material mi
-                                    where mi.clave = p_item limit 1)) x;
-        if v_alternos is not null then
-            v_codigos := array[p_item::varchar] || v_alternos;
-            v_tipos := array['BO'::varchar] || array_fill('AL'::varchar, array[cardinality(v_alternos)]);
-        end if;
-    end if;
-
-    while v_resto > 0.00001 loop
-        if v_codigos is null then
-            select p.partidakey, p.importacionlink, p.saldo, p.cantidad, p.cantidadt, p.val_comercial,
-                   p.unidad, p.unidadt, p.origen, p.ptc, 'BO'::varchar as tipo
-              into c
-              from dbo.partidas p
-             where p.clave = p_item
-               and p.pdescarga = 'SI'
-               and p.saldo > 0.001
-               and p.pfechaimpo <= p_fechaexport
-               and p.pfechavence >= p_fechaexport
-             order by p.pfechaimpo, p.ordendescarga
-             limit 1;
-        else
-            -- One index lookup per candidate code; the oldest line of any of them comes first.
-            select l.*, u.tipo
-              into c
-              from unnest(v_codigos, v_tipos) with ordinality as u(codigo, tipo, n)
-             cross join lateral (
-                    select p.partidakey, p.importacionlink, p.saldo, p.cantidad, p.cantidadt,
-                           p.val_comercial, p.unidad, p.unidadt, p.origen, p.ptc, p.pfechaimpo,
-                           p.ordendescarga
-                      from dbo.partidas p
-                     where p.clave = u.codigo collate dbo.ci
-                       and p.pdescarga = 'SI'
-                       and p.saldo > 0.001
-                       and p.pfechaimpo <= p_fechaexport
-                       and p.pfechavence >= p_fechaexport
-                     order by p.pfechaimpo, p.ordendescarga
-                     limit 1) l
-             order by l.pfechaimpo, l.ordendescarga, u.n
-             limit 1;
-        end if;
-        exit when not found;
-
-        -- The line takes the whole need or its whole balance. A line without quantity has no
-        -- tariff factor nor unit value, and without an exchange rate the dollar value is
-        -- unknown: neither stops the run.
-        v_factor := coalesce(round(c.cantidadt::numeric / nullif(c.cantidad, 0), 4), 0);
-        v_unitario := coalesce(round(c.val_comercial::numeric / nullif(c.cantidad, 0), 4), 0);
-        v_cant := least(c.saldo, v_resto);
-        v_util := round(v_cant * v_pinc / 100, 5);
-        v_des := round(v_cant * v_pdesp / 100, 5);
-        v_mer := round(v_cant * v_pmerma / 100, 5);
-        v_pesos := round(v_util * v_unitario, 5);
-        insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
-                                  merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
-                                  val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
-                                  impuestos_causados, linea, orden, promkey, originalitem, tipoitem)
-        values (c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, v_util, v_des,
-                v_mer, c.unidad::char(5), c.unidadt, c.origen::char(5), v_pesos,
-                round(v_pesos / nullif(c.ptc, 0), 5),
-                round(v_des * v_unitario, 5), round(v_mer * v_unitario, 5),
-                round(v_util * v_factor, 5), round(v_mer * v_factor, 5), round(v_des * v_factor, 5),
-                0, 0, p_linea, 1, p_prodmatkey, p_item, c.tipo);
-        if c.saldo >= v_resto then
-            update dbo.partidas set saldo = saldo - v_resto where partidakey = c.partidakey;
-        else
-            update dbo.partidas set saldo = 0 where partidakey = c.partidakey;
-        end if;
-
-        v_tipo := c.tipo;
-        v_resto := greatest(v_resto - c.saldo, 0);
-    end loop;
-
-    v_falto := case when v_resto < 0.001 then 0 else v_resto end;
-    insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
-                           observacion, prodmatkey, claveoriginal)
-    values (p_psalidalink, p_item, v_inicial, p_linea, round(v_inicial - v_resto, 4), v_falto, 'EST',
-            p_salidalink, v_tipo, p_prodmatkey, p_item);
-    return v_falto;
+    drop table if exists pg_temp.peps_salida;
+    drop table if exists pg_temp.peps_estructura;
+    create temp table peps_salida (
+        s integer,
+        psalidakey bigint,
+        salidalink bigint,
+        -- The outgoing line's place in the queue, for the progress row.
+        orden bigint,
+        fecha timestamp,
+        cantidad numeric,
+        estructura bigint
+    );
+    -- Quantities per unit of product.
+    create temp table peps_estructura (
+        estructura bigint,
+        prodmatkey bigint,
+        item varchar collate dbo.ci,
+        cantidad numeric,
+        desperdicio numeric,
+        merma numeric
+    );
 end;
 $$;
 
+-- Explodes every outgoing line of peps_salida into the lines of its structure, in descending
+-- order of the bill-of-materials key, numbers the needs on from p_linea and serves each one
+-- above p_minimo (all of them when it is null). The batch run (p_corrida) publishes the position
+-- it has reached about once a second, and commits what it writes. p_falto returns the shortfall
+-- of the last need.
+create or replace procedure dbo.descarga_peps(p_corrida boolean, p_linea bigint, p_minimo numeric,
+                                              inout p_falto numeric default null)
+language plpgsql
+as $$
+declare
+    v_salidas integer;
+    -- The outgoing lines: quantity, date, the earliest date of this and every later line, place
+    -- in the queue, and their lines of bill of materials.
+    q_cant numeric[];
+    q_fecha timestamp[];
+    q_piso timestamp[];
+    q_orden bigint[];
+    q_ini integer[];
+    q_fin integer[];
+    -- The lines of bill of materials: quantities per unit, the group of the material's incoming
+    -- lines (0 when it has none) and its list of candidate groups (0 when it has no alternatives).
+    b_cant numeric[];
+    b_desp numeric[];
+    b_merma numeric[];
+    b_grupo integer[];
+    b_lista integer[];
+    b_lista_fin integer[];
+    -- The candidate lists: the material's group, then its alternatives'.
+    a_grupo integer[];
+    a_alterno boolean[];
+    -- The candidate incoming lines, grouped by material code and oldest first within a group.
+    l_saldo numeric[];
+    l_impo timestamp[];
+    l_vence timestamp[];
+    l_orden bigint[];
+    -- Per group: the first line that may still serve a need, and the last line.
+    g_sig integer[];
+    g_fin integer[];
+    -- Per need since the last write: outgoing line, line of bill of materials, explosion
+    -- number, quantity, what it left uncovered and the kind of its last line.
+    t_salida integer[] := '{}';
+    t_bom integer[] := '{}';
+    t_linea bigint[] := '{}';
+    t_total numeric[] := '{}';
+    t_resto numeric[] := '{}';
+    t_tipo text[] := '{}';
+    -- Per consumption since the last write: outgoing line, line of bill of materials, explosion
+    -- number, the need's split, incoming line, quantity, whether the line is of an alternative.
+    c_salida integer[] := '{}';
+    c_bom integer[] := '{}';
+    c_explosion bigint[] := '{}';
+    c_pinc numeric[] := '{}';
+    c_pdesp numeric[] := '{}';
+    c_pmerma numeric[] := '{}';
+    c_linea integer[] := '{}';
+    c_cant numeric[] := '{}';
+    c_alterno boolean[] := '{}';
+    v_necesidades integer := 0;
+    v_tomas integer := 0;
+    v_control integer := 1024;
+    v_lote integer;
+    v_commit timestamptz;
+    v_linea bigint := p_linea;
+    v_q numeric;
+    v_inc numeric;
+    v_desp numeric;
+    v_merma numeric;
+    v_total numeric;
+    v_resto numeric;
+    v_pinc numeric;
+    v_pdesp numeric;
+    v_pmerma numeric;
+    v_cant numeric;
+    v_s numeric;
+    v_fecha timestamp;
+    v_piso timestamp;
+    v_tipo text;
+    v_g integer;
+    v_j integer;
+    v_fin integer;
+    v_mejor integer;
+    v_alterno boolean;
+    v_lista integer;
+begin
+    -- The lines of bill of materials of the structures to explode, in explosion order.
+    drop table if exists pg_temp.peps_bom;
+    create temp table peps_bom as
+    select (row_number() over (order by e.estructura, e.prodmatkey desc))::integer as b, e.*
+      from pg_temp.peps_estructura e
+     where e.estructura in (select s.estructura from pg_temp.peps_salida s);
+    analyze pg_temp.peps_bom;
+    analyze pg_temp.peps_salida;
+
+    -- Alternatives of each line whose catalogue unit is the material's.
+    drop table if exists pg_temp.peps_alterno;
+    create temp table peps_alterno as
+    select x.b, x.clave, row_number() over (partition by x.b order by x.clave) as pos
+      from (select distinct k.b, trim(a.clave) as clave
+              from pg_temp.peps_bom k
+              join dbo.alternativo a on a.prodmatkey = k.prodmatkey
+              join dbo.material m on m.clave = a.clave
+             where a.productokey = (select pm.productolink from dbo.productomaterial pm
+                                     where pm.prodmatkey = k.prodmatkey limit 1)
+               and trim(a.clave) <> ''
+               and a.clave <> k.item
+               and m.unidad = (select mi.unidad from dbo.material mi where mi.clave = k.item limit 1)) x;
+
+    -- One group per code that a need may consume (codes compare as the database compares
+    -- text), and its open lines in first-in first-out order.
+    drop table if exists pg_temp.peps_grupo;
+    create temp table peps_grupo as
+    select (row_number() over ())::integer as grupo, c.clave
+      from (select distinct z.clave
+              from (select item as clave from pg_temp.peps_bom
+                    union all
+                    select clave from pg_temp.peps_alterno) z
+             where z.clave is not null) c;
+
+    -- A line without quantity has no tariff factor nor unit value, and without an exchange rate
+    -- the dollar value is unknown: neither stops the run.
+    drop table if exists pg_temp.peps_linea;
+    create temp table peps_linea as
+    select (row_number() over (order by g.grupo, p.pfechaimpo, p.ordendescarga, p.partidakey))::integer as idx,
+           g.grupo, p.partidakey, p.importacionlink, p.saldo, p.pfechaimpo, p.pfechavence,
+           coalesce(p.ordendescarga, 9223372036854775807) as ordendescarga,
+           p.unidad::char(5) as unidad, p.unidadt, p.origen::char(5) as origen, p.ptc,
+           coalesce(round(p.cantidadt::numeric / nullif(p.cantidad, 0), 4), 0) as factor,
+           coalesce(round(p.val_comercial::numeric / nullif(p.cantidad, 0), 4), 0) as unitario
+      from dbo.partidas p
+      join pg_temp.peps_grupo g on g.clave = p.clave
+     where p.pdescarga = 'SI'
+       and p.saldo > 0.001
+       and p.pfechaimpo is not null
+       and p.pfechavence is not null;
+    analyze pg_temp.peps_linea;
+
+    select array_agg(saldo order by idx), array_agg(pfechaimpo order by idx),
+           array_agg(pfechavence order by idx), array_agg(ordendescarga order by idx)
+      into l_saldo, l_impo, l_vence, l_orden
+      from pg_temp.peps_linea;
+    select array_agg(coalesce(r.ini, 1) order by g.grupo), array_agg(coalesce(r.fin, 0) order by g.grupo)
+      into g_sig, g_fin
+      from pg_temp.peps_grupo g
+      left join (select grupo, min(idx) as ini, max(idx) as fin from pg_temp.peps_linea group by grupo) r
+             on r.grupo = g.grupo;
+
+    -- The candidate lists of the lines with alternatives.
+    drop table if exists pg_temp.peps_lista;
+    create temp table peps_lista as
+    select (row_number() over (order by c.b, c.pos))::integer as idx, c.b, c.pos > 0 as alterno,
+           coalesce(g.grupo, 0) as grupo
+      from (select b, pos, clave from pg_temp.peps_alterno
+            union all
+            select k.b, 0, k.item from pg_temp.peps_bom k
+             where exists (select 1 from pg_temp.peps_alterno a where a.b = k.b)) c
+      left join pg_temp.peps_grupo g on g.clave = c.clave;
+    select array_agg(grupo order by idx), array_agg(alterno order by idx)
+      into a_grupo, a_alterno
+      from pg_temp.peps_lista;
+
+    select array_agg(k.cantidad order by k.b), array_agg(k.desperdicio order by k.b),
+           array_agg(k.merma order by k.b), array_agg(coalesce(g.grupo, 0) order by k.b),
+           array_agg(coalesce(l.ini, 0) order by k.b), array_agg(coalesce(l.fin, 0) order by k.b)
+      into b_cant, b_desp, b_merma, b_grupo, b_lista, b_lista_fin
+      from pg_temp.peps_bom k
+      left join pg_temp.peps_grupo g on g.clave = k.item
+      left join (select b, min(idx) as ini, max(idx) as fin from pg_temp.peps_lista group by b) l on l.b = k.b;
+
+    select count(*), array_agg(s.cantidad order by s.s), array_agg(s.fecha order by s.s),
+           array_agg(s.orden order by s.s), array_agg(coalesce(r.ini, 1) order by s.s),
+           array_agg(coalesce(r.fin, 0) order by s.s)
+      into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin
+      from pg_temp.peps_salida s
+      left join (select estructura, min(b) as ini, max(b) as fin from pg_temp.peps_bom group by estructura) r
+             on r.estructura = s.estructura;
+    v_lote := greatest(65536, coalesce(cardinality(l_saldo), 0), v_salidas);
+    q_piso := q_fecha;
+    for i in reverse v_salidas - 1 .. 1 loop
+        q_piso[i] := least(q_fecha[i], q_piso[i + 1]);
+    end loop;
+
+    v_commit := clock_timestamp();
+    for s in 1 .. v_salidas loop
+        v_q := q_cant[s];
+        v_fecha := q_fecha[s];
+        v_piso := q_piso[s];
+        for b in q_ini[s] .. q_fin[s] loop
+            v_linea := v_linea + 1;
+            v_inc := round(v_q * b_cant[b], 6);
+            v_desp := round(v_q * b_desp[b], 6);
+            v_merma := round(v_q * b_merma[b], 6);
+            v_total := v_inc + v_desp + v_merma;
+            continue when v_total <= p_minimo;
+            v_resto := v_total;
+            if v_total > 0 then
+                v_pinc := round(v_inc * 100 / v_total, 6);
+                v_pdesp := round(v_desp * 100 / v_total, 6);
+                v_pmerma := round(v_merma * 100 / v_total, 6);
+            end if;
+            v_tipo := '';
+            v_lista := b_lista[b];
+            v_necesidades := v_necesidades + 1;
+            if v_lista = 0 then
+                v_g := b_grupo[b];
+                if v_g > 0 and v_resto > 0.00001 then
+                    v_fin := g_fin[v_g];
+                    v_j := g_sig[v_g];
+                    -- Lines used up, or expired for this and every later need, are passed for good.
+                    while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
+                        v_j := v_j + 1;
+                    end loop;
+                    g_sig[v_g] := v_j;
+                    while v_j <= v_fin loop
+                        exit when l_impo[v_j] > v_fecha;
+                        v_s := l_saldo[v_j];
+                        if v_s > 0.001 and l_vence[v_j] >= v_fecha then
+                            -- The line takes the whole need or its whole balance.
+                            v_cant := least(v_s, v_resto);
+                            if v_s >= v_resto then
+                                v_s := round(v_s - v_resto, 4);
+                                v_resto := 0;
+                            else
+                                v_s := 0;
+                                v_resto := v_resto - v_cant;
+                            end if;
+                            l_saldo[v_j] := v_s;
+                            v_tomas := v_tomas + 1;
+                            c_salida[v_tomas] := s;
+                            c_bom[v_tomas] := b;
+                            c_explosion[v_tomas] := v_linea;
+                            c_pinc[v_tomas] := v_pinc;
+                            c_pdesp[v_tomas] := v_pdesp;
+                            c_pmerma[v_tomas] := v_pmerma;
+                            c_linea[v_tomas] := v_j;
+                            c_cant[v_tomas] := v_cant;
+                            c_alterno[v_tomas] := false;
+                            v_tipo := 'BO';
+                            exit when v_resto <= 0.00001;
+                        end if;
+                        v_j := v_j + 1;
+                    end loop;
+                end if;
+            else
+                -- The oldest line of any candidate group comes first; on equal dates and order,
+                -- the material before its alternatives.
+                while v_resto > 0.00001 loop
+                    v_mejor := 0;
+                    for q in v_lista .. b_lista_fin[b] loop
+                        v_g := a_grupo[q];
+                        continue when v_g = 0;
+                        v_fin := g_fin[v_g];
+                        v_j := g_sig[v_g];
+                        while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
+                            v_j := v_j + 1;
+                        end loop;
+                        g_sig[v_g] := v_j;
+                        while v_j <= v_fin loop
+                            if l_impo[v_j] > v_fecha then
+                                v_j := v_fin + 1;
+                                exit;
+                            end if;
+                            exit when l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha;
+                            v_j := v_j + 1;
+                        end loop;
+                        if v_j <= v_fin
+                           and (v_mejor = 0 or l_impo[v_j] < l_impo[v_mejor]
+                                or (l_impo[v_j] = l_impo[v_mejor] and l_orden[v_j] < l_orden[v_mejor])) then
+                            v_mejor := v_j;
+                            v_alterno := a_alterno[q];
+                        end if;
+                    end loop;
+                    exit when v_mejor = 0;
+                    v_s := l_saldo[v_mejor];
+                    v_cant := least(v_s, v_resto);
+                    if v_s >= v_resto then
+                        v_s := round(v_s - v_resto, 4);
+                        v_resto := 0;
+                    else
+                        v_s := 0;
+                        v_resto := v_resto - v_cant;
+                    end if;
+                    l_saldo[v_mejor] := v_s;
+                    v_tomas := v_tomas + 1;
+                    c_salida[v_tomas] := s;
+                    c_bom[v_tomas] := b;
+                    c_explosion[v_tomas] := v_linea;
+                    c_pinc[v_tomas] := v_pinc;
+                    c_pdesp[v_tomas] := v_pdesp;
+                    c_pmerma[v_tomas] := v_pmerma;
+                    c_linea[v_tomas] := v_mejor;
+                    c_cant[v_tomas] := v_cant;
+                    c_alterno[v_tomas] := v_alterno;
+                    v_tipo := case when v_alterno then 'AL' else 'BO' end;
+                end loop;
+            end if;
+            t_salida[v_necesidades] := s;
+            t_bom[v_necesidades] := b;
+            t_linea[v_necesidades] := v_linea;
+            t_total[v_necesidades] := v_total;
+            t_resto[v_necesidades] := v_resto;
+            t_tipo[v_necesidades] := v_tipo;
+        end loop;
+
+        -- About once a second the position reached is published; the rows wait for a batch as
+        -- large as the list of incoming lines, so that every write reads that list for as many
+        -- rows as it holds.
+        if s < v_salidas and v_tomas < v_lote then
+            continue when not p_corrida or v_necesidades < v_control;
+            v_control := v_necesidades + 1024;
+            continue when clock_timestamp() - v_commit < interval '1 second';
+            update dbo.settings set value = (q_orden[s + 1] + 1)::text
+             where settings = 'REGISTRO_ACTUAL_DESCARGA_';
+            commit;
+            v_commit := clock_timestamp();
+            continue;
+        end if;
+
+        insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
+                                  merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
+                                  val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
+                                  impuestos_causados, linea, orden, promkey, originalitem, tipoitem,
+                                  saldodesperdicio)
+        select l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util, x.des, x.mer,
+               l.unidad, l.unidadt, l.origen, round(x.util * l.unitario, 5),
+               round(round(x.util * l.unitario, 5) / nullif(l.ptc, 0), 5),
+               round(x.des * l.unitario, 5), round(x.mer * l.unitario, 5),
+               round(x.util * l.factor, 5), round(x.mer * l.factor, 5), round(x.des * l.factor, 5),
+               0, 0, x.explosion, 1, e.prodmatkey, e.item, case when x.alterno then 'AL' else 'BO' end,
+               -- The waste not yet linked, as the waste linking leaves it.
+               case when round(x.des, 4) <> 0 then x.des end
+          -- Each quantity once, not once per column that uses it.
+          from (select c.*, round(c.cant * c.pinc / 100, 5) as util, round(c.cant * c.pdesp / 100, 5) as des,
+                       round(c.cant * c.pmerma / 100, 5) as mer
+                  from unnest(c_salida, c_bom, c_explosion, c_pinc, c_pdesp, c_pmerma, c_linea, c_cant, c_alterno)
+                       with ordinality as c(s, b, explosion, pinc, pdesp, pmerma, idx, cant, alterno, k)
+                offset 0) x
+          join pg_temp.peps_salida sa on sa.s = x.s
+          join pg_temp.peps_bom e on e.b = x.b
+          join pg_temp.peps_linea l on l.idx = x.idx
+         order by x.k;
+
+        insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
+                               observacion, prodmatkey, claveoriginal)
+        select sa.psalidakey, e.item, u.total, u.linea, round(u.total - u.resto, 4),
+               case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
+               e.prodmatkey, e.item
+          from unnest(t_salida, t_bom, t_linea, t_total, t_resto, t_tipo) with ordinality
+               as u(s, b, linea, total, resto, tipo, m)
+          join pg_temp.peps_salida sa on sa.s = u.s
+          join pg_temp.peps_bom e on e.b = u.b
+         order by u.m;
+
+        -- The balances of the lines taken from since the last write.
+        update dbo.partidas p
+           set saldo = u.saldo
+          from unnest(l_saldo) with ordinality as u(saldo, idx)
+          join pg_temp.peps_linea l on l.idx = u.idx
+         where l.idx in (select x.idx from unnest(c_linea) as x(idx))
+           and p.partidakey = l.partidakey;
+
+        if s = v_salidas then
+            p_falto := case when v_resto < 0.001 then 0 else v_resto end;
+        end if;
+        t_salida := '{}';
+        t_bom := '{}';
+        t_linea := '{}';
+        t_total := '{}';
+        t_resto := '{}';
+        t_tipo := '{}';
+        c_salida := '{}';
+        c_bom := '{}';
+        c_explosion := '{}';
+        c_pinc := '{}';
+        c_pdesp := '{}';
+        c_pmerma := '{}';
+        c_linea := '{}';
+        c_cant := '{}';
+        c_alterno := '{}';
+        v_necesidades := 0;
+        v_tomas := 0;
+        v_control := 1024;
+
+        if p_corrida then
+            if s < v_salidas then
+                update dbo.settings set value = (q_orden[s + 1] + 1)::text
+                 where settings = 'REGISTRO_ACTUAL_DESCARGA_';
+            end if;
+            commit;
+            v_commit := clock_timestamp();
+        end if;
+    end loop;
+
+    drop table if exists pg_temp.peps_lista;
+    drop table if exists pg_temp.peps_linea;
+    drop table if exists pg_temp.peps_grupo;
+    drop table if exists pg_temp.peps_alterno;
+    drop table if exists pg_temp.peps_bom;
+    drop table if exists pg_temp.peps_estructura;
+    drop table if exists pg_temp.peps_salida;
+end;
+$$;
+
+-- One material need on its own: consumes it and returns the shortfall.
 create or replace procedure dbo.saldos(
     p_item varchar,
     p_totincorporado numeric,
@@ -159,9 +457,13 @@ create or replace procedure dbo.saldos(
 language plpgsql
 as $$
 begin
-    p_faltodescarga := dbo.saldos_necesidad(p_item, coalesce(round(p_totincorporado, 6), 0),
-                                            coalesce(round(p_totdesperdiciado, 6), 0),
-                                            coalesce(round(p_totmermado, 6), 0), p_salidalink, p_psalidalink,
-                                            p_fechaexport, p_linea, p_prodmatkey);
+    -- One unit of a product whose bill of materials is the need itself.
+    call dbo.peps_entrada();
+    insert into pg_temp.peps_salida (s, psalidakey, salidalink, orden, fecha, cantidad, estructura)
+    values (1, p_psalidalink, p_salidalink, 0, p_fechaexport, 1, 0);
+    insert into pg_temp.peps_estructura (estructura, prodmatkey, item, cantidad, desperdicio, merma)
+    values (0, p_prodmatkey, p_item, coalesce(round(p_totincorporado, 6), 0),
+            coalesce(round(p_totdesperdiciado, 6), 0), coalesce(round(p_totmermado, 6), 0));
+    call dbo.descarga_peps(false, p_linea - 1, null, p_faltodescarga);
 end;
 $$;

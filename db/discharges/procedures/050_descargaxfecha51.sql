@@ -10,13 +10,16 @@ language plpgsql
 as $$
 declare
     v_total bigint;
-    v_linea bigint := 0;
+    -- The batch run leaves its shortfalls in the trace only.
     v_falto numeric;
-    v_commit timestamptz;
-    v_sal record;
-    v_ent record;
+    v_work_mem text := current_setting('work_mem');
+    v_jit text := current_setting('jit');
 begin
     perform dbo.descarga_exclusiva(true);
+    -- The run works on whole tables at once: its sorts and hashes stay in memory, and its plans
+    -- are not compiled, which would cost more than it saves.
+    perform set_config('work_mem', '256MB', false);
+    perform set_config('jit', 'off', false);
 
     delete from dbo.mensajedescarga;
     delete from dbo.alternativo where clave is null or trim(clave) = '';
@@ -84,59 +87,63 @@ begin
            + coalesce(pm.cant_desperdiciada, 0) > 0
        -- A line outside every structure can never be exploded.
        and pm.estructuralink is not null;
+    -- The run rewrites the columns it later searches by: the planner learns them anew.
+    analyze dbo.estructurasml;
     commit;
 
     call dbo.descarga_estado('Calcula estructura para exportaciones');
     commit;
+    -- Every line takes its document's date (a line without document keeps its own) and, of all
+    -- the structures of its product code started on or before that date, the latest.
     update dbo.psalidas ps
-       set fechadescarga = s.fecha
-      from dbo.salidas s
-     where s.salidakey = ps.salidalink
-       and ps.fechadescarga is distinct from s.fecha;
-    update dbo.psalidas ps
-       set estructurakey = n.estructurakey
-      from (select x.psalidakey,
-                   coalesce((select e.estructurakey
-                               from dbo.productos pr
-                               join dbo.estructuras e on e.productolink = pr.productokey
-                              where pr.cve_producto = x.clave
-                                and e.inicio <= x.fechadescarga
-                              order by e.inicio desc, e.estructurakey desc
-                              limit 1), 0) as estructurakey
-              from dbo.psalidas x) n
+       set fechadescarga = n.fecha, estructurakey = n.estructurakey
+      from (select distinct on (f.psalidakey) f.psalidakey, f.fecha, coalesce(e.estructurakey, 0) as estructurakey
+              from (select y.psalidakey, y.clave,
+                           case when s.salidakey is null then y.fechadescarga else s.fecha end as fecha
+                      from dbo.psalidas y
+                      left join dbo.salidas s on s.salidakey = y.salidalink) f
+              left join (dbo.productos pr join dbo.estructuras e on e.productolink = pr.productokey)
+                     on pr.cve_producto = f.clave and e.inicio <= f.fecha
+             order by f.psalidakey, e.inicio desc, e.estructurakey desc) n
      where n.psalidakey = ps.psalidakey
-       and ps.estructurakey is distinct from n.estructurakey;
+       and (ps.fechadescarga, ps.estructurakey) is distinct from (n.fecha, n.estructurakey);
     commit;
 
     call dbo.descarga_estado('Ordena importaciones');
     commit;
+    -- Every line is written once: the declaration's data copied onto it (a line without
+    -- declaration keeps what it has), "NO" where it has no expiry, and its place among the
+    -- lines that may be discharged, -1 for the others.
     update dbo.partidas p
        set pnumero_ped = n.pnumero_ped, ptc = n.ptc, pdescarga = n.pdescarga,
-           pfechaimpo = n.pfechaimpo, pfechavence = n.pfechavence
-      from (select pa.partidakey, rtrim(i.numero_ped) as pnumero_ped, i.tc::numeric(18,5) as ptc,
-                   case when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
-                        then 'NO' else i.descarga end as pdescarga,
-                   coalesce(i.fechaoriginal, i.fecha) as pfechaimpo,
-                   coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) as pfechavence
-              from dbo.partidas pa
-              join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
-              left join dbo.categorias c on c.categoria = pa.categoria) n
-     where n.partidakey = p.partidakey
-       and (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence)
-           is distinct from (n.pnumero_ped, n.ptc, n.pdescarga, n.pfechaimpo, n.pfechavence);
-    update dbo.partidas set pdescarga = 'NO'
-     where pfechavence is null and pdescarga is distinct from 'NO';
-    update dbo.partidas p
-       set ordendescarga = n.orden
-      from (select partidakey,
-                   case when (pdescarga = 'SI' or pdescarga is null) and pfechavence is not null
+           pfechaimpo = n.pfechaimpo, pfechavence = n.pfechavence, ordendescarga = n.orden
+      from (select m.*,
+                   case when (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
                         then row_number() over (
-                                 partition by (pdescarga = 'SI' or pdescarga is null) and pfechavence is not null
-                                 order by pfechaimpo, importacionlink, partidakey)
+                                 partition by (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
+                                 order by m.pfechaimpo, m.importacionlink, m.partidakey)
                         else -1 end as orden
-              from dbo.partidas) n
+              from (select pa.partidakey, pa.importacionlink,
+                           case when i.ipedimentokey is null then pa.pnumero_ped
+                                else rtrim(i.numero_ped) end as pnumero_ped,
+                           case when i.ipedimentokey is null then pa.ptc else i.tc::numeric(18,5) end as ptc,
+                           case when i.ipedimentokey is null
+                                then case when pa.pfechavence is null then 'NO' else pa.pdescarga end
+                                when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
+                                then 'NO'
+                                else i.descarga end as pdescarga,
+                           case when i.ipedimentokey is null then pa.pfechaimpo
+                                else coalesce(i.fechaoriginal, i.fecha) end as pfechaimpo,
+                           case when i.ipedimentokey is null then pa.pfechavence
+                                else coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses)
+                           end as pfechavence
+                      from dbo.partidas pa
+                      left join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
+                      left join dbo.categorias c on c.categoria = pa.categoria) m) n
      where n.partidakey = p.partidakey
-       and p.ordendescarga is distinct from n.orden;
+       and (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ordendescarga)
+           is distinct from (n.pnumero_ped, n.ptc, n.pdescarga, n.pfechaimpo, n.pfechavence, n.orden);
+    analyze dbo.partidas (clave, saldo, pdescarga, pfechaimpo, pfechavence, ordendescarga);
     commit;
 
     call dbo.descarga_estado('Ordenando exportaciones');
@@ -157,6 +164,7 @@ begin
                     and coalesce(s.fechadescarga, s.fecha) < p_hasta) n on n.psalidakey = x.psalidakey
      where x.psalidakey = ps.psalidakey
        and ps.ordendescarga is distinct from coalesce(n.orden, 0);
+    analyze dbo.psalidas (ordendescarga, cantidad, estructurakey, bloqueado);
     commit;
 
     call dbo.descarga_estado('DESCARGANDO DIRIGIDOS');
@@ -210,42 +218,22 @@ begin
     select coalesce(max(ordendescarga), 0) + 1 into v_total from dbo.psalidas;
     update dbo.settings set value = v_total::text where settings = 'TOTAL_REGISTROS_DESCARGA_';
     commit;
-    v_commit := clock_timestamp();
 
-    for v_sal in
-        select ps.psalidakey, ps.salidalink, ps.cantidad, ps.estructurakey, ps.fechadescarga,
-               ps.ordendescarga
-          from dbo.psalidas ps
-         where ps.ordendescarga > 0
-         order by ps.ordendescarga
-    loop
-        -- Progress is published about once a second; between commits nobody could see it.
-        if clock_timestamp() - v_commit >= interval '1 second' then
-            update dbo.settings set value = (v_sal.ordendescarga + 1)::text
-             where settings = 'REGISTRO_ACTUAL_DESCARGA_';
-            commit;
-            v_commit := clock_timestamp();
-        end if;
-        if v_sal.cantidad > 0.01 and v_sal.estructurakey > 0 then
-            for v_ent in
-                select m.cve_material, m.linea,
-                       round(v_sal.cantidad::numeric(18,8) * coalesce(m.cantidad::numeric(18,8), 0), 6) as inc,
-                       round(v_sal.cantidad::numeric(18,8) * coalesce(m.desperdicio::numeric(18,8), 0), 6) as desp,
-                       round(v_sal.cantidad::numeric(18,8) * coalesce(m.merma::numeric(18,8), 0), 6) as merma,
-                       exists (select 1 from dbo.alternativo a where a.prodmatkey = m.linea) as alternos
-                  from dbo.estructurasml m
-                 where m.estructuralink = v_sal.estructurakey
-                 order by m.linea desc
-            loop
-                v_linea := v_linea + 1;
-                if v_ent.inc + v_ent.desp + v_ent.merma > 0.0001 then
-                    v_falto := dbo.saldos_necesidad(v_ent.cve_material, v_ent.inc, v_ent.desp, v_ent.merma,
-                                                    v_sal.salidalink, v_sal.psalidakey, v_sal.fechadescarga,
-                                                    v_linea, v_ent.linea, v_ent.alternos);
-                end if;
-            end loop;
-        end if;
-    end loop;
+    -- Every queued line with a quantity and a structure is exploded; its needs are numbered
+    -- through the whole run, and those of 0.0001 or less keep their number but consume nothing.
+    call dbo.peps_entrada();
+    insert into pg_temp.peps_salida (s, psalidakey, salidalink, orden, fecha, cantidad, estructura)
+    select row_number() over (order by ps.ordendescarga), ps.psalidakey, ps.salidalink, ps.ordendescarga,
+           ps.fechadescarga, ps.cantidad::numeric(18,8), ps.estructurakey
+      from dbo.psalidas ps
+     where ps.ordendescarga > 0
+       and ps.cantidad > 0.01
+       and ps.estructurakey > 0;
+    insert into pg_temp.peps_estructura (estructura, prodmatkey, item, cantidad, desperdicio, merma)
+    select m.estructuralink, m.linea, m.cve_material, coalesce(m.cantidad::numeric(18,8), 0),
+           coalesce(m.desperdicio::numeric(18,8), 0), coalesce(m.merma::numeric(18,8), 0)
+      from dbo.estructurasml m;
+    call dbo.descarga_peps(true, 0, 0.0001, v_falto);
     update dbo.settings set value = v_total::text
      where settings = 'REGISTRO_ACTUAL_DESCARGA_' and v_total > 1;
 
@@ -263,6 +251,8 @@ begin
         call dbo.descarga_estado('PROCESO FINALIZADO');
     end if;
     commit;
+    perform set_config('work_mem', v_work_mem, false);
+    perform set_config('jit', v_jit, false);
     perform dbo.descarga_libera();
 end;
 $$;

@@ -69,11 +69,10 @@ create table if not exists descdirdesperdicios (
 create index if not exists descdirdesperdicios_descargakey_ix on descdirdesperdicios (descargakey);
 create index if not exists descdirdesperdicios_dirigidokey_ix on descdirdesperdicios (dirigidokey);
 
--- The first-in first-out search: the oldest open line of a material that may be discharged.
--- Lines without balance fall out of the index, so each search reads only open lines.
-create index if not exists partidas_peps_ix on partidas (clave, pfechaimpo, ordendescarga)
-    where pdescarga = 'SI' and saldo > 0.001;
-
 -- Waste documents' directed rows are matched by declaration number and part number.
 create index if not exists dirigido_documento_ix on dirigido (documento, clave);
 
+
+-- The batch run reads each material's incoming lines once, in bulk; the index of its former
+-- search line by line only slowed every write of a balance.
+drop index if exists partidas_peps_ix;

@@ -1,0 +1,317 @@
+#include "incoming/detailimport.h"
+
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/widgets/dbcontrols.h"
+#include "schema/textossql.h"
+
+#include "app/data/connection.h"
+#include <QSqlError>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace wexa {
+
+const TextosPantalla TDetailImport::Sql{{
+    .unidad = QStringLiteral("DetailImport"),
+    .clase = QStringLiteral("TDetailImport"),
+    .titulo = QStringLiteral("Partidas"),
+    .base = QStringLiteral("DialogoPartida"),
+    .archivo = QStringLiteral(__FILE__),
+    .textos = {
+        {QStringLiteral("qCategorias"), QStringLiteral("select * from categorias order by categoria")},
+        {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
+        {QStringLiteral("qPermisos"),
+         QStringLiteral("select distinct numerodepermiso from v_permisos where unidad = :unidad"
+                        " and (fraccion = :fraccion or :fraccion = '98020011') order by numerodepermiso")},
+    }}};
+
+const QStringList TDetailImport::Paises = QStringLiteral(
+    "AFG ALB DEU AND AGO AIA ATG ANT SAU DZA ARG ARM ABW AUS AUT AZE BHS BHR BGD BRB BEL BLZ BEN BMU BLR BOL BIH BWA BRA "
+    "BRN BGR BFA BDI BTN CPV TCD CYM KHM CMR CAN RKE CHL CHN CYP CIA CCK COL COM EMU COG COK PRK KOR CIV CRI HRV CUB CUR "
+    "DNK DJI DMA ECU EGY SLV ARE ERI SVN ESP DSM USA EST ETH FJI PHL FIN FRA GZA GAB GMB GEO GHA GIB GRD GRC GRL GLP GUM "
+    "GTM GNB GNQ GIN GUF GUY HTI HND HKG HUN IND IDN IRQ IRN IRL ISL LHM FLK MNP MHL SLB SJM TKL WLF ISR ITA JAM JPN JOR "
+    "KAZ KEN KIR KWT KGZ LSO LVA LBN LBR LBY LIE LTU LUX MAC MKD MDG MYS MWI MDV MLI MLT MAR MTQ MUS MRT MEX MDA MCO MNG "
+    "MSR MOZ MMR NAM NRU CXI NPL NIC NER NGA NIU NFK NOR NCL NZL OMN PIK ZYA KCD PAK PLW PAN PNG PRY PER PCN PYF POL PRT "
+    "PRI QAT GBR CZE CAF LAO DOM SVK COD RWA REU ROM RUS ESH WSM KNA SMR SPM VCT SHN LCA STP SEN SYC SLE SGP SYR SOM LKA "
+    "ZAF SDN SWE CHE SUR SWZ TJK THA TWN TZA XCH FXA TMP TGO TON TTO TUN TCA TKM TUR TUV UKR UGA URY UZB VUT VEN VNM VGB "
+    "VIR YEM YUG ZMB ZWE PTY RUH").split(QLatin1Char(' '));
+
+const QStringList TDetailImport::Unidades = QStringLiteral(
+    "KG GR ML MCUA MCUB PZA CAB LT PAR KW MI JGO KWH TON BAR GRN DECE CIEN DOCE CAJA BOTELLA").split(QLatin1Char(' '));
+
+namespace {
+
+DBComboBox *listaFija(const QStringList &valores, bool editable = false)
+{
+    auto *c = new DBComboBox;
+    c->setEditable(editable);
+    c->addItems(valores);
+    return c;
+}
+
+QPushButton *igual()
+{
+    auto *b = new QPushButton(QStringLiteral("="));
+    b->setFixedWidth(28);
+    return b;
+}
+
+} // namespace
+
+TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : DialogoPartida(entorno, lineas, owner)
+{
+    setObjectName(QStringLiteral("DetailImport"));
+    auto consulta = [this](const char *nombre) {
+        auto *d = new Dataset(&conexion(), this);
+        d->setObjectName(QString::fromLatin1(nombre));
+        d->setSql(Sql[QString::fromLatin1(nombre)]);
+        return d;
+    };
+    qCategorias = consulta("qCategorias");
+    qAlmacen = consulta("qAlmacen");
+    qPermisos = consulta("qPermisos");
+    qCategorias->open();
+
+    // Group "Partidas ".
+    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
+    auto *f2 = new QPushButton(QStringLiteral("(F2)"));
+    alPulsar(f2, [this] { buscarNumeroParte(true); });
+    auto *menuClave = new QMenu(edClave);
+    auto *buscar = menuClave->addAction(QStringLiteral("Buscar Numero de Parte"));
+    buscar->setShortcut(QKeySequence(Qt::Key_F2));
+    buscar->setShortcutContext(Qt::WidgetShortcut);
+    edClave->addAction(buscar);
+    connect(buscar, &QAction::triggered, this, [this] { accion([this] { buscarNumeroParte(true); }); });
+    for (const auto &[texto, tecla] : {std::pair{"Nuevo Articulo", Qt::Key_F3}, std::pair{"Buscar Articulo", Qt::Key_F4}}) {
+        QAction *a = menuClave->addAction(QString::fromLatin1(texto));
+        a->setShortcut(QKeySequence(tecla));
+    }
+    edClave->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edClave, &QWidget::customContextMenuRequested, this,
+            [this, menuClave](const QPoint &p) { menuClave->popup(edClave->mapToGlobal(p)); });
+    alTeclearClave(edClave);
+    fila(0, QStringLiteral("Clave"), edClave);
+    fila(0, QString(), f2);
+    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
+    descripcion->setReadOnly(true);
+    descripcion->link().onEnable = [descripcion](bool) { descripcion->setReadOnly(true); };
+    fila(0, QStringLiteral("Descripcion"), descripcion);
+    cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
+    cbFraccion->setEditable(true);
+    fila(0, QStringLiteral("Fraccion"), cbFraccion);
+    edNico = enlazar(new DBEdit, QStringLiteral("NICO"));
+    fila(0, QStringLiteral("NICO:"), edNico);
+    connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
+    connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
+
+    auto *prorrateo = new QMenu(this);
+    QAction *calculo = prorrateo->addAction(QStringLiteral("Calculo Dolares y Peso"));
+    connect(calculo, &QAction::triggered, this, [this] {
+        accion([this] {
+            if (QWidget *u = findChild<QWidget *>(QStringLiteral("Unidad")))
+                u->setFocus();
+            calcular([](ValoresPartida &l, const Tasas &) { return Prorratear(l); });
+        });
+    });
+    auto cantidadCon = [&](const QString &columna, bool conMenu) {
+        auto *e = enlazar(new DBNumericEdit, columna);
+        teclasUnidad(e, QStringLiteral("YLK"));
+        if (conMenu) {
+            e->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(e, &QWidget::customContextMenuRequested, this,
+                    [e, prorrateo](const QPoint &p) { prorrateo->popup(e->mapToGlobal(p)); });
+        }
+        return e;
+    };
+    edCantidad = cantidadCon(QStringLiteral("Cantidad"), true);
+    alSalir(edCantidad, [this] { alSalirCantidad(); });
+    fila(0, QStringLiteral("Cantidad"), edCantidad);
+    fila(0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("Unidad")));
+    edCantidadT = cantidadCon(QStringLiteral("CantidadT"), false);
+    fila(0, QStringLiteral("Cantidad Tarifa"), edCantidadT);
+    fila(0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("UnidadT")));
+    edCantidadPedimento = cantidadCon(QStringLiteral("CantidadPedimento"), true);
+    alSalir(edCantidadPedimento, [this] { alSalirCantidad(); });
+    fila(0, QStringLiteral("C. Comercial Pedimento"), edCantidadPedimento);
+    fila(0, QStringLiteral("Unidad Comercial Pedimento"), enlazar(listaFija(Unidades), QStringLiteral("unidadPedimento")));
+
+    edDolares = enlazar(new DBNumericEdit, QStringLiteral("Val_dolares"));
+    btnDolares = igual();
+    btnDolares->setObjectName(QStringLiteral("btnDolares"));
+    conCalculo(btnDolares, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeDolares(l, t); });
+    alSalir(edDolares, [this] {
+        if (FactME == Decimal(1))
+            linea().field(QStringLiteral("ValorME")).setValue(linea().field(QStringLiteral("Val_dolares")).value());
+    });
+    fila(1, QStringLiteral("Valor Dolares"), edDolares);
+    fila(1, QString(), btnDolares);
+    edComercial = enlazar(new DBNumericEdit, QStringLiteral("Val_comercial"));
+    btnComercial = igual();
+    btnComercial->setObjectName(QStringLiteral("btnComercial"));
+    conCalculo(btnComercial, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdePesos(l, t); });
+    fila(1, QStringLiteral("Valor Comercial."), edComercial);
+    fila(1, QString(), btnComercial);
+    edAduana = enlazar(new DBNumericEdit, QStringLiteral("Val_aduanal"));
+    btnAduana = igual();
+    btnAduana->setObjectName(QStringLiteral("btnAduana"));
+    conCalculo(btnAduana, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeAduana(l, t); });
+    fila(1, QStringLiteral("Valor Aduana"), edAduana);
+    fila(1, QString(), btnAduana);
+    edME = enlazar(new DBNumericEdit, QStringLiteral("ValorME"));
+    btnME = igual();
+    btnME->setObjectName(QStringLiteral("btnME"));
+    conCalculo(btnME, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeMonedaExtranjera(l, t); });
+    fila(1, QStringLiteral("Valor Moneda Extranjera:"), edME);
+    fila(1, QString(), btnME);
+    fila(1, QStringLiteral("Pais de Origen"), enlazar(listaFija(Paises, true), QStringLiteral("Origen")));
+    fila(1, QStringLiteral("Vendedor"), enlazar(listaFija(Paises, true), QStringLiteral("paisvendedor")));
+
+    edArancel = enlazar(new DBNumericEdit, QStringLiteral("Arancel"));
+    alSalir(edArancel, [this] {
+        ValoresDataset v(linea());
+        CalcularMontoIgi(v);
+    });
+    fila(2, QStringLiteral("Tasa IGI"), edArancel);
+    fila(2, QStringLiteral("Monto Igi"), enlazar(new DBNumericEdit, QStringLiteral("Montoigi")));
+    fila(2, QStringLiteral("Fp Igi"), enlazar(new DBNumericEdit, QStringLiteral("Fpigi")));
+    edTasaiva = enlazar(new DBNumericEdit, QStringLiteral("Tasaiva"));
+    auto iva = [this] {
+        ValoresDataset v(linea());
+        CalcularMontoIva(v);
+    };
+    alSalir(edTasaiva, iva);
+    fila(2, QStringLiteral("Factor Iva"), edTasaiva);
+    fila(2, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("Montoiva")));
+    fila(2, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("Fpiva")));
+    btnIva = igual();
+    btnIva->setObjectName(QStringLiteral("btnIva"));
+    conCalculo(btnIva, [](ValoresPartida &l, const Tasas &) { return CalcularIvaPorFormaDePago(l); });
+    fila(2, QString(), btnIva);
+    fila(2, QStringLiteral("Tasa C.C."), enlazar(new DBNumericEdit, QStringLiteral("TasaCCompen")));
+    fila(2, QStringLiteral("Monto C.Comp."), enlazar(new DBNumericEdit, QStringLiteral("MontoCCompen")));
+    fila(2, QStringLiteral("Fp C.Comp."), enlazar(new DBNumericEdit, QStringLiteral("FpCCompen")));
+    fila(2, QStringLiteral("Monto IEPS"), enlazar(new DBNumericEdit, QStringLiteral("MontoIEPS")));
+    fila(2, QStringLiteral("Fp IEPS"), enlazar(new DBNumericEdit, QStringLiteral("fpIEPS")));
+
+    auto *categoria = enlazar(new DBLookupComboBox, QStringLiteral("Categoria"));
+    categoria->setListSource(new DataSource(qCategorias, this), QStringLiteral("categoria"), QStringLiteral("categoria"),
+                             QStringLiteral("categoria;meses"));
+    fila(3, QStringLiteral("Categoria"), categoria);
+    fila(3, QStringLiteral("Tipo de Tasa del IGI:"),
+         enlazar(listaFija({QStringLiteral("Tasa general TIGIE"), QStringLiteral("Tasa preferencial"),
+                            QStringLiteral("Tasa prevista prosec"), QStringLiteral("Tasa aplicable regla 8a.")}),
+                 QStringLiteral("TipoTasaIGIE")));
+    auto *permiso = enlazar(new DBLookupComboBox, QStringLiteral("permiso"));
+    permiso->setListSource(new DataSource(qPermisos, this), QStringLiteral("numerodepermiso"),
+                           QStringLiteral("numerodepermiso"));
+    fila(3, QStringLiteral("Permiso:"), permiso);
+    fila(3, QStringLiteral("Fraccion permiso"), enlazar(new DBEdit, QStringLiteral("FRACCIONPERMISO")));
+    edMarca = enlazar(new DBEdit, QStringLiteral("marca"));
+    alSalir(edMarca, iva);
+    fila(3, QStringLiteral("Marca"), edMarca);
+    fila(3, QStringLiteral("Modelo"), enlazar(new DBEdit, QStringLiteral("modelo")));
+    fila(3, QStringLiteral("Serie"), enlazar(new DBEdit, QStringLiteral("serie")));
+    fila(3, QStringLiteral("Ident. AF"), enlazar(listaFija({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
+    fila(3, QStringLiteral("Partida"), enlazar(new DBNumericEdit, QStringLiteral("partida")));
+    auto *aplica = enlazar(new DBCheckBox, QStringLiteral("APLICAA"));
+    aplica->setText(QStringLiteral("Aplica 303"));
+    aplica->setValues(1, 0);
+    fila(3, QString(), aplica);
+    lblTipomaterial = new QLabel;
+    lblTipomaterial->setObjectName(QStringLiteral("lblTipomaterial"));
+    fila(3, QString(), lblTipomaterial);
+    auto mostrarTipo = [this] {
+        const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
+        lblTipomaterial->setText(f ? f->asString() : QString());
+    };
+    DataSource1->dataChanged.add([mostrarTipo](Field *) { mostrarTipo(); });
+
+    // "Ayuda para el Calculo".
+    edFacInc = enlazar(new DBNumericEdit, QStringLiteral("FacInc"));
+    teclasUnidad(edFacInc, QStringLiteral("YLK"));
+    auto *factor = new QPushButton(QStringLiteral("..."));
+    factor->setFixedWidth(28);
+    alPulsar(factor, [this] { factorIncrementables(); });
+    fila(4, QStringLiteral("Factor de Valor en Aduana:"), edFacInc);
+    fila(4, QString(), factor);
+    // "Observaciones".
+    fila(4, QStringLiteral("Observaciones"), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+    fila(4, QStringLiteral("Complemento 1:"), enlazar(new DBEdit, QStringLiteral("complemento1")));
+    fila(4, QStringLiteral("Complemento 2:"), enlazar(new DBEdit, QStringLiteral("complemento2")));
+    fila(4, QStringLiteral("Complemento 3:"), enlazar(new DBEdit, QStringLiteral("complemento3")));
+    // "Datos de FACTURA".
+    fila(4, QStringLiteral("Lote:"), enlazar(new DBEdit, QStringLiteral("lote")));
+    fila(4, QStringLiteral("Factura:"), enlazar(new DBEdit, QStringLiteral("Factura")));
+    fila(4, QStringLiteral("Identificador:"), enlazar(new DBEdit, QStringLiteral("pident")));
+    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("ALMACENKEY"));
+    almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
+    fila(4, QStringLiteral("Almacen:"), almacen);
+    fila(4, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
+    fila(4, QStringLiteral("Incoterm:"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
+    fila(4, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
+    auto *proveedor = enlazar(new DBEdit, QStringLiteral("Proveedor"));
+    auto *buscarProv = new QPushButton(QStringLiteral("..."));
+    buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
+    buscarProv->setFixedWidth(28);
+    alPulsar(buscarProv, [this] { buscarProveedor(); });
+    fila(4, QStringLiteral("Proveedor"), proveedor);
+    fila(4, QString(), buscarProv);
+    // "Acciones".
+    auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
+    alPulsar(nuevo, [this] { nuevoArticulo(true); });
+    auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
+    alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
+    fila(4, QString(), nuevo);
+    fila(4, QString(), articulo);
+
+    // The required columns, in order.
+    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
+    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
+    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
+    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
+    requerir(QStringLiteral("CantidadT"), QStringLiteral("CantidadT, "));
+    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+    requerir(QStringLiteral("Val_comercial"), QStringLiteral("Valor comercial, "));
+    requerir(QStringLiteral("Val_aduanal"), QStringLiteral("Valor aduanal, "));
+    requerir(QStringLiteral("Arancel"), QStringLiteral("Arancel, "));
+    requerirFecha(QStringLiteral("FechaFactura"), QStringLiteral("FechaFactura, "));
+    requerir(QStringLiteral("Factura"), QStringLiteral(" Factura, "));
+
+    tomaFactorDelEncabezado = true;
+    accion([this] { leerPermisos(); });
+}
+
+void TDetailImport::alMostrar()
+{
+    llenarFracciones(cbFraccion);
+    qAlmacen->close();
+    qAlmacen->open();
+    const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
+    lblTipomaterial->setText(f ? f->asString() : QString());
+    edClave->setFocus();
+}
+
+void TDetailImport::alSalirCantidad()
+{
+    Dataset &l = linea();
+    if (l.field(QStringLiteral("Unidad")).asString().trimmed() == l.field(QStringLiteral("UnidadT")).asString().trimmed())
+        l.field(QStringLiteral("CantidadT")).setValue(l.field(QStringLiteral("Cantidad")).value());
+}
+
+void TDetailImport::leerPermisos()
+{
+    Dataset *l = DataSource1->dataset();
+    if (!l || !l->isActive() || cbFraccion->currentText().trimmed().isEmpty())
+        return;
+    qPermisos->close();
+    qPermisos->setParam(QStringLiteral("unidad"), l->field(QStringLiteral("unidad")).asString().trimmed());
+    qPermisos->setParam(QStringLiteral("fraccion"), l->field(QStringLiteral("fraccion")).asString().trimmed());
+    qPermisos->open();
+}
+
+} // namespace wexa

@@ -1,0 +1,352 @@
+#include "incoming/dialogopartida.h"
+
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/data/error.h"
+#include "app/look/presentation.h"
+#include "app/widgets/dbcontrols.h"
+#include "app/widgets/messages.h"
+#include "incoming/catalogos.h"
+#include "incoming/frmfactores.h"
+#include "incoming/vigia.h"
+#include "schema/textossql.h"
+
+#include "app/data/connection.h"
+#include <QSqlError>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace wexa {
+
+namespace {
+
+const TextosPantalla Sql{{
+    .unidad = QStringLiteral("DialogoPartida"),
+    .clase = QStringLiteral("DialogoPartida"),
+    .titulo = QStringLiteral("Partidas"),
+    .base = {},
+    .archivo = QStringLiteral(__FILE__),
+    .textos = {
+        {QStringLiteral("qCodigo"),
+         QStringLiteral("select distinct clave, descripcion, unidad, fraccion, unidadt, nico from material where clave = :clave")},
+        {QStringLiteral("QFracciones"), QStringLiteral("select distinct fraccion from partidas order by fraccion")},
+    }}};
+
+// Writes what the user typed but did not confirm into the line.
+void escribirPendiente(QWidget *control)
+{
+    if (auto *e = qobject_cast<DBEdit *>(control); e && e->link().isModified() && e->link().onFlush)
+        e->link().onFlush();
+    else if (auto *c = qobject_cast<DBComboBox *>(control); c && c->link().isModified() && c->link().onFlush)
+        c->link().onFlush();
+}
+
+} // namespace
+
+DialogoPartida::DialogoPartida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : Pantalla(entorno, owner), DataSource1(new DataSource(lineas ? lineas->dataset() : nullptr, this))
+{
+    setWindowTitle(QStringLiteral("Partidas"));
+    auto *marco = new QVBoxLayout(contenido());
+    rejilla_ = new QGridLayout;
+    rejilla_->setHorizontalSpacing(8);
+    rejilla_->setVerticalSpacing(4);
+    marco->addLayout(rejilla_);
+    marco->addStretch();
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    Aceptar = new QPushButton(QStringLiteral("Aceptar"), contenido());
+    Aceptar->setObjectName(QStringLiteral("Aceptar"));
+    Aceptar->setDefault(true);
+    Cancelar = new QPushButton(QStringLiteral("Cancelar"), contenido());
+    Cancelar->setObjectName(QStringLiteral("Cancelar"));
+    botones->addWidget(Aceptar);
+    botones->addWidget(Cancelar);
+    botones->addStretch();
+    marco->addLayout(botones);
+    connect(Aceptar, &QPushButton::clicked, this, [this] {
+        cancelado = false;
+        cerrar(1);
+    });
+    connect(Cancelar, &QPushButton::clicked, this, [this] {
+        cancelado = true;
+        cerrar(2);
+    });
+}
+
+Dataset &DialogoPartida::linea() const
+{
+    Dataset *ds = DataSource1->dataset();
+    if (!ds)
+        throw Error(QStringLiteral("El dialogo no tiene partidas"));
+    return *ds;
+}
+
+QDateTime DialogoPartida::fechaCero()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+void DialogoPartida::setTC(const Decimal &tc1, const Decimal &vME)
+{
+    tc = tc1;
+    FactME = vME;
+}
+
+void DialogoPartida::requerir(const QString &columna, const QString &texto)
+{
+    requeridos_.append({columna, texto, false});
+}
+
+void DialogoPartida::requerirFecha(const QString &columna, const QString &texto)
+{
+    requeridos_.append({columna, texto, true});
+}
+
+bool DialogoPartida::verifica()
+{
+    Dataset &l = linea();
+    if (l.isEditing())
+        l.updateDataRequested();
+    QString faltan;
+    for (const Requerido &r : requeridos_) {
+        const Field &f = l.field(r.columna);
+        const bool vacio = r.fecha ? (!f.isNull() && f.asDateTime() == fechaCero())
+                                   : (f.isNull() || (f.isText() && f.asString().trimmed().isEmpty()));
+        if (vacio)
+            faltan += r.texto;
+    }
+    if (faltan.isEmpty())
+        return true;
+    showErrorMessage(QStringLiteral("Los siguientes campos estan vacios : ") + faltan);
+    return false;
+}
+
+void DialogoPartida::cerrar(int resultado)
+{
+    if (!cancelado && !verifica())
+        return;
+    cerrando_ = true;
+    done(resultado);
+}
+
+void DialogoPartida::reject()
+{
+    // Escape answers "Cancelar".
+    Cancelar->click();
+}
+
+void DialogoPartida::closeEvent(QCloseEvent *e)
+{
+    if (cerrando_ || cancelado || verifica()) {
+        e->accept();
+        cerrando_ = true;
+        done(2);
+        return;
+    }
+    e->ignore();
+}
+
+void DialogoPartida::showEvent(QShowEvent *e)
+{
+    Pantalla::showEvent(e);
+    cerrando_ = false;
+    accion([this] {
+        Dataset &l = linea();
+        if (tomaFactorDelEncabezado && l.isEditing())
+            l.field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(FactAd));
+        alMostrar();
+    });
+}
+
+void DialogoPartida::fila(int columna, const QString &titulo, QWidget *control, int ancho)
+{
+    while (filas_.size() <= columna)
+        filas_.append(0);
+    const int r = filas_[columna]++;
+    if (!titulo.isEmpty()) {
+        auto *l = new QLabel(titulo, contenido());
+        l->setBuddy(control);
+        rejilla_->addWidget(l, r, columna * 2);
+    }
+    control->setParent(contenido());
+    rejilla_->addWidget(control, r, columna * 2 + 1, 1, ancho * 2 - 1);
+}
+
+void DialogoPartida::calcular(const Calculadora &calculo)
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    l.updateDataRequested();
+    ValoresDataset v(l);
+    calculo(v, tasas());
+}
+
+void DialogoPartida::conCalculo(QPushButton *boton, Calculadora calculo)
+{
+    alPulsar(boton, [this, calculo = std::move(calculo)] { calcular(calculo); });
+}
+
+void DialogoPartida::alSalir(QWidget *control, std::function<void()> reaccion)
+{
+    new Vigia(control, [this, control, reaccion = std::move(reaccion)](QEvent *e) {
+        if (e->type() == QEvent::FocusOut && !cerrando_ && SalioDelControl(e)) {
+            accion([&] {
+                escribirPendiente(control);
+                if (linea().isEditing())
+                    reaccion();
+            });
+        }
+        return false;
+    });
+}
+
+void DialogoPartida::teclasUnidad(DBEdit *caja, const QString &letras)
+{
+    new Vigia(caja, [this, caja, letras](QEvent *e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const QString t = static_cast<QKeyEvent *>(e)->text();
+        if (t.size() != 1 || !letras.contains(t.at(0), Qt::CaseInsensitive))
+            return false;
+        accion([&] {
+            const Decimal valor = ConvertirUnidad(caja->text(), t.at(0));
+            if (caja->link().edit()) {
+                caja->link().setModified(false);
+                caja->link().write(QVariant::fromValue(valor));
+            }
+        });
+        return true;   // the letter itself is not entered
+    });
+}
+
+void DialogoPartida::llenarFracciones(QComboBox *caja)
+{
+    const QString actual = caja->currentText();
+    QSqlQuery q(conexion().db());
+    q.setForwardOnly(true);
+    if (!q.exec(Sql[QStringLiteral("QFracciones")]))
+        throw Error::deSql(q.lastError());
+    QStringList fracciones;
+    while (q.next())
+        if (const QString f = q.value(0).toString().trimmed(); !f.isEmpty() && !fracciones.contains(f))
+            fracciones << f;
+    caja->blockSignals(true);
+    caja->clear();
+    caja->addItems(fracciones);
+    caja->setEditText(actual);
+    caja->blockSignals(false);
+}
+
+void DialogoPartida::buscarNumeroParte(bool conNico)
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    l.updateDataRequested();
+    QSqlQuery q(conexion().db());
+    q.setForwardOnly(true);
+    q.prepare(parseSql(Sql[QStringLiteral("qCodigo")]).text);
+    q.addBindValue(l.field(QStringLiteral("Clave")).asString());
+    if (!q.exec())
+        throw Error::deSql(q.lastError());
+    const bool hay = q.next();
+    auto valor = [&](const char *columna) { return hay ? q.value(QString::fromLatin1(columna)).toString().trimmed() : QString(); };
+    l.field(QStringLiteral("Descripcion")).setValue(valor("descripcion"));
+    l.field(QStringLiteral("Unidad")).setValue(valor("unidad"));
+    l.field(QStringLiteral("UnidadT")).setValue(valor("unidadt"));
+    l.field(QStringLiteral("Fraccion")).setValue(valor("fraccion"));
+    if (conNico)
+        l.field(QStringLiteral("NICO")).setValue(valor("nico"));
+    l.field(QStringLiteral("TipoMat")).setValue(QStringLiteral("SV"));
+}
+
+void DialogoPartida::nuevoArticulo(bool conNico)
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    const QStringList columnas{QStringLiteral("Clave"), QStringLiteral("Descripcion"), QStringLiteral("Fraccion"),
+                               QStringLiteral("Unidad"), QStringLiteral("UnidadT"), QStringLiteral("TipoMat")};
+    auto vaciar = [&] {
+        for (const QString &c : columnas)
+            l.field(c).clear();
+    };
+    vaciar();
+    DialogoCatalogo alta(QStringLiteral("TAltaArticulo"), entorno(), this);
+    if (!alta.existe())
+        return;
+    if (alta.mostrar() != 2) {
+        l.field(QStringLiteral("Clave")).setValue(alta.texto(QStringLiteral("cxDBTextEdit1")));
+        buscarNumeroParte(conNico);
+    } else {
+        vaciar();
+    }
+}
+
+void DialogoPartida::buscarArticulo(QWidget *siguiente)
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    DialogoCatalogo picker(QStringLiteral("TRawMaterials"), entorno(), this);
+    if (picker.mostrar() == 1) {
+        auto tomar = [&](const QString &columna, const char *campo) {
+            l.field(columna).setValue(picker.valor(QStringLiteral("Query1"), QString::fromLatin1(campo)).toString().trimmed());
+        };
+        tomar(QStringLiteral("Clave"), "Clave");
+        tomar(QStringLiteral("Descripcion"), "Descripcion");
+        tomar(QStringLiteral("Unidad"), "unidad");
+        tomar(QStringLiteral("UnidadT"), "unidadt");
+        tomar(QStringLiteral("Fraccion"), "fraccion");
+        l.field(QStringLiteral("TipoMat")).setValue(QStringLiteral("SV"));
+    }
+    if (siguiente)
+        siguiente->setFocus();
+}
+
+void DialogoPartida::buscarProveedor()
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    DialogoCatalogo picker(QStringLiteral("TfrmCProvedores"), entorno(), this);
+    if (picker.mostrar() == 1)
+        l.field(QStringLiteral("Proveedor")).setValue(picker.valor(QStringLiteral("Query1"), QStringLiteral("Clave")).toString().trimmed());
+}
+
+void DialogoPartida::factorIncrementables()
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    TfrmFactores f(this);
+    f.Label1->setText(QStringLiteral("Valor Total Aduana:"));
+    f.Label2->setText(QStringLiteral("Valor Total Comercial:"));
+    if (MostrarModal(&f) == 1)
+        l.field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(f.factor().rounded(6)));
+}
+
+void DialogoPartida::alTeclearClave(DBEdit *clave)
+{
+    connect(clave, &QLineEdit::textEdited, this, [this] {
+        accion([this] {
+            Dataset &l = linea();
+            if (!l.isEditing())
+                return;
+            l.field(QStringLiteral("Descripcion")).clear();
+            l.field(QStringLiteral("Unidad")).clear();
+            l.field(QStringLiteral("UnidadT")).clear();
+        });
+    });
+}
+
+} // namespace wexa

@@ -1,0 +1,133 @@
+#pragma once
+
+// The base of every item-line dialog, of incoming and outgoing documents alike. The dialog has
+// no record of its own: its data source is the owner screen's lines dataset, so each control
+// edits the current line in place, and the owner posts or cancels the line after the dialog
+// closes (EditorDocumento's line-dialog protocol).
+//
+// A dialog describes:
+//  - its controls, bound with enlazar() to the line's columns;
+//  - its required columns, in order, with requerir() / requerirFecha(): verifica() lists the
+//    empty ones after "Los siguientes campos estan vacios : " and keeps the dialog open;
+//  - its calculators: conCalculo(button, calculator) runs one of calculos.h on the line with
+//    the header's rates (tc, FactME); alSalir(control, reaction) reacts when the focus leaves a
+//    box; teclasUnidad(box, "YLK") converts the typed number with the unit letters;
+//  - the part-number lookups and catalogue pickers it offers (import family).
+//
+//     TDetailExport1::TDetailExport1(const wexa::EntornoPantalla &e, wexa::DataSource *lineas, QWidget *o)
+//         : DialogoPartida(e, lineas, o)
+//     {
+//         auto *cantidad = enlazar(new wexa::DBNumericEdit, QStringLiteral("Cantidad"));
+//         teclasUnidad(cantidad, QStringLiteral("YL"));
+//         requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
+//     }
+//
+// Close protocol: "Aceptar" (result 1, Enter) and "Cancelar" (result 2, Escape); any close
+// request other than "Cancelar" runs verifica() first; the window's close box closes with 2.
+
+#include "app/data/decimal.h"
+#include "app/shell/pantalla.h"
+#include "incoming/calculos.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QGridLayout;
+class QPushButton;
+
+namespace wexa {
+
+class DBEdit;
+class DataSource;
+class Dataset;
+
+class DialogoPartida : public Pantalla {
+    Q_OBJECT
+public:
+    DialogoPartida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
+
+    // The header's exchange rate and currency factor; nothing else happens.
+    void setTC(const Decimal &tc1, const Decimal &vME);
+    // The required-field check; true when nothing required is empty.
+    bool verifica();
+
+    Decimal tc;
+    Decimal FactME;
+    Decimal FactAd;          // import family: the header's incrementables factor
+    bool cancelado = false;  // "Cancelar" was pressed
+    // Import family: on show the line's FacInc := FactAd.
+    bool tomaFactorDelEncabezado = false;
+
+    DataSource *DataSource1;
+    QPushButton *Aceptar;
+    QPushButton *Cancelar;
+
+    Dataset &linea() const;
+    // The date-time value 0 of the line columns (30 December 1899).
+    static QDateTime fechaCero();
+
+protected:
+    // Binds a data-aware control (DBEdit, DBComboBox, DBDateEdit, ...) to a column of the line.
+    template <class T>
+    T *enlazar(T *control, const QString &columna)
+    {
+        control->setDataSource(DataSource1);
+        control->setDataField(columna);
+        control->setObjectName(columna);
+        return control;
+    }
+    void requerir(const QString &columna, const QString &texto);
+    void requerirFecha(const QString &columna, const QString &texto);
+
+    // Runs the calculator on the line when the button is pressed (and answers nothing else).
+    using Calculadora = std::function<bool(ValoresPartida &, const Tasas &)>;
+    void conCalculo(QPushButton *boton, Calculadora calculo);
+    void calcular(const Calculadora &calculo);
+    // Runs the reaction when the focus leaves the control, after the control wrote its text.
+    void alSalir(QWidget *control, std::function<void()> reaccion);
+    // The unit letters convert what was typed in the box; the letter itself is not entered.
+    void teclasUnidad(DBEdit *caja, const QString &letras = QStringLiteral("YLK"));
+    Tasas tasas() const { return {tc, FactME}; }
+
+    // The rows of the buttons' bar (Aceptar, Cancelar) under the dialog's own controls.
+    QGridLayout *rejilla() const { return rejilla_; }
+    // A caption and its control on the next row of a column of the grid.
+    void fila(int columna, const QString &titulo, QWidget *control, int ancho = 1);
+
+    // Lists the distinct tariff items of every line into the box's drop-down.
+    void llenarFracciones(QComboBox *caja);
+    // Part-number lookup: the material of the line's Clave fills Descripcion, Unidad, UnidadT,
+    // Fraccion (and NICO), each empty when the key is unknown; TipoMat := 'SV'.
+    void buscarNumeroParte(bool conNico);
+    // "Nuevo Articulo", "Buscar Articulo", the supplier picker, the incrementables factor.
+    void nuevoArticulo(bool conNico);
+    void buscarArticulo(QWidget *siguiente);
+    void buscarProveedor();
+    void factorIncrementables();
+    // Typing in the key box of a line being edited empties what a lookup filled.
+    void alTeclearClave(DBEdit *clave);
+
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+    virtual void alMostrar() {}
+
+private:
+    struct Requerido {
+        QString columna;
+        QString texto;
+        bool fecha = false;
+    };
+    void cerrar(int resultado);
+
+    QList<Requerido> requeridos_;
+    QGridLayout *rejilla_;
+    QList<int> filas_;
+    bool cerrando_ = false;
+};
+
+} // namespace wexa

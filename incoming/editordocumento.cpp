@@ -1,0 +1,567 @@
+#include "incoming/editordocumento.h"
+
+#include "app/data/datasource.h"
+#include "app/data/error.h"
+#include "app/data/pgexec.h"
+#include "app/data/sqltext.h"
+#include "app/data/transaction.h"
+#include "app/look/presentation.h"
+#include "app/shell/dmdescargas.h"
+#include "app/widgets/dbnavigator.h"
+#include "app/widgets/messages.h"
+#include "incoming/dialogopartida.h"
+#include "schema/textossql.h"
+
+#include "app/data/connection.h"
+#include <QSqlError>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace wexa {
+
+FamiliaDocumento FamiliaDocumento::entradas()
+{
+    return {QStringLiteral("importaciones"), QStringLiteral("Ipedimentokey"), QStringLiteral("Numero_ped"),
+            QStringLiteral("Fecha"),         QStringLiteral("partidas"),      QStringLiteral("Partidakey"),
+            QStringLiteral("Importacionlink"), QStringLiteral("tblDialog"),   QStringLiteral("QImport"),
+            QStringLiteral("Errores : "),    QStringLiteral(" El pedimento ya existe"),
+            QStringLiteral("Desea Borrar el registro ?")};
+}
+
+FamiliaDocumento FamiliaDocumento::salidas()
+{
+    return {QStringLiteral("salidas"),   QStringLiteral("SalidaKey"),  QStringLiteral("Documento"),
+            QStringLiteral("Fecha"),     QStringLiteral("psalidas"),   QStringLiteral("Psalidakey"),
+            QStringLiteral("Salidalink"), QStringLiteral("Table2"),    QStringLiteral("QExport"),
+            QStringLiteral("Error en los siguientes campos: "), QStringLiteral(" El pedimento ya existe "),
+            QStringLiteral("Desea borrar el registro ?")};
+}
+
+EditorDocumento::EditorDocumento(const EntornoPantalla &entorno, const FamiliaDocumento &familia,
+                                 const TextosPantalla &sql, QWidget *owner)
+    : Pantalla(entorno, owner), familia_(familia), sql_(sql)
+{
+    Table1 = new Dataset(&conexion(), this);
+    Table1->setObjectName(QStringLiteral("Table1"));
+    DataSource1 = new DataSource(Table1, this);
+    lineas = new Dataset(&conexion(), this);
+    lineas->setObjectName(familia_.textoPartidas);
+    DataSource2 = new DataSource(lineas, this);
+    qFiltros = new Dataset(&conexion(), this);
+    qFiltros->setObjectName(QStringLiteral("qFiltros"));
+    dsFiltros = new DataSource(qFiltros, this);
+    Totales = new Dataset(&conexion(), this);
+    Totales->setObjectName(QStringLiteral("Totales"));
+    DataSource3 = new DataSource(Totales, this);
+
+    Table1->setUpdateTable(familia_.tablaEncabezado, familia_.claveEncabezado);
+    lineas->setUpdateTable(familia_.tablaPartidas, familia_.clavePartida);
+    lineas->setSql(sql_[familia_.textoPartidas]);
+    lineas->setMasterSource(DataSource1);
+    construir();
+    enlazarEventos();
+}
+
+EditorDocumento::~EditorDocumento()
+{
+    // The grids go before the datasets they show.
+    delete PageControl1;
+    delete gridPeriodos;
+}
+
+void EditorDocumento::construir()
+{
+    auto *principal = new QHBoxLayout(contenido());
+    principal->setContentsMargins(4, 4, 4, 4);
+
+    cxGroupBox3 = new QGroupBox(QStringLiteral("Periodos de Fechas"), contenido());
+    cxGroupBox3->setObjectName(QStringLiteral("cxGroupBox3"));
+    cxGroupBox3->setFixedWidth(180);
+    auto *lp = new QVBoxLayout(cxGroupBox3);
+    lblPeriodos = new QLabel(cxGroupBox3);
+    lblPeriodos->setAlignment(Qt::AlignCenter);
+    QFont negrita = lblPeriodos->font();
+    negrita.setBold(true);
+    lblPeriodos->setFont(negrita);
+    lp->addWidget(lblPeriodos);
+    gridPeriodos = new DataGrid(cxGroupBox3);
+    gridPeriodos->setObjectName(QStringLiteral("gridPeriodos"));
+    gridPeriodos->setDataSource(dsFiltros);
+    gridPeriodos->setReadOnly(true);
+    {
+        GridColumn anio{QStringLiteral("yy"), QStringLiteral("Año")};
+        anio.width = 50;
+        GridColumn mes{QStringLiteral("mm"), QStringLiteral("Mes")};
+        mes.width = 40;
+        GridColumn ver;
+        ver.caption = QStringLiteral(" ");
+        ver.kind = GridColumn::Kind::Button;
+        ver.buttonText = QStringLiteral("Ver");
+        ver.width = 44;
+        gridPeriodos->setColumns({anio, mes, ver});
+    }
+    lp->addWidget(gridPeriodos, 1);
+    principal->addWidget(cxGroupBox3);
+
+    auto *derecha = new QVBoxLayout;
+    principal->addLayout(derecha, 1);
+    panelTitulos = new QWidget(contenido());
+    panelTitulos->setObjectName(QStringLiteral("panelTitulos"));
+    derecha->addWidget(panelTitulos);
+
+    auto *barra = new QHBoxLayout;
+    navEncabezado = new DBNavigator(contenido());
+    navEncabezado->setObjectName(QStringLiteral("DBNavigator2"));
+    navEncabezado->setDataSource(DataSource1);
+    barra->addWidget(navEncabezado);
+    BitBtn1 = new QPushButton(QStringLiteral("Salvar los Cambios"), contenido());
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setEnabled(false);
+    barra->addWidget(BitBtn1);
+    barra->addStretch();
+    FlatComboBox1 = new QComboBox(contenido());
+    FlatComboBox1->setObjectName(QStringLiteral("FlatComboBox1"));
+    FlatComboBox1->setEditable(true);
+    barra->addWidget(FlatComboBox1);
+    Edit971 = new QLineEdit(contenido());
+    Edit971->setObjectName(QStringLiteral("Edit971"));
+    Edit971->setMinimumWidth(180);
+    barra->addWidget(Edit971);
+    ToolbarButton971 = new QToolButton(contenido());
+    ToolbarButton971->setObjectName(QStringLiteral("ToolbarButton971"));
+    ToolbarButton971->setText(QStringLiteral("Buscar"));
+    barra->addWidget(ToolbarButton971);
+    derecha->addLayout(barra);
+
+    PageControl1 = new QTabWidget(contenido());
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tabDatos = new QWidget;
+    tabDatos->setObjectName(QStringLiteral("tabDatos"));
+    tabBuscar = new QWidget;
+    tabBuscar->setObjectName(QStringLiteral("tabBuscar"));
+    PageControl1->addTab(tabDatos, QStringLiteral("Datos"));
+    PageControl1->addTab(tabBuscar, QStringLiteral("Buscar"));
+    derecha->addWidget(PageControl1, 1);
+
+    auto *ld = new QVBoxLayout(tabDatos);
+    areaEncabezado = new QWidget(tabDatos);
+    areaEncabezado->setObjectName(QStringLiteral("areaEncabezado"));
+    ld->addWidget(areaEncabezado);
+    pestanas = new QTabWidget(tabDatos);
+    pestanas->setObjectName(QStringLiteral("pestanas"));
+    ld->addWidget(pestanas);
+    zonaPartidas = new QVBoxLayout;
+    DBNavigator1 = new DBNavigator(tabDatos);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setDataSource(DataSource2);
+    DBNavigator1->setDeleteQuestion(familia_.preguntaBorrarPartida);
+    zonaPartidas->addWidget(DBNavigator1);
+    DBGridlist = new DataGrid(tabDatos);
+    DBGridlist->setObjectName(QStringLiteral("DBGridlist"));
+    DBGridlist->setDataSource(DataSource2);
+    DBGridlist->setReadOnly(true);
+    DBGridlist->setFooterVisible(true);
+    zonaPartidas->addWidget(DBGridlist, 1);
+    ld->addLayout(zonaPartidas, 1);
+
+    auto *lb = new QVBoxLayout(tabBuscar);
+    gridBuscar = new DataGrid(tabBuscar);
+    gridBuscar->setObjectName(QStringLiteral("gridBuscar"));
+    gridBuscar->setDataSource(DataSource1);
+    lb->addWidget(gridBuscar);
+
+    RxPopupMenu1 = new QMenu(DBGridlist);
+    RxPopupMenu1->setObjectName(QStringLiteral("RxPopupMenu1"));
+    mnuAgregar = RxPopupMenu1->addAction(QStringLiteral("&Agregar"));
+    mnuAgregar->setShortcut(QKeySequence(Qt::Key_Insert));
+    mnuBorrar = RxPopupMenu1->addAction(QStringLiteral("Borrar"));
+    mnuBorrar->setShortcut(QKeySequence(Qt::Key_Delete));
+    mnuModificar = RxPopupMenu1->addAction(QStringLiteral("M&odificar"));
+    mnuModificar->setShortcut(QKeySequence(Qt::Key_F2));
+    mnuActualizar = RxPopupMenu1->addAction(QStringLiteral("Actualizar"));
+    for (QAction *a : RxPopupMenu1->actions()) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        DBGridlist->addAction(a);
+    }
+    DBGridlist->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridlist->tableView(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        RxPopupMenu1->popup(DBGridlist->tableView()->viewport()->mapToGlobal(p));
+    });
+}
+
+void EditorDocumento::enlazarEventos()
+{
+    connect(gridPeriodos, &DataGrid::buttonClicked, this, [this](int, int fila) { accion([&] { elegirPeriodo(fila); }); });
+    connect(gridBuscar, &DataGrid::buttonClicked, this, [this](int, int fila) { accion([&] { verDocumento(fila); }); });
+    alPulsar(BitBtn1, [this] { salvar(); });
+    alPulsar(ToolbarButton971, [this] { buscar(); });
+    connect(Edit971, &QLineEdit::returnPressed, this, [this] { accion([this] { buscar(); }); });
+    connect(mnuAgregar, &QAction::triggered, this, [this] { accion([this] { agregarPartida(); }); });
+    connect(mnuModificar, &QAction::triggered, this, [this] { accion([this] { modificarPartida(); }); });
+    connect(mnuBorrar, &QAction::triggered, this, [this] { accion([this] { borrarPartida(); }); });
+    connect(mnuActualizar, &QAction::triggered, this, [this] { accion([this] { actualizarPartidas(); }); });
+
+    Table1->onNewRecord.add([this](Dataset &ds) {
+        ds.field(familia_.claveEncabezado).setValue(dm().Generador(familia_.tablaEncabezado, familia_.claveEncabezado));
+        valoresEncabezado(ds);
+    });
+    Table1->afterInsert.add([this](Dataset &) {
+        PageControl1->setCurrentWidget(tabDatos);
+        if (QWidget *w = primerControl())
+            w->setFocus();
+    });
+    Table1->beforePost.add([this](Dataset &ds) {
+        const QString texto = errores(ds);
+        if (!texto.isEmpty())
+            throw Error(familia_.prefijoErrores + texto);
+        antesDeGuardarEncabezado(ds);
+    });
+    Table1->afterPost.add([this](Dataset &) {
+        // A new month is listed at once.
+        qFiltros->refresh();
+    });
+    Table1->afterOpen.add([this](Dataset &ds) { actualizarVisibilidad(!ds.isEmpty()); });
+    Table1->stateChanged.add([this](DatasetState s) {
+        BitBtn1->setEnabled(s == DatasetState::Insert || s == DatasetState::Edit);
+        if (s == DatasetState::Insert || s == DatasetState::Edit)
+            PageControl1->setCurrentWidget(tabDatos);
+        if (s != DatasetState::Inactive)
+            actualizarVisibilidad(s != DatasetState::Insert);
+    });
+
+    lineas->onNewRecord.add([this](Dataset &l) {
+        l.field(familia_.ligaPartida).setValue(Table1->field(familia_.claveEncabezado).value());
+        l.field(familia_.clavePartida).setValue(dm().Generador(familia_.tablaPartidas, familia_.clavePartida));
+        for (const QString &c : ordenRecordados_)
+            l.field(c).setValue(recordados_.value(c.toLower()));
+        valoresPartida(l);
+    });
+    lineas->afterInsert.add([this](Dataset &) { DBGridlist->setFocus(); });
+    lineas->beforePost.add([this](Dataset &l) {
+        recordar(l);
+        if (Table1->state() == DatasetState::Insert)
+            Table1->post();
+        antesDeGuardarPartida(l);
+    });
+    lineas->beforeApply.add([this](Dataset &l, UpdateKind kind) {
+        if (kind == UpdateKind::Delete) {
+            antesDeBorrar(l);
+            for (const QString &paso : borrados_.value(lineas))
+                ejecutarTexto(paso, l);
+            return;
+        }
+        alAplicarPartida(l, kind);
+    });
+    auto releerTotales = [this](Dataset &) {
+        if (Totales->isActive())
+            Totales->refresh();
+    };
+    lineas->afterPost.add(releerTotales);
+    lineas->afterDelete.add(releerTotales);
+
+    Table1->beforeApply.add([this](Dataset &ds, UpdateKind kind) {
+        if (kind != UpdateKind::Delete)
+            return;
+        antesDeBorrar(ds);
+        for (const QString &paso : borrados_.value(Table1))
+            ejecutarTexto(paso, ds);
+    });
+}
+
+QString EditorDocumento::errores(Dataset &ds)
+{
+    QString texto;
+    for (const Verificacion &v : verificaciones_)
+        if (v.falla(ds))
+            texto += v.texto;
+    // The duplicate number, over every document of the table whatever its kind.
+    QSqlQuery q(conexion().db());
+    q.setForwardOnly(true);
+    const ParsedSql p = parseSql(sql_[familia_.textoDuplicados]);
+    if (!q.prepare(p.text))
+        throw Error::deSql(q.lastError());
+    for (int i : p.occurrences) {
+        const QString &n = p.names.at(i);
+        q.addBindValue(bindableValue(n == QLatin1String("documento") ? ds.field(familia_.campoNumero).value()
+                                                                      : ds.field(n).value()));
+    }
+    if (!q.exec())
+        throw Error::deSql(q.lastError());
+    if (q.next())
+        texto += familia_.textoDuplicado;
+    return texto;
+}
+
+void EditorDocumento::verificar(const QString &texto, std::function<bool(Dataset &)> falla)
+{
+    verificaciones_.append({texto, std::move(falla)});
+}
+
+void EditorDocumento::verificarTexto(const QString &columna, const QString &texto)
+{
+    verificar(texto, [columna](Dataset &ds) { return ds.field(columna).asString().trimmed().isEmpty(); });
+}
+
+void EditorDocumento::verificarFecha(const QString &columna, const QString &texto)
+{
+    verificar(texto, [columna](Dataset &ds) {
+        const Field &f = ds.field(columna);
+        return f.isNull() || !f.asDateTime().isValid() || f.asDateTime() == DialogoPartida::fechaCero();
+    });
+}
+
+void EditorDocumento::verificarPositivo(const QString &columna, const QString &texto)
+{
+    verificar(texto, [columna](Dataset &ds) {
+        const Field &f = ds.field(columna);
+        return f.isNull() || f.asDecimal().signum() <= 0;
+    });
+}
+
+void EditorDocumento::declararBusqueda(const QString &modo, const QString &texto)
+{
+    busquedas_.append({modo, texto});
+    if (!modo.isEmpty() && FlatComboBox1->findText(modo) < 0) {
+        FlatComboBox1->addItem(modo);
+        if (FlatComboBox1->count() == 1)
+            FlatComboBox1->setCurrentIndex(0);
+    }
+}
+
+void EditorDocumento::declararBorrado(Dataset *ds, const QStringList &pasos)
+{
+    borrados_.insert(ds, pasos);
+}
+
+void EditorDocumento::declararRecordados(const QHash<QString, QVariant> &iniciales, const QString &condicion)
+{
+    recordados_.clear();
+    ordenRecordados_.clear();
+    for (auto it = iniciales.cbegin(); it != iniciales.cend(); ++it) {
+        recordados_.insert(it.key().toLower(), it.value());
+        ordenRecordados_ << it.key();
+    }
+    condicionRecordar_ = condicion;
+}
+
+QVariant EditorDocumento::recordado(const QString &columna) const
+{
+    return recordados_.value(columna.toLower());
+}
+
+void EditorDocumento::recordar(Dataset &l)
+{
+    if (ordenRecordados_.isEmpty() || (!condicionRecordar_.isEmpty() && l.field(condicionRecordar_).isNull()))
+        return;
+    // A value that cannot be read is not remembered; the save goes on.
+    for (const QString &c : ordenRecordados_)
+        if (Field *f = l.findField(c))
+            recordados_.insert(c.toLower(), f->value());
+}
+
+void EditorDocumento::columnasBuscar(const QList<GridColumn> &columnas)
+{
+    GridColumn ver;
+    ver.caption = QStringLiteral(" ");
+    ver.kind = GridColumn::Kind::Button;
+    ver.buttonText = QStringLiteral(" Ver ");
+    ver.width = 48;
+    QList<GridColumn> todas{ver};
+    todas << columnas;
+    gridBuscar->setColumns(todas);
+}
+
+void EditorDocumento::columnasPartidas(const QList<GridColumn> &columnas)
+{
+    DBGridlist->setColumns(columnas);
+}
+
+QString EditorDocumento::usuario() const
+{
+    return entorno().dm ? entorno().dm->usuario : QString();
+}
+
+void EditorDocumento::ejecutarTexto(const QString &nombre, const Dataset &fila)
+{
+    const ParsedSql p = parseSql(sql_[nombre]);
+    QVariantList valores;
+    for (const QString &n : p.names) {
+        if (n == QLatin1String("usuario"))
+            valores << usuario();
+        else if (const Field *f = fila.findField(n))
+            valores << f->value();
+        else
+            throw Error(QStringLiteral("No se encontro el parametro %1").arg(n));
+    }
+    execParams(conexion().db(), p.dollarText, valores);
+}
+
+void EditorDocumento::abrirConSql(const QString &texto, const std::function<void()> &parametros)
+{
+    Table1->close();
+    Table1->setSql(texto);
+    parametros();
+    Table1->open();   // its lines and totals follow it
+}
+
+void EditorDocumento::abrir()
+{
+    for (const TextoSql &t : sql_.datos().textos)
+        if (t.nombre == QLatin1String("Totales")) {
+            Totales->setSql(t.sql);
+            Totales->setMasterSource(DataSource1);
+        }
+    qFiltros->setSql(sql_[QStringLiteral("qFiltros")]);
+    qFiltros->open();
+    QDate inicio(2000, 1, 1);
+    if (!qFiltros->isEmpty()) {
+        qFiltros->first();
+        inicio = QDate(qFiltros->field(QStringLiteral("yy")).asInt(), qFiltros->field(QStringLiteral("mm")).asInt(), 1);
+    }
+    cargarPeriodo(inicio);
+}
+
+void EditorDocumento::cargarPeriodo(const QDate &inicio)
+{
+    Table1->checkBrowseMode();
+    desde_ = inicio;
+    hasta_ = inicio.addMonths(1);
+    abrirConSql(sql_[QStringLiteral("Table1")], [this] {
+        Table1->setParam(QStringLiteral("desde"), desde_.startOfDay());
+        Table1->setParam(QStringLiteral("hasta"), hasta_.startOfDay());
+    });
+    PageControl1->setCurrentWidget(tabBuscar);
+}
+
+void EditorDocumento::elegirPeriodo(int fila)
+{
+    qFiltros->setRecNo(fila);
+    cargarPeriodo(QDate(qFiltros->field(QStringLiteral("yy")).asInt(), qFiltros->field(QStringLiteral("mm")).asInt(), 1));
+}
+
+void EditorDocumento::buscar()
+{
+    const QString modo = FlatComboBox1->currentText();
+    QString texto;
+    for (const auto &b : busquedas_)
+        if (b.first.isEmpty() || b.first == modo) {
+            texto = b.second;
+            break;
+        }
+    if (!texto.isEmpty()) {
+        Table1->checkBrowseMode();
+        abrirConSql(sql_[texto], [this] { Table1->setParam(QStringLiteral("texto"), Edit971->text()); });
+    }
+    PageControl1->setCurrentWidget(tabBuscar);
+}
+
+void EditorDocumento::salvar()
+{
+    if (Table1->isEditing())
+        Table1->post();
+}
+
+void EditorDocumento::verDocumento(int fila)
+{
+    Table1->setRecNo(fila);
+    PageControl1->setCurrentWidget(tabDatos);
+}
+
+void EditorDocumento::actualizarVisibilidad(bool abierto)
+{
+    DBGridlist->setVisible(abierto);
+    DBNavigator1->setVisible(abierto);
+}
+
+void EditorDocumento::agregarPartida()
+{
+    dialogoPartida(true);
+}
+
+void EditorDocumento::modificarPartida()
+{
+    if (lineas->isEmpty())
+        return;
+    dialogoPartida(false);
+}
+
+void EditorDocumento::borrarPartida()
+{
+    if (lineas->isEmpty() || !confirmMessage(familia_.preguntaBorrarPartida))
+        return;
+    lineas->remove();
+}
+
+void EditorDocumento::actualizarPartidas()
+{
+    lineas->refresh();
+}
+
+void EditorDocumento::dialogoPartida(bool nueva)
+{
+    std::unique_ptr<DialogoPartida> dialogo(crearDialogoPartida());
+    if (nueva)
+        lineas->append();
+    else
+        lineas->edit();
+    const Field *tc = Table1->findField(QStringLiteral("tc"));
+    const Field *fme = Table1->findField(QStringLiteral("FactorME"));
+    dialogo->setTC(tc ? tc->asDecimal() : Decimal(), fme ? fme->asDecimal() : Decimal());
+    prepararDialogo(*dialogo);
+    const int resultado = MostrarModal(dialogo.get());
+    dialogo.reset();
+    if (resultado == 1)
+        guardarPartida();
+    else
+        lineas->cancel();
+}
+
+void EditorDocumento::guardarPartida()
+{
+    if (!lineas->isEditing())
+        return;
+    if (Table1->state() != DatasetState::Insert) {
+        lineas->post();
+        return;
+    }
+    // The new header and its line reach the database together or not at all.
+    Transaction tx(conexion().db());
+    try {
+        lineas->post();
+        tx.commit();
+    } catch (...) {
+        if (Table1->state() == DatasetState::Browse) {
+            tx.rollback();
+            // The header was posted inside the transaction that failed: read the period again.
+            Table1->refresh();
+        }
+        throw;
+    }
+}
+
+void EditorDocumento::showEvent(QShowEvent *e)
+{
+    Pantalla::showEvent(e);
+    accion([this] {
+        alMostrar();
+        if (Totales->isActive())
+            Totales->refresh();
+        PageControl1->setCurrentWidget(tabBuscar);
+        if (pestanas->count() > 0)
+            pestanas->setCurrentIndex(0);
+    });
+}
+
+} // namespace wexa

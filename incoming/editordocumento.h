@@ -1,0 +1,229 @@
+#pragma once
+
+// The header-and-lines editor of the customs documents, incoming and outgoing: one header
+// dataset (Table1) with its lines (the family's lines dataset) as detail, a side list of
+// periods through which the headers are loaded one month at a time, a search box, the pages
+// "Datos" and "Buscar", the checks before each header post collected into one message, keys
+// from the key generator, defaults and remembered last-line values for new lines, the modal
+// line dialog, the delete sequences and the balance of a saved line.
+//
+// A document screen describes its family (FamiliaDocumento), hands over its SQL texts (its
+// TextosPantalla, with the texts named below), and in its constructor:
+//   - builds its header controls on areaEncabezado (and pestanas), its title on panelTitulos;
+//   - declares its checks in order (verificarTexto, verificarFecha, verificarPositivo, verificar);
+//     the duplicate-number test runs last by itself;
+//   - declares its search modes (declararBusqueda), the columns of its grids (columnasBuscar,
+//     columnasPartidas), the delete steps of a header and of a line (declararBorrado) and the
+//     line columns it remembers for the next new line (declararRecordados);
+//   - calls abrir() last.
+// It overrides the hooks it needs: valoresEncabezado / valoresPartida (defaults), the hooks
+// before a post, alAplicarPartida (inside the line's own transaction: the balance), antesDeBorrar
+// (a refusal such as a blocked document), crearDialogoPartida and prepararDialogo.
+//
+// SQL texts the editor runs, by name in the screen's TextosPantalla:
+//   "qFiltros"                 the periods: columns yy, mm, newest first;
+//   "Table1"                   the headers of a period: parameters :desde, :hasta;
+//   familia.textoPartidas      the lines of the current header (parameter: the header key's name);
+//   familia.textoDuplicados    the duplicate test: :documento (the number typed) and the key;
+//   "Totales"                  (optional) totals of the current header, a detail of the header;
+//   the texts of declararBusqueda (parameter :texto, the typed text) and of declararBorrado
+//   (parameters: :usuario, the signed-in user, and the deleted row's columns by name).
+//
+//     class TfrmModRegularizacion : public wexa::EditorDocumento {
+//     public:
+//         TfrmModRegularizacion(const wexa::EntornoPantalla &e, QWidget *o)
+//             : EditorDocumento(e, wexa::FamiliaDocumento::salidas(), Sql, o)
+//         {
+//             ... controls on areaEncabezado ...
+//             verificarTexto(QStringLiteral("Documento"), QStringLiteral(" Falta Pedimento "));
+//             declararBusqueda(QStringLiteral("Pedimento:"), QStringLiteral("Table1.Pedimento"));
+//             declararBorrado(Table1, {QStringLiteral("SP_SalidasBorradas"), QStringLiteral("ScriptDelDescargaPed"),
+//                                      QStringLiteral("QDelpartidas")});
+//             abrir();
+//         }
+//         wexa::DialogoPartida *crearDialogoPartida() override { return new TDetailExportR(entorno(), DataSource2, this); }
+//         void antesDeBorrar(wexa::Dataset &ds) override { ... throw wexa::Error(" El pedimento esta bloqueado "); }
+//         static const wexa::TextosPantalla Sql;
+//     };
+
+#include "app/data/dataset.h"
+#include "app/shell/pantalla.h"
+#include "app/widgets/datagrid.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace wexa {
+
+class DBNavigator;
+class DataSource;
+class DialogoPartida;
+class TextosPantalla;
+
+// Where a family keeps its documents and how its screens word what they refuse.
+struct FamiliaDocumento {
+    QString tablaEncabezado;        // importaciones | salidas
+    QString claveEncabezado;        // Ipedimentokey | SalidaKey
+    QString campoNumero;            // Numero_ped | Documento
+    QString campoFecha;             // Fecha
+    QString tablaPartidas;          // partidas | psalidas
+    QString clavePartida;           // Partidakey | Psalidakey
+    QString ligaPartida;            // Importacionlink | Salidalink
+    QString textoPartidas;          // tblDialog | Table2: the lines dataset and its SQL text
+    QString textoDuplicados;        // QImport | QExport
+    QString prefijoErrores;         // "Errores : " | "Error en los siguientes campos: "
+    QString textoDuplicado;         // " El pedimento ya existe" | " El pedimento ya existe "
+    QString preguntaBorrarPartida;  // "Desea Borrar el registro ?" | "Desea borrar el registro ?"
+
+    static FamiliaDocumento entradas();
+    static FamiliaDocumento salidas();
+};
+
+class EditorDocumento : public Pantalla {
+    Q_OBJECT
+public:
+    EditorDocumento(const EntornoPantalla &entorno, const FamiliaDocumento &familia, const TextosPantalla &sql,
+                    QWidget *owner = nullptr);
+    ~EditorDocumento() override;
+
+    const FamiliaDocumento &familia() const { return familia_; }
+    const TextosPantalla &sql() const { return sql_; }
+
+    // Datasets and their data sources.
+    Dataset *Table1;         // headers
+    Dataset *lineas;         // lines of the current header (tblDialog, Table2)
+    Dataset *qFiltros;       // periods
+    Dataset *Totales;        // totals of the current header (when the screen has them)
+    DataSource *DataSource1;
+    DataSource *DataSource2;
+    DataSource *DataSource3;
+    DataSource *dsFiltros;
+
+    // Controls.
+    QGroupBox *cxGroupBox3;          // "Periodos de Fechas"
+    QLabel *lblPeriodos;             // the family's caption over the periods
+    DataGrid *gridPeriodos;
+    QWidget *panelTitulos;           // the screen's titles
+    DBNavigator *navEncabezado;
+    QPushButton *BitBtn1;            // "Salvar los Cambios"
+    QComboBox *FlatComboBox1;        // search modes
+    QLineEdit *Edit971;              // search text
+    QToolButton *ToolbarButton971;   // "Buscar"
+    QTabWidget *PageControl1;
+    QWidget *tabDatos;
+    QWidget *tabBuscar;
+    QWidget *areaEncabezado;         // the screen's header controls
+    QTabWidget *pestanas;            // the header's detail tabs
+    QVBoxLayout *zonaPartidas;       // where the lines grid sits (a screen may add an alternative)
+    DBNavigator *DBNavigator1;       // lines navigator
+    DataGrid *DBGridlist;            // lines grid
+    DataGrid *gridBuscar;            // the "Buscar" grid
+    QMenu *RxPopupMenu1;
+    QAction *mnuAgregar;
+    QAction *mnuBorrar;
+    QAction *mnuModificar;
+    QAction *mnuActualizar;
+
+    // The period loaded.
+    QDate desde() const { return desde_; }
+    QDate hasta() const { return hasta_; }
+
+    // What the user does.
+    void elegirPeriodo(int fila);
+    // Loads the headers of the month that starts on `inicio`.
+    void cargarPeriodo(const QDate &inicio);
+    void buscar();
+    void salvar();
+    void verDocumento(int fila);
+    void agregarPartida();
+    void modificarPartida();
+    void borrarPartida();
+    void actualizarPartidas();
+    // Posts the current line (the header first when it is still new: both in one transaction).
+    void guardarPartida();
+
+    // The value of a line column remembered from the last line saved (declararRecordados).
+    QVariant recordado(const QString &columna) const;
+
+protected:
+    // Opening: periods, the headers of the newest period, their lines; the "Buscar" page.
+    void abrir();
+
+    // Checks before each header post, in order; each failing text is appended to the message.
+    void verificar(const QString &texto, std::function<bool(Dataset &)> falla);
+    void verificarTexto(const QString &columna, const QString &texto);     // empty text
+    void verificarFecha(const QString &columna, const QString &texto);     // missing or 0
+    void verificarPositivo(const QString &columna, const QString &texto);  // missing, 0 or below
+    // A search mode of the list and the text it runs (an empty mode: whatever mode is chosen).
+    void declararBusqueda(const QString &modo, const QString &texto);
+    // Statements run, in order, inside the transaction that deletes a row of the dataset.
+    void declararBorrado(Dataset *ds, const QStringList &pasos);
+    // Line columns remembered when a line is saved (when `condicion` is not null) and copied
+    // into the next new line; the initial values stand until then.
+    void declararRecordados(const QHash<QString, QVariant> &iniciales, const QString &condicion);
+    void columnasBuscar(const QList<GridColumn> &columnas);
+    void columnasPartidas(const QList<GridColumn> &columnas);
+
+    // Hooks.
+    virtual void valoresEncabezado(Dataset &) {}
+    virtual void valoresPartida(Dataset &) {}
+    virtual void antesDeGuardarEncabezado(Dataset &) {}
+    virtual void antesDeGuardarPartida(Dataset &) {}
+    virtual void alAplicarPartida(Dataset &, UpdateKind) {}
+    virtual void antesDeBorrar(Dataset &) {}
+    virtual void alMostrar() {}
+    virtual QWidget *primerControl() { return nullptr; }
+    virtual DialogoPartida *crearDialogoPartida() = 0;
+    virtual void prepararDialogo(DialogoPartida &) {}
+
+    void showEvent(QShowEvent *e) override;
+
+    // The signed-in user (empty without a data module).
+    QString usuario() const;
+    // Runs one of the screen's texts with the values of a row (:usuario is the signed-in user).
+    void ejecutarTexto(const QString &nombre, const Dataset &fila);
+
+private:
+    void construir();
+    void enlazarEventos();
+    void abrirConSql(const QString &texto, const std::function<void()> &parametros);
+    void actualizarVisibilidad(bool abierto);
+    void dialogoPartida(bool nueva);
+    void recordar(Dataset &l);
+    QString errores(Dataset &encabezado);
+
+    FamiliaDocumento familia_;
+    const TextosPantalla &sql_;
+    QDate desde_;
+    QDate hasta_;
+    struct Verificacion {
+        QString texto;
+        std::function<bool(Dataset &)> falla;
+    };
+    QList<Verificacion> verificaciones_;
+    QList<QPair<QString, QString>> busquedas_;
+    QHash<Dataset *, QStringList> borrados_;
+    QHash<QString, QVariant> recordados_;   // lower-case column -> value
+    QStringList ordenRecordados_;
+    QString condicionRecordar_;
+    QList<GridColumn> columnasBuscar_;
+};
+
+} // namespace wexa

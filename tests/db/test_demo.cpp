@@ -1,0 +1,112 @@
+// The demo company as wexa-db --demo makes it: a small firm whose batch discharge runs clean.
+#include "app/data/error.h"
+#include "schema/installer.h"
+#include "tests/support/testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A demo database of its own, dropped with the object.
+class BaseDemo {
+public:
+    BaseDemo() : nombre_(QStringLiteral("t_demo_") + QUuid::createUuid().toString(QUuid::Id128).left(12))
+    {
+        wexa::schema::InstallOptions o;
+        o.demo = true;
+        wexa::schema::installCompanyDatabase(wexa::test::serverParams(), nombre_, o);
+        wexa::ConnectionParams p = wexa::test::serverParams();
+        p.database = nombre_;
+        wexa::openDatabase(nombre_, p);
+    }
+    ~BaseDemo()
+    {
+        QSqlDatabase::database(nombre_, false).close();
+        QSqlDatabase::removeDatabase(nombre_);
+        wexa::ConnectionParams p = wexa::test::serverParams();
+        p.database = QStringLiteral("postgres");
+        {
+            QSqlDatabase db = wexa::openDatabase(nombre_ + QStringLiteral("-drop"), p);
+            QSqlQuery(db).exec(QStringLiteral("drop database if exists %1 with (force)").arg(nombre_));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre_ + QStringLiteral("-drop"));
+    }
+
+    // The rows of a query, columns joined by "|" and rows by "\n".
+    QString filas(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(nombre_, false));
+        if (!q.exec(sql))
+            throw wexa::Error::deSql(q.lastError());
+        QStringList filas;
+        while (q.next()) {
+            QStringList columnas;
+            for (int i = 0; i < q.record().count(); ++i)
+                columnas << q.value(i).toString();
+            filas << columnas.join(QLatin1Char('|'));
+        }
+        return filas.join(QLatin1Char('\n'));
+    }
+
+private:
+    QString nombre_;
+};
+
+} // namespace
+
+// Every line complete, so the batch discharge ends without error rows; the declaration meant to
+// look discharged is, one declaration is about to expire with balance left, and one export line
+// left before its black cable had arrived, which its trace shows. A second run changes nothing.
+TEST(Demo, TheBatchDischargeRunsCleanAndTellsItsStory)
+{
+    BaseDemo d;
+    const QString estado = QStringLiteral("select value from settings where settings = 'ESTADO_DESCARGA_'");
+    const QString faltantes = QStringLiteral(
+        "select rtrim(s.documento), t.producto, t.cantidad, t.falto from trazo t join salidas s on s.salidakey = t.salidakey"
+        " where t.falto > 0 order by t.trazokey");
+    const QString saldos = QStringLiteral(
+        "select rtrim(i.numero_ped), sum(p.cantidad)::text, sum(p.saldo)::text,"
+        "       bool_and(p.saldo = p.cantidad - coalesce((select round(sum(coalesce(cantutil, 0) + coalesce(merma, 0)"
+        "                                                  + coalesce(desperdicio, 0)), 4)"
+        "                                            from descarga x where x.pentradalink = p.partidakey), 0))"
+        "  from partidas p join importaciones i on i.ipedimentokey = p.importacionlink"
+        " group by i.numero_ped, i.fecha order by i.fecha");
+    for (int corrida = 0; corrida < 2; ++corrida) {
+        SCOPED_TRACE(corrida);
+        if (corrida > 0)
+            d.filas(QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)"));
+        EXPECT_EQ(d.filas(estado), QStringLiteral("PROCESO FINALIZADO"));
+        EXPECT_EQ(d.filas(QStringLiteral("select count(*) from mensajedescarga")), QStringLiteral("0"));
+        const QString primera = d.filas(QStringLiteral("select rtrim(documento) from salidas order by fecha limit 1"));
+        EXPECT_EQ(d.filas(faltantes), primera + QStringLiteral("|CAB-18AWG-N|456|456"));
+        const QStringList s = d.filas(saldos).split(QLatin1Char('\n'));
+        ASSERT_EQ(s.size(), 4);
+        // Oldest first: about to expire with balance; consumed whole; half consumed; untouched.
+        EXPECT_TRUE(s.at(0).endsWith(QStringLiteral("|true")) && !s.at(0).contains(QStringLiteral("|0.0000|"))) << s.at(0).toStdString();
+        EXPECT_TRUE(s.at(1).endsWith(QStringLiteral("|2540.0000|0.0000|true"))) << s.at(1).toStdString();
+        EXPECT_TRUE(s.at(2).endsWith(QStringLiteral("|true"))) << s.at(2).toStdString();
+        const QStringList nueva = s.at(3).split(QLatin1Char('|'));
+        EXPECT_EQ(nueva.at(1), nueva.at(2));
+    }
+    // The start screen counts the one declaration about to expire.
+    EXPECT_EQ(d.filas(QStringLiteral(
+                  "select count(distinct i.numero_ped) from partidas p, importaciones i, categorias c"
+                  " where saldo > 0.001 and p.importacionlink = i.ipedimentokey and c.categoria = p.categoria"
+                  " and i.fecha + make_interval(months => c.meses) < localtimestamp + interval '2 months'"
+                  " and i.cve_pedimento in ('A2', 'H2', 'V1', 'AJ', 'IN', 'V5') and coalesce(i.descarga, 'SI') = 'SI'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(d.filas(QStringLiteral("select count(*) > 20 and sum(valor_pesos) > 0 and sum(valor_dolares) > 0 from descarga")),
+              QStringLiteral("true"));
+}

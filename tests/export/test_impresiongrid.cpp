@@ -1,0 +1,144 @@
+// Grid printouts: the company header as the report title of every print link of the form, on
+// every page, over the grid's columns, rows and footer; landscape letter; the print preview.
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/export/formularios.h"
+#include "app/printing/engine.h"
+#include "app/widgets/componentprinter.h"
+#include "tests/export/lectores.h"
+#include "tests/support/testdb.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+// The printout as pdftotext reads it, one text per page.
+QStringList paginas(const wexa::ReportDocument &doc)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    {
+        QPdfWriter w(pdf);
+        w.setResolution(1200);
+        w.setPageLayout(wexa::ReportPageLayout(doc));
+        EXPECT_TRUE(wexa::PaintReport(w, doc));
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("792 x 612 pts")));
+    return pages;
+}
+
+// A report screen's parts: a form with a grid, its print link, and a period.
+struct Pantalla {
+    QWidget form;
+    wexa::Dataset ds;
+    wexa::DataSource src{&ds};
+    wexa::DataGrid *grid = new wexa::DataGrid(&form);
+    wexa::ComponentPrinter *printer = new wexa::ComponentPrinter(&form);
+    QObject *desde = new QObject(&form);
+    QObject *hasta = new QObject(&form);
+
+    explicit Pantalla(const TestDatabase &t, int filas)
+    {
+        form.setObjectName(QStringLiteral("frmInformePrueba"));
+        form.setWindowTitle(QStringLiteral("Informe de prueba"));
+        desde->setObjectName(QStringLiteral("desde"));
+        desde->setProperty("text", QStringLiteral("01/01/2026"));
+        hasta->setObjectName(QStringLiteral("hasta"));
+        hasta->setProperty("text", QStringLiteral("31/01/2026"));
+        auto *l = new QVBoxLayout(&form);
+        l->addWidget(grid);
+        ds.setConnectionName(t.connectionName());
+        ds.setSql(QStringLiteral("select 'Material ' || lpad(i::text, 3, '0') as material, i * 1.5::numeric(12,2) as importe"
+                                 " from generate_series(1, :n) i order by i"));
+        ds.setParam(QStringLiteral("n"), filas);
+        ds.open();
+        grid->setDataSource(&src);
+        wexa::GridColumn material;
+        material.field = QStringLiteral("material");
+        material.caption = QStringLiteral("Material");
+        wexa::GridColumn importe;
+        importe.field = QStringLiteral("importe");
+        importe.caption = QStringLiteral("Importe");
+        importe.displayFormat = QStringLiteral("#,##0.00");
+        importe.footer = wexa::GridColumn::Footer::Sum;
+        grid->setColumns({material, importe});
+        grid->setFooterVisible(true);
+        grid->refreshFooter();
+        printer->addLink(grid);
+    }
+};
+
+} // namespace
+
+TEST(ImpresionGrid, TheCompanyHeaderOnEveryPageOverTheGrid)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc, registroimmex) values"
+                          " ('EMPRESA SA', 'EMP010101AAA', '1234-2006')"));
+    t.openConnection(QStringLiteral("MSConnection1"));
+    Pantalla p(t, 120);
+    wexa::AsignarEncabezadoImpresion(p.grid);
+    const wexa::GridPrintSettings &s = p.printer->currentLink()->settings;
+    EXPECT_TRUE(s.reportTitle.startsWith(QLatin1String("EMPRESA SA\r\nRFC: EMP010101AAA\r\nIMMEX: 1234-2006\r\n")));
+    EXPECT_EQ(s.orientation, QPageLayout::Landscape);
+
+    const QStringList pages = paginas(p.printer->currentLink()->build());
+    ASSERT_GE(pages.size(), 3);
+    for (const QString &page : pages) {
+        EXPECT_TRUE(page.contains(QLatin1String("EMPRESA SA")));
+        EXPECT_TRUE(page.contains(QLatin1String("DESDE: 01/01/2026 HASTA: 31/01/2026")));
+        EXPECT_TRUE(page.contains(QLatin1String("Material")));
+    }
+    EXPECT_TRUE(pages.first().contains(QLatin1String("Material 001")));
+    EXPECT_TRUE(pages.last().contains(QLatin1String("10,890.00"))); // the footer's sum, at the end
+    // Every row once, in order.
+    QStringList rows;
+    static const QRegularExpression row(QStringLiteral("Material (\\d{3})"));
+    for (const QString &page : pages)
+        for (auto m = row.globalMatch(page); m.hasNext();)
+            rows << m.next().captured(1);
+    ASSERT_EQ(rows.size(), 120);
+    EXPECT_EQ(rows.first(), "001");
+    EXPECT_EQ(rows.last(), "120");
+}
+
+TEST(ImpresionGrid, WithoutTheCompanyTheGridPrintsWithoutHeaderAndThePreviewShowsIt)
+{
+    TestDatabase t;
+    Pantalla p(t, 5);
+    wexa::AsignarEncabezadoImpresion(&p.form);
+    EXPECT_TRUE(p.printer->currentLink()->settings.reportTitle.isEmpty());
+    int shown = 0;
+    QTimer::singleShot(100, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
+                if (auto *preview = d->findChild<QPrintPreviewWidget *>())
+                    shown = preview->pageCount();
+                d->reject();
+            }
+    });
+    p.printer->Preview(&p.form);
+    EXPECT_EQ(shown, 1);
+}

@@ -1,0 +1,172 @@
+// The value and tax calculators of the item lines, exactly, as a table of cases.
+#include "app/data/error.h"
+#include "incoming/calculos.h"
+
+#include <QHash>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using wexa::Decimal;
+using wexa::Monto;
+using wexa::Tasas;
+
+namespace {
+
+// A line held in memory with the scales of the partidas columns.
+class Linea : public wexa::ValoresPartida {
+public:
+    Linea(std::initializer_list<std::pair<const char *, const char *>> valores)
+    {
+        for (const auto &[c, v] : valores)
+            valores_.insert(QString::fromLatin1(c).toLower(),
+                            v ? Monto(Decimal::fromString(QString::fromLatin1(v))) : Monto());
+    }
+    Monto leer(const QString &campo) const override { return valores_.value(campo.toLower()); }
+    void escribir(const QString &campo, const Monto &valor) override { valores_.insert(campo.toLower(), valor); }
+    int escala(const QString &campo) const override
+    {
+        static const QStringList cuatro{QStringLiteral("val_dolares"), QStringLiteral("valorme"),
+                                        QStringLiteral("val_aduanal"), QStringLiteral("cantidad")};
+        return cuatro.contains(campo.toLower()) ? 4 : 10;
+    }
+    QString texto(const char *campo) const
+    {
+        const Monto m = leer(QString::fromLatin1(campo));
+        return m ? m->trimmed().toString() : QStringLiteral("vacio");
+    }
+
+private:
+    QHash<QString, Monto> valores_;
+};
+
+Tasas tasas(const char *tc, const char *fme)
+{
+    return {Decimal::fromString(QString::fromLatin1(tc)), Decimal::fromString(QString::fromLatin1(fme))};
+}
+
+} // namespace
+
+TEST(Calculos, RedondeaTakesUpFromAFractionAboveZeroPoint499AndTruncatesNegatives)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"10.4989", "10"}, {"10.4991", "11"}, {"10.5", "11"}, {"10.0", "10"}, {"-3.6", "-3"},
+        {"2.4995", "3"},   {"2.4989", "2"},   {"2.499", "2"}, {"-2.7", "-2"}, {"1771.525", "1772"},
+    };
+    for (const auto &[x, esperado] : casos)
+        EXPECT_EQ(wexa::Redondea(Decimal::fromString(QString::fromLatin1(x))).toString(), QString::fromLatin1(esperado)) << x;
+    EXPECT_THROW(wexa::Redondea(Monto()), wexa::Error);
+}
+
+// Each case: the line before, the header's rates, the calculator, and the line after (columns
+// not named keep their value; "vacio" is an empty amount).
+TEST(Calculos, ValueAndTaxCalculatorsGiveExactAmounts)
+{
+    using Calc = std::function<bool(wexa::ValoresPartida &, const Tasas &)>;
+    struct Caso {
+        const char *nombre;
+        Linea linea;
+        Tasas t;
+        Calc calc;
+        bool cambia;
+        std::vector<std::pair<const char *, const char *>> despues;
+    };
+    const Calc dolares = [](auto &l, auto &t) { return wexa::CalcularDesdeDolares(l, t); };
+    const Calc pesos = [](auto &l, auto &t) { return wexa::CalcularDesdePesos(l, t); };
+    const Calc aduana = [](auto &l, auto &t) { return wexa::CalcularDesdeAduana(l, t); };
+    const Calc me = [](auto &l, auto &t) { return wexa::CalcularDesdeMonedaExtranjera(l, t); };
+    const Calc nacional = [](auto &l, auto &t) { return wexa::CalcularDesdeComercialNacional(l, t); };
+    const Calc igi = [](auto &l, auto &) { wexa::CalcularMontoIgi(l); return true; };
+    const Calc iva = [](auto &l, auto &) { wexa::CalcularMontoIva(l); return true; };
+    const Calc ivaFp = [](auto &l, auto &) { return wexa::CalcularIvaPorFormaDePago(l); };
+    const Calc prorrateo = [](auto &l, auto &) { return wexa::Prorratear(l); };
+    const Caso casos[] = {
+        {"dolares, factor 0", {{"Val_dolares", "100"}, {"FacInc", "1.0123"}}, tasas("17.5", "0"), dolares, true,
+         {{"Val_comercial", "1750"}, {"Val_aduanal", "1772"}, {"ValorME", "100"}}},
+        {"dolares, factor 1.1", {{"Val_dolares", "100"}, {"FacInc", "1"}}, tasas("17.5", "1.1"), dolares, true,
+         {{"Val_comercial", "1750"}, {"Val_aduanal", "1750"}, {"ValorME", "90.9091"}}},
+        {"pesos", {{"Val_comercial", "1750"}, {"FacInc", "1.0123"}}, tasas("17.5", "1.1"), pesos, true,
+         {{"Val_dolares", "100"}, {"Val_aduanal", "1772"}, {"ValorME", "90.9091"}}},
+        {"pesos, tc 0", {{"Val_comercial", "1750"}, {"Val_dolares", "3"}, {"FacInc", "1"}}, tasas("0", "1"), pesos,
+         false, {{"Val_dolares", "3"}, {"Val_aduanal", "vacio"}, {"ValorME", "vacio"}}},
+        // The dollars come from the commercial value before it is rounded.
+        {"aduana", {{"Val_aduanal", "1772"}, {"FacInc", "1.0123"}}, tasas("17.5", "0"), aduana, true,
+         {{"Val_comercial", "1750"}, {"Val_dolares", "100.0268"}, {"ValorME", "100.0268"}}},
+        {"aduana, tc 0", {{"Val_aduanal", "1772"}, {"FacInc", "1"}}, tasas("0", "1"), aduana, false,
+         {{"Val_comercial", "vacio"}, {"Val_dolares", "vacio"}}},
+        {"aduana, factor de la linea 0", {{"Val_aduanal", "1772"}, {"FacInc", "0"}}, tasas("17.5", "1"), aduana, false,
+         {{"Val_comercial", "vacio"}, {"Val_dolares", "vacio"}}},
+        {"moneda extranjera", {{"ValorME", "50"}, {"FacInc", "1"}}, tasas("20", "1.1"), me, true,
+         {{"Val_dolares", "55"}, {"Val_comercial", "1100"}, {"Val_aduanal", "1100"}}},
+        {"moneda extranjera sin redondeo", {{"ValorME", "10.5"}, {"FacInc", "1.05"}}, tasas("17.2354", "1"), me, true,
+         {{"Val_dolares", "10.5"}, {"Val_comercial", "180.9717"}, {"Val_aduanal", "190.020285"}}},
+        {"nacional", {{"Val_comercial", "1234.6"}, {"FacInc", "1"}}, tasas("11", "1"), nacional, true,
+         {{"Val_dolares", "112.2364"}, {"Val_aduanal", "1235"}, {"ValorME", "112.2364"}}},
+        {"nacional, tc 0", {{"Val_comercial", "1234.6"}, {"FacInc", "1"}}, tasas("0", "1"), nacional, false,
+         {{"Val_dolares", "vacio"}, {"Val_aduanal", "vacio"}}},
+        {"nacional, factor 0", {{"Val_comercial", "1234.6"}, {"FacInc", "1"}}, tasas("11", "0"), nacional, false,
+         {{"Val_dolares", "vacio"}}},
+        {"igi 10%", {{"Arancel", "10"}, {"Val_aduanal", "1234"}}, tasas("1", "1"), igi, true, {{"Montoigi", "123"}}},
+        {"iva fraccion", {{"Tasaiva", "0.16"}, {"Val_aduanal", "1234"}}, tasas("1", "1"), iva, true, {{"Montoiva", "197"}}},
+        {"iva porcentaje", {{"Tasaiva", "16"}, {"Val_aduanal", "1234"}}, tasas("1", "1"), iva, true, {{"Montoiva", "197"}}},
+        {"iva 1 es uno por ciento", {{"Tasaiva", "1"}, {"Val_aduanal", "1234"}}, tasas("1", "1"), iva, true,
+         {{"Montoiva", "12"}}},
+        {"iva vacio", {{"Tasaiva", nullptr}, {"Val_aduanal", "1234"}}, tasas("1", "1"), iva, true,
+         {{"Tasaiva", "0"}, {"Montoiva", "0"}}},
+        {"iva por forma de pago 0", {{"Val_aduanal", "10000"}, {"Montoigi", "500"}, {"Fpiva", "0"}}, tasas("1", "1"),
+         ivaFp, true, {{"Montoiva", "1692.8"}}},
+        {"iva por forma de pago 22", {{"Val_aduanal", "10000"}, {"Montoigi", "500"}, {"Fpiva", "22"}}, tasas("1", "1"),
+         ivaFp, true, {{"Montoiva", "1692.8"}}},
+        {"iva por forma de pago 5", {{"Val_aduanal", "10000"}, {"Montoigi", "500"}, {"Fpiva", "5"}, {"Montoiva", "7"}},
+         tasas("1", "1"), ivaFp, false, {{"Montoiva", "7"}}},
+        {"prorrateo", {{"Cantotala", "100"}, {"Cantotalb", "50"}, {"Cantotalc", "1000"}, {"Cantidad", "10"}},
+         tasas("1", "1"), prorrateo, true, {{"CantidadT", "5"}, {"Val_dolares", "100"}}},
+        {"prorrateo sin totales", {{"Cantotala", "0"}, {"Cantidad", "10"}}, tasas("1", "1"), prorrateo, false,
+         {{"CantidadT", "vacio"}, {"Val_dolares", "vacio"}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Linea l = c.linea;
+        EXPECT_EQ(c.calc(l, c.t), c.cambia);
+        for (const auto &[campo, valor] : c.despues)
+            EXPECT_EQ(l.texto(campo), QString::fromLatin1(valor)) << campo;
+    }
+}
+
+TEST(Calculos, AnEmptyAmountStaysEmptyUntilItMustBeRounded)
+{
+    // The steps before the failing one keep what they wrote.
+    Linea l{{"Val_dolares", nullptr}, {"FacInc", "1"}, {"Val_comercial", "5"}, {"ValorME", "5"}};
+    EXPECT_THROW(wexa::CalcularDesdeDolares(l, tasas("17", "1")), wexa::Error);
+    EXPECT_EQ(l.texto("Val_comercial"), QStringLiteral("vacio"));
+    EXPECT_EQ(l.texto("Val_aduanal"), QStringLiteral("vacio"));
+    EXPECT_EQ(l.texto("ValorME"), QStringLiteral("vacio"));
+}
+
+TEST(Calculos, NationalLineValuesOnSaveAreNotRoundedAndRefuseARateOfZero)
+{
+    Linea l{{"Val_comercial", "1100"}, {"FacInc", "1"}};
+    wexa::ValoresAlGuardarNacional(l, Decimal(11));
+    EXPECT_EQ(l.texto("Val_dolares"), QStringLiteral("100"));
+    EXPECT_EQ(l.texto("Val_aduanal"), QStringLiteral("1100"));
+    EXPECT_EQ(l.texto("ValorME"), QStringLiteral("100"));
+    Linea m{{"Val_comercial", "1234.6"}, {"FacInc", "1"}};
+    wexa::ValoresAlGuardarNacional(m, Decimal(11));
+    EXPECT_EQ(m.texto("Val_aduanal"), QStringLiteral("1234.6"));
+    EXPECT_THROW(wexa::ValoresAlGuardarNacional(m, Decimal(0)), wexa::Error);
+}
+
+TEST(Calculos, UnitLettersAndTheFactorQuotient)
+{
+    EXPECT_EQ(wexa::ConvertirUnidad(QStringLiteral("10"), QLatin1Char('Y')).trimmed().toString(), QStringLiteral("9.144"));
+    EXPECT_EQ(wexa::ConvertirUnidad(QStringLiteral("10"), QLatin1Char('k')).trimmed().toString(), QStringLiteral("4.54"));
+    EXPECT_EQ(wexa::ConvertirUnidad(QStringLiteral("10"), QLatin1Char('l')).trimmed().toString(), QStringLiteral("22.0462"));
+    EXPECT_THROW(wexa::ConvertirUnidad(QStringLiteral("1O"), QLatin1Char('Y')), wexa::Error);
+    EXPECT_THROW(wexa::ConvertirUnidad(QString(), QLatin1Char('Y')), wexa::Error);
+    EXPECT_FALSE(wexa::FactorDeUnidad(QLatin1Char('X')));
+    EXPECT_EQ(wexa::Cociente(Decimal(1771), Decimal(1750))->rounded(6).toString(), QStringLiteral("1.012000"));
+    EXPECT_FALSE(wexa::Cociente(Decimal(1), Decimal(0)));
+}

@@ -1,0 +1,75 @@
+// The factor calculator and the glosa viewer, as their callers and users meet them.
+#include "app/data/dataset.h"
+#include "app/look/presentation.h"
+#include "app/shell/dmdescargas.h"
+#include "incoming/frmfactores.h"
+#include "incoming/frmverglosa.h"
+#include "tests/incoming/pantallas.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace wexa;
+using wexa::test::ConDialogo;
+
+TEST(Factores, ADenominatorOfZeroNeverDividesAndTheLastQuotientIsReturned)
+{
+    TfrmFactores f;
+    f.Label1->setText(QStringLiteral("Valor Total Aduana:"));
+    int resultado = 0;
+    ConDialogo<TfrmFactores>([&] { resultado = MostrarModal(&f); }, [](TfrmFactores *d) {
+        // Opened at 0 and 0, the numerator first.
+        EXPECT_EQ(d->CalcEdit1->text(), QStringLiteral("0"));
+        EXPECT_TRUE(d->CalcEdit1->hasFocus());
+        d->CalcEdit1->setText(QStringLiteral("1771.525"));
+        d->CalcEdit2->setText(QStringLiteral("1750"));
+        EXPECT_EQ(d->CurrencyEdit1->text(), QStringLiteral("1.012300"));
+        d->CalcEdit2->setText(QStringLiteral("0"));
+        EXPECT_EQ(d->CurrencyEdit1->text(), QStringLiteral("1.012300"));
+        d->Aceptar->click();
+    });
+    EXPECT_EQ(resultado, 1);
+    EXPECT_EQ(f.factor().rounded(6).toString(), QStringLiteral("1.012300"));
+    EXPECT_EQ(f.Label1->text(), QStringLiteral("Valor Total Aduana:"));
+
+    TfrmFactores g;
+    ConDialogo<TfrmFactores>([&] { resultado = MostrarModal(&g); }, [](TfrmFactores *d) {
+        d->CalcEdit2->setText(QStringLiteral("0"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(resultado, 2);
+    EXPECT_TRUE(g.factor().isZero());
+}
+
+TEST(VerGlosa, BothPagesFollowTheNumberTypedOnlyWhenAsked)
+{
+    wexa::test::TestDatabase t;
+    t.exec(QStringLiteral(
+        "insert into glosa (pedimentoarmado, sec, fraccion, valor_en_aduana, valor_comercial, cve_docto, fec_pago_real)"
+        " values ('240-3456-4001', '1', '73181599', 175, 175, 'IN', '2024-03-05'),"
+        " ('240-3456-4001', '2', '73181599', 999, 350, 'IN', '2024-03-05');"
+        "insert into importaciones (ipedimentokey, numero_ped, fecha, tipooper, cve_pedimento, descarga)"
+        " values (1, '240-3456-4001', '2024-03-05', 'Importacion', 'IN', 'SI');"
+        "insert into partidas (partidakey, importacionlink, partida, fraccion, val_aduanal, val_comercial, cantidad)"
+        " values (1, 1, 1, '73181599', 175, 175, 100), (2, 1, 2, '73181599', 350, 350, 50)"));
+    TDescargasdm dm;
+    dm.conectar(t.params());
+    TfrmVerGlosa g(EntornoPantalla::de(dm));
+    g.cxTextEdit1->setText(QStringLiteral("240-3456-4001"));
+    EXPECT_FALSE(g.MSGlosa->isActive());
+    g.btnVerInformes->click();
+    EXPECT_EQ(g.MSGlosa->recordCount(), 2);
+    ASSERT_EQ(g.MSCompulsa->recordCount(), 2);
+    QStringList estados;
+    for (g.MSCompulsa->first(); !g.MSCompulsa->eof(); g.MSCompulsa->next())
+        estados << g.MSCompulsa->field(QStringLiteral("SEC A24")).asString() + QLatin1Char(' ')
+                       + g.MSCompulsa->field(QStringLiteral("STATUS FECHAS")).asString() + QLatin1Char(' ')
+                       + g.MSCompulsa->field(QStringLiteral("STATUS VALOR ADUANAL")).asString();
+    estados.sort();
+    EXPECT_EQ(estados, (QStringList{QStringLiteral("1 OK OK"), QStringLiteral("2 OK DIFERENCIA VALOR ADUANA")}));
+    // A number without glosa shows two empty pages.
+    g.cxTextEdit1->setText(QStringLiteral("240-3456-9999"));
+    g.btnVerInformes->click();
+    EXPECT_TRUE(g.MSGlosa->isEmpty());
+    EXPECT_TRUE(g.MSCompulsa->isEmpty());
+}
