@@ -1,8 +1,9 @@
 #include "outgoing/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "outgoing/solicitudesf4.h"
 
 void RegistrarPantallasSalidas()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TfrmSolicitudesF4>(QStringLiteral("TfrmSolicitudesF4"));
 }

@@ -306,6 +306,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(stack_, 1);
     layout->addWidget(footerRow_);
 
+    // While rows go away (a cancelled insert among them) the view moves its current row by
+    // itself: no move of the user's, so it must not post the record being removed. Connected
+    // before the view's own handlers, so the flag is up when they run.
+    connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { removing_ = true; });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { removing_ = false; });
     table_->setModel(&model_);
     table_->setItemDelegate(new GridDelegate(this, false));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -713,7 +718,7 @@ void DataGrid::syncCurrent()
 void DataGrid::currentFromView(const QModelIndex &index)
 {
     Dataset *ds = dataset();
-    if (syncing_ || !ds || !ds->isActive() || !index.isValid())
+    if (syncing_ || removing_ || !ds || !ds->isActive() || !index.isValid())
         return;
     if (dying_)
         return;

@@ -137,6 +137,7 @@ private:
     QTimer footerTimer_;
     bool readOnly_ = false;
     bool syncing_ = false;
+    bool removing_ = false;
     bool dying_ = false;
     QString appliedFilter_;
     std::vector<Subscription> links_;

@@ -228,6 +228,26 @@ TEST_F(WidgetTest, NavigatorAsksBeforeDeletingAndReportsErrors)
     EXPECT_EQ(docs.state(), wexa::DatasetState::Edit);
 }
 
+TEST_F(WidgetTest, CancellingARefusedInsertUnderAGridDoesNotPostItAgain)
+{
+    docs.open();
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.show();
+    docs.last();
+    docs.append();
+    docs.field(QStringLiteral("dockey")).setValue(1);   // a key that exists
+    docs.field(QStringLiteral("numero")).setValue(QStringLiteral("X"));
+    EXPECT_THROW(docs.post(), wexa::Error);
+    ASSERT_EQ(grid.model()->rowCount(), 4);
+    // The view moves off the row as it goes; that is no move of the user's.
+    docs.cancel();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(docs.state(), wexa::DatasetState::Browse);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), 3);
+}
+
 TEST_F(WidgetTest, ControlsReadAndWriteTheirFields)
 {
     Dataset clientes;

@@ -1,0 +1,674 @@
+#include "outgoing/solicitudesf4.h"
+
+#include "app/data/connection.h"
+#include "app/data/error.h"
+#include "app/data/transaction.h"
+#include "app/jobs/trabajo.h"
+#include "app/look/presentation.h"
+#include "app/look/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "app/widgets/dbnavigator.h"
+#include "outgoing/comun.h"
+#include "outgoing/services/datamodulecr.h"
+#include "outgoing/services/solicitudes.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using wexa::Error;
+using wexa::GridColumn;
+using wexa::salidas::BloquearFilas;
+using wexa::salidas::EjecutarSql;
+
+namespace {
+
+const QString kRequeridos = QStringLiteral(
+    "select nombre from (values ('SOLICITUDES','U'),('DETALLE','U'),('PEDIMENTOSS','U'),('T505','U'),"
+    "('PROVEEDORESS','U'),('FACTURASS','U'),('WSERVICEF4','P')) as requeridos(nombre, tipo)"
+    " where not exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+    "                    where requeridos.tipo = 'U' and n.nspname = 'dbo' and c.relname = lower(requeridos.nombre)"
+    "                      and c.relkind in ('r', 'p'))"
+    "   and not exists (select 1 from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+    "                    where requeridos.tipo = 'P' and n.nspname = 'dbo' and p.proname = lower(requeridos.nombre)"
+    "                      and p.prokind = 'p')"
+    " order by nombre");
+
+// The import lines of the searches, under the names both searches give them.
+const QString kColumnasBusqueda = QStringLiteral(
+    "rtrim(i.numero_ped) as \"Documento\", p.partida as \"Secuencia del pedimento\", p.clave as \"Numero de parte\","
+    " p.descripcion as \"Descripcion mercancia\", p.fraccion as \"Fraccion Arancelaria\","
+    " rtrim(p.unidad) as \"Unidad de medida comercial\",");
+
+QString cerrada(qint64 skey)
+{
+    return QStringLiteral("La solicitud %1 se encuentra cerrada").arg(skey);
+}
+
+QString ocupada(qint64 skey)
+{
+    return QStringLiteral("La solicitud %1 está en uso en otra estación; intente de nuevo").arg(skey);
+}
+
+QPushButton *boton(const QString &texto, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setFlat(true);
+    b->setProperty("wexaBoton", true);
+    return b;
+}
+
+wexa::DataGrid *rejilla(const QString &nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
+{
+    auto *g = new wexa::DataGrid(padre);
+    g->setObjectName(nombre);
+    g->setDataSource(ds);
+    if (!columnas.isEmpty())
+        g->setColumns(columnas);
+    g->setReadOnly(true);
+    return g;
+}
+
+QList<GridColumn> columnas(std::initializer_list<std::pair<const char *, const char *>> lista)
+{
+    QList<GridColumn> r;
+    for (const auto &[campo, titulo] : lista) {
+        GridColumn c;
+        c.field = QLatin1String(campo);
+        c.caption = titulo ? QString::fromUtf8(titulo) : QString();
+        r << c;
+    }
+    return r;
+}
+
+} // namespace
+
+QString ObjetosFaltantesSolicitud(wexa::Connection &conexion)
+{
+    const QSqlDatabase db = conexion.db();
+    wexa::Transaction tx(db);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("set local statement_timeout = '15s'")) || !q.exec(kRequeridos))
+        throw Error::deSql(q.lastError());
+    QStringList faltan;
+    while (q.next())
+        faltan << q.value(0).toString();
+    tx.commit();
+    return faltan.join(QStringLiteral(", "));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+const wexa::TextosPantalla TfrmSolicitudesF4::Sql{
+    {.unidad = QStringLiteral("frmSolicitudesF4"),
+     .clase = QStringLiteral("TfrmSolicitudesF4"),
+     .titulo = QStringLiteral("Solicitud de Cambios de Regimen"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qRequeridos"), kRequeridos},
+         {QStringLiteral("qSolicitudes"),
+          QStringLiteral("select skey, folio, fecha, estado, usuario, clavepedimento, uid from solicitudes"
+                         " order by fecha desc, skey desc limit 100")},
+         {QStringLiteral("qSolicitudes.insert"),
+          QStringLiteral("insert into solicitudes (folio, fecha, estado, usuario, clavepedimento, uid)"
+                         " values (:folio, coalesce(:fecha, localtimestamp(3)), :estado, :usuario, :clavepedimento, :uid)"
+                         " returning skey")},
+         {QStringLiteral("qSolicitudes.update"),
+          QStringLiteral("update solicitudes set folio = :folio, fecha = :fecha, estado = :estado, usuario = :usuario,"
+                         " clavepedimento = :clavepedimento, uid = :uid where skey = :old_skey")},
+         {QStringLiteral("qSolicitudes.delete"), QStringLiteral("delete from solicitudes where skey = :old_skey")},
+         {QStringLiteral("qSolicitudes.refresh"),
+          QStringLiteral("select skey, folio, fecha, estado, usuario, clavepedimento, uid from solicitudes where skey = :skey")},
+     }}};
+
+TfrmSolicitudesF4::TfrmSolicitudesF4(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), qSolicitudes(&conexion()), dsSolicitudes(&qSolicitudes)
+{
+    setObjectName(QStringLiteral("frmSolicitudesF4"));
+    setWindowTitle(QStringLiteral("Solicitud de Cambios de Regimen"));
+    resize(1000, 600);
+
+    qSolicitudes.setSql(Sql[QStringLiteral("qSolicitudes")]);
+    qSolicitudes.setUpdateStatements({Sql[QStringLiteral("qSolicitudes.insert")], Sql[QStringLiteral("qSolicitudes.update")],
+                                      Sql[QStringLiteral("qSolicitudes.delete")], Sql[QStringLiteral("qSolicitudes.refresh")]});
+    qSolicitudes.defineField(QStringLiteral("skey")).setReadOnly(true);
+
+    auto *layout = new QVBoxLayout(contenido());
+    PanelSuperior = new QWidget(contenido());
+    PanelSuperior->setObjectName(QStringLiteral("PanelSuperior"));
+    auto *arriba = new QHBoxLayout(PanelSuperior);
+    btnGenerarSolicitud = boton(QStringLiteral("Generar solicitud"), PanelSuperior);
+    btnGenerarSolicitud->setObjectName(QStringLiteral("btnGenerarSolicitud"));
+    arriba->addWidget(btnGenerarSolicitud);
+    arriba->addStretch();
+    layout->addWidget(PanelSuperior);
+
+    QList<GridColumn> c = columnas({{"skey", "SKEY"}, {"folio", "FOLIO"}});
+    GridColumn ver;
+    ver.field = QStringLiteral("folio");
+    ver.caption = QString();
+    ver.kind = GridColumn::Kind::Button;
+    ver.buttonText = QStringLiteral("Ver");
+    ver.width = 48;
+    c << ver
+      << columnas({{"fecha", "FECHA"}, {"estado", "ESTADO"}, {"usuario", "USUARIO"},
+                   {"clavepedimento", "ClavePedimento"}, {"uid", "UID"}});
+    Grid = rejilla(QStringLiteral("Grid"), &dsSolicitudes, c, contenido());
+    layout->addWidget(Grid, 1);
+
+    alPulsar(btnGenerarSolicitud, [this] { GenerarSolicitud(); });
+    connect(Grid, &wexa::DataGrid::buttonClicked, this, [this](int columna, int fila) {
+        if (Grid->columns().value(columna).kind == GridColumn::Kind::Button)
+            accion([this, fila] { Ver(fila); });
+    });
+}
+
+void TfrmSolicitudesF4::showEvent(QShowEvent *event)
+{
+    wexa::Pantalla::showEvent(event);
+    accion([this] {
+        if (ModuloSolicitudInstalado() && !qSolicitudes.isActive())
+            qSolicitudes.open();
+    });
+}
+
+bool TfrmSolicitudesF4::ModuloSolicitudInstalado()
+{
+    if (ObjetosFaltantesSolicitud(conexion()).isEmpty()) {
+        btnGenerarSolicitud->setEnabled(true);
+        Grid->setEnabled(true);
+        if (EstadoModuloSolicitud)
+            EstadoModuloSolicitud->hide();
+        return true;
+    }
+    btnGenerarSolicitud->setEnabled(false);
+    Grid->setEnabled(false);
+    qSolicitudes.close();
+    if (!EstadoModuloSolicitud) {
+        EstadoModuloSolicitud = new QLabel(contenido());
+        EstadoModuloSolicitud->setObjectName(QStringLiteral("EstadoModuloSolicitud"));
+        EstadoModuloSolicitud->setText(
+            QStringLiteral("Solicitud de Cambios de Regimen no esta instalada en esta base de datos.\n"
+                           "Se requiere instalar la actualizacion del modulo para consultar o generar solicitudes."));
+        EstadoModuloSolicitud->setWordWrap(true);
+        EstadoModuloSolicitud->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        EstadoModuloSolicitud->setFixedHeight(qRound(92 * EstadoModuloSolicitud->logicalDpiY() / 96.0));
+        QFont f = EstadoModuloSolicitud->font();
+        f.setPointSize(11);
+        EstadoModuloSolicitud->setFont(f);
+        QPalette p = EstadoModuloSolicitud->palette();
+        p.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+        p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
+        EstadoModuloSolicitud->setPalette(p);
+        EstadoModuloSolicitud->setAutoFillBackground(true);
+        EstadoModuloSolicitud->setMargin(8);
+        static_cast<QVBoxLayout *>(contenido()->layout())->insertWidget(1, EstadoModuloSolicitud);
+    }
+    EstadoModuloSolicitud->show();
+    return false;
+}
+
+void TfrmSolicitudesF4::GenerarSolicitud()
+{
+    if (!ModuloSolicitudInstalado())
+        return;
+    if (!qSolicitudes.isActive())
+        qSolicitudes.open();
+    const qint64 folio = dm().Generador(QStringLiteral("Solicitudes"), QStringLiteral("SKEY"));
+    qSolicitudes.append();
+    try {
+        qSolicitudes[QStringLiteral("folio")].setValue(QString::number(folio));
+        qSolicitudes[QStringLiteral("usuario")].setValue(dm().usuario);
+        qSolicitudes[QStringLiteral("estado")].setValue(QStringLiteral("NUEVO"));
+        qSolicitudes.post();
+    } catch (...) {
+        if (qSolicitudes.isEditing())
+            qSolicitudes.cancel();
+        throw;
+    }
+    abrirEditor(qSolicitudes[QStringLiteral("skey")].asLargeInt());
+}
+
+void TfrmSolicitudesF4::Ver(int fila)
+{
+    if (!ModuloSolicitudInstalado() || !qSolicitudes.isActive() || qSolicitudes.isEmpty())
+        return;
+    if (fila >= 0)
+        qSolicitudes.setRecNo(fila);
+    abrirEditor(qSolicitudes[QStringLiteral("skey")].asLargeInt());
+}
+
+void TfrmSolicitudesF4::abrirEditor(qint64 skey)
+{
+    {
+        TfrmNuevaSolicitud editor(entorno(), this);
+        editor.SKEY = skey;
+        MostrarModal(&editor);
+    }
+    // The editor may have sent it.
+    qSolicitudes.refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The editor
+
+const wexa::TextosPantalla TfrmNuevaSolicitud::Sql{
+    {.unidad = QStringLiteral("frmNuevaSolicitud"),
+     .clase = QStringLiteral("TfrmNuevaSolicitud"),
+     .titulo = QStringLiteral("Editar Solicitud"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qSolicitud"), QStringLiteral("select * from solicitudes where skey = :skey")},
+         // The state changes only by sending; editing the header never writes it back.
+         {QStringLiteral("qSolicitud.update"),
+          QStringLiteral("update solicitudes set folio = :folio, fecha = :fecha, clavepedimento = :clavepedimento,"
+                         " uid = :uid where skey = :old_skey")},
+         {QStringLiteral("qSolicitud.refresh"), QStringLiteral("select * from solicitudes where skey = :skey")},
+         {QStringLiteral("qBloqueo"), QStringLiteral("select estado from solicitudes where skey = :skey for update")},
+         {QStringLiteral("qEnviada"), QStringLiteral("update solicitudes set estado = 'ENVIADO' where skey = :skey")},
+         {QStringLiteral("qDetalle"), QStringLiteral("select * from detalle where skey = :skey order by detallekey")},
+         {QStringLiteral("qDetalle.insert"),
+          QStringLiteral("insert into detalle (numparte, skey, pkey, partkey, descripcion, fraccion, umc, cantidadumc, umt,"
+                         " cantidadumt, paisvendedor, paisorigen, val_aduana, val_dolares, preciopagado, pu, iva, factura, sec)"
+                         " values (:numparte, :skey, :pkey, :partkey, :descripcion, :fraccion, :umc, :cantidadumc, :umt,"
+                         " :cantidadumt, :paisvendedor, :paisorigen, :val_aduana, :val_dolares, :preciopagado, :pu, :iva,"
+                         " :factura, :sec) returning *")},
+         {QStringLiteral("WSERVICEF4"), QStringLiteral("call wservicef4(:pakey, :pkey, :skey)")},
+         {QStringLiteral("qPedimentos"), QStringLiteral("select * from pedimentoss where skey = :skey order by pkey")},
+         {QStringLiteral("qT505"), QStringLiteral("select * from t505 where skey = :skey order by \"505key\"")},
+         {QStringLiteral("qProveedores"),
+          QStringLiteral("select * from proveedoress where skey = :skey order by proveedoresskey")},
+         {QStringLiteral("qFacturas"), QStringLiteral("select * from facturass where skey = :skey order by facturasskey")},
+         // The lines of every import declaration whose number holds the text.
+         {QStringLiteral("qBuscaPedimento"),
+          QStringLiteral("select ") + kColumnasBusqueda
+              + QStringLiteral(
+                  " p.cantidad as \"Cantidad importada comercial\", p.saldo as \"Saldo en Unidad Comercial\","
+                  " rtrim(p.unidadt) as \"Unidad de medida tarifa\", p.cantidadt::numeric as \"Cantidad en Unidad Tarifa\","
+                  " p.val_comercial::numeric as \"Valor comercial\", p.val_aduanal as \"Valor en aduana\","
+                  " round(p.val_dolares, 3) as \"Valor en dolares\","
+                  " coalesce(nullif(rtrim(p.factura), ''), '-') as \"Numero de Factura\","
+                  " p.montoiva::numeric as \"Monto IVA\", round(p.fpiva::numeric, 0) as \"Forma de pago IVA\","
+                  " coalesce(p.origen, '-') as \"Pais Origen\", p.paisvendedor as \"Pais Vendedor\","
+                  " round(p.val_comercial::numeric / nullif(p.cantidad, 0), 2) as \"PU\","
+                  " p.partidakey as \"PARTIDAKEY\", i.ipedimentokey as \"IPEDIMENTOKEY\""
+                  " from partidas p join importaciones i on i.ipedimentokey = p.importacionlink"
+                  " where i.numero_ped collate \"und-x-icu\" ilike :patron"
+                  " order by i.fecha, i.numero_ped, p.partida, p.clave")},
+         // The import lines that the annex A lines of a transfer document consumed, valued at
+         // what all their discharges consumed.
+         {QStringLiteral("qBuscaCTMA"),
+          QStringLiteral("select ") + kColumnasBusqueda
+              + QStringLiteral(
+                  " c.consumido as \"Cantidad importada comercial\", p.saldo as \"Saldo en Unidad Comercial\","
+                  " rtrim(p.unidadt) as \"Unidad de medida tarifa\","
+                  " round(c.consumido * p.cantidadt::numeric / nullif(p.cantidad, 0), 6) as \"Cantidad en Unidad Tarifa\","
+                  " round(p.val_comercial::numeric / nullif(p.cantidad, 0) * c.consumido, 6) as \"Valor comercial\","
+                  " round(p.val_aduanal / nullif(p.cantidad, 0) * c.consumido, 6) as \"Valor en aduana\","
+                  " round(p.val_dolares / nullif(p.cantidad, 0) * c.consumido, 6) as \"Valor en dolares\","
+                  " rtrim(p.factura) as \"Numero de Factura\","
+                  " coalesce(round(p.montoiva::numeric / nullif(p.cantidad, 0) * c.consumido, 6), 0) as \"Monto IVA\","
+                  " p.fpiva as \"Forma de pago IVA\", p.partidakey as \"PARTIDAKEY\", i.ipedimentokey as \"IPEDIMENTOKEY\","
+                  " p.origen as \"Pais Origen\", p.paisvendedor as \"Pais Vendedor\","
+                  " round(p.val_comercial::numeric / nullif(p.cantidad, 0), 6) as \"PU\""
+                  " from partidas p join importaciones i on i.ipedimentokey = p.importacionlink"
+                  " cross join lateral (select coalesce(sum(coalesce(d.cantutil, 0)), 0) as consumido"
+                  "                       from descarga d where d.pentradalink = p.partidakey) c"
+                  " where p.partidakey in (select d.pentradalink from descarga d"
+                  "                          join psalidas ps on ps.psalidakey = d.psalidalink"
+                  "                          join salidas s on s.salidakey = ps.salidalink"
+                  "                         where s.documento = :documento and ps.anexo = 'A')"
+                  " order by i.numero_ped, p.partida, p.clave")},
+     }}};
+
+TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner),
+      qSolicitud(&conexion()), qBusqueda(&conexion()), qDetalle(&conexion()), qPedimentos(&conexion()),
+      qT505(&conexion()), qProveedores(&conexion()), qFacturas(&conexion()),
+      dsSolicitud(&qSolicitud), dsBusqueda(&qBusqueda), dsDetalle(&qDetalle), dsPedimentos(&qPedimentos),
+      dsT505(&qT505), dsProveedores(&qProveedores), dsFacturas(&qFacturas)
+{
+    setObjectName(QStringLiteral("frmNuevaSolicitud"));
+    setWindowTitle(QStringLiteral("Editar Solicitud"));
+    resize(1200, 760);
+
+    qSolicitud.setSql(Sql[QStringLiteral("qSolicitud")]);
+    qSolicitud.setUpdateStatements({{}, Sql[QStringLiteral("qSolicitud.update")], {}, Sql[QStringLiteral("qSolicitud.refresh")]});
+    const std::pair<wexa::Dataset *, const char *> consultas[] = {
+        {&qDetalle, "qDetalle"}, {&qPedimentos, "qPedimentos"}, {&qT505, "qT505"},
+        {&qProveedores, "qProveedores"}, {&qFacturas, "qFacturas"}};
+    for (const auto &[q, nombre] : consultas)
+        q->setSql(Sql[QLatin1String(nombre)]);
+    qDetalle.setUpdateStatements({Sql[QStringLiteral("qDetalle.insert")], {}, {}, {}});
+    // A line goes in with its declaration's data, or not at all, and only while the request is
+    // open (checked under the request's lock, so no send can slip in between).
+    qDetalle.beforeApply.add([this](wexa::Dataset &q, wexa::UpdateKind tipo) {
+        if (tipo != wexa::UpdateKind::Insert)
+            return;
+        const auto fila = BloquearFilas(q.database(), Sql[QStringLiteral("qBloqueo")], {{QStringLiteral("skey"), SKEY}},
+                                        ocupada(SKEY));
+        if (fila.rows.isEmpty() || fila.rows.first().value(0).toString().trimmed() != QLatin1String("NUEVO"))
+            throw Error(cerrada(SKEY));
+    });
+    qDetalle.afterApply.add([this](wexa::Dataset &q, wexa::UpdateKind tipo) {
+        if (tipo != wexa::UpdateKind::Insert)
+            return;
+        EjecutarSql(q.database(), Sql[QStringLiteral("WSERVICEF4")],
+                    {{QStringLiteral("pakey"), q[QStringLiteral("partkey")].value()},
+                     {QStringLiteral("pkey"), q[QStringLiteral("pkey")].value()},
+                     {QStringLiteral("skey"), SKEY}});
+    });
+
+    auto *layout = new QVBoxLayout(contenido());
+    auto *arriba = new QHBoxLayout;
+    auto *campos = new QFormLayout;
+    FOLIO = new wexa::DBEdit(contenido());
+    FOLIO->setObjectName(QStringLiteral("FOLIO"));
+    FOLIO->setDataSource(&dsSolicitud);
+    FOLIO->setDataField(QStringLiteral("folio"));
+    FECHA = new wexa::DBEdit(contenido());
+    FECHA->setObjectName(QStringLiteral("FECHA"));
+    FECHA->setDataSource(&dsSolicitud);
+    FECHA->setDataField(QStringLiteral("fecha"));
+    ClavePedimento = new wexa::DBComboBox(contenido());
+    ClavePedimento->setObjectName(QStringLiteral("ClavePedimento"));
+    ClavePedimento->addItems({QStringLiteral("F4"), QStringLiteral("F5"), QStringLiteral("A3")});
+    ClavePedimento->setDataSource(&dsSolicitud);
+    ClavePedimento->setDataField(QStringLiteral("clavepedimento"));
+    campos->addRow(QStringLiteral("FOLIO"), FOLIO);
+    campos->addRow(QStringLiteral("FECHA"), FECHA);
+    campos->addRow(QStringLiteral("ClavePedimento"), ClavePedimento);
+    arriba->addLayout(campos);
+    auto *derecha = new QVBoxLayout;
+    Navegador = new wexa::DBNavigator(contenido());
+    Navegador->setObjectName(QStringLiteral("Navegador"));
+    Navegador->setDataSource(&dsSolicitud);
+    // One request: it is edited here, never added or removed.
+    for (auto b : {wexa::DBNavigator::First, wexa::DBNavigator::Prior, wexa::DBNavigator::Next, wexa::DBNavigator::Last,
+                   wexa::DBNavigator::Insert, wexa::DBNavigator::Delete})
+        Navegador->setButtonVisible(b, false);
+    derecha->addWidget(Navegador);
+    auto *estado = new QHBoxLayout;
+    auto *status = new QLabel(QStringLiteral("STATUS"), contenido());
+    QFont negrita = status->font();
+    negrita.setBold(true);
+    negrita.setPointSize(negrita.pointSize() + 2);
+    status->setFont(negrita);
+    lblStatus = new QLabel(contenido());
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setFont(negrita);
+    estado->addWidget(status);
+    estado->addWidget(lblStatus);
+    estado->addStretch();
+    derecha->addLayout(estado);
+    arriba->addLayout(derecha);
+    arriba->addStretch();
+    layout->addLayout(arriba);
+
+    Paginas = new QTabWidget(contenido());
+    Paginas->setObjectName(QStringLiteral("Paginas"));
+    layout->addWidget(Paginas, 1);
+
+    // "Partidas a cambiar de Regimen"
+    auto *partidas = new QWidget(Paginas);
+    auto *lp = new QVBoxLayout(partidas);
+    auto *busquedas = new QHBoxLayout;
+    auto caja = [&](const QString &etiqueta, const QString &nombre, QLineEdit *&edit, QPushButton *&buscar) {
+        busquedas->addWidget(new QLabel(etiqueta, partidas));
+        edit = new QLineEdit(partidas);
+        edit->setObjectName(nombre);
+        busquedas->addWidget(edit);
+        buscar = boton(QStringLiteral("Buscar"), partidas);
+        buscar->setObjectName(QStringLiteral("btnBuscar") + nombre.mid(2));
+        busquedas->addWidget(buscar);
+    };
+    caja(QStringLiteral("Pedimento:"), QStringLiteral("edPedimento"), edPedimento, btnBuscarPedimento);
+    caja(QStringLiteral("CTMA:"), QStringLiteral("edCTMA"), edCTMA, btnBuscarCTMA);
+    caja(QStringLiteral("Pedimento Desperdicio:"), QStringLiteral("edDesperdicio"), edDesperdicio, btnBuscarDesperdicio);
+    btnGenerarF4 = boton(QStringLiteral("Generar F4"), partidas);
+    btnGenerarF4->setObjectName(QStringLiteral("btnGenerarF4"));
+    busquedas->addWidget(btnGenerarF4);
+    lp->addLayout(busquedas);
+
+    GridColumn enviar;
+    enviar.field = QStringLiteral("Documento");
+    enviar.caption = QStringLiteral("Enviar");
+    enviar.kind = GridColumn::Kind::Button;
+    enviar.buttonText = QStringLiteral("Enviar");
+    enviar.width = 60;
+    QList<GridColumn> resultado{enviar};
+    resultado << columnas({{"Documento", "Documento"},
+                           {"Secuencia del pedimento", "SEC"},
+                           {"Fraccion Arancelaria", "Fraccion"},
+                           {"Numero de parte", "Codigo"},
+                           {"Descripcion mercancia", "Descripcion mercancia"},
+                           {"Cantidad importada comercial", "Cantidad UMC"},
+                           {"Saldo en Unidad Comercial", "Saldo UMC"},
+                           {"Unidad de medida comercial", "UMC"},
+                           {"Unidad de medida tarifa", "UMT"},
+                           {"Cantidad en Unidad Tarifa", "Cantidad UMT"},
+                           {"Valor comercial", "Valor Comercial"},
+                           {"Valor en aduana", "Valor Aduana"},
+                           {"Valor en dolares", "Valor Dolares"},
+                           {"Numero de Factura", "Factura"},
+                           {"Monto IVA", "Monto IVA"},
+                           {"Forma de pago IVA", "FP IVA"}});
+    GridBusqueda = rejilla(QStringLiteral("GridBusqueda"), &dsBusqueda, resultado, partidas);
+    GridBusqueda->setEmptyText(QStringLiteral("Sin partidas"));
+    lp->addWidget(GridBusqueda, 3);
+    GridDetalle = rejilla(QStringLiteral("GridDetalle"), &dsDetalle,
+                          columnas({{"numparte", "NUMPARTE"}, {"descripcion", "DESCRIPCION"}, {"fraccion", "FRACCION"},
+                                    {"vinculacion", "VINCULACION"}, {"umc", "UMC"}, {"cantidadumc", "CANTIDADUMC"},
+                                    {"umt", "UMT"}, {"cantidadumt", "CANTIDADUMT"}, {"paisvendedor", "PAISVENDEDOR"},
+                                    {"paisorigen", "PAISORIGEN"}, {"val_aduana", "VAL_ADUANA"},
+                                    {"val_dolares", "VAL_DOLARES"}, {"preciopagado", "PRECIOPAGADO"}, {"pu", "PU"},
+                                    {"iva", "IVA"}, {"factura", "FACTURA"}, {"val_desp", "VAL_DESP"},
+                                    {"esdesp", "ESDESP"}, {"uuid", "UUID"}, {"sec", "SEC"}}),
+                          partidas);
+    lp->addWidget(GridDetalle, 2);
+    Paginas->addTab(partidas, QStringLiteral("Partidas a cambiar de Regimen"));
+
+    GridPedimentos = rejilla(QStringLiteral("GridPedimentos"), &dsPedimentos,
+                             columnas({{"pedimento", "PEDIMENTO"}, {"fechadespacho", "FECHA DESPACHO"},
+                                       {"fechapago", "FECHA PAGO"}, {"cve_pedimento", "CLAVE PEDIMENTO"}, {"tc", "TC"},
+                                       {"pesobruto", "PESO BRUTO"}, {"rfcimportador", "RFC IMPORTADOR"},
+                                       {"razonsocial", "RAZON SOCIAL"}, {"direccion", "DIRECCION"}}),
+                             Paginas);
+    Paginas->addTab(GridPedimentos, QStringLiteral("Pedimentos"));
+    GridT505 = rejilla(QStringLiteral("GridT505"), &dsT505, {}, Paginas);
+    Paginas->addTab(GridT505, QStringLiteral("551"));
+    GridProveedores = rejilla(QStringLiteral("GridProveedores"), &dsProveedores,
+                              columnas({{"rfc", "RFC"}, {"razonsocial", "RAZONSOCIAL"}, {"direccion", "DIRECCION"}}),
+                              Paginas);
+    Paginas->addTab(GridProveedores, QStringLiteral("Proveedores"));
+    GridFacturas = rejilla(QStringLiteral("GridFacturas"), &dsFacturas,
+                           columnas({{"numero", "NUMERO"}, {"fecha", "FECHA"}, {"incoterm", "INCOTERM"}, {"vme", "VME"},
+                                     {"moneda", "MONEDA"}, {"factor", "FACTOR"}, {"val_dolares", "VAL_DOLARES"}}),
+                           Paginas);
+    Paginas->addTab(GridFacturas, QStringLiteral("Facturas"));
+    Digitalizados = new QPlainTextEdit(Paginas);
+    Digitalizados->setObjectName(QStringLiteral("Digitalizados"));
+    Digitalizados->setReadOnly(true);
+    Paginas->addTab(Digitalizados, QStringLiteral("Digitalizados"));
+
+    alPulsar(btnBuscarPedimento, [this] { BuscarPedimento(); });
+    alPulsar(btnBuscarCTMA, [this] { BuscarCTMA(); });
+    alPulsar(btnBuscarDesperdicio, [this] { BuscarDesperdicio(); });
+    alPulsar(btnGenerarF4, [this] { GenerarF4(); });
+    connect(GridBusqueda, &wexa::DataGrid::buttonClicked, this, [this](int columna, int fila) {
+        if (GridBusqueda->columns().value(columna).kind == GridColumn::Kind::Button)
+            accion([this, fila] { Enviar(fila); });
+    });
+}
+
+void TfrmNuevaSolicitud::showEvent(QShowEvent *event)
+{
+    wexa::Pantalla::showEvent(event);
+    if (!abierta_) {
+        abierta_ = true;
+        accion([this] { Abrir(); });
+    }
+}
+
+void TfrmNuevaSolicitud::Abrir()
+{
+    qSolicitud.close();
+    qSolicitud.setParam(QStringLiteral("skey"), SKEY);
+    qSolicitud.open();
+    mostrarEstado();
+    for (wexa::Dataset *q : {&qDetalle, &qPedimentos, &qT505, &qProveedores, &qFacturas}) {
+        q->close();
+        q->setParam(QStringLiteral("skey"), SKEY);
+        q->open();
+    }
+    // The 551 lines show every column under its name in upper case.
+    QList<GridColumn> c;
+    for (wexa::Field *f : qT505.fields()) {
+        if (f->name() == QLatin1String("505key") || f->name() == QLatin1String("skey") || f->name() == QLatin1String("pedkey"))
+            continue;
+        GridColumn g;
+        g.field = f->name();
+        g.caption = f->name().toUpper();
+        c << g;
+    }
+    GridT505->setColumns(c);
+}
+
+void TfrmNuevaSolicitud::mostrarEstado()
+{
+    lblStatus->setText(qSolicitud.isActive() ? qSolicitud[QStringLiteral("estado")].asString().trimmed() : QString());
+}
+
+void TfrmNuevaSolicitud::comprobarAbierta()
+{
+    if (!qSolicitud.isActive() || qSolicitud[QStringLiteral("estado")].asString().trimmed() != QLatin1String("NUEVO"))
+        throw Error(cerrada(SKEY));
+}
+
+void TfrmNuevaSolicitud::buscar(const QString &texto, const QVariantHash &parametros)
+{
+    qBusqueda.close();
+    qBusqueda.clearParams();
+    qBusqueda.setSql(Sql[texto]);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        qBusqueda.setParam(it.key(), it.value());
+    qBusqueda.open();
+}
+
+void TfrmNuevaSolicitud::BuscarPedimento()
+{
+    const QString texto = edPedimento->text().trimmed();
+    if (texto.isEmpty())
+        throw Error(QStringLiteral("Falta el numero de pedimento"));
+    buscar(QStringLiteral("qBuscaPedimento"), {{QStringLiteral("patron"), wexa::salidas::PatronContiene(texto)}});
+}
+
+void TfrmNuevaSolicitud::BuscarCTMA()
+{
+    const QString texto = edCTMA->text().trimmed();
+    if (texto.isEmpty())
+        throw Error(QStringLiteral("Indique numero de CTM"));
+    buscar(QStringLiteral("qBuscaCTMA"), {{QStringLiteral("documento"), texto}});
+}
+
+void TfrmNuevaSolicitud::BuscarDesperdicio()
+{
+    // Nothing is searched by waste declaration yet.
+}
+
+void TfrmNuevaSolicitud::Enviar(int fila)
+{
+    comprobarAbierta();
+    if (!qBusqueda.isActive() || fila < 0 || fila >= qBusqueda.recordCount())
+        return;
+    qBusqueda.setRecNo(fila);
+    auto valor = [this](const char *campo) { return qBusqueda[QString::fromUtf8(campo)].value(); };
+    qDetalle.append();
+    try {
+        const std::pair<const char *, const char *> copia[] = {
+            {"numparte", "Numero de parte"},
+            {"pkey", "IPEDIMENTOKEY"},
+            {"partkey", "PARTIDAKEY"},
+            {"descripcion", "Descripcion mercancia"},
+            {"fraccion", "Fraccion Arancelaria"},
+            {"umc", "Unidad de medida comercial"},
+            {"cantidadumc", "Cantidad importada comercial"},
+            {"umt", "Unidad de medida tarifa"},
+            {"cantidadumt", "Cantidad en Unidad Tarifa"},
+            {"paisvendedor", "Pais Vendedor"},
+            {"paisorigen", "Pais Origen"},
+            {"val_aduana", "Valor en aduana"},
+            {"val_dolares", "Valor en dolares"},
+            {"preciopagado", "Valor comercial"},
+            {"pu", "PU"},
+            {"iva", "Monto IVA"},
+            {"factura", "Numero de Factura"},
+            {"sec", "Secuencia del pedimento"},
+        };
+        for (const auto &[campo, origen] : copia)
+            qDetalle[QLatin1String(campo)].setValue(valor(origen));
+        qDetalle[QStringLiteral("skey")].setValue(SKEY);
+        qDetalle.post();
+    } catch (...) {
+        if (qDetalle.isEditing())
+            qDetalle.cancel();
+        throw;
+    }
+    for (wexa::Dataset *q : {&qPedimentos, &qT505, &qProveedores, &qFacturas})
+        q->refresh();
+    MostrarMensaje(QStringLiteral("Operaciones agregadas para la solicitud %1").arg(SKEY));
+}
+
+void TfrmNuevaSolicitud::GenerarF4()
+{
+    comprobarAbierta();
+    const wexa::servicios::AjustesServicios ajustes = wexa::servicios::AjustesServicios::deInstalacion();
+    if (ajustes.descripcionSolicitudes.isEmpty())
+        throw Error(QStringLiteral("No está configurada la dirección del servicio de solicitudes (servicios/solicitudes)"));
+    const QUrl descripcion = wexa::servicios::DireccionValida(ajustes.descripcionSolicitudes);
+    const qint64 skey = SKEY;
+    // Under the request's lock from the last check to the state change, so it is sent once.
+    wexa::Trabajo t(
+        conexion().params(),
+        [skey, ajustes, descripcion](wexa::ContextoTrabajo &ctx) -> QVariant {
+            const QSqlDatabase db = ctx.db();
+            wexa::Transaction tx(db);
+            const auto fila = BloquearFilas(db, Sql[QStringLiteral("qBloqueo")], {{QStringLiteral("skey"), skey}}, ocupada(skey));
+            if (fila.rows.isEmpty() || fila.rows.first().value(0).toString().trimmed() != QLatin1String("NUEVO"))
+                throw Error(cerrada(skey));
+            ctx.avance(0, 0, QStringLiteral("Armando la solicitud %1").arg(skey));
+            TDataModuleCR modulo(db);
+            const TSolicitud solicitud = modulo.ArmarSolicitud(skey);
+            ctx.avance(0, 0, QStringLiteral("Enviando la solicitud %1").arg(skey));
+            TRespuesta r;
+            try {
+                r = ISolicitudes(descripcion, ajustes)
+                        .setSolicitud(solicitud, ajustes.claveSolicitudes, [&ctx] { return ctx.cancelacionPedida(); });
+            } catch (const Error &) {
+                ctx.comprobarCancelacion();
+                throw;
+            }
+            EjecutarSql(db, Sql[QStringLiteral("qEnviada")], {{QStringLiteral("skey"), skey}});
+            tx.commit();
+            return QStringList{r.respuesta, r.folio};
+        },
+        wexa::Trabajo::Cancelacion::Permitida);
+    const bool terminado = ejecutarTrabajo(t, QStringLiteral("Generar F4"));
+    qSolicitud.refresh();
+    mostrarEstado();
+    if (!terminado)
+        return;
+    const QStringList respuesta = t.resultado().toStringList();
+    Digitalizados->appendPlainText(respuesta.value(0));
+    Digitalizados->appendPlainText(respuesta.value(1));
+}
