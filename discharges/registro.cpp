@@ -1,8 +1,11 @@
 #include "discharges/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "discharges/frmdescargas.h"
+#include "discharges/frmdescargasbloqueadas.h"
 
 void RegistrarPantallasDescargas()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TfrmDescargas>(QStringLiteral("TfrmDescargas"));
+    RegistrarPantalla<TfrmDescargasBloqueadas>(QStringLiteral("TfrmDescargasBloqueadas"));
 }

@@ -71,6 +71,7 @@ TReporteDescargasImportaciones::TReporteDescargasImportaciones(const EntornoPant
         columnas << c;
     };
     col("TipoColumna");
+    columnas.last().width = 190;
     col("PedimentoEntrada");
     col("FechaEntrada", nullptr, "dd/mm/yyyy");
     col("ClavePedimentoEntrada");
@@ -112,6 +113,9 @@ TReporteDescargasImportaciones::TReporteDescargasImportaciones(const EntornoPant
     col("lote", "Lote");
     col("fechaES", "Fecha ES");
     cxGrid1->setColumns(columnas);
+    // Its many columns scroll; they do not widen the dialog.
+    cxGrid1->setMinimumSize(400, 200);
+    cxGrid1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     marco->addWidget(cxGrid1, 1);
 
     alPulsar(btnVerInforme, [this] { verInforme(); });

@@ -8,6 +8,7 @@
 #include "app/data/connection.h"
 #include <QSqlError>
 #include <QAction>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -77,7 +78,11 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     qPermisos = consulta("qPermisos");
     qCategorias->open();
 
-    // Group "Partidas ".
+    // Group "Partidas ", over four columns.
+    QGridLayout *g0 = grupo(QStringLiteral("Partidas "), 0);
+    QGridLayout *g1 = grupo(QString(), 1);
+    QGridLayout *g2 = grupo(QString(), 2);
+    QGridLayout *g3 = grupo(QString(), 3);
     edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
     auto *f2 = new QPushButton(QStringLiteral("(F2)"));
     alPulsar(f2, [this] { buscarNumeroParte(true); });
@@ -95,17 +100,16 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     connect(edClave, &QWidget::customContextMenuRequested, this,
             [this, menuClave](const QPoint &p) { menuClave->popup(edClave->mapToGlobal(p)); });
     alTeclearClave(edClave);
-    fila(0, QStringLiteral("Clave"), edClave);
-    fila(0, QString(), f2);
+    fila(g0, QStringLiteral("Clave"), edClave, f2);
     auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
     descripcion->setReadOnly(true);
     descripcion->link().onEnable = [descripcion](bool) { descripcion->setReadOnly(true); };
-    fila(0, QStringLiteral("Descripcion"), descripcion);
+    fila(g0, QStringLiteral("Descripcion"), descripcion);
     cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
     cbFraccion->setEditable(true);
-    fila(0, QStringLiteral("Fraccion"), cbFraccion);
+    fila(g0, QStringLiteral("Fraccion"), cbFraccion);
     edNico = enlazar(new DBEdit, QStringLiteral("NICO"));
-    fila(0, QStringLiteral("NICO:"), edNico);
+    fila(g0, QStringLiteral("NICO:"), edNico);
     connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
     connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
 
@@ -130,15 +134,15 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     };
     edCantidad = cantidadCon(QStringLiteral("Cantidad"), true);
     alSalir(edCantidad, [this] { alSalirCantidad(); });
-    fila(0, QStringLiteral("Cantidad"), edCantidad);
-    fila(0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("Unidad")));
+    fila(g0, QStringLiteral("Cantidad"), edCantidad);
+    fila(g0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("Unidad")));
     edCantidadT = cantidadCon(QStringLiteral("CantidadT"), false);
-    fila(0, QStringLiteral("Cantidad Tarifa"), edCantidadT);
-    fila(0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("UnidadT")));
+    fila(g0, QStringLiteral("Cantidad Tarifa"), edCantidadT);
+    fila(g0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("UnidadT")));
     edCantidadPedimento = cantidadCon(QStringLiteral("CantidadPedimento"), true);
     alSalir(edCantidadPedimento, [this] { alSalirCantidad(); });
-    fila(0, QStringLiteral("C. Comercial Pedimento"), edCantidadPedimento);
-    fila(0, QStringLiteral("Unidad Comercial Pedimento"), enlazar(listaFija(Unidades), QStringLiteral("unidadPedimento")));
+    fila(g0, QStringLiteral("C. Comercial Pedimento"), edCantidadPedimento);
+    fila(g0, QStringLiteral("Unidad Comercial Pedimento"), enlazar(listaFija(Unidades), QStringLiteral("unidadPedimento")));
 
     edDolares = enlazar(new DBNumericEdit, QStringLiteral("Val_dolares"));
     btnDolares = igual();
@@ -148,83 +152,78 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
         if (FactME == Decimal(1))
             linea().field(QStringLiteral("ValorME")).setValue(linea().field(QStringLiteral("Val_dolares")).value());
     });
-    fila(1, QStringLiteral("Valor Dolares"), edDolares);
-    fila(1, QString(), btnDolares);
+    fila(g1, QStringLiteral("Valor Dolares"), edDolares, btnDolares);
     edComercial = enlazar(new DBNumericEdit, QStringLiteral("Val_comercial"));
     btnComercial = igual();
     btnComercial->setObjectName(QStringLiteral("btnComercial"));
     conCalculo(btnComercial, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdePesos(l, t); });
-    fila(1, QStringLiteral("Valor Comercial."), edComercial);
-    fila(1, QString(), btnComercial);
+    fila(g1, QStringLiteral("Valor Comercial."), edComercial, btnComercial);
     edAduana = enlazar(new DBNumericEdit, QStringLiteral("Val_aduanal"));
     btnAduana = igual();
     btnAduana->setObjectName(QStringLiteral("btnAduana"));
     conCalculo(btnAduana, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeAduana(l, t); });
-    fila(1, QStringLiteral("Valor Aduana"), edAduana);
-    fila(1, QString(), btnAduana);
+    fila(g1, QStringLiteral("Valor Aduana"), edAduana, btnAduana);
     edME = enlazar(new DBNumericEdit, QStringLiteral("ValorME"));
     btnME = igual();
     btnME->setObjectName(QStringLiteral("btnME"));
     conCalculo(btnME, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeMonedaExtranjera(l, t); });
-    fila(1, QStringLiteral("Valor Moneda Extranjera:"), edME);
-    fila(1, QString(), btnME);
-    fila(1, QStringLiteral("Pais de Origen"), enlazar(listaFija(Paises, true), QStringLiteral("Origen")));
-    fila(1, QStringLiteral("Vendedor"), enlazar(listaFija(Paises, true), QStringLiteral("paisvendedor")));
+    fila(g1, QStringLiteral("Valor Moneda Extranjera:"), edME, btnME);
+    fila(g1, QStringLiteral("Pais de Origen"), enlazar(listaFija(Paises, true), QStringLiteral("Origen")));
+    fila(g1, QStringLiteral("Vendedor"), enlazar(listaFija(Paises, true), QStringLiteral("paisvendedor")));
 
     edArancel = enlazar(new DBNumericEdit, QStringLiteral("Arancel"));
     alSalir(edArancel, [this] {
         ValoresDataset v(linea());
         CalcularMontoIgi(v);
     });
-    fila(2, QStringLiteral("Tasa IGI"), edArancel);
-    fila(2, QStringLiteral("Monto Igi"), enlazar(new DBNumericEdit, QStringLiteral("Montoigi")));
-    fila(2, QStringLiteral("Fp Igi"), enlazar(new DBNumericEdit, QStringLiteral("Fpigi")));
+    fila(g2, QStringLiteral("Tasa IGI"), edArancel);
+    fila(g2, QStringLiteral("Monto Igi"), enlazar(new DBNumericEdit, QStringLiteral("Montoigi")));
+    fila(g2, QStringLiteral("Fp Igi"), enlazar(new DBNumericEdit, QStringLiteral("Fpigi")));
     edTasaiva = enlazar(new DBNumericEdit, QStringLiteral("Tasaiva"));
     auto iva = [this] {
         ValoresDataset v(linea());
         CalcularMontoIva(v);
     };
     alSalir(edTasaiva, iva);
-    fila(2, QStringLiteral("Factor Iva"), edTasaiva);
-    fila(2, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("Montoiva")));
-    fila(2, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("Fpiva")));
+    fila(g2, QStringLiteral("Factor Iva"), edTasaiva);
+    fila(g2, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("Montoiva")));
     btnIva = igual();
     btnIva->setObjectName(QStringLiteral("btnIva"));
     conCalculo(btnIva, [](ValoresPartida &l, const Tasas &) { return CalcularIvaPorFormaDePago(l); });
-    fila(2, QString(), btnIva);
-    fila(2, QStringLiteral("Tasa C.C."), enlazar(new DBNumericEdit, QStringLiteral("TasaCCompen")));
-    fila(2, QStringLiteral("Monto C.Comp."), enlazar(new DBNumericEdit, QStringLiteral("MontoCCompen")));
-    fila(2, QStringLiteral("Fp C.Comp."), enlazar(new DBNumericEdit, QStringLiteral("FpCCompen")));
-    fila(2, QStringLiteral("Monto IEPS"), enlazar(new DBNumericEdit, QStringLiteral("MontoIEPS")));
-    fila(2, QStringLiteral("Fp IEPS"), enlazar(new DBNumericEdit, QStringLiteral("fpIEPS")));
+    fila(g2, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("Fpiva")), btnIva);
+    fila(g2, QStringLiteral("Tasa C.C."), enlazar(new DBNumericEdit, QStringLiteral("TasaCCompen")));
+    fila(g2, QStringLiteral("Monto C.Comp."), enlazar(new DBNumericEdit, QStringLiteral("MontoCCompen")));
+    fila(g2, QStringLiteral("Fp C.Comp."), enlazar(new DBNumericEdit, QStringLiteral("FpCCompen")));
+    fila(g2, QStringLiteral("Monto IEPS"), enlazar(new DBNumericEdit, QStringLiteral("MontoIEPS")));
+    fila(g2, QStringLiteral("Fp IEPS"), enlazar(new DBNumericEdit, QStringLiteral("fpIEPS")));
 
     auto *categoria = enlazar(new DBLookupComboBox, QStringLiteral("Categoria"));
     categoria->setListSource(new DataSource(qCategorias, this), QStringLiteral("categoria"), QStringLiteral("categoria"),
                              QStringLiteral("categoria;meses"));
-    fila(3, QStringLiteral("Categoria"), categoria);
-    fila(3, QStringLiteral("Tipo de Tasa del IGI:"),
+    fila(g3, QStringLiteral("Categoria"), categoria);
+    fila(g3, QStringLiteral("Tipo de Tasa del IGI:"),
          enlazar(listaFija({QStringLiteral("Tasa general TIGIE"), QStringLiteral("Tasa preferencial"),
                             QStringLiteral("Tasa prevista prosec"), QStringLiteral("Tasa aplicable regla 8a.")}),
                  QStringLiteral("TipoTasaIGIE")));
     auto *permiso = enlazar(new DBLookupComboBox, QStringLiteral("permiso"));
     permiso->setListSource(new DataSource(qPermisos, this), QStringLiteral("numerodepermiso"),
                            QStringLiteral("numerodepermiso"));
-    fila(3, QStringLiteral("Permiso:"), permiso);
-    fila(3, QStringLiteral("Fraccion permiso"), enlazar(new DBEdit, QStringLiteral("FRACCIONPERMISO")));
+    fila(g3, QStringLiteral("Permiso:"), permiso);
+    fila(g3, QStringLiteral("Fraccion permiso"), enlazar(new DBEdit, QStringLiteral("FRACCIONPERMISO")));
     edMarca = enlazar(new DBEdit, QStringLiteral("marca"));
     alSalir(edMarca, iva);
-    fila(3, QStringLiteral("Marca"), edMarca);
-    fila(3, QStringLiteral("Modelo"), enlazar(new DBEdit, QStringLiteral("modelo")));
-    fila(3, QStringLiteral("Serie"), enlazar(new DBEdit, QStringLiteral("serie")));
-    fila(3, QStringLiteral("Ident. AF"), enlazar(listaFija({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
-    fila(3, QStringLiteral("Partida"), enlazar(new DBNumericEdit, QStringLiteral("partida")));
+    fila(g3, QStringLiteral("Marca"), edMarca);
+    fila(g3, QStringLiteral("Modelo"), enlazar(new DBEdit, QStringLiteral("modelo")));
+    fila(g3, QStringLiteral("Serie"), enlazar(new DBEdit, QStringLiteral("serie")));
+    fila(g3, QStringLiteral("Ident. AF"), enlazar(listaFija({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
+    fila(g3, QStringLiteral("Partida"), enlazar(new DBNumericEdit, QStringLiteral("partida")));
     auto *aplica = enlazar(new DBCheckBox, QStringLiteral("APLICAA"));
     aplica->setText(QStringLiteral("Aplica 303"));
     aplica->setValues(1, 0);
-    fila(3, QString(), aplica);
+    fila(g3, QString(), aplica);
     lblTipomaterial = new QLabel;
     lblTipomaterial->setObjectName(QStringLiteral("lblTipomaterial"));
-    fila(3, QString(), lblTipomaterial);
+    fila(g3, QString(), lblTipomaterial);
     auto mostrarTipo = [this] {
         const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
         lblTipomaterial->setText(f ? f->asString() : QString());
@@ -232,42 +231,43 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     DataSource1->dataChanged.add([mostrarTipo](Field *) { mostrarTipo(); });
 
     // "Ayuda para el Calculo".
+    QGridLayout *g4 = grupo(QStringLiteral("Ayuda para el Calculo"), 4);
     edFacInc = enlazar(new DBNumericEdit, QStringLiteral("FacInc"));
     teclasUnidad(edFacInc, QStringLiteral("YLK"));
     auto *factor = new QPushButton(QStringLiteral("..."));
     factor->setFixedWidth(28);
     alPulsar(factor, [this] { factorIncrementables(); });
-    fila(4, QStringLiteral("Factor de Valor en Aduana:"), edFacInc);
-    fila(4, QString(), factor);
+    fila(g4, QStringLiteral("Factor de Valor en Aduana:"), edFacInc, factor);
     // "Observaciones".
-    fila(4, QStringLiteral("Observaciones"), enlazar(new DBMemo, QStringLiteral("Observaciones")));
-    fila(4, QStringLiteral("Complemento 1:"), enlazar(new DBEdit, QStringLiteral("complemento1")));
-    fila(4, QStringLiteral("Complemento 2:"), enlazar(new DBEdit, QStringLiteral("complemento2")));
-    fila(4, QStringLiteral("Complemento 3:"), enlazar(new DBEdit, QStringLiteral("complemento3")));
+    QGridLayout *g5 = grupo(QStringLiteral("Observaciones"), 4);
+    fila(g5, QStringLiteral("Observaciones"), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+    fila(g5, QStringLiteral("Complemento 1:"), enlazar(new DBEdit, QStringLiteral("complemento1")));
+    fila(g5, QStringLiteral("Complemento 2:"), enlazar(new DBEdit, QStringLiteral("complemento2")));
+    fila(g5, QStringLiteral("Complemento 3:"), enlazar(new DBEdit, QStringLiteral("complemento3")));
     // "Datos de FACTURA".
-    fila(4, QStringLiteral("Lote:"), enlazar(new DBEdit, QStringLiteral("lote")));
-    fila(4, QStringLiteral("Factura:"), enlazar(new DBEdit, QStringLiteral("Factura")));
-    fila(4, QStringLiteral("Identificador:"), enlazar(new DBEdit, QStringLiteral("pident")));
+    QGridLayout *g6 = grupo(QStringLiteral("Datos de FACTURA"), 4);
+    fila(g6, QStringLiteral("Lote:"), enlazar(new DBEdit, QStringLiteral("lote")));
+    fila(g6, QStringLiteral("Factura:"), enlazar(new DBEdit, QStringLiteral("Factura")));
+    fila(g6, QStringLiteral("Identificador:"), enlazar(new DBEdit, QStringLiteral("pident")));
     auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("ALMACENKEY"));
     almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-    fila(4, QStringLiteral("Almacen:"), almacen);
-    fila(4, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
-    fila(4, QStringLiteral("Incoterm:"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
-    fila(4, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
+    fila(g6, QStringLiteral("Almacen:"), almacen);
+    fila(g6, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
+    fila(g6, QStringLiteral("Incoterm:"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
+    fila(g6, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
     auto *proveedor = enlazar(new DBEdit, QStringLiteral("Proveedor"));
     auto *buscarProv = new QPushButton(QStringLiteral("..."));
     buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
     buscarProv->setFixedWidth(28);
     alPulsar(buscarProv, [this] { buscarProveedor(); });
-    fila(4, QStringLiteral("Proveedor"), proveedor);
-    fila(4, QString(), buscarProv);
+    fila(g6, QStringLiteral("Proveedor"), proveedor, buscarProv);
     // "Acciones".
+    QGridLayout *g7 = grupo(QStringLiteral("Acciones"), 4);
     auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
     alPulsar(nuevo, [this] { nuevoArticulo(true); });
     auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
     alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
-    fila(4, QString(), nuevo);
-    fila(4, QString(), articulo);
+    fila(g7, QString(), nuevo, articulo);
 
     // The required columns, in order.
     requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));

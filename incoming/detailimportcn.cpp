@@ -9,6 +9,7 @@
 #include "app/data/connection.h"
 #include <QSqlError>
 #include <QAction>
+#include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
 
@@ -44,6 +45,9 @@ TDetailImportCN::TDetailImportCN(const EntornoPantalla &entorno, DataSource *lin
         return c;
     };
 
+    QGridLayout *g0 = grupo(QStringLiteral("Partidas"), 0);
+    QGridLayout *g1 = grupo(QString(), 1);
+    QGridLayout *g2 = grupo(QStringLiteral("Datos de Apoyo."), 2);
     edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
     auto *f2 = new QPushButton(QStringLiteral("(F2)"));
     alPulsar(f2, [this] { buscarNumeroParte(false); });
@@ -53,15 +57,14 @@ TDetailImportCN::TDetailImportCN(const EntornoPantalla &entorno, DataSource *lin
     edClave->addAction(buscar);
     connect(buscar, &QAction::triggered, this, [this] { accion([this] { buscarNumeroParte(false); }); });
     alTeclearClave(edClave);
-    fila(0, QStringLiteral("Clave"), edClave);
-    fila(0, QString(), f2);
+    fila(g0, QStringLiteral("Clave"), edClave, f2);
     auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
     descripcion->link().onEnable = [descripcion](bool) { descripcion->setReadOnly(true); };
     descripcion->setReadOnly(true);
-    fila(0, QStringLiteral("Descripcion"), descripcion);
+    fila(g0, QStringLiteral("Descripcion"), descripcion);
     cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
     cbFraccion->setEditable(true);
-    fila(0, QStringLiteral("Fraccion"), cbFraccion);
+    fila(g0, QStringLiteral("Fraccion"), cbFraccion);
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     teclasUnidad(edCantidad, QStringLiteral("YLK"));
     auto *menu = new QMenu(this);
@@ -80,12 +83,12 @@ TDetailImportCN::TDetailImportCN(const EntornoPantalla &entorno, DataSource *lin
         if (l.field(QStringLiteral("Unidad")).asString().trimmed() == l.field(QStringLiteral("UnidadT")).asString().trimmed())
             l.field(QStringLiteral("CantidadT")).setValue(l.field(QStringLiteral("Cantidad")).value());
     });
-    fila(0, QStringLiteral("Cantidad"), edCantidad);
-    fila(0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("Unidad")));
+    fila(g0, QStringLiteral("Cantidad"), edCantidad);
+    fila(g0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("Unidad")));
     auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("CantidadT"));
     teclasUnidad(cantidadT, QStringLiteral("YLK"));
-    fila(0, QStringLiteral("Cantidad Tarifa"), cantidadT);
-    fila(0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("UnidadT")));
+    fila(g0, QStringLiteral("Cantidad Tarifa"), cantidadT);
+    fila(g0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("UnidadT")));
 
     edComercial = enlazar(new DBNumericEdit, QStringLiteral("Val_comercial"));
     btnComercial = new QPushButton(QStringLiteral("="));
@@ -94,43 +97,42 @@ TDetailImportCN::TDetailImportCN(const EntornoPantalla &entorno, DataSource *lin
     auto calculo = [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeComercialNacional(l, t); };
     conCalculo(btnComercial, calculo);
     alSalir(edComercial, [this, calculo] { calcular(calculo); });
-    fila(1, QStringLiteral("Valor Comercial."), edComercial);
-    fila(1, QString(), btnComercial);
-    fila(1, QStringLiteral("Pais de Origen"), enlazar(lista(TDetailImport::Paises, true), QStringLiteral("Origen")));
+    fila(g1, QStringLiteral("Valor Comercial."), edComercial, btnComercial);
+    fila(g1, QStringLiteral("Pais de Origen"), enlazar(lista(TDetailImport::Paises, true), QStringLiteral("Origen")));
     auto *proveedor = enlazar(new DBEdit, QStringLiteral("Proveedor"));
     auto *buscarProv = new QPushButton(QStringLiteral("..."));
     buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
     buscarProv->setFixedWidth(28);
     alPulsar(buscarProv, [this] { buscarProveedor(); });
-    fila(1, QStringLiteral("Proveedor"), proveedor);
-    fila(1, QString(), buscarProv);
+    fila(g1, QStringLiteral("Proveedor"), proveedor, buscarProv);
     auto *tasa = enlazar(new DBNumericEdit, QStringLiteral("Tasaiva"));
     alSalir(tasa, [this] {
         ValoresDataset v(linea());
         CalcularMontoIva(v);
     });
-    fila(1, QStringLiteral("Factor Iva"), tasa);
-    fila(1, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("Montoiva")));
-    fila(1, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("Fpiva")));
+    fila(g1, QStringLiteral("Factor Iva"), tasa);
+    fila(g1, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("Montoiva")));
+    fila(g1, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("Fpiva")));
     auto *categoria = enlazar(new DBLookupComboBox, QStringLiteral("Categoria"));
     categoria->setListSource(new DataSource(qCategorias, this), QStringLiteral("categoria"), QStringLiteral("categoria"),
                              QStringLiteral("categoria;meses"));
-    fila(1, QStringLiteral("Categoria"), categoria);
+    fila(g1, QStringLiteral("Categoria"), categoria);
 
-    fila(2, QStringLiteral("Lote:"), enlazar(new DBEdit, QStringLiteral("lote")));
-    fila(2, QStringLiteral("Factura:"), enlazar(new DBEdit, QStringLiteral("Factura")));
-    fila(2, QStringLiteral("Identificador:"), enlazar(new DBEdit, QStringLiteral("pident")));
+    fila(g2, QStringLiteral("Lote:"), enlazar(new DBEdit, QStringLiteral("lote")));
+    fila(g2, QStringLiteral("Factura:"), enlazar(new DBEdit, QStringLiteral("Factura")));
+    fila(g2, QStringLiteral("Identificador:"), enlazar(new DBEdit, QStringLiteral("pident")));
     auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("ALMACENKEY"));
     almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-    fila(2, QStringLiteral("Almacen:"), almacen);
-    fila(2, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
-    fila(2, QStringLiteral("Observaciones"), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+    fila(g2, QStringLiteral("Almacen:"), almacen);
+    fila(g2, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
+    QGridLayout *g3 = grupo(QStringLiteral("Observaciones"), 2);
+    fila(g3, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
     auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
     alPulsar(nuevo, [this] { nuevoArticulo(false); });
     auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
     alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
-    fila(2, QString(), nuevo);
-    fila(2, QString(), articulo);
+    QGridLayout *g4 = grupo(QStringLiteral("Acciones"), 2);
+    fila(g4, QString(), nuevo, articulo);
 
     requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
     requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));

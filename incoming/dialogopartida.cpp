@@ -16,6 +16,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -166,18 +168,36 @@ void DialogoPartida::showEvent(QShowEvent *e)
     });
 }
 
-void DialogoPartida::fila(int columna, const QString &titulo, QWidget *control, int ancho)
+QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)
 {
-    while (filas_.size() <= columna)
-        filas_.append(0);
-    const int r = filas_[columna]++;
+    while (grupos_.size() <= columna)
+        grupos_.append(0);
+    auto *caja = new QGroupBox(titulo, contenido());
+    auto *g = new QGridLayout(caja);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+    g->setColumnStretch(1, 1);
+    rejilla_->addWidget(caja, grupos_[columna]++, columna, Qt::AlignTop);
+    return g;
+}
+
+void DialogoPartida::fila(QGridLayout *g, const QString &titulo, QWidget *control, QWidget *junto)
+{
+    const int r = g->rowCount();
+    QWidget *caja = g->parentWidget();
     if (!titulo.isEmpty()) {
-        auto *l = new QLabel(titulo, contenido());
+        auto *l = new QLabel(titulo, caja);
         l->setBuddy(control);
-        rejilla_->addWidget(l, r, columna * 2);
+        g->addWidget(l, r, 0);
     }
-    control->setParent(contenido());
-    rejilla_->addWidget(control, r, columna * 2 + 1, 1, ancho * 2 - 1);
+    control->setParent(caja);
+    if (qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control))
+        control->setMinimumWidth(110);
+    g->addWidget(control, r, 1, 1, junto ? 1 : 2);
+    if (junto) {
+        junto->setParent(caja);
+        g->addWidget(junto, r, 2);
+    }
 }
 
 void DialogoPartida::calcular(const Calculadora &calculo)

@@ -93,10 +93,10 @@ protected:
     void teclasUnidad(DBEdit *caja, const QString &letras = QStringLiteral("YLK"));
     Tasas tasas() const { return {tc, FactME}; }
 
-    // The rows of the buttons' bar (Aceptar, Cancelar) under the dialog's own controls.
-    QGridLayout *rejilla() const { return rejilla_; }
-    // A caption and its control on the next row of a column of the grid.
-    void fila(int columna, const QString &titulo, QWidget *control, int ancho = 1);
+    // A group box of controls in a column of the dialog, under the column's earlier groups.
+    QGridLayout *grupo(const QString &titulo, int columna);
+    // A caption, its control and what stands beside it (a "=" or "..." button) on the next row.
+    void fila(QGridLayout *grupo, const QString &titulo, QWidget *control, QWidget *junto = nullptr);
 
     // Lists the distinct tariff items of every line into the box's drop-down.
     void llenarFracciones(QComboBox *caja);
@@ -126,7 +126,7 @@ private:
 
     QList<Requerido> requeridos_;
     QGridLayout *rejilla_;
-    QList<int> filas_;
+    QList<int> grupos_;   // groups placed in each column
     bool cerrando_ = false;
 };
 

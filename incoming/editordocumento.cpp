@@ -176,10 +176,15 @@ void EditorDocumento::construir()
     zonaPartidas->addWidget(DBGridlist, 1);
     ld->addLayout(zonaPartidas, 1);
 
+    // Grids with many columns scroll; they do not widen the screen.
+    DBGridlist->setMinimumSize(300, 120);
+    DBGridlist->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     auto *lb = new QVBoxLayout(tabBuscar);
     gridBuscar = new DataGrid(tabBuscar);
     gridBuscar->setObjectName(QStringLiteral("gridBuscar"));
     gridBuscar->setDataSource(DataSource1);
+    gridBuscar->setMinimumSize(300, 120);
+    gridBuscar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     lb->addWidget(gridBuscar);
 
     RxPopupMenu1 = new QMenu(DBGridlist);

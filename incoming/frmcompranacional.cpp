@@ -120,6 +120,7 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
     g->addWidget(new QLabel(QStringLiteral("Tipo de Operacion:")), 0, 0);
     g->addWidget(tipo, 0, 1);
     edNumero = enlazar(new DBEdit, "Numero_ped");
+    edNumero->setMinimumWidth(170);
     edNumero->setValidator(new Mayusculas(edNumero));
     g->addWidget(new QLabel(QStringLiteral("Numero de Factura:")), 1, 0);
     g->addWidget(edNumero, 1, 1);
@@ -187,6 +188,8 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
     aux->addWidget(new QLabel(QStringLiteral("Division/Almacen")), 1, 0);
     aux->addWidget(almacen, 1, 1);
 
+    for (const char *c : {"totpesos", "ivatotal"})
+        Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
     verificarTexto(QStringLiteral("Numero_ped"), QStringLiteral(" Falta el numero de Pedimento"));
     verificarFecha(QStringLiteral("Fecha"), QStringLiteral(" Falta la fecha"));
     verificarTexto(QStringLiteral("CveProveedor"), QStringLiteral(" Falta clave del proveedor"));

@@ -221,6 +221,7 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
 
     auto columna = [](const char *campo, const char *titulo, const char *formato = nullptr, bool soloLectura = false) {
         GridColumn c{QString::fromLatin1(campo), QString::fromUtf8(titulo)};
+        c.width = qMax(90, int(qstrlen(titulo)) * 7);
         if (formato)
             c.displayFormat = QString::fromLatin1(formato);
         c.readOnly = soloLectura;
@@ -247,6 +248,10 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
                       columna("Arancel", "Arancel"), columna("Categoria", "Categoria"), columna("Proveedor", "Proveedor"),
                       columna("CantidadT", "Cantidad Tarifaria"), columna("UnidadT", "Unidad Tarifaria")});
 
+    for (const char *c : {"totdolares", "totaduana", "totpesos", "incrementables", "igitotal", "ivatotal", "cctotal",
+                          "vaduanalusd"})
+        Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
+
     // The material type of each line, from the screen's caches.
     lineas->addCalculatedField(QStringLiteral("Tipomaterial"), FieldType::String, 150);
     calculo_ = lineas->onCalcFields.subscribe([this](Dataset &l) { calcularTipoMaterial(l); });
@@ -271,6 +276,7 @@ void TfrmImportacion::construirEncabezado()
         const int r = fila[col]++;
         etiqueta->setParent(areaEncabezado);
         control->setParent(areaEncabezado);
+        control->setMinimumWidth(170);
         rejilla->addWidget(etiqueta, r, col * 3);
         rejilla->addWidget(control, r, col * 3 + 1);
         if (extra) {
@@ -398,6 +404,7 @@ void TfrmImportacion::construirPestanas()
     };
     auto numero = [&](const char *campo) {
         auto *c = enlazar(lista({QStringLiteral("0.00")}, true), campo);
+        c->setMinimumWidth(130);
         return c;
     };
 
@@ -487,6 +494,8 @@ void TfrmImportacion::construirPestanas()
     gridDesensamble = new DataGrid(tabDatos);
     gridDesensamble->setObjectName(QStringLiteral("gridDesensamble"));
     gridDesensamble->setDataSource(dsDesensamble_);
+    gridDesensamble->setMinimumSize(300, 120);
+    gridDesensamble->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     QList<GridColumn> cols;
     GridColumn crear;
     crear.caption = QStringLiteral("Creaestructura");
@@ -672,7 +681,7 @@ void TfrmImportacion::factorIva()
 void TfrmImportacion::informeDescargas()
 {
     TReporteDescargasImportaciones r(entorno(), this);
-    r.Edit1->setText(edNumero->text());
+    r.Edit1->setText(Table1->field(QStringLiteral("Numero_ped")).asString().trimmed());
     MostrarModal(&r);
 }
 

@@ -7,8 +7,11 @@
 #include "app/export/libroexcel.h"
 #include "app/widgets/datagrid.h"
 
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -149,6 +152,17 @@ QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool /*expandi
     FuenteGrid fuente(filas, columnas, formatoNativo, manejador);
     ExportarConsultaExcel(fuente, destino, encabezado);
     return destino;
+}
+
+QString ExportarGridConDialogo(DataGrid *grid, QWidget *parent)
+{
+    const QString elegido = QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como"), QString(),
+                                                         QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (elegido.isEmpty())
+        return {};
+    const QString archivo = ExportarGridExcel(elegido, grid);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+    return archivo;
 }
 
 bool ExportarVistaConsulta(QFileDialog *dialogo, DataGrid *grid)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QFileDialog;
+class QWidget;
 
 namespace wexa {
 
@@ -19,6 +20,11 @@ class DataGrid;
 QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool expandir = true, bool todosLosRegistros = true,
                           bool formatoNativo = false, const QString &extension = QStringLiteral("xlsx"),
                           const std::function<void(qint64)> &manejador = {});
+
+// What a grid's "export" button does: asks for a file name with the save dialog (nothing happens
+// when it is cancelled), writes the grid there as ExportarGridExcel does with the extension
+// ".xlsx" and opens the file with the desktop's program. Answers the file written, or empty.
+QString ExportarGridConDialogo(DataGrid *grid, QWidget *parent);
 
 // Exports, with the dialog, the whole dataset behind the grid (found by its name on the
 // dialog's form, as ExportarConsulta does); false when the user cancels.

@@ -9,9 +9,6 @@
 #include "app/look/wexaicons.h"
 
 #include <QDate>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,17 +25,6 @@ QLabel *pictograma(QWidget *parent, const QString &rol, const char *nombre)
     l->setFixedSize(64, 64);
     l->setPixmap(PixmapIconoSVG(rol, false, QSize(64, 64)));
     return l;
-}
-
-// Asks for a file name, forces ".xlsx", exports the grid with the company header and opens it.
-void ExportarGridConDialogo(wexa::DataGrid *grid, QWidget *parent)
-{
-    const QString elegido = QFileDialog::getSaveFileName(parent, QStringLiteral("Guardar como"), QString(),
-                                                         QStringLiteral("Libro de Excel (*.xlsx)"));
-    if (elegido.isEmpty())
-        return;
-    const QString archivo = wexa::ExportarGridExcel(elegido, grid);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
 }
 
 } // namespace
@@ -246,10 +232,10 @@ void RegistrarPantallasShell()
 
 void TfrmInicio::EnviarArchivo()
 {
-    ExportarGridConDialogo(GridMensajes, this);
+    wexa::ExportarGridConDialogo(GridMensajes, this);
 }
 
 void TRepVencimientosFrm::Exportar()
 {
-    ExportarGridConDialogo(Grid, this);
+    wexa::ExportarGridConDialogo(Grid, this);
 }

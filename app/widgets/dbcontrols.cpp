@@ -86,7 +86,11 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
     link_.onRead = [this] {
         reading_ = true;
         Field *f = link_.field();
-        const QString text = f ? f->asString() : QString();
+        QString text = f ? f->asString() : QString();
+        // A char(n) column comes padded with blanks, which its entries do not carry.
+        if (f && f->type() == FieldType::FixedChar)
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
         const int i = findText(text, Qt::MatchFixedString);
         if (isEditable())
             setEditText(text);

@@ -1,0 +1,96 @@
+-- The manual discharge of one outgoing line against one incoming line, and giving discharges
+-- back. Each is one statement, so its discharge rows and the balance they take change together.
+
+-- Discharges the quantities from the incoming line and answers the new row's key. The balance
+-- is checked and lowered in one step, so of two workstations taking the last of it the second
+-- finds it gone; 0.1 above the balance is tolerated.
+create or replace function dbo.descarga_manual(
+    p_partidakey bigint,
+    p_salidalink bigint,
+    p_psalidalink bigint,
+    p_incorporado numeric,
+    p_desperdicio numeric,
+    p_merma numeric)
+returns bigint
+language plpgsql volatile
+as $$
+declare
+    v_inc numeric := coalesce(p_incorporado, 0);
+    v_desp numeric := coalesce(p_desperdicio, 0);
+    v_merma numeric := coalesce(p_merma, 0);
+    v_total numeric := coalesce(p_incorporado, 0) + coalesce(p_desperdicio, 0) + coalesce(p_merma, 0);
+    v_linea record;
+    v_cantidad numeric;
+    v_pesos numeric(18,4);
+    v_clave bigint;
+begin
+    if v_total <= 0 then
+        raise exception 'La cantidad a descargar es cero';
+    end if;
+    update dbo.partidas
+       set saldo = saldo - v_total
+     where partidakey = p_partidakey
+       and saldo >= v_total - 0.1
+    returning importacionlink, cantidad, val_aduanal, val_dolares, cantidadt, arancel, unidad, unidadt, origen
+         into v_linea;
+    if not found then
+        raise exception 'El saldo es menor que la cantidad seleccionada';
+    end if;
+
+    -- Per unit of the line's quantity; a line without quantity gives values of 0.
+    v_cantidad := nullif(v_linea.cantidad, 0);
+    v_pesos := coalesce(v_linea.val_aduanal * v_inc / v_cantidad, 0);
+    insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio, merma,
+                              unidad, unidadt, origen, valor_pesos, valor_dolares, tasa, impuestos_causados,
+                              val_desperdicio, val_merma, cantutilt, desperdiciot, mermat)
+    values (v_linea.importacionlink, p_partidakey, p_salidalink, p_psalidalink, v_inc, v_desp, v_merma,
+            v_linea.unidad::char(5), v_linea.unidadt, v_linea.origen::char(5), v_pesos,
+            coalesce(v_linea.val_dolares * v_inc / v_cantidad, 0),
+            v_linea.arancel,
+            (v_linea.arancel::numeric / 100 * v_pesos)::double precision,
+            coalesce(v_linea.val_aduanal * v_desp / v_cantidad, 0),
+            coalesce(v_linea.val_aduanal * v_merma / v_cantidad, 0),
+            coalesce(v_inc * coalesce(v_linea.cantidadt::numeric, 0) / v_cantidad, 0),
+            coalesce(v_desp * coalesce(v_linea.cantidadt::numeric, 0) / v_cantidad, 0),
+            coalesce(v_merma * coalesce(v_linea.cantidadt::numeric, 0) / v_cantidad, 0))
+    returning descargakey into v_clave;
+    return v_clave;
+end;
+$$;
+
+-- Deletes discharge rows and gives what each took back to the balance of its incoming line.
+-- Answers how many rows went.
+create or replace function dbo.descarga_devuelve_filas(p_claves bigint[])
+returns integer
+language sql volatile
+as $$
+    with borradas as (
+        delete from dbo.descarga
+         where descargakey = any (p_claves)
+        returning pentradalink, coalesce(cantutil, 0) + coalesce(merma, 0) + coalesce(desperdicio, 0) as cantidad),
+    por_linea as (
+        select pentradalink, sum(cantidad) as cantidad from borradas group by pentradalink),
+    devueltas as (
+        update dbo.partidas p
+           set saldo = p.saldo + l.cantidad
+          from por_linea l
+         where p.partidakey = l.pentradalink
+        returning 1)
+    select count(*)::integer from borradas;
+$$;
+
+-- One discharge row.
+create or replace function dbo.descarga_devuelve(p_descargakey bigint)
+returns integer
+language sql volatile
+as $$
+    select dbo.descarga_devuelve_filas(array[p_descargakey]);
+$$;
+
+-- Every discharge row of one outgoing line.
+create or replace function dbo.descarga_devuelve_linea(p_psalidalink bigint)
+returns integer
+language sql volatile
+as $$
+    select dbo.descarga_devuelve_filas(array(select descargakey from dbo.descarga where psalidalink = p_psalidalink));
+$$;

@@ -1,0 +1,686 @@
+#include "discharges/frmdescargas.h"
+
+#include "app/data/error.h"
+#include "app/look/presentation.h"
+#include "app/look/wexadialogs.h"
+#include "app/shell/screenregistry.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "discharges/frmdescargatodos.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using wexa::Decimal;
+using wexa::GridColumn;
+
+namespace {
+
+// The incoming lines the balance lists offer, with what they show and what the discharge
+// checks: only lines whose category is in the catalogue.
+const QString kSaldos = QStringLiteral(
+    "select i.ipedimentokey, rtrim(i.numero_ped) as numero_ped, i.patente, i.fecha, rtrim(i.cve_pedimento) as cve_pedimento,"
+    "       p.partidakey, p.clave, p.descripcion, p.cantidad, p.unidad, p.cantidadt, p.unidadt, p.origen, p.saldo,"
+    "       p.val_aduanal, p.val_dolares, p.arancel, p.lote, c.categoria, c.dias_validos,"
+    "       i.fecha + make_interval(months => c.meses) as fechavencimiento,"
+    "       p.cantidad * i.porcentaje::numeric / 100 as saldopitex,"
+    "       p.val_dolares / nullif(p.cantidad, 0) as valunitario"
+    "  from partidas p"
+    "  join importaciones i on i.ipedimentokey = p.importacionlink"
+    "  join categorias c on c.categoria = p.categoria");
+
+} // namespace
+
+const wexa::TextosPantalla TfrmDescargas::Sql{
+    {.unidad = QStringLiteral("Descargas"),
+     .clase = QStringLiteral("TfrmDescargas"),
+     .titulo = QStringLiteral("Descargas"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qSalidas"),
+          QStringLiteral("select s.salidakey, rtrim(s.documento) as documento, s.tipo_operacion, s.fecha, s.cve_pedimento"
+                         "  from salidas s"
+                         " where s.descarga = 'SI'"
+                         "   and exists (select 1 from psalidas ps"
+                         "                where ps.salidalink = s.salidakey and coalesce(ps.bloqueado, 0) = 0)"
+                         " order by s.fecha desc, s.salidakey desc")},
+         {QStringLiteral("qpsalidas"),
+          QStringLiteral("select ps.clave, ps.factura, ps.fecha, ps.descripcion, ps.fraccion, ps.cantidad, ps.unidad,"
+                         "       ps.salidalink, ps.psalidakey, ps.obdesc, ps.corte, rtrim(s.documento) as documento,"
+                         "       s.fecha as fechadocumento"
+                         "  from psalidas ps"
+                         "  join salidas s on s.salidakey = ps.salidalink"
+                         " where ps.salidalink = :salidakey"
+                         " order by ps.psalidakey")},
+         {QStringLiteral("qInsumos"),
+          QStringLiteral("select p.clave,"
+                         "       coalesce((select m.descripcion from material m where m.clave = p.clave"
+                         "                  order by m.materialkey limit 1), 'Falta en el catalogo') as descripcion,"
+                         "       sum(p.saldo) as saldo"
+                         "  from partidas p"
+                         "  join importaciones i on i.ipedimentokey = p.importacionlink"
+                         " where p.saldo > 0.001 and i.descarga = 'SI'"
+                         " group by p.clave"
+                         " order by p.clave")},
+         {QStringLiteral("QSaldos"),
+          kSaldos + QStringLiteral(" where p.clave = :clave and p.saldo > 0.0001 and i.descarga = 'SI'"
+                                   " order by i.fecha, i.numero_ped, p.partidakey")},
+         {QStringLiteral("qCortes"),
+          QStringLiteral("select coalesce(nullif(p.lote, ''), 'SIN LOTE') as lote, sum(p.saldo) as saldo"
+                         "  from partidas p"
+                         "  join importaciones i on i.ipedimentokey = p.importacionlink"
+                         " where p.saldo > 0.001 and i.descarga = 'SI'"
+                         " group by 1")},
+         {QStringLiteral("qSaldosLote"),
+          kSaldos + QStringLiteral(" where coalesce(nullif(p.lote, ''), 'SIN LOTE') = :lote and p.saldo > 0.0001"
+                                   " order by i.fecha, i.numero_ped, p.partidakey")},
+         {QStringLiteral("qPedimentos"),
+          QStringLiteral("select i.ipedimentokey, rtrim(i.numero_ped) as pedimento, i.fecha"
+                         "  from importaciones i"
+                         " where i.descarga = 'SI'"
+                         "   and exists (select 1 from partidas p where p.importacionlink = i.ipedimentokey"
+                         "                                          and p.saldo > 0.01)"
+                         " order by i.fecha, i.ipedimentokey")},
+         {QStringLiteral("qSaldosPedimento"),
+          kSaldos + QStringLiteral(" where i.ipedimentokey = :ipedimentokey and p.saldo > 0.0001"
+                                   " order by p.clave, p.descripcion, p.partidakey")},
+         {QStringLiteral("aDescargas"),
+          QStringLiteral("select d.*, rtrim(i.numero_ped) as numero_ped, i.fecha as fechaimportacion,"
+                         "       p.descripcion, p.clave as claveimportacion, p.unidad as unidadimportacion,"
+                         "       p.unidadt as unidadtimportacion, ps.descripcion as descripcionsalida,"
+                         "       ps.factura, s.tipo_operacion, rtrim(s.documento) as documento, s.fecha as fechasalida,"
+                         "       d.valor_dolares * i.tc::numeric as val_comercial"
+                         "  from descarga d"
+                         "  left join importaciones i on i.ipedimentokey = d.entradalink"
+                         "  left join partidas p on p.partidakey = d.pentradalink"
+                         "  left join psalidas ps on ps.psalidakey = d.psalidalink"
+                         "  left join salidas s on s.salidakey = d.salidalink"
+                         " where d.psalidalink = :psalidakey"
+                         " order by numero_ped, p.descripcion, d.descargakey")},
+         {QStringLiteral("qTrazo"),
+          QStringLiteral("select * from trazo where psalidakey = :psalidakey order by trazokey")},
+         {QStringLiteral("spDescargaManual"),
+          QStringLiteral("select descarga_manual(:partidakey, :salidalink, :psalidalink, :incorporado, :desperdicio,"
+                         " :merma) as descargakey")},
+         {QStringLiteral("spDevuelve"), QStringLiteral("select descarga_devuelve(:descargakey) as filas")},
+         {QStringLiteral("spDevuelveLinea"), QStringLiteral("select descarga_devuelve_linea(:psalidakey) as filas")},
+         {QStringLiteral("spConvierteDirigido"), QStringLiteral("call conviertedirigido(:salidakey)")},
+     }}};
+
+namespace {
+
+const QString kPorArticulo = QStringLiteral("Por Articulo");
+const QString kPorLote = QStringLiteral("Por Lote");
+const QString kPorEstructura = QStringLiteral("Por Estructura.");
+const QString kPorImportacion = QStringLiteral("Por Importacion");
+
+// The picture of a balance line by its remaining days: gone, within 180 days, the rest.
+QIcon punto(const QColor &color)
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(color);
+    p.setPen(color.darker(140));
+    p.drawEllipse(QRectF(1, 1, 10, 10));
+    return QIcon(pm);
+}
+
+const QHash<QString, QIcon> &iconosVigencia()
+{
+    static const QHash<QString, QIcon> iconos{{QStringLiteral("0"), punto(QColor(0xd9, 0x3a, 0x2b))},
+                                              {QStringLiteral("1"), punto(QColor(0xe8, 0xa3, 0x17))},
+                                              {QStringLiteral("2"), punto(QColor(0x2e, 0x9e, 0x4f))}};
+    return iconos;
+}
+
+QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+wexa::DataGrid *grid(const char *nombre, wexa::DataSource *fuente, const QList<GridColumn> &columnas, QWidget *padre)
+{
+    auto *g = new wexa::DataGrid(padre);
+    g->setObjectName(QString::fromLatin1(nombre));
+    g->setDataSource(fuente);
+    g->setColumns(columnas);
+    g->setReadOnly(true);
+    return g;
+}
+
+GridColumn columnaIcono()
+{
+    GridColumn c{QStringLiteral("Icono"), QStringLiteral(" "), 28};
+    c.kind = GridColumn::Kind::Icon;
+    c.icons = iconosVigencia();
+    return c;
+}
+
+GridColumn columnaCantidad(const QString &campo, const QString &titulo, int ancho = 100)
+{
+    return {campo, titulo, ancho, QStringLiteral("#,##0.0000")};
+}
+
+GridColumn columnaFecha(const QString &campo, const QString &titulo)
+{
+    return {campo, titulo, 90, QStringLiteral("dd/mm/yyyy")};
+}
+
+void eleccion(wexa::MemTable &t, const QString &campo, wexa::FieldType tipo, int tamano = 0)
+{
+    t.addField(campo, tipo, tamano);
+    t.open();
+    t.append();
+    t.post();
+}
+
+QVariant valorElegido(const wexa::MemTable &t, const QString &campo)
+{
+    return t.field(campo).value();
+}
+
+} // namespace
+
+TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), qSalidas(&conexion()), qpsalidas(&conexion()), qInsumos(&conexion()),
+      QSaldos(&conexion()), qCortes(&conexion()), qSaldosLote(&conexion()), qPedimentos(&conexion()),
+      qSaldosPedimento(&conexion()), aDescargas(&conexion()), qTrazo(&conexion()), dsMemoria(&MemoryTable1),
+      dsSalidas(&qSalidas), dspsalidas(&qpsalidas), dsMateriales(&vtMateriales), dsInsumos(&qInsumos),
+      dsSaldos(&QSaldos), dsLote(&vtLote), dsCortes(&qCortes), dsSaldosLote(&qSaldosLote), dsPedimento(&vtPedimento),
+      dsPedimentos(&qPedimentos), dsSaldosPedimento(&qSaldosPedimento), dsDescargas(&aDescargas), dsTrazo(&qTrazo)
+{
+    setObjectName(QStringLiteral("TfrmDescargas"));
+    setWindowTitle(QStringLiteral("Descargas"));
+    resize(1280, 800);
+
+    const QList<std::pair<wexa::Dataset *, const char *>> consultas{
+        {&qSalidas, "qSalidas"},       {&qpsalidas, "qpsalidas"},     {&qInsumos, "qInsumos"},
+        {&QSaldos, "QSaldos"},         {&qCortes, "qCortes"},         {&qSaldosLote, "qSaldosLote"},
+        {&qPedimentos, "qPedimentos"}, {&qSaldosPedimento, "qSaldosPedimento"}, {&aDescargas, "aDescargas"},
+        {&qTrazo, "qTrazo"}};
+    for (const auto &[ds, nombre] : consultas) {
+        ds->setObjectName(QString::fromLatin1(nombre));
+        ds->setSql(Sql[QString::fromLatin1(nombre)]);
+    }
+    eleccion(MemoryTable1, QStringLiteral("salidakey"), wexa::FieldType::LargeInt);
+    eleccion(vtMateriales, QStringLiteral("Clave"), wexa::FieldType::String, 150);
+    eleccion(vtLote, QStringLiteral("lote"), wexa::FieldType::String, 50);
+    eleccion(vtPedimento, QStringLiteral("Ipedimentokey"), wexa::FieldType::LargeInt);
+    for (wexa::Dataset *lista : {&QSaldos, &qSaldosLote, &qSaldosPedimento})
+        prepararSaldos(*lista);
+    // The discharges and the trace follow the current outgoing line.
+    aDescargas.setMasterSource(&dspsalidas, QStringLiteral("psalidakey=psalidakey"));
+    qTrazo.setMasterSource(&dspsalidas, QStringLiteral("psalidakey=psalidakey"));
+
+    auto *raiz = new QVBoxLayout(contenido());
+    auto *partido = new QSplitter(Qt::Vertical, contenido());
+    raiz->addWidget(partido);
+    auto *arriba = new QSplitter(Qt::Horizontal, partido);
+
+    // The outgoing document and its lines.
+    auto *salida = new QWidget(arriba);
+    auto *vSalida = new QVBoxLayout(salida);
+    auto *filaSalida = new QHBoxLayout;
+    filaSalida->addWidget(new QLabel(QStringLiteral("Documento de Salida:"), salida));
+    cbSalidas = new wexa::DBLookupComboBox(salida);
+    cbSalidas->setObjectName(QStringLiteral("cbSalidas"));
+    cbSalidas->setMinimumWidth(220);
+    cbSalidas->setDataSource(&dsMemoria);
+    cbSalidas->setDataField(QStringLiteral("salidakey"));
+    cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
+                             QStringLiteral("documento;tipo_operacion;fecha;cve_pedimento"));
+    filaSalida->addWidget(cbSalidas, 1);
+    Buscar = boton(QStringLiteral("Buscar"), "Buscar", salida);
+    filaSalida->addWidget(Buscar);
+    lbDocumento = new QLabel(salida);
+    lbDocumento->setObjectName(QStringLiteral("lbDocumento"));
+    filaSalida->addWidget(lbDocumento);
+    vSalida->addLayout(filaSalida);
+    GridPsalidas = grid("GridPsalidas", &dspsalidas,
+                        {{QStringLiteral("clave"), QStringLiteral("Clave"), 120},
+                         {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 180},
+                         columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad")),
+                         {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                         columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+                         {QStringLiteral("factura"), QStringLiteral("Factura"), 100},
+                         {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
+                         {QStringLiteral("corte"), QStringLiteral("Lote"), 90}},
+                        salida);
+    vSalida->addWidget(GridPsalidas, 1);
+
+    // The balances to discharge against.
+    Paginas = new QTabWidget(arriba);
+    Paginas->setObjectName(QStringLiteral("Paginas"));
+    const auto pagina = [this](const QString &titulo, const QString &etiqueta, wexa::DBLookupComboBox *&elector,
+                               const char *nombre) {
+        auto *w = new QWidget;
+        auto *v = new QVBoxLayout(w);
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(new QLabel(etiqueta, w));
+        elector = new wexa::DBLookupComboBox(w);
+        elector->setObjectName(QString::fromLatin1(nombre));
+        elector->setMinimumWidth(260);
+        fila->addWidget(elector);
+        v->addLayout(fila);
+        Paginas->addTab(w, titulo);
+        return std::make_pair(w, v);
+    };
+    {
+        auto [w, v] = pagina(kPorArticulo, QStringLiteral("Materiales de Importacion:"), cbMateriales, "cbMateriales");
+        cbMateriales->setDataSource(&dsMateriales);
+        cbMateriales->setDataField(QStringLiteral("Clave"));
+        cbMateriales->setListSource(&dsInsumos, QStringLiteral("clave"), QStringLiteral("clave"),
+                                    QStringLiteral("clave;descripcion"));
+        lbMaterial = new QLabel(w);
+        lbMaterial->setObjectName(QStringLiteral("lbMaterial"));
+        static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addWidget(lbMaterial, 1);
+        GridSaldos = grid("GridSaldos", &dsSaldos,
+                          {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                           {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
+                           columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+                           columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
+                           columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
+                           {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                           {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
+                           {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+                           {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
+                           columnaCantidad(QStringLiteral("saldopitex"), QStringLiteral("Cantidad Importada PITEX"), 130)},
+                          w);
+        v->addWidget(GridSaldos, 1);
+    }
+    {
+        auto [w, v] = pagina(kPorLote, QStringLiteral("Lotes con Saldo:"), cbLotes, "cbLotes");
+        cbLotes->setDataSource(&dsLote);
+        cbLotes->setDataField(QStringLiteral("lote"));
+        cbLotes->setListSource(&dsCortes, QStringLiteral("lote"), QStringLiteral("lote"), QStringLiteral("lote;saldo"));
+        static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
+        GridSaldosLote = grid("GridSaldosLote", &dsSaldosLote,
+                              {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                               {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                               {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                               columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
+                               columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
+                               {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                               {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
+                               {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+                               {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
+                               columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+                               {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 90}},
+                              w);
+        v->addWidget(GridSaldosLote, 1);
+    }
+    {
+        auto *w = new QWidget;
+        auto *v = new QVBoxLayout(w);
+        DescargaTodo = boton(QStringLiteral("Descarga todo lo no  bloqueado"), "DescargaTodo", w);
+        v->addWidget(DescargaTodo, 0, Qt::AlignLeft);
+        v->addStretch(1);
+        Paginas->addTab(w, kPorEstructura);
+    }
+    {
+        auto [w, v] = pagina(kPorImportacion, QStringLiteral("Pedimento de Importacion:"), cbPedimentos, "cbPedimentos");
+        cbPedimentos->setDataSource(&dsPedimento);
+        cbPedimentos->setDataField(QStringLiteral("Ipedimentokey"));
+        cbPedimentos->setListSource(&dsPedimentos, QStringLiteral("ipedimentokey"), QStringLiteral("pedimento"),
+                                    QStringLiteral("pedimento;fecha"));
+        static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
+        GridSaldosPedimento = grid("GridSaldosPedimento", &dsSaldosPedimento,
+                                   {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                                    {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                                    {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                                    {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
+                                     QStringLiteral("#,##0.0000")},
+                                    columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
+                                    columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
+                                    {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                                    {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
+                                    {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+                                    {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
+                                    {QStringLiteral("lote"), QStringLiteral("Lote"), 90}},
+                                   w);
+        v->addWidget(GridSaldosPedimento, 1);
+    }
+    for (wexa::DataGrid *g : {GridSaldos, GridSaldosLote, GridSaldosPedimento})
+        g->setVisible(false);
+
+    // The amounts, the commands and the discharges of the current line.
+    auto *descargos = new QGroupBox(QStringLiteral("Descargos"), partido);
+    auto *vDescargos = new QVBoxLayout(descargos);
+    auto *filaDescargos = new QHBoxLayout;
+    PanelCantidades = new QWidget(descargos);
+    PanelCantidades->setObjectName(QStringLiteral("PanelCantidades"));
+    auto *cantidades = new QGridLayout(PanelCantidades);
+    auto *validador = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,14}([.][0-9]{0,6})?")),
+                                                      PanelCantidades);
+    const auto monto = [&](const QString &etiqueta, const char *nombre, int fila) {
+        auto *e = new QLineEdit(QStringLiteral("0"), PanelCantidades);
+        e->setObjectName(QString::fromLatin1(nombre));
+        e->setAlignment(Qt::AlignRight);
+        e->setValidator(validador);
+        e->setMaximumWidth(140);
+        cantidades->addWidget(new QLabel(etiqueta, PanelCantidades), fila, 0);
+        cantidades->addWidget(e, fila, 1);
+        connect(e, &QLineEdit::returnPressed, this, [this] { accion([this] { Descargar(); }); });
+        return e;
+    };
+    Incorporada = monto(QStringLiteral("Incorporada:"), "Incorporada", 0);
+    Desperdiciada = monto(QStringLiteral("Desperdiciada:"), "Desperdiciada", 1);
+    Mermada = monto(QStringLiteral("Mermada:"), "Mermada", 2);
+    const auto accionMenu = [this](const QString &texto, const QKeySequence &tecla, QLineEdit *destino) {
+        auto *a = new QAction(texto, PanelCantidades);
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [this, destino] { accion([this, destino] { AgregarSaldo(destino); }); });
+        PanelCantidades->addAction(a);
+    };
+    accionMenu(QStringLiteral("&Agregar el Saldo Incorporado"), QKeySequence(Qt::Key_Insert), Incorporada);
+    accionMenu(QStringLiteral("Agregar el Saldo a &Desperdiciado "), QKeySequence(Qt::SHIFT | Qt::Key_Insert),
+               Desperdiciada);
+    accionMenu(QStringLiteral("Agragar el Saldo a &Merma"), QKeySequence(Qt::CTRL | Qt::Key_Insert), Mermada);
+    PanelCantidades->setContextMenuPolicy(Qt::ActionsContextMenu);
+    filaDescargos->addWidget(PanelCantidades);
+
+    auto *comandos = new QGridLayout;
+    RealizarDescargo = boton(QStringLiteral("Realizar el Descargo."), "RealizarDescargo", descargos);
+    ConvertirDirigida = boton(QStringLiteral("Convertir en descarga dirigida"), "ConvertirDirigida", descargos);
+    ImprimirDescarga = boton(QStringLiteral("Imprimir descarga"), "ImprimirDescarga", descargos);
+    Eliminar = boton(QStringLiteral("E&liminar"), "Eliminar", descargos);
+    EliminarTodos = boton(QStringLiteral("Eliminar &Todos"), "EliminarTodos", descargos);
+    comandos->addWidget(RealizarDescargo, 0, 0);
+    comandos->addWidget(ConvertirDirigida, 1, 0);
+    comandos->addWidget(ImprimirDescarga, 2, 0);
+    comandos->addWidget(Eliminar, 0, 1);
+    comandos->addWidget(EliminarTodos, 1, 1);
+    filaDescargos->addLayout(comandos);
+    filaDescargos->addStretch(1);
+    vDescargos->addLayout(filaDescargos);
+
+    PaginasDescarga = new QTabWidget(descargos);
+    PaginasDescarga->setObjectName(QStringLiteral("PaginasDescarga"));
+    GridDescargas = grid("GridDescargas", &dsDescargas,
+                         {{QStringLiteral("claveimportacion"), QStringLiteral("Clave Art. Importacion"), 120},
+                          {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                          columnaCantidad(QStringLiteral("cantutil"), QStringLiteral("Cantidad utilizada")),
+                          {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                          columnaCantidad(QStringLiteral("valor_pesos"), QStringLiteral("Valor pesos")),
+                          columnaCantidad(QStringLiteral("val_comercial"), QStringLiteral("val_comercial")),
+                          columnaCantidad(QStringLiteral("valor_dolares"), QStringLiteral("Valor Dolares")),
+                          columnaCantidad(QStringLiteral("cantutilt"), QStringLiteral("Cantidad Utilizada T")),
+                          {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+                          {QStringLiteral("origen"), QStringLiteral("Pais de Origen"), 70},
+                          {QStringLiteral("impuestos_causados"), QStringLiteral("Impuestos"), 90},
+                          columnaCantidad(QStringLiteral("desperdicio"), QStringLiteral("Desperdicio")),
+                          columnaCantidad(QStringLiteral("val_desperdicio"), QStringLiteral("Valor Desperdicio")),
+                          columnaCantidad(QStringLiteral("merma"), QStringLiteral("Merma")),
+                          columnaCantidad(QStringLiteral("val_merma"), QStringLiteral("Valor Merma")),
+                          {QStringLiteral("numero_ped"), QStringLiteral("Doc. Importacion"), 130},
+                          columnaFecha(QStringLiteral("fechaimportacion"), QStringLiteral("Fecha Imp.")),
+                          {QStringLiteral("descripcionsalida"), QStringLiteral("Producto de Exportacion"), 160},
+                          {QStringLiteral("documento"), QStringLiteral("Documento Exp."), 130}},
+                         descargos);
+    GridDescargas->column(2).footer = GridColumn::Footer::Sum;
+    GridDescargas->column(11).footer = GridColumn::Footer::Sum;
+    GridDescargas->applyColumns();
+    GridDescargas->setFooterVisible(true);
+    GridTrazo = grid("GridTrazo", &dsTrazo,
+                     {{QStringLiteral("producto"), QStringLiteral("Materia Prima"), 140},
+                      {QStringLiteral("cantidad"), QStringLiteral("Cantidad Necesitada"), 120},
+                      {QStringLiteral("descargo"), QStringLiteral("Descargo"), 100},
+                      {QStringLiteral("falto"), QStringLiteral("Falto"), 100},
+                      {QStringLiteral("padre"), QStringLiteral("Tipo"), 60},
+                      {QStringLiteral("observacion"), QStringLiteral("observacion"), 160}},
+                     descargos);
+    PaginasDescarga->addTab(GridDescargas, QStringLiteral("Descarga"));
+    PaginasDescarga->addTab(GridTrazo, QStringLiteral("Trazo de la Descarga"));
+    vDescargos->addWidget(PaginasDescarga, 1);
+    partido->setStretchFactor(0, 1);
+    partido->setStretchFactor(1, 1);
+
+    alPulsar(Buscar, [this] { BuscarDocumento(); });
+    connect(cbSalidas, &QComboBox::activated, this, [this] { accion([this] { BuscarDocumento(); }); });
+    alPulsar(RealizarDescargo, [this] { Descargar(); });
+    alPulsar(Eliminar, [this] { EliminarDescarga(); });
+    alPulsar(EliminarTodos, [this] { EliminarTodas(); });
+    alPulsar(ConvertirDirigida, [this] { ConvertirEnDirigida(); });
+    alPulsar(DescargaTodo, [this] { DescargarTodo(); });
+    // The discharge report of a document is its own form, when one is registered.
+    ImprimirDescarga->setEnabled(PantallaRegistrada(QStringLiteral("Tdescargasrpt")));
+    alPulsar(ImprimirDescarga, [this] {
+        if (!qpsalidas.isActive() || qpsalidas.isEmpty())
+            return;
+        std::unique_ptr<QWidget> informe(CrearPantalla(QStringLiteral("Tdescargasrpt"), this->entorno(), this));
+        if (!informe)
+            return;
+        informe->setProperty("SalidaKey", qpsalidas.field(QStringLiteral("salidalink")).value());
+        MostrarModal(informe.get());
+    });
+
+    // A choice reopens its balance list.
+    const auto alElegir = [this](wexa::MemTable &t, wexa::Dataset &lista, wexa::DataGrid *g, const QString &parametro,
+                                 const QString &campo) {
+        t.fieldChanged.add([this, &t, &lista, g, parametro, campo](wexa::Field *) {
+            accion([&] { reabrirSaldos(lista, g, parametro, t, campo); });
+        });
+    };
+    alElegir(vtMateriales, QSaldos, GridSaldos, QStringLiteral("clave"), QStringLiteral("Clave"));
+    alElegir(vtLote, qSaldosLote, GridSaldosLote, QStringLiteral("lote"), QStringLiteral("lote"));
+    alElegir(vtPedimento, qSaldosPedimento, GridSaldosPedimento, QStringLiteral("ipedimentokey"),
+             QStringLiteral("Ipedimentokey"));
+    vtMateriales.fieldChanged.add([this](wexa::Field *) {
+        lbMaterial->setText(valorElegido(vtMateriales, QStringLiteral("Clave")).toString());
+    });
+
+    qCortes.open();
+    qSalidas.open();
+    qInsumos.open();
+    qPedimentos.open();
+    Paginas->setCurrentIndex(0);
+}
+
+TfrmDescargas::~TfrmDescargas() = default;
+
+void TfrmDescargas::prepararSaldos(wexa::Dataset &lista)
+{
+    lista.addCalculatedField(QStringLiteral("DiasRestantes"), wexa::FieldType::Integer);
+    lista.addCalculatedField(QStringLiteral("Icono"), wexa::FieldType::String, 1);
+    lista.onCalcFields.add([this](wexa::Dataset &d) {
+        const QDateTime importada = d.field(QStringLiteral("fecha")).asDateTime();
+        if (!importada.isValid())
+            return;
+        const qint64 dias = d.field(QStringLiteral("dias_validos")).asInt() - importada.date().daysTo(fechaReferencia().date());
+        d.field(QStringLiteral("DiasRestantes")).setValue(int(dias));
+        d.field(QStringLiteral("Icono")).setValue(dias <= 0 ? QStringLiteral("0")
+                                                  : dias <= 180 ? QStringLiteral("1")
+                                                                : QStringLiteral("2"));
+    });
+}
+
+// The remaining days count up to the chosen document's date, or today before one is chosen.
+QDateTime TfrmDescargas::fechaReferencia() const
+{
+    if (qpsalidas.isActive() && !qpsalidas.isEmpty()) {
+        const QDateTime f = qpsalidas.field(QStringLiteral("fechadocumento")).asDateTime();
+        if (f.isValid())
+            return f;
+    }
+    return QDateTime::currentDateTime();
+}
+
+void TfrmDescargas::reabrirSaldos(wexa::Dataset &lista, wexa::DataGrid *g, const QString &parametro,
+                                  wexa::MemTable &eleccion, const QString &campo)
+{
+    const QVariant valor = valorElegido(eleccion, campo);
+    const bool elegido = !valor.isNull() && !valor.toString().isEmpty();
+    lista.close();
+    lista.setParam(parametro, valor);
+    if (elegido)
+        lista.open();
+    g->setVisible(elegido);
+}
+
+void TfrmDescargas::BuscarDocumento()
+{
+    const QVariant salida = valorElegido(MemoryTable1, QStringLiteral("salidakey"));
+    qpsalidas.close();
+    qpsalidas.setParam(QStringLiteral("salidakey"), salida);
+    qpsalidas.open();
+    lbDocumento->setText(qpsalidas.isEmpty() ? QString() : qpsalidas.field(QStringLiteral("documento")).asString());
+    Refrescar();
+}
+
+wexa::Dataset *TfrmDescargas::listaActiva()
+{
+    const QString tab = Paginas->tabText(Paginas->currentIndex());
+    wexa::Dataset *lista = nullptr;
+    if (tab == kPorArticulo && GridSaldos->isVisibleTo(this))
+        lista = &QSaldos;
+    else if (tab == kPorLote)
+        lista = &qSaldosLote;
+    else if (tab == kPorImportacion)
+        lista = &qSaldosPedimento;
+    return lista && lista->isActive() && !lista->isEmpty() ? lista : nullptr;
+}
+
+Decimal TfrmDescargas::cantidad(QLineEdit *edit) const
+{
+    const QString texto = edit->text().trimmed();
+    if (texto.isEmpty())
+        return Decimal();
+    return Decimal::fromString(texto);
+}
+
+void TfrmDescargas::Descargar()
+{
+    wexa::Dataset *linea = listaActiva();
+    if (!linea || !qpsalidas.isActive() || qpsalidas.isEmpty())
+        return;
+    const Decimal incorporada = cantidad(Incorporada);
+    const Decimal desperdiciada = cantidad(Desperdiciada);
+    const Decimal mermada = cantidad(Mermada);
+    const Decimal total = incorporada + desperdiciada + mermada;
+    const QString clave = linea->field(QStringLiteral("cve_pedimento")).asString();
+    const QDateTime importada = linea->field(QStringLiteral("fecha")).asDateTime();
+    const wexa::Field &vence = linea->field(QStringLiteral("fechavencimiento"));
+    const QDateTime documento = qpsalidas.field(QStringLiteral("fechadocumento")).asDateTime();
+    // A line without a date of its own goes by its document's.
+    const QDateTime salida = qpsalidas.field(QStringLiteral("fecha")).isNull()
+                                 ? documento
+                                 : qpsalidas.field(QStringLiteral("fecha")).asDateTime();
+
+    QStringList rechazos;
+    if (total <= Decimal())
+        rechazos << QStringLiteral("La cantidad a descargar es cero");
+    if (linea->field(QStringLiteral("saldo")).asDecimal() < total - Decimal::fromString(u"0.1"))
+        rechazos << QStringLiteral("El saldo es menor que la cantidad seleccionada");
+    if (salida < importada && clave != QStringLiteral("V1"))
+        rechazos << QStringLiteral("La fecha de salida es menor que la de entrada");
+    // A category without months gives no expiry date: such goods cannot be discharged either.
+    if ((vence.isNull() || vence.asDateTime() < documento) && clave.toUpper() != QStringLiteral("A1"))
+        rechazos << QStringLiteral("LA MERCANCIA ESTA VENCIDA");
+    for (const QString &r : rechazos)
+        MostrarMensaje(r);
+    if (!rechazos.isEmpty())
+        return;
+
+    wexa::Dataset sp(&conexion());
+    sp.setSql(Sql[QStringLiteral("spDescargaManual")]);
+    sp.setParam(QStringLiteral("partidakey"), linea->field(QStringLiteral("partidakey")).value());
+    sp.setParam(QStringLiteral("salidalink"), qpsalidas.field(QStringLiteral("salidalink")).value());
+    sp.setParam(QStringLiteral("psalidalink"), qpsalidas.field(QStringLiteral("psalidakey")).value());
+    sp.setParam(QStringLiteral("incorporado"), QVariant::fromValue(incorporada));
+    sp.setParam(QStringLiteral("desperdicio"), QVariant::fromValue(desperdiciada));
+    sp.setParam(QStringLiteral("merma"), QVariant::fromValue(mermada));
+    try {
+        sp.open();
+    } catch (const wexa::Error &) {
+        // The balance may have gone meanwhile: the lists show what is left.
+        Refrescar();
+        throw;
+    }
+    Refrescar();
+}
+
+void TfrmDescargas::EliminarDescarga()
+{
+    if (!aDescargas.isActive() || aDescargas.isEmpty())
+        return;
+    wexa::Dataset sp(&conexion());
+    sp.setSql(Sql[QStringLiteral("spDevuelve")]);
+    sp.setParam(QStringLiteral("descargakey"), aDescargas.field(QStringLiteral("descargakey")).value());
+    sp.open();
+    Refrescar();
+}
+
+void TfrmDescargas::EliminarTodas()
+{
+    if (!qpsalidas.isActive() || qpsalidas.isEmpty())
+        return;
+    wexa::Dataset sp(&conexion());
+    sp.setSql(Sql[QStringLiteral("spDevuelveLinea")]);
+    sp.setParam(QStringLiteral("psalidakey"), qpsalidas.field(QStringLiteral("psalidakey")).value());
+    sp.open();
+    Refrescar();
+}
+
+void TfrmDescargas::AgregarSaldo(QLineEdit *destino)
+{
+    // The balance of the line the discharge would take, on whichever tab is active.
+    wexa::Dataset *linea = listaActiva();
+    if (!linea)
+        return;
+    for (QLineEdit *e : {Incorporada, Desperdiciada, Mermada})
+        e->setText(QStringLiteral("0"));
+    destino->setText(linea->field(QStringLiteral("saldo")).asDecimal().toString());
+}
+
+void TfrmDescargas::ConvertirEnDirigida()
+{
+    if (!qpsalidas.isActive() || qpsalidas.isEmpty())
+        return;
+    wexa::Dataset sp(&conexion());
+    sp.setSql(Sql[QStringLiteral("spConvierteDirigido")]);
+    sp.setParam(QStringLiteral("salidakey"), qpsalidas.field(QStringLiteral("salidalink")).value());
+    sp.execSql();
+    MostrarMensaje(QStringLiteral("Agregado a dirigidos"));
+}
+
+void TfrmDescargas::DescargarTodo()
+{
+    {
+        TfrmDescargaTodos dialogo(entorno(), this);
+        MostrarModal(&dialogo);
+    }
+    for (wexa::Dataset *ds : {&aDescargas, &qTrazo}) {
+        ds->close();
+        ds->open();
+    }
+}
+
+void TfrmDescargas::Refrescar()
+{
+    qInsumos.close();
+    qInsumos.open();
+    reabrirSaldos(QSaldos, GridSaldos, QStringLiteral("clave"), vtMateriales, QStringLiteral("Clave"));
+    reabrirSaldos(qSaldosLote, GridSaldosLote, QStringLiteral("lote"), vtLote, QStringLiteral("lote"));
+    reabrirSaldos(qSaldosPedimento, GridSaldosPedimento, QStringLiteral("ipedimentokey"), vtPedimento,
+                  QStringLiteral("Ipedimentokey"));
+    for (wexa::Dataset *ds : {&aDescargas, &qTrazo}) {
+        ds->close();
+        ds->open();
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/data/decimal.h"
+#include "app/data/memtable.h"
+#include "app/shell/pantalla.h"
+#include "schema/textossql.h"
+
+#include <QDateTime>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace wexa {
+class DataGrid;
+class DBLookupComboBox;
+} // namespace wexa
+
+// "Descargos": discharges one outgoing line by hand against an incoming line chosen by
+// article, lote or declaration; shows and gives back the discharges and the trace of each
+// outgoing line, converts a document's discharges into directed ones and opens the batch run.
+class TfrmDescargas : public wexa::Pantalla {
+    Q_OBJECT
+public:
+    explicit TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    ~TfrmDescargas() override;
+
+    static const wexa::TextosPantalla Sql;
+
+    // What the user chose: the outgoing document, the material, the lote and the declaration.
+    wexa::MemTable MemoryTable1;
+    wexa::MemTable vtMateriales;
+    wexa::MemTable vtLote;
+    wexa::MemTable vtPedimento;
+
+    wexa::Dataset qSalidas, qpsalidas, qInsumos, QSaldos, qCortes, qSaldosLote, qPedimentos, qSaldosPedimento,
+        aDescargas, qTrazo;
+    wexa::DataSource dsMemoria, dsSalidas, dspsalidas, dsMateriales, dsInsumos, dsSaldos, dsLote, dsCortes,
+        dsSaldosLote, dsPedimento, dsPedimentos, dsSaldosPedimento, dsDescargas, dsTrazo;
+
+    wexa::DBLookupComboBox *cbSalidas = nullptr;
+    QPushButton *Buscar = nullptr;
+    QLabel *lbDocumento = nullptr;
+    wexa::DataGrid *GridPsalidas = nullptr;
+
+    QTabWidget *Paginas = nullptr;   // "Por Articulo", "Por Lote", "Por Estructura.", "Por Importacion"
+    wexa::DBLookupComboBox *cbMateriales = nullptr;
+    QLabel *lbMaterial = nullptr;
+    wexa::DataGrid *GridSaldos = nullptr;
+    wexa::DBLookupComboBox *cbLotes = nullptr;
+    wexa::DataGrid *GridSaldosLote = nullptr;
+    wexa::DBLookupComboBox *cbPedimentos = nullptr;
+    wexa::DataGrid *GridSaldosPedimento = nullptr;
+    QPushButton *DescargaTodo = nullptr;
+
+    QWidget *PanelCantidades = nullptr;
+    QLineEdit *Incorporada = nullptr;
+    QLineEdit *Desperdiciada = nullptr;
+    QLineEdit *Mermada = nullptr;
+    QPushButton *RealizarDescargo = nullptr;
+    QPushButton *ConvertirDirigida = nullptr;
+    QPushButton *ImprimirDescarga = nullptr;
+    QPushButton *Eliminar = nullptr;
+    QPushButton *EliminarTodos = nullptr;
+    QTabWidget *PaginasDescarga = nullptr;   // "Descarga", "Trazo de la Descarga"
+    wexa::DataGrid *GridDescargas = nullptr;
+    wexa::DataGrid *GridTrazo = nullptr;
+
+    // "Buscar", or Enter in the document chooser.
+    void BuscarDocumento();
+    // "Realizar el Descargo.", or Enter in one of the amounts.
+    void Descargar();
+    // "E&liminar" and "Eliminar &Todos": give the discharges back.
+    void EliminarDescarga();
+    void EliminarTodas();
+    // The three entries of the amounts' menu: the current balance into one amount.
+    void AgregarSaldo(QLineEdit *destino);
+    // "Convertir en descarga dirigida".
+    void ConvertirEnDirigida();
+    // "Descarga todo lo no  bloqueado".
+    void DescargarTodo();
+    void Refrescar();
+
+    // The balance list of the active tab, when it shows one.
+    wexa::Dataset *listaActiva();
+
+private:
+    void prepararSaldos(wexa::Dataset &lista);
+    void reabrirSaldos(wexa::Dataset &lista, wexa::DataGrid *grid, const QString &parametro, wexa::MemTable &eleccion,
+                       const QString &campo);
+    wexa::Decimal cantidad(QLineEdit *edit) const;
+    QDateTime fechaReferencia() const;
+};

@@ -1,0 +1,243 @@
+#include "discharges/frmdescargasbloqueadas.h"
+
+#include "app/data/error.h"
+#include "app/export/exportargrid.h"
+#include "app/look/wexadialogs.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using wexa::GridColumn;
+
+const wexa::TextosPantalla TfrmDescargasBloqueadas::Sql{
+    {.unidad = QStringLiteral("DescargasBloqueadas"),
+     .clase = QStringLiteral("TfrmDescargasBloqueadas"),
+     .titulo = QStringLiteral("Bloquear descargos"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qDocumentos"),
+          QStringLiteral("select rtrim(s.documento) as \"DOCUMENTO\", s.fecha as \"FECHA\", rtrim(s.cve_pedimento) as \"CLAVE\","
+                         "       case when exists (select 1 from descarga d where d.salidalink = s.salidakey)"
+                         "            then 'SI' else 'NO' end as \"TIENE DESCARGA\","
+                         "       case when b.menor <> b.mayor then 'PARCIAL'"
+                         "            when coalesce(b.mayor, 0) = 0 then 'NO' else 'SI' end as \"BLOQUEADO\","
+                         "       case when exists (select 1 from dirigido d where d.salidakey = s.salidakey)"
+                         "            then 'SI' else 'NO' end as \"DIRIGIDO\","
+                         "       s.salidakey"
+                         "  from salidas s"
+                         "  left join lateral (select min(coalesce(ps.bloqueado, 0)) as menor,"
+                         "                            max(coalesce(ps.bloqueado, 0)) as mayor"
+                         "                       from psalidas ps where ps.salidalink = s.salidakey) b on true"
+                         " where s.fecha >= :desde and s.fecha < :hasta::timestamp + interval '1 day'"
+                         " order by s.fecha desc, s.salidakey desc")},
+         {QStringLiteral("spIniciaBloqueo"), QStringLiteral("select bloqueo_inicia() as folio")},
+         {QStringLiteral("spTerminaBloqueo"), QStringLiteral("select bloqueo_termina()")},
+         {QStringLiteral("spBloqueaDocumento"), QStringLiteral("call bloquea_documento(:pedimento, :bloqueado, :folio)")},
+         {QStringLiteral("spConvierteDirigidoPed"), QStringLiteral("call conviertedirigidoped(:documento)")},
+     }}};
+
+namespace {
+
+QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The blocking run's hold on the folio, given back however the run ends.
+class FolioBloqueo {
+public:
+    FolioBloqueo(wexa::Connection *conexion, const QString &inicia, const QString &termina)
+        : conexion_(conexion), termina_(termina)
+    {
+        wexa::Dataset q(conexion_);
+        q.setSql(inicia);
+        q.open();
+        folio_ = q.field(QStringLiteral("folio")).asInt();
+    }
+    ~FolioBloqueo()
+    {
+        try {
+            wexa::Dataset q(conexion_);
+            q.setSql(termina_);
+            q.open();
+        } catch (const wexa::Error &) {
+            // A lost connection took the lock with it.
+        }
+    }
+    FolioBloqueo(const FolioBloqueo &) = delete;
+    FolioBloqueo &operator=(const FolioBloqueo &) = delete;
+    int folio() const { return folio_; }
+
+private:
+    wexa::Connection *conexion_;
+    QString termina_;
+    int folio_ = 0;
+};
+
+} // namespace
+
+TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), qDocumentos(&conexion()), dsDocumentos(&qDocumentos)
+{
+    setObjectName(QStringLiteral("TfrmDescargasBloqueadas"));
+    setWindowTitle(QStringLiteral("Bloquear descargos"));
+    resize(1100, 680);
+    qDocumentos.setObjectName(QStringLiteral("qDocumentos"));
+    qDocumentos.setSql(Sql[QStringLiteral("qDocumentos")]);
+
+    auto *raiz = new QVBoxLayout(contenido());
+    auto *arriba = new QHBoxLayout;
+    arriba->addWidget(new QLabel(QStringLiteral("Desde:"), contenido()));
+    Desde = new wexa::DBDateEdit(contenido());
+    Desde->setObjectName(QStringLiteral("desde"));
+    Desde->setMinimumWidth(130);
+    arriba->addWidget(Desde);
+    arriba->addWidget(new QLabel(QStringLiteral("Hasta:"), contenido()));
+    Hasta = new wexa::DBDateEdit(contenido());
+    Hasta->setObjectName(QStringLiteral("hasta"));
+    Hasta->setMinimumWidth(130);
+    arriba->addWidget(Hasta);
+    Activar = boton(QStringLiteral("Activar"), "Activar", contenido());
+    EnviarHoja = boton(QStringLiteral("Enviar a hoja de calculo"), "EnviarHoja", contenido());
+    arriba->addWidget(Activar);
+    arriba->addWidget(EnviarHoja);
+    arriba->addStretch(1);
+    raiz->addLayout(arriba);
+    declararPeriodo(Desde, Hasta);
+
+    auto *cuerpo = new QHBoxLayout;
+    auto *izquierda = new QVBoxLayout;
+    auto *filaLista = new QHBoxLayout;
+    Limpiar = boton(QStringLiteral("Limpiar"), "Limpiar", contenido());
+    InsertarTodos = boton(QStringLiteral("Insertar Todos"), "InsertarTodos", contenido());
+    filaLista->addWidget(Limpiar);
+    filaLista->addWidget(InsertarTodos);
+    izquierda->addLayout(filaLista);
+    Lista = new QListWidget(contenido());
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setMaximumWidth(260);
+    izquierda->addWidget(Lista, 1);
+    ConvertirDirigidos = boton(QStringLiteral("Convertir en Dirigidos"), "ConvertirDirigidos", contenido());
+    ConvertirBloqueados = boton(QStringLiteral("Convertir Bloqueados"), "ConvertirBloqueados", contenido());
+    DesBloquear = boton(QStringLiteral("DesBloquear"), "DesBloquear", contenido());
+    for (QPushButton *b : {ConvertirDirigidos, ConvertirBloqueados, DesBloquear})
+        izquierda->addWidget(b);
+    cuerpo->addLayout(izquierda);
+
+    Grid = new wexa::DataGrid(contenido());
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setDataSource(&dsDocumentos);
+    GridColumn mover{QStringLiteral("DOCUMENTO"), QStringLiteral("Agregar a Lista"), 100};
+    mover.kind = GridColumn::Kind::Button;
+    mover.buttonText = QStringLiteral("<- Mover");
+    Grid->setColumns({mover,
+                      {QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 150},
+                      {QStringLiteral("FECHA"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
+                      {QStringLiteral("CLAVE"), QStringLiteral("CLAVE"), 60},
+                      {QStringLiteral("TIENE DESCARGA"), QStringLiteral("TIENE DESCARGA"), 110},
+                      {QStringLiteral("BLOQUEADO"), QStringLiteral("BLOQUEADO"), 90},
+                      {QStringLiteral("DIRIGIDO"), QStringLiteral("DIRIGIDO"), 80}});
+    Grid->setReadOnly(true);
+    cuerpo->addWidget(Grid, 1);
+    raiz->addLayout(cuerpo, 1);
+
+    alPulsar(Activar, [this] { ActivarDocumentos(); });
+    alPulsar(EnviarHoja, [this] { EnviarAHoja(); });
+    alPulsar(Limpiar, [this] { Lista->clear(); });
+    alPulsar(InsertarTodos, [this] { InsertarTodosDocumentos(); });
+    alPulsar(ConvertirBloqueados, [this] { Bloquear(); });
+    alPulsar(DesBloquear, [this] { Desbloquear(); });
+    alPulsar(ConvertirDirigidos, [this] { ConvertirEnDirigidos(); });
+    connect(Grid, &wexa::DataGrid::buttonClicked, this, [this](int, int fila) { accion([this, fila] { Mover(fila); }); });
+}
+
+void TfrmDescargasBloqueadas::ActivarDocumentos()
+{
+    qDocumentos.close();
+    qDocumentos.setParam(QStringLiteral("desde"), Desde->isNull() ? QVariant() : QVariant(Desde->date()));
+    qDocumentos.setParam(QStringLiteral("hasta"), Hasta->isNull() ? QVariant() : QVariant(Hasta->date()));
+    qDocumentos.open();
+}
+
+void TfrmDescargasBloqueadas::Mover(int fila)
+{
+    if (!qDocumentos.isActive() || fila < 0 || fila >= qDocumentos.recordCount())
+        return;
+    Lista->addItem(qDocumentos.valueAt(fila, qDocumentos.field(QStringLiteral("DOCUMENTO")).index()).toString());
+}
+
+void TfrmDescargasBloqueadas::InsertarTodosDocumentos()
+{
+    if (!qDocumentos.isActive())
+        return;
+    qDocumentos.fetchAll();
+    const int k = qDocumentos.field(QStringLiteral("DOCUMENTO")).index();
+    for (int fila = 0; fila < qDocumentos.recordCount(); ++fila)
+        Lista->addItem(qDocumentos.valueAt(fila, k).toString());
+}
+
+QStringList TfrmDescargasBloqueadas::documentos() const
+{
+    QStringList lista;
+    for (int i = 0; i < Lista->count(); ++i)
+        lista << Lista->item(i)->text();
+    return lista;
+}
+
+void TfrmDescargasBloqueadas::llamar(const QString &nombre, const QList<std::pair<QString, QVariant>> &valores)
+{
+    wexa::Dataset sp(&conexion());
+    sp.setSql(Sql[nombre]);
+    for (const auto &[parametro, valor] : valores)
+        sp.setParam(parametro, valor);
+    sp.execSql();
+}
+
+void TfrmDescargasBloqueadas::Bloquear()
+{
+    int folio = 0;
+    {
+        // No other run may read the folio until this one has stored it with its snapshots.
+        FolioBloqueo bloqueo(&conexion(), Sql[QStringLiteral("spIniciaBloqueo")], Sql[QStringLiteral("spTerminaBloqueo")]);
+        folio = bloqueo.folio();
+        for (const QString &documento : documentos())
+            llamar(QStringLiteral("spBloqueaDocumento"), {{QStringLiteral("pedimento"), documento},
+                                                          {QStringLiteral("bloqueado"), 1},
+                                                          {QStringLiteral("folio"), folio}});
+    }
+    MostrarMensaje(QStringLiteral("Proceso Terminado con el folio ") + QString::number(folio));
+}
+
+void TfrmDescargasBloqueadas::Desbloquear()
+{
+    if (MensajeDlgPos(QStringLiteral("Esta seguro de que quiere desbloquear pedimentos"), mtConfirmation,
+                      {mbYes, mbNo}, 0, 20, 100)
+        != mrYes)
+        return;
+    for (const QString &documento : documentos())
+        llamar(QStringLiteral("spBloqueaDocumento"), {{QStringLiteral("pedimento"), documento},
+                                                      {QStringLiteral("bloqueado"), 0},
+                                                      {QStringLiteral("folio"), QVariant(QMetaType::fromType<int>())}});
+    MostrarMensaje(QStringLiteral("Proceso Terminado"));
+}
+
+void TfrmDescargasBloqueadas::ConvertirEnDirigidos()
+{
+    for (const QString &documento : documentos())
+        llamar(QStringLiteral("spConvierteDirigidoPed"), {{QStringLiteral("documento"), documento}});
+    MostrarMensaje(QStringLiteral("Proceso Terminado"));
+}
+
+void TfrmDescargasBloqueadas::EnviarAHoja()
+{
+    wexa::ExportarGridConDialogo(Grid, this);
+}

@@ -1,0 +1,191 @@
+#include "discharges/frmdescargatodos.h"
+
+#include "app/data/error.h"
+#include "app/export/exportargrid.h"
+#include "app/look/wexadialogs.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "app/widgets/messages.h"
+#include "discharges/descargatodos.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+const wexa::TextosPantalla TfrmDescargaTodos::Sql{
+    {.unidad = QStringLiteral("DescargaTodos"),
+     .clase = QStringLiteral("TfrmDescargaTodos"),
+     .titulo = QStringLiteral("Descarga"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qParametros"), QStringLiteral("select settings, value from progresodescarga")},
+         {QStringLiteral("qErrores"), QStringLiteral("select * from erroresdescarga order by mensajekey")},
+         {QStringLiteral("SPDescargaTSalidaFecha"), QStringLiteral("call descargaxfecha51(:hasta)")},
+     }}};
+
+namespace {
+
+QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), qParametros(&conexion()), qErrores(&conexion()), dsParametros(&qParametros),
+      dsErrores(&qErrores)
+{
+    setObjectName(QStringLiteral("TfrmDescargaTodos"));
+    setWindowTitle(QStringLiteral("Descarga"));
+    resize(860, 560);
+    qParametros.setObjectName(QStringLiteral("qParametros"));
+    qParametros.setSql(Sql[QStringLiteral("qParametros")]);
+    qErrores.setObjectName(QStringLiteral("qErrores"));
+    qErrores.setSql(Sql[QStringLiteral("qErrores")]);
+
+    auto *columna = new QVBoxLayout(contenido());
+    auto *arriba = new QTabWidget(contenido());
+    auto *descargar = new QWidget;
+    auto *fila = new QHBoxLayout(descargar);
+    fila->addWidget(new QLabel(QStringLiteral("Hasta:"), descargar));
+    cxFechaDescarga = new wexa::DBDateEdit(descargar);
+    cxFechaDescarga->setObjectName(QStringLiteral("cxFechaDescarga"));
+    cxFechaDescarga->setMinimumWidth(140);
+    fila->addWidget(cxFechaDescarga);
+    IniciarDescarga = boton(QStringLiteral("Iniciar Descarga Todos"), "IniciarDescarga", descargar);
+    fila->addWidget(IniciarDescarga);
+    fila->addStretch(1);
+    arriba->addTab(descargar, QStringLiteral("Descargar Todo"));
+    arriba->setMaximumHeight(arriba->sizeHint().height());
+    columna->addWidget(arriba);
+
+    Paginas = new QTabWidget(contenido());
+    Paginas->setObjectName(QStringLiteral("Paginas"));
+    auto *status = new QWidget;
+    auto *vStatus = new QVBoxLayout(status);
+    auto *filaStatus = new QHBoxLayout;
+    VerStatus = boton(QStringLiteral("Ver Status"), "VerStatus", status);
+    filaStatus->addWidget(VerStatus);
+    filaStatus->addWidget(new QLabel(QStringLiteral("Mensajes:"), status));
+    filaStatus->addStretch(1);
+    vStatus->addLayout(filaStatus);
+    GridStatus = new wexa::DataGrid(status);
+    GridStatus->setObjectName(QStringLiteral("GridStatus"));
+    GridStatus->setDataSource(&dsParametros);
+    GridStatus->setColumns({{QStringLiteral("settings"), QStringLiteral("settings"), 260},
+                            {QStringLiteral("value"), QStringLiteral("Mensaje"), 460}});
+    GridStatus->setReadOnly(true);
+    vStatus->addWidget(GridStatus, 1);
+
+    auto *errores = new QWidget;
+    auto *vErrores = new QVBoxLayout(errores);
+    auto *filaErrores = new QHBoxLayout;
+    VerErrores = boton(QStringLiteral("Ver errores"), "VerErrores", errores);
+    Exportar = boton(QStringLiteral("Exportar"), "Exportar", errores);
+    filaErrores->addWidget(VerErrores);
+    filaErrores->addWidget(Exportar);
+    filaErrores->addStretch(1);
+    vErrores->addLayout(filaErrores);
+    GridErrores = new wexa::DataGrid(errores);
+    GridErrores->setObjectName(QStringLiteral("GridErrores"));
+    GridErrores->setDataSource(&dsErrores);
+    GridErrores->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO"), 150},
+                             {QStringLiteral("fecha"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
+                             {QStringLiteral("mensaje"), QStringLiteral("MENSAJE"), 380},
+                             {QStringLiteral("DOCUMENTO EXPORTACION"), QStringLiteral("DOCUMENTO EXPORTACION"), 150},
+                             {QStringLiteral("PRODUCTO"), QStringLiteral("PRODUCTO"), 120},
+                             {QStringLiteral("IMPORTACION"), QStringLiteral("IMPORTACION"), 150},
+                             {QStringLiteral("MATERIAL"), QStringLiteral("MATERIAL"), 120}});
+    GridErrores->setReadOnly(true);
+    vErrores->addWidget(GridErrores, 1);
+    Paginas->addTab(status, QStringLiteral("Status"));
+    Paginas->addTab(errores, QStringLiteral("Errores"));
+    Paginas->setCurrentIndex(1);
+    columna->addWidget(Paginas, 1);
+
+    alPulsar(IniciarDescarga, [this] { IniciarDescargaTodos(); });
+    alPulsar(VerStatus, [this] { ActualizarStatus(); });
+    alPulsar(VerErrores, [this] { MostrarErrores(); });
+    alPulsar(Exportar, [this] { ExportarErrores(); });
+
+    Timer1.setInterval(3000);
+    // A refresh that fails stops the timer before its text is shown, so it is shown once.
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        try {
+            ActualizarStatus();
+        } catch (const wexa::Error &e) {
+            Timer1.stop();
+            wexa::showErrorMessage(e.mensaje());
+        }
+    });
+    Timer1.start();
+}
+
+TfrmDescargaTodos::~TfrmDescargaTodos()
+{
+    Timer1.stop();
+    // A run still going is waited for: its worker must not outlive its job.
+    if (Thread1)
+        Thread1->disconnect(this);
+}
+
+void TfrmDescargaTodos::IniciarDescargaTodos()
+{
+    if (enCurso())
+        return;
+    if (cxFechaDescarga->isNull()) {
+        MostrarMensaje(QStringLiteral("Seleccione una fecha hasta"));
+        return;
+    }
+    IniciarDescarga->setEnabled(false);
+    Thread1 = wexa::TrabajoDescargaTodos(conexion().params(), cxFechaDescarga->date());
+    connect(Thread1.get(), &wexa::Trabajo::finalizado, this, &TfrmDescargaTodos::Thread1Done);
+    Thread1->iniciar();
+}
+
+void TfrmDescargaTodos::Thread1Done()
+{
+    IniciarDescarga->setEnabled(true);
+    VerStatus->setEnabled(true);
+    if (Thread1 && Thread1->estado() == wexa::Trabajo::Estado::Fallido)
+        wexa::showErrorMessage(Thread1->error());
+}
+
+void TfrmDescargaTodos::ActualizarStatus()
+{
+    qParametros.close();
+    qParametros.open();
+}
+
+void TfrmDescargaTodos::MostrarErrores()
+{
+    qErrores.close();
+    qErrores.open();
+}
+
+void TfrmDescargaTodos::ExportarErrores()
+{
+    wexa::ExportarGridConDialogo(GridErrores, this);
+}
+
+void TfrmDescargaTodos::closeEvent(QCloseEvent *event)
+{
+    if (enCurso()) {
+        event->ignore();
+        return;
+    }
+    wexa::Pantalla::closeEvent(event);
+}
+
+void TfrmDescargaTodos::reject()
+{
+    if (!enCurso())
+        wexa::Pantalla::reject();
+}

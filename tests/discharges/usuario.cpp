@@ -1,0 +1,111 @@
+#include "tests/discharges/usuario.h"
+
+#include "app/widgets/datagrid.h"
+#include "app/widgets/messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace wexa::test {
+
+Usuario::Usuario()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abrir");
+    wexa::setErrorHandler([this](const QString &texto) { anotar(texto); });
+    reloj_.setInterval(10);
+    connect(&reloj_, &QTimer::timeout, this, &Usuario::revisar);
+    reloj_.start();
+}
+
+Usuario::~Usuario()
+{
+    wexa::setErrorHandler({});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+QStringList Usuario::tomar()
+{
+    QStringList t;
+    t.swap(textos_);
+    return t;
+}
+
+void Usuario::anotar(const QString &texto)
+{
+    if (alMostrar)
+        alMostrar(texto);
+    textos_ << texto;
+}
+
+void Usuario::revisar()
+{
+    auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible())
+        return;
+    if (auto *archivo = qobject_cast<QFileDialog *>(d)) {
+        const QString nombre = archivos_.isEmpty() ? QString() : archivos_.takeFirst();
+        if (nombre.isEmpty()) {
+            archivo->reject();
+            return;
+        }
+        archivo->selectFile(nombre);
+        static_cast<QDialog *>(archivo)->accept();
+        return;
+    }
+    if (auto *mensaje = d->findChild<QLabel *>(QStringLiteral("Message"))) {
+        anotar(mensaje->text());
+        const QString boton = respuestas_.isEmpty() ? QStringLiteral("OK") : respuestas_.takeFirst();
+        if (auto *b = d->findChild<QPushButton *>(boton))
+            b->click();
+        else
+            d->reject();
+        return;
+    }
+    if (otraVentana)
+        otraVentana(d);
+}
+
+bool elegir(QComboBox *lista, const QString &texto)
+{
+    const int fila = lista->findText(texto);
+    if (fila < 0)
+        return false;
+    lista->setCurrentIndex(fila);
+    emit lista->activated(fila);
+    return true;
+}
+
+void clicFila(wexa::DataGrid *grid, int fila)
+{
+    QAbstractItemView *vista = grid->tableView();
+    const QModelIndex celda = vista->model()->index(fila, vista->model()->columnCount() > 1 ? 1 : 0);
+    vista->scrollTo(celda);
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
+}
+
+void escribir(QLineEdit *edit, const QString &texto)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, texto);
+}
+
+bool esperar(const std::function<bool()> &listo, int milisegundos)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!listo() && reloj.elapsed() < milisegundos)
+        QTest::qWait(20);
+    return listo();
+}
+
+} // namespace wexa::test
