@@ -1,8 +1,33 @@
 #include "catalogs/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "catalogs/altarapida.h"
+#include "catalogs/errores.h"
+#include "catalogs/pequenos.h"
+#include "catalogs/selectores.h"
 
 void RegistrarPantallasCatalogos()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TfrmCatCategorias>(QStringLiteral("TfrmCatCategorias"));
+    RegistrarPantalla<TfrmCatSubMaquila>(QStringLiteral("TfrmCatSubMaquila"));
+    RegistrarPantalla<TfrmCatalogoDACPlantas>(QStringLiteral("TfrmCatalogoDACPlantas"));
+    RegistrarPantalla<TfrmCatalogoTipoMaterial>(QStringLiteral("TfrmCatalogoTipoMaterial"));
+    RegistrarPantalla<TfrmCatalogoFraccionesSensibles>(QStringLiteral("TfrmCatalogoFraccionesSensibles"));
+    RegistrarPantalla<TfrmCatalogoDACUnidades>(QStringLiteral("TfrmCatalogoDACUnidades"));
+    RegistrarPantalla<TfrmCatalogoDACDIRPLANTAS>(QStringLiteral("TfrmCatalogoDACDIRPLANTAS"));
+
+    // The quick adds, pickers and load error lists, which other subsystems open by class name.
+    RegistrarPantalla<TAltaRapidafrm>(QStringLiteral("TAltaRapidafrm"));
+    RegistrarPantalla<TAltaRapidaProveedorfrm>(QStringLiteral("TAltaRapidaProveedorfrm"));
+    RegistrarPantalla<TAltaRapidaClientefrm>(QStringLiteral("TAltaRapidaClientefrm"));
+    RegistrarPantalla<TAltaArticulo>(QStringLiteral("TAltaArticulo"));
+    RegistrarPantalla<TAltaProducto>(QStringLiteral("TAltaProducto"));
+    RegistrarPantalla<TRawMaterials>(QStringLiteral("TRawMaterials"));
+    RegistrarPantalla<TfrmCProvedores>(QStringLiteral("TfrmCProvedores"));
+    RegistrarPantalla<TfrmCProductos>(QStringLiteral("TfrmCProductos"));
+    RegistrarPantalla<TBuscarProductofrm>(QStringLiteral("TBuscarProductofrm"));
+    RegistrarPantalla<TFrmErrorproveedor>(QStringLiteral("TFrmErrorproveedor"));
+    RegistrarPantalla<TfrmClientesErrores>(QStringLiteral("TfrmClientesErrores"));
+    RegistrarPantalla<TfrmAgentesErrores>(QStringLiteral("TfrmAgentesErrores"));
+    RegistrarPantalla<TFrmErroresAF>(QStringLiteral("TFrmErroresAF"));
 }

@@ -19,15 +19,23 @@ void DatasetModel::setDataSource(DataSource *source)
         links_.push_back(source->rowsReset.subscribe([this] { reset(); }));
         links_.push_back(source->datasetReplaced.subscribe([this] { reset(); }));
         links_.push_back(source->activeChanged.subscribe([this](bool) { reset(); }));
-        links_.push_back(source->rowAboutToBeInserted.subscribe([this](int row) { beginInsertRows({}, row, row); }));
+        links_.push_back(source->rowAboutToBeInserted.subscribe([this](int row) {
+            ++changingRows_;
+            beginInsertRows({}, row, row);
+        }));
         links_.push_back(source->rowInserted.subscribe([this](int) {
             ++rows_;
             endInsertRows();
+            --changingRows_;
         }));
-        links_.push_back(source->rowAboutToBeRemoved.subscribe([this](int row) { beginRemoveRows({}, row, row); }));
+        links_.push_back(source->rowAboutToBeRemoved.subscribe([this](int row) {
+            ++changingRows_;
+            beginRemoveRows({}, row, row);
+        }));
         links_.push_back(source->rowRemoved.subscribe([this](int) {
             --rows_;
             endRemoveRows();
+            --changingRows_;
         }));
         links_.push_back(source->rowsFetched.subscribe([this](int first, int last) {
             // The new rows are appended: the rows the view knows are unchanged.

@@ -53,6 +53,10 @@ public:
     // The text a cell shows (also what exports of what the grid shows write).
     QString displayText(int row, int column) const;
 
+    // Whether the dataset is adding or removing a record right now: a view that shifts its
+    // current row meanwhile does so by itself, not because the user moved.
+    bool isChangingRows() const { return changingRows_ > 0; }
+
 signals:
     // A view's request (edit, sort, more rows) failed; the view shows the text to the user.
     void failed(const QString &message);
@@ -67,6 +71,7 @@ private:
     QVector<int> fieldIndex_;      // of each shown column
     int rows_ = 0;                 // what the view has been told
     bool inReset_ = false;
+    int changingRows_ = 0;
     std::vector<Subscription> links_;
 };
 

@@ -1,9 +1,11 @@
 #include "app/data/pgexec.h"
 
 #include "app/data/decimal.h"
+#include "app/data/connection.h"
 #include "app/data/error.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -96,6 +98,11 @@ QMetaType metaOf(Oid type)
 }
 
 } // namespace
+
+QByteArray pgParameterText(const QVariant &value)
+{
+    return textOf(value);
+}
 
 QVariant numericValue(const QString &text)
 {
@@ -234,6 +241,158 @@ bool inTransaction(const QSqlDatabase &db)
 bool transactionFailed(const QSqlDatabase &db)
 {
     return PQtransactionStatus(connectionOf(db)) == PQTRANS_INERROR;
+}
+
+namespace {
+
+[[noreturn]] void throwResult(PGconn *conn, PGresult *res)
+{
+    QString msg = res ? QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+    if (msg.isEmpty())
+        msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (msg.startsWith(QLatin1String("ERROR:")))
+        msg = msg.mid(6).trimmed();
+    const QString code = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    if (res)
+        PQclear(res);
+    throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg, code);
+}
+
+// Every result of the command, the last failure (if any) thrown once they are all read.
+void drainResults(PGconn *conn, bool throwOnError)
+{
+    PGresult *failed = nullptr;
+    while (PGresult *res = PQgetResult(conn)) {
+        const ExecStatusType st = PQresultStatus(res);
+        if (st == PGRES_COPY_IN) {   // the server still waits: refuse the copy
+            PQclear(res);
+            PQputCopyEnd(conn, "copia abandonada");
+            continue;
+        }
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && !failed) {
+            failed = res;
+            continue;
+        }
+        PQclear(res);
+    }
+    if (failed) {
+        if (throwOnError)
+            throwResult(conn, failed);
+        PQclear(failed);
+    }
+}
+
+QString copyName(const QString &name)
+{
+    const QString n = name.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    return plain.match(n.toLower()).hasMatch() ? n.toLower() : quoteIdentifier(n);
+}
+
+void appendCopyText(QByteArray &out, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        out += "\\N";
+        return;
+    }
+    const QByteArray text = v.typeId() == QMetaType::Double
+                                ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1()
+                                : pgParameterText(v);
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\0': break;
+        default: out += c;
+        }
+    }
+}
+
+} // namespace
+
+CopyIn::CopyIn(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+{
+    PGconn *conn = connectionOf(db);
+    {
+        // As in execParams: the driver ends any result it still streams first.
+        QSqlQuery flushQuery(db);
+        flushQuery.exec(QStringLiteral("select 1"));
+    }
+    QStringList parts;
+    for (const QString &p : table.split(QLatin1Char('.')))
+        parts << copyName(p);
+    QStringList cols;
+    for (const QString &c : columns)
+        cols << quoteIdentifier(c.trimmed());
+    const QByteArray sql = QStringLiteral("copy %1 (%2) from stdin")
+                               .arg(parts.join(QLatin1Char('.')), cols.join(QStringLiteral(", ")))
+                               .toUtf8();
+    PGresult *res = PQexec(conn, sql.constData());
+    if (PQresultStatus(res) != PGRES_COPY_IN)
+        throwResult(conn, res);
+    PQclear(res);
+    conn_ = conn;
+    columns_ = int(columns.size());
+    open_ = true;
+    buffer_.reserve(1 << 20);
+}
+
+CopyIn::~CopyIn()
+{
+    if (!open_)
+        return;
+    auto *conn = static_cast<PGconn *>(conn_);
+    PQputCopyEnd(conn, "copia abandonada");
+    drainResults(conn, false);
+}
+
+void CopyIn::addRow(const QVariantList &values)
+{
+    if (!open_)
+        throw Error(QStringLiteral("La copia ya termino"));
+    if (values.size() != columns_)
+        throw Error(QStringLiteral("Cantidad de valores incorrecta."));
+    for (int i = 0; i < columns_; ++i) {
+        if (i > 0)
+            buffer_ += '\t';
+        appendCopyText(buffer_, values.at(i));
+    }
+    buffer_ += '\n';
+    ++rows_;
+    if (buffer_.size() >= (1 << 20))
+        flush();
+}
+
+void CopyIn::flush()
+{
+    if (buffer_.isEmpty())
+        return;
+    auto *conn = static_cast<PGconn *>(conn_);
+    if (PQputCopyData(conn, buffer_.constData(), int(buffer_.size())) != 1) {
+        open_ = false;
+        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        drainResults(conn, true);
+        throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg);
+    }
+    buffer_.clear();
+}
+
+qint64 CopyIn::finish()
+{
+    if (!open_)
+        throw Error(QStringLiteral("La copia ya termino"));
+    flush();
+    auto *conn = static_cast<PGconn *>(conn_);
+    open_ = false;
+    if (PQputCopyEnd(conn, nullptr) != 1) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        drainResults(conn, false);
+        throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg);
+    }
+    drainResults(conn, true);
+    return rows_;
 }
 
 } // namespace wexa

@@ -35,6 +35,40 @@ struct PgDescription {
 
 PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql);
 
+// A value as libpq receives it in text form (what execParams and COPY send).
+QByteArray pgParameterText(const QVariant &value);
+
+// Writes rows into a table with COPY ... FROM STDIN on the connection's own session, inside
+// whatever transaction is open there: the cheapest way many rows enter the server. The table
+// and column names come from the program and are quoted here; every value travels as COPY text
+// (nulls as \N; backslash, tab, line feed and carriage return escaped; NUL characters dropped),
+// so no value can change what goes where. Nothing else may run on the connection until
+// finish(); a copy not finished is abandoned by the destructor, and the server discards it.
+class CopyIn {
+public:
+    // `table` may name its schema ("dbo.cargamaterial"); names are used as PostgreSQL folds them
+    // unless they need quoting as given (columns from the catalogue keep their own case).
+    CopyIn(const QSqlDatabase &db, const QString &table, const QStringList &columns);
+    ~CopyIn();
+    CopyIn(const CopyIn &) = delete;
+    CopyIn &operator=(const CopyIn &) = delete;
+
+    // One row, one value per column.
+    void addRow(const QVariantList &values);
+    // Sends what is left and ends the copy; throws wexa::Error with the server's text (the
+    // rows then are not in the table). Answers the rows written.
+    qint64 finish();
+    qint64 rows() const { return rows_; }
+
+private:
+    void flush();
+    void *conn_ = nullptr;
+    QByteArray buffer_;
+    int columns_ = 0;
+    qint64 rows_ = 0;
+    bool open_ = false;
+};
+
 // A numeric column's text as the program holds it: an exact wexa::Decimal, or the text itself
 // when no decimal of 38 digits can hold it (NaN).
 QVariant numericValue(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 
 #include <QDateTime>
@@ -287,7 +288,7 @@ QVariant AsistenteCarga::ValorXLS(int columna, int renglon, const QString &tipo)
     return {};
 }
 
-AsistenteCarga::Resultado AsistenteCarga::realizarCarga()
+std::optional<AsistenteCarga::Resultado> AsistenteCarga::revisar()
 {
     Resultado r;
     QString sinVincular;
@@ -312,32 +313,28 @@ AsistenteCarga::Resultado AsistenteCarga::realizarCarga()
         r.mensaje = QStringLiteral("Error de Validacion: \r\n") + errores;
         return r;
     }
+    return std::nullopt;
+}
 
-    // The statement names the table and the columns; every value goes as a parameter.
+qint64 AsistenteCarga::escribirFilas(QSqlDatabase db, const std::function<void(qint64, qint64)> &avance) const
+{
     QList<const CampoDestino *> ligados;
     for (const CampoDestino &c : campos_)
         if (c.vinculado())
             ligados << &c;
     const bool conClave = !campokey.trimmed().isEmpty();
     QStringList columnas;
-    QStringList parametros;
-    if (conClave) {
-        columnas << nombreSql(campokey);
-        parametros << QStringLiteral(":k");
-    }
-    for (int i = 0; i < ligados.size(); ++i) {
-        columnas << quoteIdentifier(ligados.at(i)->campo);
-        parametros << QStringLiteral(":p%1").arg(i);
-    }
-    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(nombreSql(tabla), columnas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", ")));
+    if (conClave)
+        columnas << campokey.trimmed().toLower();   // named by the screen, as PostgreSQL folds it
+    for (const CampoDestino *c : ligados)
+        columnas << c->campo;
+    if (registros <= 0)
+        return 0;
 
-    // One transaction: a failed row leaves the table as it was before the load. The keys are
-    // reserved from the table's counter, so no other load or writer receives them.
-    Transaction carga(db_);
+    // The keys are reserved from the table's counter, so no other load or writer receives them.
     qint64 primeraClave = 0;
-    if (conClave && registros > 0) {
-        QSqlQuery k(db_);
+    if (conClave) {
+        QSqlQuery k(db);
         k.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
         k.bindValue(QStringLiteral(":tabla"), sinDbo(tabla));
         k.bindValue(QStringLiteral(":campo"), campokey.trimmed());
@@ -346,23 +343,39 @@ AsistenteCarga::Resultado AsistenteCarga::realizarCarga()
             throw Error::deSql(k.lastError());
         primeraClave = k.value(0).toLongLong();
     }
-    QSqlQuery q(db_);
-    if (!q.prepare(sql))
-        throw Error::deSql(q.lastError());
+    // One COPY: the names come from the calling screen and the catalogue, every value is data.
+    CopyIn copia(db, sinDbo(tabla), columnas);
+    QVariantList valores;
+    valores.reserve(columnas.size());
     for (int i = 1; i <= registros; ++i) {
+        valores.clear();
         if (conClave)
-            q.bindValue(QStringLiteral(":k"), primeraClave + i - 1);
-        for (int k = 0; k < ligados.size(); ++k)
-            q.bindValue(QStringLiteral(":p%1").arg(k), ValorXLS(*ligados.at(k)->columna, i, ligados.at(k)->tipoDato));
-        if (!q.exec())
-            throw Error::deSql(q.lastError());
+            valores << QVariant(primeraClave + i - 1);
+        for (const CampoDestino *c : ligados)
+            valores << ValorXLS(*c->columna, i, c->tipoDato);
+        copia.addRow(valores);
+        if (avance && (i % 2000 == 0 || i == registros))
+            avance(i, registros);
     }
-    q.finish();
-    carga.commit();
+    return copia.finish();
+}
 
-    r.registros = registros;
+AsistenteCarga::Resultado AsistenteCarga::realizarCarga()
+{
+    if (std::optional<Resultado> error = revisar())
+        return *error;
+
+    Resultado r;
+    if (destino) {
+        r.registros = int(destino(*this));
+    } else {
+        // One transaction: a failed row leaves the table as it was before the load.
+        Transaction carga(db_);
+        r.registros = int(escribirFilas(db_));
+        carga.commit();
+    }
     if (sinDbo(tabla).compare(QLatin1String("cargapedimentosIE"), Qt::CaseInsensitive) == 0) {
-        r.mensaje = QStringLiteral("Archivo cargado: %1 registros.\r\nLos pedimentos aun no se han procesado.").arg(registros);
+        r.mensaje = QStringLiteral("Archivo cargado: %1 registros.\r\nLos pedimentos aun no se han procesado.").arg(r.registros);
         r.cerrar = true;
     } else {
         r.mensaje = QStringLiteral("Proceso Terminado");

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace wexa {
@@ -69,6 +70,21 @@ public:
     // "Realizar Carga": link check, value checks, then the load. Database errors are thrown,
     // after everything the load had inserted is rolled back.
     Resultado realizarCarga();
+
+    // Where "Realizar Carga" sends the checked rows. Unset, they go into `tabla` on the wizard's
+    // connection in a transaction of their own; a caller whose load does more in the same
+    // transaction (a staging table merged by a procedure, in a job) writes them itself with
+    // escribirFilas and answers how many went in; what it throws stops the load.
+    std::function<qint64(AsistenteCarga &)> destino;
+
+    // The links and values checked as "Realizar Carga" checks them: the result to show when
+    // something is wrong, nothing when the rows may go in.
+    std::optional<Resultado> revisar();
+    // Writes sheet rows 1 to `registros` of the linked columns into `tabla` on `db`, with one
+    // COPY inside whatever transaction is open there; the key column takes keys reserved with
+    // generador_bloque. It only reads what the wizard holds, so a job may run it on its own
+    // connection while the wizard waits. `avance` hears (rows written, rows to write).
+    qint64 escribirFilas(QSqlDatabase db, const std::function<void(qint64, qint64)> &avance = {}) const;
 
     // Building blocks, public for the dialog and for tests.
     static QString LimpiarTitulo(const QString &titulo);

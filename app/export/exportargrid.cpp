@@ -8,9 +8,12 @@
 #include "app/widgets/datagrid.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -88,14 +91,13 @@ private:
     qint64 leidas_ = 0;
 };
 
-} // namespace
-
-QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool /*expandir*/, bool todosLosRegistros,
-                          bool formatoNativo, const QString & /*extension*/, const std::function<void(qint64)> &manejador)
+// The rows of what the grid shows, handed to `escribir` with the company header: the body of
+// both grid exports.
+void exportarVista(DataGrid *grid, bool todosLosRegistros, bool formatoNativo, const std::function<void(qint64)> &manejador,
+                   const std::function<void(FuenteFilas &, const QStringList &)> &escribir)
 {
     if (!grid)
         throw Error(QStringLiteral("No hay una tabla para exportar."));
-    const QString destino = TWexaLibroExcel::ConExtensionXlsx(archivo);
     Dataset *ds = grid->dataset();
     if (!ds || !ds->isActive())
         throw Error(QStringLiteral("Primero ejecute la consulta que desea exportar."));
@@ -150,8 +152,85 @@ QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool /*expandi
                                         enFilas.index(), gc ? gc->displayFormat : QString()};
     }
     FuenteGrid fuente(filas, columnas, formatoNativo, manejador);
-    ExportarConsultaExcel(fuente, destino, encabezado);
+    escribir(fuente, encabezado);
+}
+
+// A value of the text export: between double quotes, an inner quote doubled.
+QByteArray entreComillas(const QVariant &v)
+{
+    QString t = v.isNull() ? QString() : v.toString();
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return '"' + t.toUtf8() + '"';
+}
+
+std::function<void(const QString &)> &abridor()
+{
+    static std::function<void(const QString &)> a;
+    return a;
+}
+
+} // namespace
+
+QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool /*expandir*/, bool todosLosRegistros,
+                          bool formatoNativo, const QString & /*extension*/, const std::function<void(qint64)> &manejador)
+{
+    const QString destino = TWexaLibroExcel::ConExtensionXlsx(archivo);
+    exportarVista(grid, todosLosRegistros, formatoNativo, manejador,
+                  [&](FuenteFilas &fuente, const QStringList &encabezado) { ExportarConsultaExcel(fuente, destino, encabezado); });
     return destino;
+}
+
+QString ExportarGridTexto(const QString &archivo, DataGrid *grid)
+{
+    const QFileInfo elegido(archivo);
+    const QString destino = elegido.dir().filePath(elegido.completeBaseName() + QStringLiteral(".txt"));
+    exportarVista(grid, true, false, {}, [&](FuenteFilas &fuente, const QStringList &) {
+        // Written beside the target and put in its place once complete.
+        QSaveFile f(destino);
+        if (!f.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("No se pudo escribir el archivo ") + destino + QStringLiteral(": ") + f.errorString());
+        const QList<ColumnaExportacion> columnas = fuente.columnas();
+        QByteArray linea;
+        for (int c = 0; c < columnas.size(); ++c)
+            linea += (c ? "," : "") + entreComillas(columnas.at(c).titulo);
+        f.write(linea + "\r\n");
+        while (fuente.siguiente()) {
+            linea.clear();
+            for (int c = 0; c < columnas.size(); ++c)
+                linea += (c ? "," : "") + entreComillas(fuente.valor(c));
+            f.write(linea + "\r\n");
+        }
+        if (!f.commit())
+            throw Error(QStringLiteral("No se pudo escribir el archivo ") + destino + QStringLiteral(": ") + f.errorString());
+    });
+    return destino;
+}
+
+void AbrirConShell(const QString &archivo)
+{
+    if (abridor())
+        abridor()(archivo);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+}
+
+void setAbrirConShell(std::function<void(const QString &)> abrir)
+{
+    abridor() = std::move(abrir);
+}
+
+bool ExportarGridConDialogo(QFileDialog *dialogo, DataGrid *grid, bool texto)
+{
+    if (!dialogo || dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
+        return false;
+    QString archivo = dialogo->selectedFiles().constFirst();
+    if (!texto) {
+        archivo = TWexaLibroExcel::ConExtensionXlsx(archivo);
+        dialogo->selectFile(archivo);
+    }
+    const QString escrito = texto ? ExportarGridTexto(archivo, grid) : ExportarGridExcel(archivo, grid);
+    AbrirConShell(escrito);
+    return true;
 }
 
 QString ExportarGridConDialogo(DataGrid *grid, QWidget *parent)
@@ -161,7 +240,7 @@ QString ExportarGridConDialogo(DataGrid *grid, QWidget *parent)
     if (elegido.isEmpty())
         return {};
     const QString archivo = ExportarGridExcel(elegido, grid);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+    AbrirConShell(archivo);
     return archivo;
 }
 

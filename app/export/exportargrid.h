@@ -21,6 +21,22 @@ QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool expandir 
                           bool formatoNativo = false, const QString &extension = QStringLiteral("xlsx"),
                           const std::function<void(qint64)> &manejador = {});
 
+// Writes what a grid shows as a text file beside the chosen name, whose extension becomes
+// ".txt": a line of the captions, then one line per record, each value between double quotes
+// (an inner quote doubled) and the values separated by commas, lines ended by CR LF, in UTF-8.
+// Answers the file written.
+QString ExportarGridTexto(const QString &archivo, DataGrid *grid);
+
+// Opens a written file with the desktop's program for it (the shell's "open"). Tests put a
+// handler in its place.
+void AbrirConShell(const QString &archivo);
+void setAbrirConShell(std::function<void(const QString &)> abrir);
+
+// The grid exports of the catalogue and list screens: asks with the dialog, writes the .xlsx
+// (the chosen name takes that extension, also in the dialog) or the .txt, and opens the file.
+// False when the user cancels.
+bool ExportarGridConDialogo(QFileDialog *dialogo, DataGrid *grid, bool texto = false);
+
 // What a grid's "export" button does: asks for a file name with the save dialog (nothing happens
 // when it is cancelled), writes the grid there as ExportarGridExcel does with the extension
 // ".xlsx" and opens the file with the desktop's program. Answers the file written, or empty.

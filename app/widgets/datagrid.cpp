@@ -21,6 +21,19 @@
 
 namespace wexa {
 
+namespace {
+
+QString sinBlancosFinales(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Grouping: the rows of the grid's model under one row per value of the group column.
 
@@ -215,9 +228,10 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         const GridColumn *c = grid_->shownColumn(index.column());
         if (c && !c->pickList.isEmpty() && !(grouped_ && index.internalId() == 0)) {
-            const QString valor = index.data(DatasetModel::ValueRole).toString();
+            // char(n) values come padded with blanks; the list's values do not.
+            const QString valor = sinBlancosFinales(index.data(DatasetModel::ValueRole).toString());
             for (const auto &p : c->pickList)
-                if (p.first.toString() == valor)
+                if (sinBlancosFinales(p.first.toString()) == valor)
                     option->text = p.second;
         }
     }
@@ -236,7 +250,12 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            combo->setCurrentIndex(combo->findData(index.data(DatasetModel::ValueRole)));
+            const QString valor = sinBlancosFinales(index.data(DatasetModel::ValueRole).toString());
+            int elegido = -1;
+            for (int i = 0; i < combo->count() && elegido < 0; ++i)
+                if (sinBlancosFinales(combo->itemData(i).toString()) == valor)
+                    elegido = i;
+            combo->setCurrentIndex(elegido);
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -718,7 +737,9 @@ void DataGrid::syncCurrent()
 void DataGrid::currentFromView(const QModelIndex &index)
 {
     Dataset *ds = dataset();
-    if (syncing_ || removing_ || !ds || !ds->isActive() || !index.isValid())
+    // While records come and go the view shifts its current row by itself; that is not the
+    // user moving to another record (which would post or drop the one being inserted).
+    if (syncing_ || removing_ || model_.isChangingRows() || !ds || !ds->isActive() || !index.isValid())
         return;
     if (dying_)
         return;

@@ -1,4 +1,6 @@
 // Procedures, functions, scripts, memory tables and table columns.
+#include "app/data/pgexec.h"
+#include "app/data/transaction.h"
 #include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/data/memtable.h"
@@ -188,4 +190,42 @@ TEST_F(DataTest, TableColumnsForTheImportWizard)
         cols.next();
     }
     EXPECT_THROW(wexa::readTableColumns(db->db(), QStringLiteral("no_existe"), cols), wexa::Error);
+}
+
+TEST_F(DataTest, CopyWritesEveryValueAsDataInOneStatement)
+{
+    wexa::Transaction tx(db->db());
+    {
+        wexa::CopyIn copia(db->db(), QStringLiteral("dbo.Documentos"), {QStringLiteral("dockey"), QStringLiteral("numero"),
+                                                                        QStringLiteral("fecha"), QStringLiteral("importe"),
+                                                                        QStringLiteral("notas")});
+        copia.addRow({7, QStringLiteral("C-1"), QDateTime(QDate(2024, 3, 1), QTime(9, 30)),
+                      QVariant::fromValue(wexa::Decimal::fromString(QStringLiteral("12.35"))),
+                      QStringLiteral("a\tb\nc\\N\r") + QChar(u'\0') + QStringLiteral("fin")});
+        copia.addRow({8, QStringLiteral("C-2"), QVariant(), 0.1, QVariant()});
+        EXPECT_EQ(copia.finish(), 2);
+    }
+    tx.commit();
+    EXPECT_EQ(db->scalar(QStringLiteral("select notas from documentos where dockey = 7")).toString(),
+              QStringLiteral("a\tb\nc\\N\rfin"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select fecha::text || ' ' || importe from documentos where dockey = 7")).toString(),
+              QStringLiteral("2024-03-01 09:30:00 12.35"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select coalesce(fecha::text, 'nulo') || ' ' || importe || ' ' || coalesce(notas, 'nulo')"
+                                        " from documentos where dockey = 8")).toString(),
+              QStringLiteral("nulo 0.10 nulo"));
+
+    // A refused row leaves none of the copy behind, and the connection goes on.
+    {
+        wexa::Transaction falla(db->db());
+        wexa::CopyIn copia(db->db(), QStringLiteral("documentos"), {QStringLiteral("dockey"), QStringLiteral("numero")});
+        copia.addRow({9, QStringLiteral("D-1")});
+        copia.addRow({1, QStringLiteral("duplicada")});
+        try {
+            copia.finish();
+            ADD_FAILURE() << "sin error";
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.codigo(), QStringLiteral("23505")) << e.mensaje().toStdString();
+        }
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), 5);
 }

@@ -67,7 +67,7 @@ void cuandoAparezca(std::function<void(T *)> accion)
 TEST(AsistenteDialogo, AWorkbookBeyondTheSheetIsRefusedWithItsReason)
 {
     TestDatabase t;
-    t.exec(QStringLiteral("create table dbo.tmpproductos (claveprod varchar(20) collate ci)"));
+    t.exec(QStringLiteral("create table dbo.tmpprodprueba (claveprod varchar(20) collate ci)"));
     QTemporaryDir dir;
     const QString archivo = dir.filePath(QStringLiteral("columna.xlsx"));
     {
@@ -86,8 +86,8 @@ TEST(AsistenteDialogo, AWorkbookBeyondTheSheetIsRefusedWithItsReason)
         ASSERT_EQ(zip_close(z), 0);
     }
     TAsistenteCarga w(nullptr, t.db());
-    w.TableItems1.TableName = QStringLiteral("dbo.tmpproductos");
-    w.tabla = QStringLiteral("tmpproductos");
+    w.TableItems1.TableName = QStringLiteral("dbo.tmpprodprueba");
+    w.tabla = QStringLiteral("tmpprodprueba");
     w.show();
 
     // Chosen in the open dialog, the workbook is refused with the reason, in the wizard's message.
@@ -110,14 +110,14 @@ TEST(AsistenteDialogo, AWorkbookBeyondTheSheetIsRefusedWithItsReason)
 TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
 {
     TestDatabase t;
-    t.exec(QStringLiteral("create table dbo.tmpproductos (tmpproductokey bigint, claveprod varchar(20) collate ci,"
+    t.exec(QStringLiteral("create table dbo.tmpprodprueba (tmpproductokey bigint, claveprod varchar(20) collate ci,"
                           " descripcion varchar(10) collate ci, cantidad numeric(12,3), unidad varchar(5) collate ci)"));
-    t.exec(QStringLiteral("insert into dbo.tmpproductos (tmpproductokey) values (40)"));
+    t.exec(QStringLiteral("insert into dbo.tmpprodprueba (tmpproductokey) values (40)"));
     TAsistenteCarga w(nullptr, t.db());
-    w.TableItems1.TableName = QStringLiteral("dbo.tmpproductos");
+    w.TableItems1.TableName = QStringLiteral("dbo.tmpprodprueba");
     w.NoObligatorios->clear();
     w.NoObligatorios->addItem(QStringLiteral("tmpProductoKey"));
-    w.tabla = QStringLiteral("tmpproductos");
+    w.tabla = QStringLiteral("tmpprodprueba");
     w.campokey = QStringLiteral("tmpPRODUCTOKEY");
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Asistente de Importacion"));
@@ -145,7 +145,7 @@ TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
     EXPECT_EQ(texto.remove(QLatin1Char('\r')), QStringLiteral("Error de Validacion: \n"
                                     " Error al convertir columna:1 renglon:1 Tamaño superior al permitido(5) - (8)\n"
                                     " Error al convertir columna:1 renglon:2 Tamaño superior al permitido(5) - (8)\n"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from dbo.tmpproductos")).toInt(), 1);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from dbo.tmpprodprueba")).toInt(), 1);
 
     // Back to the column's own length, two rows of three.
     w.guias()->model()->setData(w.guias()->model()->index(2, 4), 10);
@@ -156,6 +156,6 @@ TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(tmpproductokey || ':' || claveprod || ':' || descripcion || ':'"
                                       " || cantidad || ':' || coalesce(unidad, '-'), ',' order by tmpproductokey)"
-                                      " from dbo.tmpproductos where claveprod is not null")).toString(),
+                                      " from dbo.tmpprodprueba where claveprod is not null")).toString(),
               QStringLiteral("41:A-001:Tornillo:1234.500:-,42:A-002:Tuerca ñ:2.000:-"));
 }

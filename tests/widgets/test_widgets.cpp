@@ -228,6 +228,30 @@ TEST_F(WidgetTest, NavigatorAsksBeforeDeletingAndReportsErrors)
     EXPECT_EQ(docs.state(), wexa::DatasetState::Edit);
 }
 
+TEST_F(WidgetTest, ARecordInsertedAboveTheGridsCurrentRowStaysBeingInserted)
+{
+    docs.open();
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.resize(500, 300);
+    grid.show();
+    docs.setRecNo(1);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.tableView()->currentIndex().row(), 1);
+    // The view moves its current row down as the new one goes in above it; the dataset keeps
+    // the new record, and the view follows it.
+    docs.insert();
+    QApplication::processEvents();
+    EXPECT_EQ(docs.state(), wexa::DatasetState::Insert);
+    EXPECT_EQ(docs.recordCount(), 4);
+    EXPECT_EQ(grid.tableView()->currentIndex().row(), docs.recNo());
+    docs.cancel();
+    QApplication::processEvents();
+    EXPECT_EQ(docs.recordCount(), 3);
+    EXPECT_EQ(docs.field(QStringLiteral("numero")).asString(), QStringLiteral("A-002"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WidgetTest, CancellingARefusedInsertUnderAGridDoesNotPostItAgain)
 {
     docs.open();

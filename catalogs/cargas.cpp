@@ -1,0 +1,263 @@
+#include "catalogs/cargas.h"
+
+#include "app/data/connection.h"
+#include "app/data/error.h"
+#include "app/data/transaction.h"
+#include "app/jobs/trabajo.h"
+#include "app/look/presentation.h"
+#include "app/shell/pantalla.h"
+#include "app/wizard/asistentecargadlg.h"
+
+#include <QListWidget>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace wexa::catalogos {
+
+namespace {
+
+void ejecutar(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    if (valores.isEmpty()) {
+        if (!q.exec(sql))
+            throw Error::deSql(q.lastError());
+        return;
+    }
+    if (!q.prepare(sql))
+        throw Error::deSql(q.lastError());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw Error::deSql(q.lastError());
+}
+
+void tomarCandado(QSqlDatabase db, const CargaCatalogo &carga)
+{
+    ejecutar(db, QStringLiteral("select dbo.carga_candado(?)"), {carga.tabla});
+}
+
+// The columns of the party loads that the wizard leaves alone.
+QStringList noObligatoriosPartes(const QString &clave)
+{
+    return {clave,          QStringLiteral("Programa"),   QStringLiteral("CalleNumero"),
+            QStringLiteral("Codigo"), QStringLiteral("Colonia"),   QStringLiteral("Entidad"),
+            QStringLiteral("Pais"), QStringLiteral("Telefono"),  QStringLiteral("Correo"),
+            QStringLiteral("Fax"), QStringLiteral("ALMACENKEY"), QStringLiteral("ApellidoPaterno"),
+            QStringLiteral("ApellidoMaterno"), QStringLiteral("calle"), QStringLiteral("callenumerointerior"),
+            QStringLiteral("localidad"), QStringLiteral("referencia"), QStringLiteral("municipio"),
+            QStringLiteral("tipoidentificador"), QStringLiteral("codigopostal")};
+}
+
+QStringList noObligatoriosActivos()
+{
+    return {QStringLiteral("CargaMaterialKey"), QStringLiteral("ClaveMaterialProveedor"), QStringLiteral("KG"),
+            QStringLiteral("GR"), QStringLiteral("ML"), QStringLiteral("MCUA"), QStringLiteral("MCUB"),
+            QStringLiteral("PZA"), QStringLiteral("LT"), QStringLiteral("PAR"), QStringLiteral("MI"),
+            QStringLiteral("JGO"), QStringLiteral("TON"), QStringLiteral("BAR"), QStringLiteral("GRN"),
+            QStringLiteral("DECE"), QStringLiteral("CIEN"), QStringLiteral("DOCE"), QStringLiteral("CAJA"),
+            QStringLiteral("BOTELLA"), QStringLiteral("DIVISION"), QStringLiteral("ENTIDAD"), QStringLiteral("TIPOM")};
+}
+
+} // namespace
+
+const CargaCatalogo &CargaProductos()
+{
+    static const CargaCatalogo c{
+        .vaciar = QStringLiteral("delete from tmpproductos"),
+        .tablaAsistente = QStringLiteral("dbo.tmpproductos"),
+        .tabla = QStringLiteral("tmpproductos"),
+        .campokey = QStringLiteral("tmpPRODUCTOKEY"),
+        .noObligatorios = {QStringLiteral("tmpPRODUCTOKEY"), QStringLiteral("DIVISION"),
+                           QStringLiteral("CVE_PRODUCTO_CLIENTE"), QStringLiteral("AUXILIAR")},
+        .fusion = QStringLiteral("call dbo.carga_productos()"),
+        .cuando = CargaCatalogo::Fusion::ConFilas,
+        .despues = {},
+        .errores = QStringLiteral(
+            "select e.error, t.cve_producto, t.nombre, t.unidad, t.fraccion, t.division, t.cve_producto_cliente"
+            "  from tmpproductos t join ecargaproducto e on t.tmpproductokey = e.cargaproductokey"
+            " order by t.tmpproductokey"),
+        .columnasErrores = {{QStringLiteral("error"), QStringLiteral("Mensaje Error")},
+                            {QStringLiteral("cve_producto"), QStringLiteral("Clave Producto")},
+                            {QStringLiteral("nombre"), QStringLiteral("Descripcion")},
+                            {QStringLiteral("unidad"), QStringLiteral("UNIDAD")},
+                            {QStringLiteral("fraccion"), QStringLiteral("Fraccion")},
+                            {QStringLiteral("division"), QStringLiteral("DIVISION")},
+                            {QStringLiteral("cve_producto_cliente"), QStringLiteral("Clave Producto Cliente")}},
+    };
+    return c;
+}
+
+const CargaCatalogo &CargaMateriales()
+{
+    static const CargaCatalogo c{
+        .vaciar = QStringLiteral("truncate table CargaMaterial"),
+        .tablaAsistente = QStringLiteral("dbo.CargaMaterial"),
+        .tabla = QStringLiteral("CargaMaterial"),
+        .campokey = {},
+        .noObligatorios = noObligatoriosActivos() + QStringList{QStringLiteral("MARCA"), QStringLiteral("MODELO"),
+                                                                QStringLiteral("NumeroSerie")},
+        .fusion = QStringLiteral("call dbo.carga_materiales()"),
+        .cuando = CargaCatalogo::Fusion::TrasCargar,
+        .despues = {},
+        .errores = QStringLiteral(
+            "select c.clavematerial, c.clavematerialproveedor, c.descripcioncomercial, c.unidadcomercial,"
+            "       c.unidadtarifa, c.fraccion, e.error"
+            "  from cargamaterial c join ecargamaterial e on c.cargamaterialkey = e.cargamaterialkey"
+            " order by c.clavematerial"),
+        .columnasErrores = {{QStringLiteral("clavematerial"), QStringLiteral("ClaveMaterial")},
+                            {QStringLiteral("clavematerialproveedor"), QStringLiteral("ClaveMaterialProveedor")},
+                            {QStringLiteral("descripcioncomercial"), QStringLiteral("DescripcionComercial")},
+                            {QStringLiteral("unidadcomercial"), QStringLiteral("UnidadComercial")},
+                            {QStringLiteral("unidadtarifa"), QStringLiteral("UnidadTarifa")},
+                            {QStringLiteral("fraccion"), QStringLiteral("Fraccion")},
+                            {QStringLiteral("error"), QStringLiteral("error")}},
+    };
+    return c;
+}
+
+const CargaCatalogo &CargaActivos()
+{
+    static const CargaCatalogo c{
+        .vaciar = QStringLiteral("TRUNCATE TABLE CargaMaterial"),
+        .tablaAsistente = QStringLiteral("dbo.CargaMaterial"),
+        .tabla = QStringLiteral("CargaMaterial"),
+        .campokey = {},
+        .noObligatorios = noObligatoriosActivos(),
+        .fusion = QStringLiteral("call dbo.carga_materiales()"),
+        .cuando = CargaCatalogo::Fusion::TrasCargar,
+        .despues = {QStringLiteral("update material set tipo = 'AF' where clave in (select clavematerial from cargamaterial)")},
+        .errores = QStringLiteral(
+            "select c.clavematerial, c.unidadcomercial, c.unidadtarifa, c.fraccion, e.error"
+            "  from ecargamaterial e join cargamaterial c on c.cargamaterialkey = e.cargamaterialkey"
+            " order by c.clavematerial"),
+        .columnasErrores = {{QStringLiteral("clavematerial"), QStringLiteral("CLAVEMATERIAL")},
+                            {QStringLiteral("unidadcomercial"), QStringLiteral("UNIDADCOMERCIAL")},
+                            {QStringLiteral("unidadtarifa"), QStringLiteral("UNIDADTARIFA")},
+                            {QStringLiteral("fraccion"), QStringLiteral("FRACCION")},
+                            {QStringLiteral("error"), QStringLiteral("ERROR")}},
+    };
+    return c;
+}
+
+const CargaCatalogo &CargaProveedores()
+{
+    static const CargaCatalogo c{
+        .vaciar = QStringLiteral("TRUNCATE TABLE TMPPROVEEDORES"),
+        .tablaAsistente = QStringLiteral("dbo.TMPPROVEEDORES"),
+        .tabla = QStringLiteral("TMPPROVEEDORES"),
+        .campokey = {},
+        .noObligatorios = noObligatoriosPartes(QStringLiteral("TMPPROVEEDORKEY")),
+        .fusion = QStringLiteral("call dbo.cargaproveedores()"),
+        .cuando = CargaCatalogo::Fusion::AlSalir,
+        .despues = {},
+        .errores = QStringLiteral("SELECT * FROM ECARGAPROVEEDORES"),
+        .columnasErrores = {},
+    };
+    return c;
+}
+
+const CargaCatalogo &CargaClientes()
+{
+    static const CargaCatalogo c{
+        .vaciar = QStringLiteral("TRUNCATE TABLE TMPCLIENTES"),
+        .tablaAsistente = QStringLiteral("dbo.TMPCLIENTES"),
+        .tabla = QStringLiteral("TMPCLIENTES"),
+        .campokey = {},
+        .noObligatorios = noObligatoriosPartes(QStringLiteral("TMPCLIENTEKEY")),
+        .fusion = QStringLiteral("call dbo.cargaclientes()"),
+        .cuando = CargaCatalogo::Fusion::AlSalir,
+        .despues = {},
+        .errores = QStringLiteral("SELECT * FROM ECARGAClientes"),
+        .columnasErrores = {},
+    };
+    return c;
+}
+
+const CargaCatalogo &CargaAgentes()
+{
+    static const CargaCatalogo c{
+        .vaciar = QStringLiteral("TRUNCATE TABLE TMPagentes"),
+        .tablaAsistente = QStringLiteral("dbo.TMPAGENTES"),
+        .tabla = QStringLiteral("TMPAGENTES"),
+        .campokey = {},
+        .noObligatorios = {QStringLiteral("AGENTEKEY"), QStringLiteral("Domicilio"), QStringLiteral("Nombre"),
+                           QStringLiteral("Rfc")},
+        .fusion = QStringLiteral("call dbo.cargaagentes()"),
+        .cuando = CargaCatalogo::Fusion::AlSalir,
+        .despues = {},
+        .errores = QStringLiteral("SELECT * FROM ECARGAAGENTES"),
+        .columnasErrores = {},
+    };
+    return c;
+}
+
+qint64 EjecutarCarga(QSqlDatabase db, const CargaCatalogo &carga, const AsistenteCarga *filas,
+                     const std::function<void(qint64, qint64, const QString &)> &avance)
+{
+    Transaction tx(db);
+    tomarCandado(db, carga);
+    ejecutar(db, carga.vaciar);
+    qint64 escritas = 0;
+    if (filas)
+        escritas = filas->escribirFilas(db, [&](qint64 hechas, qint64 total) {
+            if (avance)
+                avance(hechas, total, QStringLiteral("Cargando renglones de la hoja"));
+        });
+    if (carga.cuando != CargaCatalogo::Fusion::ConFilas || escritas > 0) {
+        if (avance)
+            avance(0, 0, QStringLiteral("Procesando la carga"));
+        ejecutar(db, carga.fusion);
+        for (const QString &sql : carga.despues)
+            ejecutar(db, sql);
+    }
+    tx.commit();
+    return escritas;
+}
+
+qint64 CargarConProgreso(Pantalla &pantalla, const CargaCatalogo &carga, const AsistenteCarga *filas)
+{
+    Trabajo t(pantalla.conexion().params(), [&carga, filas](ContextoTrabajo &ctx) {
+        return QVariant(EjecutarCarga(ctx.db(), carga, filas, [&ctx](qint64 hechas, qint64 total, const QString &texto) {
+            ctx.comprobarCancelacion();
+            ctx.avance(hechas, total, texto);
+        }));
+    }, Trabajo::Cancelacion::Permitida);
+    if (!pantalla.ejecutarTrabajo(t, QStringLiteral("Carga de catalogo")))
+        throw Error(QStringLiteral("Carga cancelada: no se cargo ningun registro."));
+    return t.resultado().toLongLong();
+}
+
+bool ImportarCatalogo(Pantalla &pantalla, const CargaCatalogo &carga)
+{
+    bool cargado = false;
+    {
+        TAsistenteCarga asistente(&pantalla, pantalla.conexion().db());
+        asistente.TableItems1.TableName = carga.tablaAsistente;
+        asistente.NoObligatorios->clear();
+        asistente.NoObligatorios->addItems(carga.noObligatorios);
+        asistente.tabla = carga.tabla;
+        asistente.campokey = carga.campokey;
+        asistente.nucleo().destino = [&](AsistenteCarga &filas) {
+            const qint64 n = CargarConProgreso(pantalla, carga, &filas);
+            cargado = true;
+            return n;
+        };
+        MostrarModal(&asistente);
+    }
+    if (cargado)
+        return true;
+    if (carga.cuando == CargaCatalogo::Fusion::AlSalir) {
+        CargarConProgreso(pantalla, carga, nullptr);
+        return true;
+    }
+    // Left without a load: the staging table is emptied, which the error lists read.
+    QSqlDatabase db = pantalla.conexion().db();
+    Transaction tx(db);
+    tomarCandado(db, carga);
+    ejecutar(db, carga.vaciar);
+    tx.commit();
+    return false;
+}
+
+} // namespace wexa::catalogos

@@ -1,0 +1,122 @@
+#include "catalogs/errores.h"
+
+#include "app/data/connection.h"
+#include "app/export/exportargrid.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace wexa::catalogos {
+
+ListaErroresCarga::ListaErroresCarga(Pantalla &pantalla, const CargaCatalogo &carga, const QString &textoVer,
+                                     const QString &textoExportar, QWidget *parent)
+    : QWidget(parent), qErrores(&pantalla.conexion()), dsErrores(&qErrores)
+{
+    qErrores.setSql(carga.errores);
+    Grid = new DataGrid(this);
+    Grid->setObjectName(QStringLiteral("GridErrores"));
+    Grid->setDataSource(&dsErrores);
+    Grid->setReadOnly(true);
+    if (!carga.columnasErrores.isEmpty()) {
+        QList<GridColumn> columnas;
+        for (const auto &[campo, titulo] : carga.columnasErrores) {
+            GridColumn c;
+            c.field = campo;
+            c.caption = titulo;
+            columnas << c;
+        }
+        Grid->setColumns(columnas);
+    }
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+
+    auto *v = new QVBoxLayout(this);
+    auto *fila = new QHBoxLayout;
+    if (!textoVer.isEmpty()) {
+        Ver = new QPushButton(textoVer, this);
+        Ver->setObjectName(QStringLiteral("VerErrores"));
+        Ver->setFlat(true);
+        pantalla.alPulsar(Ver, [this] { verErrores(); });
+        fila->addWidget(Ver);
+    }
+    Exportar = new QPushButton(textoExportar, this);
+    Exportar->setObjectName(QStringLiteral("ExportarErrores"));
+    Exportar->setFlat(true);
+    pantalla.alPulsar(Exportar, [this] { exportarErrores(); });
+    fila->addWidget(Exportar);
+    fila->addStretch(1);
+    v->addLayout(fila);
+    v->addWidget(Grid, 1);
+}
+
+void ListaErroresCarga::verErrores()
+{
+    qErrores.close();
+    qErrores.open();
+}
+
+void ListaErroresCarga::exportarErrores()
+{
+    if (!qErrores.isActive())
+        verErrores();
+    ExportarGridConDialogo(SaveDialog1, Grid);
+}
+
+} // namespace wexa::catalogos
+
+using wexa::catalogos::ListaErroresCarga;
+
+namespace {
+
+void colocar(wexa::Pantalla *p, ListaErroresCarga *lista)
+{
+    auto *v = new QVBoxLayout(p->contenido());
+    v->addWidget(lista);
+    p->resize(720, 420);
+}
+
+} // namespace
+
+TFrmErrorproveedor::TFrmErrorproveedor(const wexa::EntornoPantalla &entorno, QWidget *owner) : Pantalla(entorno, owner)
+{
+    setObjectName(QStringLiteral("FrmErrorproveedor"));
+    setWindowTitle(QStringLiteral("Errores"));
+    Lista = new ListaErroresCarga(*this, wexa::catalogos::CargaProveedores(), QStringLiteral("Ver errores"),
+                                  QStringLiteral("Exportar"), contenido());
+    colocar(this, Lista);
+}
+
+TfrmClientesErrores::TfrmClientesErrores(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : TfrmClientesErrores(entorno, wexa::catalogos::CargaClientes(), QStringLiteral("Error Clientes"), owner)
+{
+}
+
+TfrmClientesErrores::TfrmClientesErrores(const wexa::EntornoPantalla &entorno,
+                                         const wexa::catalogos::CargaCatalogo &carga, const QString &titulo,
+                                         QWidget *owner)
+    : Pantalla(entorno, owner)
+{
+    setObjectName(QStringLiteral("frmClientesErrores"));
+    setWindowTitle(titulo);
+    Lista = new ListaErroresCarga(*this, carga, QStringLiteral("Ver errores"), QStringLiteral("Exportar errores"),
+                                  contenido());
+    colocar(this, Lista);
+}
+
+TfrmAgentesErrores::TfrmAgentesErrores(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : TfrmClientesErrores(entorno, wexa::catalogos::CargaAgentes(), QStringLiteral("Errores"), owner)
+{
+    setObjectName(QStringLiteral("frmAgentesErrores"));
+}
+
+TFrmErroresAF::TFrmErroresAF(const wexa::EntornoPantalla &entorno, QWidget *owner) : Pantalla(entorno, owner)
+{
+    setObjectName(QStringLiteral("FrmErroresAF"));
+    setWindowTitle(QStringLiteral("Errores AF"));
+    Lista = new ListaErroresCarga(*this, wexa::catalogos::CargaActivos(), QString(), QStringLiteral("Exportar"),
+                                  contenido());
+    colocar(this, Lista);
+    accion([this] { Lista->verErrores(); });
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The pickers: modal lists from which an operation screen or an item-line dialog takes a
+// catalogue row instead of typing it. The caller shows the picker with MostrarModal, reads the
+// current row of its query afterwards and copies what it needs:
+//     TRawMaterials m(entorno(), this);
+//     if (MostrarModal(&m) == mrOk) { linea.clave = m.Query1.field("clave").asString(); ... }
+// The lists are read in blocks, so a large catalogue opens at once; "Localizar:" moves the list
+// to the typed or chosen code (the text is a parameter, never part of a statement).
+
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/shell/pantalla.h"
+#include "app/widgets/datagrid.h"
+#include "schema/textossql.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+// What the four pickers share: a titled group with the list, the "Localizar:" box and buttons.
+class TSelectorCatalogo : public wexa::Pantalla {
+    Q_OBJECT
+public:
+    QGroupBox *GroupBox1 = nullptr;
+    wexa::DataGrid *cxGrid1 = nullptr;
+    QComboBox *Localizar = nullptr;     // null on pickers without it
+    QPushButton *Aceptar = nullptr;     // "Aceptar" (result 1); null on TBuscarProductofrm
+    QPushButton *Cancelar = nullptr;    // "Cancelar" (result 2), or "Close"
+
+    // Moves the list to the first row whose code begins with the text (case ignored).
+    bool localizar(const QString &codigo);
+
+protected:
+    TSelectorCatalogo(const wexa::EntornoPantalla &entorno, const QString &titulo, const QString &grupo,
+                      bool conLocalizar, bool listarClaves, QWidget *owner);
+    // The list and its columns, once the descendant's dataset exists.
+    void enlazar(wexa::Dataset &lista, const QString &sql, const QList<wexa::GridColumn> &columnas);
+    // "Aceptar" (result 1, default) and "Cancelar" (result 2).
+    void botonesAceptarCancelar();
+    // The list read again (when shown, and by the callers that give it another select).
+    void reabrir();
+    void showEvent(QShowEvent *event) override;
+    bool focoEnLocalizar_ = false;
+    bool reabrirAlMostrar_ = true;
+
+private:
+    wexa::Dataset *lista_ = nullptr;
+    wexa::DataSource fuente_;
+    const bool listarClaves_;
+};
+
+class TRawMaterials : public TSelectorCatalogo {
+    Q_OBJECT
+public:
+    explicit TRawMaterials(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    // The materials (Clave, Descripcion, unidad, unidadt, fraccion); a caller may give it another
+    // select of the same five columns before showing the picker.
+    wexa::Dataset Query1;
+    static const wexa::TextosPantalla Sql;
+};
+
+class TfrmCProvedores : public TSelectorCatalogo {
+    Q_OBJECT
+public:
+    explicit TfrmCProvedores(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    wexa::Dataset Query1;
+    static const wexa::TextosPantalla Sql;
+};
+
+// The products already used on outgoing lines, each once.
+class TfrmCProductos : public TSelectorCatalogo {
+    Q_OBJECT
+public:
+    explicit TfrmCProductos(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    wexa::Dataset Query1;
+    static const wexa::TextosPantalla Sql;
+};
+
+// The product catalogue, highest code first; its caller takes the current row however the
+// picker was closed.
+class TBuscarProductofrm : public TSelectorCatalogo {
+    Q_OBJECT
+public:
+    explicit TBuscarProductofrm(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    wexa::Dataset qProductos;
+    static const wexa::TextosPantalla Sql;
+};
