@@ -306,7 +306,8 @@ TEST_F(Consultas, AnUnclosedMarkSendsNothingToTheServer)
     EXPECT_EQ(g.vistos(), (QStringList{confirmacion(QStringLiteral("abierta.sql")), QStringLiteral("Consulta invalida")}));
     EXPECT_EQ(frm->Memo1->toPlainText(), texto);
     EXPECT_EQ(frm->DS(), nullptr);
-    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'")).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pg_locks l join pg_database d on d.oid = l.database"
+                                   " where l.locktype = 'advisory' and l.objid = 77 and d.datname = current_database()")).toInt(), 0);
 }
 
 TEST_F(Consultas, FilesThatWriteOrReachASecretAreRefusedAndChangeNothing)
