@@ -520,6 +520,11 @@ void PivotCube::addRow(std::span<const QVariant> values)
             } else {
                 kind = Kind::Text;
                 text = type == QMetaType::QString ? v.toString() : memberText(v);
+                // Fixed-width texts come padded; the database compares them without the blanks.
+                qsizetype n = text.size();
+                while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+                    --n;
+                text.truncate(n);
                 if (text.isEmpty())
                     kind = Kind::Empty;
             }

@@ -251,7 +251,7 @@ bool ExportarVistaConsulta(QFileDialog *dialogo, DataGrid *grid)
     Dataset *ds = grid->dataset();
     if (!ds)
         throw Error(QStringLiteral("No hay una consulta asociada a esta vista."));
-    return ExportarConsulta(dialogo, ds->objectName());
+    return ExportarConsultaCompleta(dialogo, ds->objectName());
 }
 
 } // namespace wexa

@@ -43,7 +43,8 @@ bool ExportarGridConDialogo(QFileDialog *dialogo, DataGrid *grid, bool texto = f
 QString ExportarGridConDialogo(DataGrid *grid, QWidget *parent);
 
 // Exports, with the dialog, the whole dataset behind the grid (found by its name on the
-// dialog's form, as ExportarConsulta does); false when the user cancels.
+// dialog's form, as ExportarConsulta does), also the records its filter row leaves out; false
+// when the user cancels.
 bool ExportarVistaConsulta(QFileDialog *dialogo, DataGrid *grid);
 
 } // namespace wexa

@@ -15,6 +15,8 @@
 #include <QLayout>
 #include <QListWidget>
 
+#include <memory>
+
 namespace wexa {
 
 namespace {
@@ -276,7 +278,9 @@ Dataset *BuscarConsulta(QObject *desde, const QString &nombre)
     throw Error(QStringLiteral("No se encontro la consulta para exportar: ") + nombre);
 }
 
-bool ExportarConsulta(QFileDialog *dialogo, const QString &nombre)
+namespace {
+
+bool exportarConDialogo(QFileDialog *dialogo, const QString &nombre, bool completa)
 {
     if (!dialogo)
         throw Error(QStringLiteral("No se encontro la consulta para exportar: ") + nombre);
@@ -295,8 +299,28 @@ bool ExportarConsulta(QFileDialog *dialogo, const QString &nombre)
     if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return false;
     const QString archivo = TWexaLibroExcel::ConExtensionXlsx(dialogo->selectedFiles().first());
-    ExportarConsultaExcel(ds, archivo, EncabezadoReporte(propietario));
+    if (completa && !ds->filterCondition().isEmpty()) {
+        // The statement read anew without the filter row's condition.
+        std::unique_ptr<Dataset> todo = ds->streamCopy();
+        todo->setFilterCondition(QString());
+        todo->open();
+        ExportarConsultaExcel(todo.get(), archivo, EncabezadoReporte(propietario));
+    } else {
+        ExportarConsultaExcel(ds, archivo, EncabezadoReporte(propietario));
+    }
     return true;
+}
+
+} // namespace
+
+bool ExportarConsulta(QFileDialog *dialogo, const QString &nombre)
+{
+    return exportarConDialogo(dialogo, nombre, false);
+}
+
+bool ExportarConsultaCompleta(QFileDialog *dialogo, const QString &nombre)
+{
+    return exportarConDialogo(dialogo, nombre, true);
 }
 
 } // namespace wexa

@@ -77,5 +77,8 @@ Dataset *BuscarConsulta(QObject *desde, const QString &nombre);
 // Asks with the dialog for an .xlsx file and writes the dataset called `nombre` into it under
 // the company header; false when the user cancels.
 bool ExportarConsulta(QFileDialog *dialogo, const QString &nombre);
+// As ExportarConsulta, with every record of the statement: also those the grid's filter row
+// leaves out (the "Exportar otros" of report screens writes the whole query).
+bool ExportarConsultaCompleta(QFileDialog *dialogo, const QString &nombre);
 
 } // namespace wexa

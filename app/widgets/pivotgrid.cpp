@@ -36,6 +36,71 @@ QString maskFor(int scale)
 }
 
 const QColor HeaderColour(0xEE, 0xF1, 0xF5);
+
+// Lays its items out left to right, going on to a new line when one is full, so that an area
+// with many fields grows down instead of widening the screen.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(QWidget *parent) : QLayout(parent) {}
+    ~FlowLayout() override
+    {
+        while (QLayoutItem *i = takeAt(0))
+            delete i;
+    }
+    void addItem(QLayoutItem *item) override { items_.append(item); }
+    void insertWidget(int index, QWidget *w)
+    {
+        addChildWidget(w);
+        items_.insert(std::clamp<qsizetype>(index, 0, items_.size()), new QWidgetItem(w));
+        invalidate();
+    }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize s;
+        for (const QLayoutItem *i : items_)
+            s = s.expandedTo(i->minimumSize());
+        const QMargins m = contentsMargins();
+        return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int place(const QRect &rect, bool apply) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+        int x = area.x(), y = area.y(), line = 0;
+        for (QLayoutItem *i : items_) {
+            const QSize hint = i->sizeHint();
+            if (x + hint.width() > area.right() + 1 && line > 0) {
+                x = area.x();
+                y += line + spacing();
+                line = 0;
+            }
+            if (apply)
+                i->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            line = std::max(line, hint.height());
+        }
+        return y + line - rect.y() + m.bottom();
+    }
+
+    QList<QLayoutItem *> items_;
+};
 const QColor TotalColour(0xF6, 0xF7, 0xF9);
 
 } // namespace
@@ -305,7 +370,7 @@ PivotAreaBar::PivotAreaBar(PivotArea area, const QString &title, QWidget *parent
 {
     setAcceptDrops(true);
     setFrameShape(QFrame::StyledPanel);
-    layout_ = new QHBoxLayout(this);
+    layout_ = new FlowLayout(this);
     layout_->setContentsMargins(4, 2, 4, 2);
     layout_->setSpacing(4);
     auto *label = new QLabel(title, this);
@@ -315,7 +380,6 @@ PivotAreaBar::PivotAreaBar(PivotArea area, const QString &title, QWidget *parent
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: #667"));
     layout_->addWidget(label);
-    layout_->addStretch(1);
 }
 
 void PivotAreaBar::setFields(const QList<PivotFieldButton *> &buttons)
@@ -330,7 +394,7 @@ void PivotAreaBar::setFields(const QList<PivotFieldButton *> &buttons)
     buttons_ = buttons;
     for (int i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setParent(this);
-        layout_->insertWidget(1 + i, buttons_[i]);
+        static_cast<FlowLayout *>(layout_)->insertWidget(1 + i, buttons_[i]);
         buttons_[i]->show();
     }
 }

@@ -15,7 +15,7 @@
 
 class QMimeData;
 class QTableView;
-class QHBoxLayout;
+class QLayout;
 
 namespace wexa {
 
@@ -100,7 +100,7 @@ protected:
 private:
     int positionAt(const QPoint &point) const;
     PivotArea area_;
-    QHBoxLayout *layout_;
+    QLayout *layout_;
     QList<PivotFieldButton *> buttons_;
 };
 

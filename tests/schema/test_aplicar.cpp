@@ -179,7 +179,7 @@ TEST(Aplicar, AChangeSinceTheReviewIsCaught)
         int llamadas = 0;
         x.m->OnAutorizar = [&](const QSqlDatabase &) {
             if (++llamadas == 3)
-                x.t.exec(QStringLiteral("alter table dbo.partidas alter column saldo type numeric(18,2)"));
+                x.t.exec(QStringLiteral("alter table dbo.partidas alter column valorme type numeric(18,2)"));
         };
         EXPECT_EQ(mensajeDe([&] { x.m->Aplicar(false); }),
                   QStringLiteral("La base cambió durante el respaldo. Revise nuevamente antes de actualizar."));

@@ -58,7 +58,7 @@ TEST(Revision, WhatIsMissingOrDifferentIsListedByItsRule)
 {
     Motor x;
     x.t.exec(QStringLiteral("alter table dbo.importaciones drop column fechaentrada;"
-                            "alter table dbo.partidas alter column saldo type numeric(18,2);"
+                            "alter table dbo.partidas alter column valorme type numeric(18,2);"
                             "drop view dbo.progresodescarga;"
                             "drop function dbo.generador(text, text);"
                             "create or replace procedure dbo.sp_mensajesinicio() language plpgsql as $$ begin null; end $$;"
@@ -69,7 +69,8 @@ TEST(Revision, WhatIsMissingOrDifferentIsListedByItsRule)
                                            QStringLiteral("AGREGAR dbo.importaciones.fechaentrada"),
                                            QStringLiteral("CREAR dbo.progresodescarga"),
                                            QStringLiteral("ACTUALIZAR dbo.sp_mensajesinicio")}));
-    const TWexaCambio *saldo = linea(x, QStringLiteral("dbo.partidas"), QStringLiteral("saldo"));
+    // A column no view reads (a view's column cannot change type under it).
+    const TWexaCambio *saldo = linea(x, QStringLiteral("dbo.partidas"), QStringLiteral("valorme"));
     ASSERT_TRUE(saldo);
     EXPECT_EQ(saldo->Estado, QStringLiteral("Revisión manual"));
     EXPECT_EQ(saldo->Detalle, QStringLiteral("Actual: numeric(18,2); esperado: numeric(18,4). No se convierten datos automáticamente."));

@@ -1,0 +1,446 @@
+#include "reports/bases.h"
+
+#include "app/data/connection.h"
+#include "app/data/error.h"
+#include "app/export/exportarcubo.h"
+#include "app/export/exportargrid.h"
+#include "app/export/formularios.h"
+#include "app/export/libroexcel.h"
+#include "app/widgets/componentprinter.h"
+#include "app/widgets/pivotgrid.h"
+#include "schema/textossql.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace wexa {
+
+namespace {
+
+const TextosPantalla Textos{{
+    .unidad = QStringLiteral("InformeA24"),
+    .clase = QStringLiteral("TfrmInformeA24"),
+    .titulo = QStringLiteral("INFORME"),
+    .archivo = QStringLiteral(__FILE__),
+    .textos = {{QStringLiteral("Table1"),
+                QStringLiteral("select denominacion, rfc, registroimmex, callenumero, colonia from dbo.datosgenerales limit 1")}},
+}};
+// The other bases run nothing of their own; their screens name them as their base.
+const TextosPantalla TextosDAC{{.unidad = QStringLiteral("InformeA24DAC"), .clase = QStringLiteral("TfrmInformeA24DAC"),
+                                .titulo = QStringLiteral("INFORME"), .archivo = QStringLiteral(__FILE__)}};
+const TextosPantalla TextosConsultas{{.unidad = QStringLiteral("ConsultasG"), .clase = QStringLiteral("TfrmConsultasG"),
+                                      .titulo = QStringLiteral("Informe"), .archivo = QStringLiteral(__FILE__)}};
+const TextosPantalla TextosCubo{{.unidad = QStringLiteral("InformeCBA24General"),
+                                 .clase = QStringLiteral("TfrmInformeCBA24General"),
+                                 .titulo = QStringLiteral("Cubo de informacion"), .archivo = QStringLiteral(__FILE__)}};
+
+QPushButton *boton(QWidget *parent, const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, parent);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setFlat(true);
+    return b;
+}
+
+QLabel *logo(QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("cxImage1"));
+    l->setFixedSize(120, 44);
+    l->setStyleSheet(QStringLiteral("background: #005B96; border-radius: 4px;"));
+    QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
+    QPixmap pm(108, 36);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    svg.render(&p, QRectF(0, 0, 108, 36));
+    l->setPixmap(pm);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+QLabel *titulo(QWidget *parent, const char *nombre, const QString &texto)
+{
+    auto *l = new QLabel(texto, parent);
+    l->setObjectName(QString::fromLatin1(nombre));
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 2);
+    l->setFont(f);
+    return l;
+}
+
+// The save dialog of the spreadsheet buttons; with a filter for workbooks, or without.
+QFileDialog *dialogo(QWidget *parent, const char *nombre, bool xlsx)
+{
+    auto *d = new QFileDialog(parent);
+    d->setObjectName(QString::fromLatin1(nombre));
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setOption(QFileDialog::DontUseNativeDialog, true);
+    if (xlsx) {
+        d->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));
+        d->setDefaultSuffix(QStringLiteral("xlsx"));
+    }
+    return d;
+}
+
+// The grid's print link: letter, landscape, margins of 12.7 mm, header and footer of
+// 6.35 mm, fitted to the page's width (the link's defaults).
+ComponentPrinter *impresora(QWidget *parent, DataGrid *grid, const QString &documento)
+{
+    auto *p = new ComponentPrinter(parent);
+    p->setObjectName(QStringLiteral("dxComponentPrinter1"));
+    p->addLink(grid)->settings.documentTitle = documento;
+    return p;
+}
+
+// The filter box on the left: "AdvToolPanelTab1" holding "AdvToolPanel2", captioned "Filtros".
+QGroupBox *cajaFiltros(QWidget *parent, QGroupBox *&interior)
+{
+    auto *exterior = new QGroupBox(parent);
+    exterior->setObjectName(QStringLiteral("AdvToolPanelTab1"));
+    auto *l = new QVBoxLayout(exterior);
+    l->setContentsMargins(2, 2, 2, 2);
+    interior = new QGroupBox(QStringLiteral("Filtros"), exterior);
+    interior->setObjectName(QStringLiteral("AdvToolPanel2"));
+    l->addWidget(interior);
+    return exterior;
+}
+
+DataGrid *gridInforme(QWidget *parent, DataSource *fuente)
+{
+    auto *g = new DataGrid(parent);
+    g->setObjectName(QStringLiteral("cxGrid1"));
+    g->setDataSource(fuente);
+    g->setFooterVisible(true);
+    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
+    return g;
+}
+
+} // namespace
+
+// ---- TfrmInformeA24 ----
+
+TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
+    : InformeBase(entorno, std::move(d), owner)
+{
+    const DescripcionInforme &desc = descripcion();
+    auto *marco = new QVBoxLayout(contenido());
+    marco->setContentsMargins(4, 4, 4, 4);
+
+    Panel1 = new QFrame(contenido());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *arriba = new QVBoxLayout(Panel1);
+    auto *fila = new QHBoxLayout;
+    cxImage1 = logo(Panel1);
+    fila->addWidget(cxImage1);
+    auto *titulos = new QVBoxLayout;
+    TitleLabel = titulo(Panel1, "TitleLabel", desc.titulo.isEmpty() ? QStringLiteral("INFORME ") : desc.titulo);
+    titulos->addWidget(TitleLabel);
+    if (!desc.subtitulo.isEmpty()) {
+        Label3 = new QLabel(desc.subtitulo, Panel1);
+        Label3->setObjectName(QStringLiteral("Label3"));
+        titulos->addWidget(Label3);
+    }
+    fila->addLayout(titulos, 1);
+    cxButton4 = boton(Panel1, "cxButton4", QStringLiteral("Enviar a archivo xlsx"));
+    cxButton1 = boton(Panel1, "cxButton1", QStringLiteral("Enviar a hoja de calculo"));
+    cxButtonPrint = boton(Panel1, "cxButtonPrint", QStringLiteral("Imprimir"));
+    cxButton20 = boton(Panel1, "cxButton20", QStringLiteral("Exportar otros"));
+    for (QPushButton *b : {cxButton4, cxButton1, cxButtonPrint, cxButton20})
+        fila->addWidget(b);
+    arriba->addLayout(fila);
+
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *empresa = new QHBoxLayout(Panel2);
+    empresa->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char *titulo;
+        const char *nombre;
+        QLabel **etiqueta;
+    } datos[] = {{"Empresa:", "cpempresa", &cpempresa}, {"RFC:", "cprfc", &cprfc},
+                 {"Registro:", "cpreg", &cpreg}, {"Direccion:", "cpdir", &cpdir}};
+    for (const auto &c : datos) {
+        auto *t = new QLabel(QString::fromUtf8(c.titulo), Panel2);
+        QFont f = t->font();
+        f.setBold(true);
+        t->setFont(f);
+        empresa->addWidget(t);
+        *c.etiqueta = new QLabel(QStringLiteral("..."), Panel2);
+        (*c.etiqueta)->setObjectName(QString::fromLatin1(c.nombre));
+        empresa->addWidget(*c.etiqueta);
+        empresa->addSpacing(12);
+    }
+    empresa->addStretch(1);
+    arriba->addWidget(Panel2);
+    marco->addWidget(Panel1);
+
+    auto *cuerpo = new QSplitter(contenido());
+    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
+    construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
+    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    cxGrid1 = gridInforme(cuerpo, &dsqInforme);
+    cxGrid1->setFilterRowVisible(true);
+    cxGrid1->setReadOnly(true);
+    aplicarColumnas(cxGrid1);
+    cuerpo->addWidget(AdvToolPanelTab1);
+    cuerpo->addWidget(cxGrid1);
+    cuerpo->setStretchFactor(1, 1);
+    marco->addWidget(cuerpo, 1);
+
+    SaveDialog1 = dialogo(this, "SaveDialog1", false);
+    QExport4Dialog11 = dialogo(this, "QExport4Dialog11", true);
+    dxComponentPrinter1 = impresora(this, cxGrid1, desc.titulo);
+
+    declararTitulo(TitleLabel, Label3);
+    declararPanelTitulo(Panel1, Panel2);
+    alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    alPulsar(cxButton4, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    alPulsar(cxButton20, [this] { ExportarVistaConsulta(QExport4Dialog11, cxGrid1); });
+    alPulsar(cxButtonPrint, [this] {
+        AsignarEncabezadoImpresion(this);
+        dxComponentPrinter1->Preview(this);
+    });
+}
+
+void TfrmInformeA24::FormShow()
+{
+    QSqlQuery q(conexion().db());
+    q.setForwardOnly(true);
+    if (!q.exec(Textos[QStringLiteral("Table1")]))
+        throw Error::deSql(q.lastError());
+    if (q.next()) {
+        cpempresa->setText(q.value(0).toString().trimmed());
+        cprfc->setText(q.value(1).toString().trimmed());
+        cpreg->setText(q.value(2).toString().trimmed());
+        cpdir->setText(q.value(3).toString().trimmed() + QLatin1Char(' ') + q.value(4).toString().trimmed());
+    }
+    AdvToolPanel2->setFixedWidth(200);
+}
+
+void TfrmInformeA24::showEvent(QShowEvent *event)
+{
+    InformeBase::showEvent(event);
+    accion([this] { FormShow(); });
+}
+
+// ---- TfrmInformeA24DAC ----
+
+TfrmInformeA24DAC::TfrmInformeA24DAC(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
+    : InformeBase(entorno, std::move(d), owner)
+{
+    const DescripcionInforme &desc = descripcion();
+    qInforme.setObjectName(QStringLiteral("QInforme"));
+    auto *marco = new QVBoxLayout(contenido());
+    marco->setContentsMargins(4, 4, 4, 4);
+
+    Panel1 = new QFrame(contenido());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *fila = new QHBoxLayout(Panel1);
+    cxImage1 = logo(Panel1);
+    fila->addWidget(cxImage1);
+    auto *titulos = new QVBoxLayout;
+    TitleLabel = titulo(Panel1, "TitleLabel", desc.titulo.isEmpty() ? QStringLiteral("INFORME ") : desc.titulo);
+    titulos->addWidget(TitleLabel);
+    if (!desc.subtitulo.isEmpty()) {
+        Label3 = new QLabel(desc.subtitulo, Panel1);
+        Label3->setObjectName(QStringLiteral("Label3"));
+        titulos->addWidget(Label3);
+    }
+    fila->addLayout(titulos, 1);
+    cxButton1 = boton(Panel1, "cxButton1", QStringLiteral("Enviar a hoja de calculo"));
+    cxButtonPrint = boton(Panel1, "cxButtonPrint", QStringLiteral("Imprimir"));
+    cxButton22 = boton(Panel1, "cxButton22", QStringLiteral("Exportar otros"));
+    for (QPushButton *b : {cxButton1, cxButtonPrint, cxButton22})
+        fila->addWidget(b);
+    marco->addWidget(Panel1);
+
+    auto *cuerpo = new QSplitter(contenido());
+    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
+    construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
+    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    cxGrid1 = gridInforme(cuerpo, &dsqInforme);
+    aplicarColumnas(cxGrid1);
+    cuerpo->addWidget(AdvToolPanelTab1);
+    cuerpo->addWidget(cxGrid1);
+    cuerpo->setStretchFactor(1, 1);
+    marco->addWidget(cuerpo, 1);
+
+    SaveDialog1 = dialogo(this, "SaveDialog1", false);
+    QExport4Dialog11 = dialogo(this, "QExport4Dialog11", true);
+    dxComponentPrinter1 = impresora(this, cxGrid1, desc.titulo);
+
+    declararTitulo(TitleLabel, Label3);
+    declararPanelTitulo(Panel1);
+    alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    alPulsar(cxButton22, [this] { ExportarConsultaCompleta(QExport4Dialog11, QStringLiteral("QInforme")); });
+    alPulsar(cxButtonPrint, [this] {
+        AsignarEncabezadoImpresion(this);
+        dxComponentPrinter1->Preview(this);
+    });
+}
+
+void TfrmInformeA24DAC::FormShow()
+{
+    AdvToolPanel2->setFixedWidth(150);
+}
+
+void TfrmInformeA24DAC::showEvent(QShowEvent *event)
+{
+    InformeBase::showEvent(event);
+    FormShow();
+}
+
+// ---- TfrmConsultasG ----
+
+TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
+    : InformeBase(entorno, std::move(d), owner)
+{
+    const DescripcionInforme &desc = descripcion();
+    qInforme.setObjectName(QStringLiteral("DS"));
+    dsqInforme.setObjectName(QStringLiteral("DataSource1"));
+    auto *marco = new QVBoxLayout(contenido());
+    marco->setContentsMargins(4, 4, 4, 4);
+
+    Panel1 = new QFrame(contenido());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *arriba = new QVBoxLayout(Panel1);
+    Label1 = titulo(Panel1, "Label1", desc.titulo.isEmpty() ? QStringLiteral("Informe") : desc.titulo);
+    arriba->addWidget(Label1);
+    sqlMemo = new QPlainTextEdit(Panel1);
+    sqlMemo->setObjectName(QStringLiteral("sqlMemo"));
+    sqlMemo->hide();
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *tab = new QHBoxLayout(TabSheet1);
+    auto *filtros = new QVBoxLayout;
+    EstiloFiltros estilo;
+    estilo.nombreDesde = QStringLiteral("cxDateEdit1");
+    estilo.nombreHasta = QStringLiteral("cxDateEdit2");
+    estilo.predefinidos = false;
+    estilo.declarar = false;
+    estilo.nombreBoton = QStringLiteral("cxButton1");
+    construirFiltros(filtros, estilo);
+    cxButton1 = botonGenerar;
+    cxButton1->setText(desc.boton == QLatin1String("Generar Informe") ? QStringLiteral("Ver Informe") : desc.boton);
+    tab->addLayout(filtros);
+    cxButton2 = boton(TabSheet1, "cxButton2", QStringLiteral("Exportar"));
+    cxButton5 = boton(TabSheet1, "cxButton5", QStringLiteral("Exportar xlsx"));
+    cxButton6 = boton(TabSheet1, "cxButton6", QStringLiteral("Exportar"));
+    cxButton6->setToolTip(QStringLiteral("Toda la consulta"));
+    for (QPushButton *b : {cxButton2, cxButton5, cxButton6})
+        tab->addWidget(b, 0, Qt::AlignBottom);
+    tab->addStretch(1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Fechas"));
+    arriba->addWidget(PageControl1);
+    marco->addWidget(Panel1);
+
+    cxGrid1 = gridInforme(contenido(), &dsqInforme);
+    cxGrid1->setReadOnly(true);
+    aplicarColumnas(cxGrid1);
+    marco->addWidget(cxGrid1, 1);
+
+    SaveDialog1 = dialogo(this, "SaveDialog1", true);
+    SaveDialog1->setWindowTitle(QStringLiteral("Save Report as..."));
+    QExport4Dialog1 = dialogo(this, "QExport4Dialog1", true);
+
+    declararPanelTitulo(Panel1);
+    alPulsar(cxButton2, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    alPulsar(cxButton5, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    alPulsar(cxButton6, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
+}
+
+// ---- TfrmInformeCBA24General ----
+
+TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
+    : InformeBase(entorno, std::move(d), owner)
+{
+    const DescripcionInforme &desc = descripcion();
+    auto *marco = new QVBoxLayout(contenido());
+    marco->setContentsMargins(4, 4, 4, 4);
+
+    Panel1 = new QFrame(contenido());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *fila = new QHBoxLayout(Panel1);
+    auto *mensajes = new QVBoxLayout;
+    TitleLabel = titulo(Panel1, "TitleLabel", QString());
+    mensajes->addWidget(TitleLabel);
+    LabelMensaje1 = new QLabel(QStringLiteral("Los campos seleccionados seran agrupados y no sumados"), Panel1);
+    LabelMensaje1->setObjectName(QStringLiteral("LabelMensaje1"));
+    LabelMensaje2 = new QLabel(QStringLiteral("Para mayor informes favor de contactar a soporte técnico"), Panel1);
+    LabelMensaje2->setObjectName(QStringLiteral("LabelMensaje2"));
+    mensajes->addWidget(LabelMensaje1);
+    mensajes->addWidget(LabelMensaje2);
+    fila->addLayout(mensajes, 1);
+    cxButton1 = boton(Panel1, "cxButton1", QStringLiteral("Enviar a hoja de calculo"));
+    cxButton2 = boton(Panel1, "cxButton2", QStringLiteral("Expandir Todo"));
+    fila->addWidget(cxButton1);
+    fila->addWidget(cxButton2);
+    marco->addWidget(Panel1);
+
+    auto *cuerpo = new QSplitter(contenido());
+    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
+    EstiloFiltros estilo;
+    estilo.nombreBoton = QStringLiteral("btnGenerar");
+    construirFiltros(new QVBoxLayout(AdvToolPanel2), estilo);
+    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    cxDBPivotGrid1 = new PivotGrid(cuerpo);
+    cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));
+    for (const PivotFieldSpec &f : desc.camposCubo)
+        cxDBPivotGrid1->cube().declareField(f);
+    cxDBPivotGrid1->setDataSource(&dsqInforme);
+    connect(cxDBPivotGrid1, &PivotGrid::failed, this, [this](const QString &m) {
+        accion([m] { throw Error(m); });
+    });
+    cuerpo->addWidget(AdvToolPanelTab1);
+    cuerpo->addWidget(cxDBPivotGrid1);
+    cuerpo->setStretchFactor(1, 1);
+    marco->addWidget(cuerpo, 1);
+
+    SaveDialog1 = dialogo(this, "SaveDialog1", true);
+
+    // Its title label starts empty: the presentation writes the class's title into it.
+    declararTitulo(TitleLabel);
+    declararPanelTitulo(Panel1);
+    alPulsar(cxButton1, [this] {
+        SaveDialog1->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));
+        SaveDialog1->setDefaultSuffix(QStringLiteral("xlsx"));
+        if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+            return;
+        const QString archivo = TWexaLibroExcel::ConExtensionXlsx(SaveDialog1->selectedFiles().first());
+        SaveDialog1->selectFile(archivo);
+        ExportarCuboExcel(archivo, cxDBPivotGrid1);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
+    });
+    alPulsar(cxButton2, [this] { ExpandirTodo(); });
+}
+
+void TfrmInformeCBA24General::ExpandirTodo()
+{
+    cxDBPivotGrid1->expandAll();
+}
+
+void TfrmInformeCBA24General::FormShow()
+{
+    AdvToolPanel2->setFixedWidth(200);
+}
+
+void TfrmInformeCBA24General::showEvent(QShowEvent *event)
+{
+    InformeBase::showEvent(event);
+    FormShow();
+}
+
+} // namespace wexa

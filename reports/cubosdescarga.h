@@ -1,0 +1,18 @@
+#pragma once
+
+// Pivot cubes of the discharge rows.
+
+#include "reports/bases.h"
+#include "schema/textossql.h"
+
+// Every discharge row with waste or shrinkage, by declaration and material against the
+// outgoing document's customs key. Its run first expands every group, and its "Expandir Todo"
+// runs it again.
+class TfrmInformeCBA24DesperdicosMermas : public wexa::TfrmInformeCBA24General {
+    Q_OBJECT
+public:
+    explicit TfrmInformeCBA24DesperdicosMermas(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    static const wexa::TextosPantalla Sql;
+    static wexa::DescripcionInforme descripcionInforme();
+    void ExpandirTodo() override;
+};

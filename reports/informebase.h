@@ -1,0 +1,199 @@
+#pragma once
+
+// What the four base report forms share: a report screen describes itself (title, filters,
+// period, statements, paging, columns, pivot fields) and hands the description to its base,
+// which builds the filter controls, runs the report on its button and offers the exports.
+//
+// A report screen is a thin class under its own name:
+//
+//     const wexa::TextosPantalla TfrmInformeA24Materiales::Sql{{
+//         .unidad = QStringLiteral("InformeA24Materiales"), .clase = QStringLiteral("TfrmInformeA24Materiales"),
+//         .titulo = QStringLiteral("INFORME MATERIALES"), .base = QStringLiteral("InformeA24"),
+//         .archivo = QStringLiteral(__FILE__),
+//         .textos = {{QStringLiteral("qInforme"), QStringLiteral("select * from material order by clave")}}}};
+//
+//     wexa::DescripcionInforme TfrmInformeA24Materiales::descripcion()
+//     {
+//         wexa::DescripcionInforme d;
+//         d.titulo = QStringLiteral("INFORME MATERIALES");
+//         d.consulta = Sql[QStringLiteral("qInforme")];
+//         d.columnas = {{"clave", "CLAVE"}, {"descripcion", "DESCRIPCION"}, {"unidad", "UNIDAD COMERCIAL"}};
+//         return d;
+//     }
+//
+//     TfrmInformeA24Materiales::TfrmInformeA24Materiales(const wexa::EntornoPantalla &e, QWidget *owner)
+//         : TfrmInformeA24(e, descripcion(), owner) {}
+//
+// Every statement binds the filters' values by their parameter names, the period as `desde`
+// and `hasta` (dates), and `sesion`: the backend of the screen's connection, the key of the
+// rows a run leaves in a work table, so that one user's run never replaces another's.
+
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/data/pivot.h"
+#include "app/shell/pantalla.h"
+#include "app/widgets/datagrid.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace wexa {
+
+class DBDateEdit;
+
+// One filter control in the filter box.
+struct FiltroInforme {
+    enum class Tipo { Texto, Numero, Fecha, Lista, Casilla };
+    QString control;           // the control's object name ("codProducto")
+    QString titulo;            // its caption ("Producto:")
+    QString parametro;         // the statements' parameter it sets ("producto")
+    Tipo tipo = Tipo::Texto;
+    QStringList opciones;      // a list's items
+    QVariant inicial;
+    // Texts are passed between "%" signs (a "contains" search; empty matches everything).
+    bool contiene = false;
+};
+
+// What a run does when a date of the period is empty.
+enum class FechasVacias {
+    Rechazar, // shows the message and runs nothing
+    Ejecutar, // runs with the empty date as null
+};
+
+// Paging of a result too large to show at once: a page list of `tam` rows each.
+struct PaginadoInforme {
+    bool activo = false;
+    int tam = 10000;
+    // One integer column REGISTROS: the rows of this run's (filtered) result.
+    QString conteo;
+    // The rows whose LINEA (their number in the report's order, from 1) lies between
+    // `:desde_linea` and `:hasta_linea`.
+    QString pagina;
+};
+
+// A column of the report's grid.
+struct ColumnaInforme {
+    QString campo;
+    QString titulo;
+    QString formato;
+    GridColumn::Footer pie = GridColumn::Footer::None;
+    int ancho = 0;
+    bool visible = true;
+};
+
+struct DescripcionInforme {
+    QString titulo;            // the title label (query forms: "Label1")
+    QString subtitulo;         // "Label3", appended to the report title when it says "Reporte"
+    bool periodo = false;      // the period filter: the presets, "Desde:" and "Hasta:"
+    FechasVacias fechasVacias = FechasVacias::Rechazar;
+    QString mensajeFechas = QStringLiteral("Fechas Erroneas");
+    QList<FiltroInforme> filtros;
+    QString boton = QStringLiteral("Generar Informe");
+    // Statements run before the select, in order (typically a procedure that fills a work
+    // table for `sesion`); with `trabajo` they run as a job under the progress dialog.
+    QStringList pasos;
+    bool trabajo = false;
+    QString textoTrabajo = QStringLiteral("Generando el informe...");
+    QString consulta;          // the select of qInforme
+    PaginadoInforme paginado;
+    QList<ColumnaInforme> columnas; // empty: every field of the result, as it comes
+    QList<PivotFieldSpec> camposCubo;
+    // A screen's own check or preparation before the run; throwing wexa::Error stops it.
+    std::function<void()> antesDeEjecutar;
+};
+
+// The date presets of the period filter: "HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO"; false
+// for a text that is none of them.
+bool PeriodoPredefinido(const QString &texto, const QDate &hoy, QDate &desde, QDate &hasta);
+
+// The page rows of a result of `registros` rows: "De:1 Hasta:10000" and its range, one per
+// page; registros div tam + 1 pages (an exact multiple gets one more, empty, page).
+struct PaginaInforme {
+    QString filtro;
+    int desde = 0, hasta = 0;
+};
+QList<PaginaInforme> PaginasInforme(qint64 registros, int tam);
+
+class InformeBase : public Pantalla {
+    Q_OBJECT
+public:
+    InformeBase(const EntornoPantalla &entorno, DescripcionInforme descripcion, QWidget *owner);
+    ~InformeBase() override;
+
+    const DescripcionInforme &descripcion() const { return descripcion_; }
+
+    // The run button's action: the period check, the steps, the count and the select.
+    void Generar();
+    // A page of the page list.
+    void MostrarPagina(int pagina);
+    // The period presets combo's change ("cbFechasPropertiesChange").
+    void cbFechasPropertiesChange();
+
+    // A filter's control (its object name), and the value it gives its parameter.
+    QWidget *filtro(const QString &control) const;
+    QVariant valorFiltro(const FiltroInforme &f) const;
+    // `sesion`: the backend of the screen's connection.
+    int sesion();
+    // Binds the report's parameters (filters, period, session) that a statement names.
+    void enlazar(Dataset &ds);
+
+    // Components every base has (names as the report header and the exports look them up).
+    Dataset qInforme;
+    DataSource dsqInforme;
+    Dataset MSQInforme;
+    Dataset MSQTotales;
+    QComboBox *cbFechas = nullptr;
+    DBDateEdit *desde = nullptr;
+    DBDateEdit *hasta = nullptr;
+    QPushButton *botonGenerar = nullptr;
+    QTableWidget *cxGrid2 = nullptr; // the page list
+    qint64 registros() const { return registros_; }
+    const QList<PaginaInforme> &paginas() const { return paginas_; }
+
+protected:
+    // How a base shows the period and its run button.
+    struct EstiloFiltros {
+        QString nombreDesde = QStringLiteral("desde");
+        QString nombreHasta = QStringLiteral("hasta");
+        bool predefinidos = true;  // the presets combo "cbFechas"
+        bool declarar = true;      // the report header prints the period
+        QString nombreBoton = QStringLiteral("cxButton2");
+    };
+    // Builds the filter controls of the description into a layout.
+    void construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estilo);
+    // The columns of the description on a grid.
+    void aplicarColumnas(DataGrid *grid);
+    // A screen's own check before every run, set once it is built.
+    void setAntesDeEjecutar(std::function<void()> f) { descripcion_.antesDeEjecutar = std::move(f); }
+    // After a run: what the base shows next (the grid's source is already bound).
+    virtual void alTerminar() {}
+    // The grid's columns that the description gives no width fitted to what they show.
+    void ajustarAnchos(DataGrid *grid);
+    // A grid's spreadsheet buttons: the save dialog, the .xlsx name, the export, then "open".
+    void enviarGrid(QFileDialog *dialogo, DataGrid *grid);
+
+private:
+    bool ejecutarPasos();
+    void mostrarPaginas();
+
+    DescripcionInforme descripcion_;
+    int sesion_ = 0;
+    qint64 registros_ = -1;
+    QList<PaginaInforme> paginas_;
+    QList<QWidget *> filtros_;
+};
+
+} // namespace wexa

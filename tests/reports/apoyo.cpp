@@ -1,0 +1,82 @@
+#include "tests/reports/apoyo.h"
+
+#include "app/widgets/messages.h"
+#include "schema/installer.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace wexa::test {
+
+void InstalarEmpresaDemo(const TestDatabase &t)
+{
+    QSqlDatabase db = t.db();
+    QSqlQuery q(db);
+    for (const QString &archivo : wexa::schema::demoFiles()) {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
+        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)")))
+        << q.lastError().text().toStdString();
+}
+
+void ResponderDialogo(const QString &archivo)
+{
+    // Looked for until it shows; a dialog that will not take the name is cancelled, so that a
+    // failing test does not hang.
+    auto intentos = std::make_shared<int>(0);
+    auto buscar = std::make_shared<std::function<void()>>();
+    *buscar = [archivo, intentos, buscar] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                if (archivo.isEmpty()) {
+                    d->reject();
+                    return;
+                }
+                // As the user types the name.
+                if (auto *nombre = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    nombre->setText(archivo);
+                static_cast<QDialog *>(d)->accept();
+                if (d->isVisible()) {
+                    ADD_FAILURE() << "el dialogo no acepto " << archivo.toStdString();
+                    d->reject();
+                }
+                return;
+            }
+        if (++*intentos < 250)
+            QTimer::singleShot(20, *buscar);
+        else
+            ADD_FAILURE() << "no se abrio el dialogo de archivo";
+    };
+    QTimer::singleShot(0, *buscar);
+}
+
+Escritorio::Escritorio()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "abrir");
+    wexa::setErrorHandler([this](const QString &t) { mensajes << t; });
+}
+
+Escritorio::~Escritorio()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    wexa::setErrorHandler({});
+}
+
+void Escritorio::abrir(const QUrl &url)
+{
+    abiertos << url.toLocalFile();
+}
+
+} // namespace wexa::test
