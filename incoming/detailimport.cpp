@@ -83,15 +83,11 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     QGridLayout *g1 = grupo(QString(), 1);
     QGridLayout *g2 = grupo(QString(), 2);
     QGridLayout *g3 = grupo(QString(), 3);
-    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    auto *f2 = new QPushButton(QStringLiteral("(F2)"));
-    alPulsar(f2, [this] { buscarNumeroParte(true); });
+    QPushButton *f2 = nullptr;
+    edClave = cajaClave(true, f2);
+    // The key's pop-up also lists the article commands (their keys F3 and F4 do nothing here).
     auto *menuClave = new QMenu(edClave);
-    auto *buscar = menuClave->addAction(QStringLiteral("Buscar Numero de Parte"));
-    buscar->setShortcut(QKeySequence(Qt::Key_F2));
-    buscar->setShortcutContext(Qt::WidgetShortcut);
-    edClave->addAction(buscar);
-    connect(buscar, &QAction::triggered, this, [this] { accion([this] { buscarNumeroParte(true); }); });
+    menuClave->addActions(edClave->actions());
     for (const auto &[texto, tecla] : {std::pair{"Nuevo Articulo", Qt::Key_F3}, std::pair{"Buscar Articulo", Qt::Key_F4}}) {
         QAction *a = menuClave->addAction(QString::fromLatin1(texto));
         a->setShortcut(QKeySequence(tecla));
@@ -99,12 +95,8 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     edClave->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(edClave, &QWidget::customContextMenuRequested, this,
             [this, menuClave](const QPoint &p) { menuClave->popup(edClave->mapToGlobal(p)); });
-    alTeclearClave(edClave);
     fila(g0, QStringLiteral("Clave"), edClave, f2);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->setReadOnly(true);
-    descripcion->link().onEnable = [descripcion](bool) { descripcion->setReadOnly(true); };
-    fila(g0, QStringLiteral("Descripcion"), descripcion);
+    fila(g0, QStringLiteral("Descripcion"), cajaDescripcion());
     cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
     cbFraccion->setEditable(true);
     fila(g0, QStringLiteral("Fraccion"), cbFraccion);
@@ -113,34 +105,15 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
     connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
 
-    auto *prorrateo = new QMenu(this);
-    QAction *calculo = prorrateo->addAction(QStringLiteral("Calculo Dolares y Peso"));
-    connect(calculo, &QAction::triggered, this, [this] {
-        accion([this] {
-            if (QWidget *u = findChild<QWidget *>(QStringLiteral("Unidad")))
-                u->setFocus();
-            calcular([](ValoresPartida &l, const Tasas &) { return Prorratear(l); });
-        });
-    });
-    auto cantidadCon = [&](const QString &columna, bool conMenu) {
-        auto *e = enlazar(new DBNumericEdit, columna);
-        teclasUnidad(e, QStringLiteral("YLK"));
-        if (conMenu) {
-            e->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(e, &QWidget::customContextMenuRequested, this,
-                    [e, prorrateo](const QPoint &p) { prorrateo->popup(e->mapToGlobal(p)); });
-        }
-        return e;
-    };
-    edCantidad = cantidadCon(QStringLiteral("Cantidad"), true);
-    alSalir(edCantidad, [this] { alSalirCantidad(); });
+    edCantidad = cajaCantidad(QStringLiteral("Cantidad"), true);
+    alSalir(edCantidad, [this] { copiarCantidadTarifa(); });
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     fila(g0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("Unidad")));
-    edCantidadT = cantidadCon(QStringLiteral("CantidadT"), false);
+    edCantidadT = cajaCantidad(QStringLiteral("CantidadT"), false);
     fila(g0, QStringLiteral("Cantidad Tarifa"), edCantidadT);
     fila(g0, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("UnidadT")));
-    edCantidadPedimento = cantidadCon(QStringLiteral("CantidadPedimento"), true);
-    alSalir(edCantidadPedimento, [this] { alSalirCantidad(); });
+    edCantidadPedimento = cajaCantidad(QStringLiteral("CantidadPedimento"), true);
+    alSalir(edCantidadPedimento, [this] { copiarCantidadTarifa(); });
     fila(g0, QStringLiteral("C. Comercial Pedimento"), edCantidadPedimento);
     fila(g0, QStringLiteral("Unidad Comercial Pedimento"), enlazar(listaFija(Unidades), QStringLiteral("unidadPedimento")));
 
@@ -263,22 +236,10 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     fila(g6, QStringLiteral("Proveedor"), proveedor, buscarProv);
     // "Acciones".
     QGridLayout *g7 = grupo(QStringLiteral("Acciones"), 4);
-    auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
-    alPulsar(nuevo, [this] { nuevoArticulo(true); });
-    auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
-    alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
-    fila(g7, QString(), nuevo, articulo);
+    accionesArticulo(g7, true, edCantidad);
 
     // The required columns, in order.
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
-    requerir(QStringLiteral("CantidadT"), QStringLiteral("CantidadT, "));
-    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
-    requerir(QStringLiteral("Val_comercial"), QStringLiteral("Valor comercial, "));
-    requerir(QStringLiteral("Val_aduanal"), QStringLiteral("Valor aduanal, "));
-    requerir(QStringLiteral("Arancel"), QStringLiteral("Arancel, "));
+    requerirValoresEntrada();
     requerirFecha(QStringLiteral("FechaFactura"), QStringLiteral("FechaFactura, "));
     requerir(QStringLiteral("Factura"), QStringLiteral(" Factura, "));
 
@@ -294,13 +255,6 @@ void TDetailImport::alMostrar()
     const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
     lblTipomaterial->setText(f ? f->asString() : QString());
     edClave->setFocus();
-}
-
-void TDetailImport::alSalirCantidad()
-{
-    Dataset &l = linea();
-    if (l.field(QStringLiteral("Unidad")).asString().trimmed() == l.field(QStringLiteral("UnidadT")).asString().trimmed())
-        l.field(QStringLiteral("CantidadT")).setValue(l.field(QStringLiteral("Cantidad")).value());
 }
 
 void TDetailImport::leerPermisos()

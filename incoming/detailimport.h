@@ -54,9 +54,6 @@ public:
 
 protected:
     void alMostrar() override;
-
-private:
-    void alSalirCantidad();
 };
 
 } // namespace wexa

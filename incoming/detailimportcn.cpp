@@ -48,46 +48,18 @@ TDetailImportCN::TDetailImportCN(const EntornoPantalla &entorno, DataSource *lin
     QGridLayout *g0 = grupo(QStringLiteral("Partidas"), 0);
     QGridLayout *g1 = grupo(QString(), 1);
     QGridLayout *g2 = grupo(QStringLiteral("Datos de Apoyo."), 2);
-    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    auto *f2 = new QPushButton(QStringLiteral("(F2)"));
-    alPulsar(f2, [this] { buscarNumeroParte(false); });
-    auto *buscar = new QAction(QStringLiteral("Buscar Numero de Parte"), edClave);
-    buscar->setShortcut(QKeySequence(Qt::Key_F2));
-    buscar->setShortcutContext(Qt::WidgetShortcut);
-    edClave->addAction(buscar);
-    connect(buscar, &QAction::triggered, this, [this] { accion([this] { buscarNumeroParte(false); }); });
-    alTeclearClave(edClave);
+    QPushButton *f2 = nullptr;
+    edClave = cajaClave(false, f2);
     fila(g0, QStringLiteral("Clave"), edClave, f2);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->link().onEnable = [descripcion](bool) { descripcion->setReadOnly(true); };
-    descripcion->setReadOnly(true);
-    fila(g0, QStringLiteral("Descripcion"), descripcion);
+    fila(g0, QStringLiteral("Descripcion"), cajaDescripcion());
     cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
     cbFraccion->setEditable(true);
     fila(g0, QStringLiteral("Fraccion"), cbFraccion);
-    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
-    teclasUnidad(edCantidad, QStringLiteral("YLK"));
-    auto *menu = new QMenu(this);
-    connect(menu->addAction(QStringLiteral("Calculo Dolares y Peso")), &QAction::triggered, this, [this] {
-        accion([this] {
-            if (QWidget *u = findChild<QWidget *>(QStringLiteral("Unidad")))
-                u->setFocus();
-            calcular([](ValoresPartida &l, const Tasas &) { return Prorratear(l); });
-        });
-    });
-    edCantidad->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(edCantidad, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint &p) { menu->popup(edCantidad->mapToGlobal(p)); });
-    alSalir(edCantidad, [this] {
-        Dataset &l = linea();
-        if (l.field(QStringLiteral("Unidad")).asString().trimmed() == l.field(QStringLiteral("UnidadT")).asString().trimmed())
-            l.field(QStringLiteral("CantidadT")).setValue(l.field(QStringLiteral("Cantidad")).value());
-    });
+    edCantidad = cajaCantidad(QStringLiteral("Cantidad"), true);
+    alSalir(edCantidad, [this] { copiarCantidadTarifa(); });
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     fila(g0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("Unidad")));
-    auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("CantidadT"));
-    teclasUnidad(cantidadT, QStringLiteral("YLK"));
-    fila(g0, QStringLiteral("Cantidad Tarifa"), cantidadT);
+    fila(g0, QStringLiteral("Cantidad Tarifa"), cajaCantidad(QStringLiteral("CantidadT"), false));
     fila(g0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("UnidadT")));
 
     edComercial = enlazar(new DBNumericEdit, QStringLiteral("Val_comercial"));
@@ -127,22 +99,9 @@ TDetailImportCN::TDetailImportCN(const EntornoPantalla &entorno, DataSource *lin
     fila(g2, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
     QGridLayout *g3 = grupo(QStringLiteral("Observaciones"), 2);
     fila(g3, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
-    auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
-    alPulsar(nuevo, [this] { nuevoArticulo(false); });
-    auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
-    alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
-    QGridLayout *g4 = grupo(QStringLiteral("Acciones"), 2);
-    fila(g4, QString(), nuevo, articulo);
+    accionesArticulo(grupo(QStringLiteral("Acciones"), 2), false, edCantidad);
 
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
-    requerir(QStringLiteral("CantidadT"), QStringLiteral("CantidadT, "));
-    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
-    requerir(QStringLiteral("Val_comercial"), QStringLiteral("Valor comercial, "));
-    requerir(QStringLiteral("Val_aduanal"), QStringLiteral("Valor aduanal, "));
-    requerir(QStringLiteral("Arancel"), QStringLiteral("Arancel, "));
+    requerirValoresEntrada();
     requerir(QStringLiteral("FechaFactura"), QStringLiteral("FechaFactura, "));
     tomaFactorDelEncabezado = true;
 }

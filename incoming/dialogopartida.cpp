@@ -14,7 +14,9 @@
 #include "app/data/connection.h"
 #include <QSqlError>
 #include <QCloseEvent>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -353,6 +355,76 @@ void DialogoPartida::factorIncrementables()
     f.Label2->setText(QStringLiteral("Valor Total Comercial:"));
     if (MostrarModal(&f) == 1)
         l.field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(f.factor().rounded(6)));
+}
+
+DBEdit *DialogoPartida::cajaClave(bool conNico, QPushButton *&f2)
+{
+    auto *clave = enlazar(new DBEdit, QStringLiteral("Clave"));
+    f2 = new QPushButton(QStringLiteral("(F2)"));
+    alPulsar(f2, [this, conNico] { buscarNumeroParte(conNico); });
+    auto *buscar = new QAction(QStringLiteral("Buscar Numero de Parte"), clave);
+    buscar->setShortcut(QKeySequence(Qt::Key_F2));
+    buscar->setShortcutContext(Qt::WidgetShortcut);
+    clave->addAction(buscar);
+    connect(buscar, &QAction::triggered, this, [this, conNico] { accion([this, conNico] { buscarNumeroParte(conNico); }); });
+    alTeclearClave(clave);
+    return clave;
+}
+
+DBEdit *DialogoPartida::cajaDescripcion()
+{
+    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
+    descripcion->link().onEnable = [descripcion](bool) { descripcion->setReadOnly(true); };
+    descripcion->setReadOnly(true);
+    return descripcion;
+}
+
+DBEdit *DialogoPartida::cajaCantidad(const QString &columna, bool conProrrateo)
+{
+    auto *caja = enlazar(new DBNumericEdit, columna);
+    teclasUnidad(caja, QStringLiteral("YLK"));
+    if (conProrrateo) {
+        auto *menu = new QMenu(caja);
+        connect(menu->addAction(QStringLiteral("Calculo Dolares y Peso")), &QAction::triggered, this, [this] {
+            accion([this] {
+                if (QWidget *u = findChild<QWidget *>(QStringLiteral("Unidad")))
+                    u->setFocus();
+                calcular([](ValoresPartida &l, const Tasas &) { return Prorratear(l); });
+            });
+        });
+        caja->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(caja, &QWidget::customContextMenuRequested, this,
+                [caja, menu](const QPoint &p) { menu->popup(caja->mapToGlobal(p)); });
+    }
+    return caja;
+}
+
+void DialogoPartida::copiarCantidadTarifa()
+{
+    Dataset &l = linea();
+    if (l.field(QStringLiteral("Unidad")).asString().trimmed() == l.field(QStringLiteral("UnidadT")).asString().trimmed())
+        l.field(QStringLiteral("CantidadT")).setValue(l.field(QStringLiteral("Cantidad")).value());
+}
+
+void DialogoPartida::accionesArticulo(QGridLayout *g, bool conNico, QWidget *siguiente)
+{
+    auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
+    alPulsar(nuevo, [this, conNico] { nuevoArticulo(conNico); });
+    auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
+    alPulsar(articulo, [this, siguiente] { buscarArticulo(siguiente); });
+    fila(g, QString(), nuevo, articulo);
+}
+
+void DialogoPartida::requerirValoresEntrada()
+{
+    const std::pair<const char *, const char *> columnas[] = {
+        {"Fraccion", "Fraccion, "},           {"Clave", "Clave, "},
+        {"Descripcion", "Descripcion, "},     {"Cantidad", "Cantidad, "},
+        {"CantidadT", "CantidadT, "},         {"Val_dolares", "Valor dolares, "},
+        {"Val_comercial", "Valor comercial, "}, {"Val_aduanal", "Valor aduanal, "},
+        {"Arancel", "Arancel, "}};
+    for (const auto &[columna, texto] : columnas)
+        requerir(QString::fromLatin1(columna), QString::fromLatin1(texto));
 }
 
 void DialogoPartida::alTeclearClave(DBEdit *clave)

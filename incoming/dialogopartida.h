@@ -111,6 +111,19 @@ protected:
     // Typing in the key box of a line being edited empties what a lookup filled.
     void alTeclearClave(DBEdit *clave);
 
+    // Import family's boxes: the key with its "(F2)" button (returned in f2) and the F2 shortcut
+    // of the part-number lookup; the read-only description; a quantity with the unit letters
+    // and, when asked, its pop-up "Calculo Dolares y Peso".
+    DBEdit *cajaClave(bool conNico, QPushButton *&f2);
+    DBEdit *cajaDescripcion();
+    DBEdit *cajaCantidad(const QString &columna, bool conProrrateo);
+    // CantidadT := Cantidad when the line's two units are equal (on leaving a quantity).
+    void copiarCantidadTarifa();
+    // "Nuevo Articulo" and "Buscar Articulo" on a row of the group.
+    void accionesArticulo(QGridLayout *grupo, bool conNico, QWidget *siguiente);
+    // The required columns the import dialogs begin with: Fraccion to Arancel.
+    void requerirValoresEntrada();
+
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;

@@ -376,6 +376,21 @@ void EditorDocumento::recordar(Dataset &l)
             recordados_.insert(c.toLower(), f->value());
 }
 
+void EditorDocumento::ponerTitulos(const QString &titulo, const QString &subtitulo)
+{
+    auto *l = new QVBoxLayout(panelTitulos);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *t = new QLabel(titulo, panelTitulos);
+    QFont f = t->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    t->setFont(f);
+    l->addWidget(t);
+    if (!subtitulo.isEmpty())
+        l->addWidget(new QLabel(subtitulo, panelTitulos));
+    declararTitulo(t);
+}
+
 void EditorDocumento::columnasBuscar(const QList<GridColumn> &columnas)
 {
     GridColumn ver;
@@ -492,11 +507,13 @@ void EditorDocumento::actualizarVisibilidad(bool abierto)
 
 void EditorDocumento::agregarPartida()
 {
+    antesDeCambiarPartidas();
     dialogoPartida(true);
 }
 
 void EditorDocumento::modificarPartida()
 {
+    antesDeCambiarPartidas();
     if (lineas->isEmpty())
         return;
     dialogoPartida(false);
@@ -504,6 +521,7 @@ void EditorDocumento::modificarPartida()
 
 void EditorDocumento::borrarPartida()
 {
+    antesDeCambiarPartidas();
     if (lineas->isEmpty() || !confirmMessage(familia_.preguntaBorrarPartida))
         return;
     lineas->remove();

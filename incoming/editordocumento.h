@@ -18,7 +18,8 @@
 //   - calls abrir() last.
 // It overrides the hooks it needs: valoresEncabezado / valoresPartida (defaults), the hooks
 // before a post, alAplicarPartida (inside the line's own transaction: the balance), antesDeBorrar
-// (a refusal such as a blocked document), crearDialogoPartida and prepararDialogo.
+// and antesDeCambiarPartidas (refusals such as a blocked document), crearDialogoPartida and
+// prepararDialogo.
 //
 // SQL texts the editor runs, by name in the screen's TextosPantalla:
 //   "qFiltros"                 the periods: columns yy, mm, newest first;
@@ -178,6 +179,8 @@ protected:
     // Line columns remembered when a line is saved (when `condicion` is not null) and copied
     // into the next new line; the initial values stand until then.
     void declararRecordados(const QHash<QString, QVariant> &iniciales, const QString &condicion);
+    // The screen's title (declared as the report title) and its subtitle over the toolbar.
+    void ponerTitulos(const QString &titulo, const QString &subtitulo = {});
     void columnasBuscar(const QList<GridColumn> &columnas);
     void columnasPartidas(const QList<GridColumn> &columnas);
 
@@ -188,6 +191,8 @@ protected:
     virtual void antesDeGuardarPartida(Dataset &) {}
     virtual void alAplicarPartida(Dataset &, UpdateKind) {}
     virtual void antesDeBorrar(Dataset &) {}
+    // Before "Agregar", "Modificar" and "Borrar" of a line (a refusal such as a blocked document).
+    virtual void antesDeCambiarPartidas() {}
     virtual void alMostrar() {}
     virtual QWidget *primerControl() { return nullptr; }
     virtual DialogoPartida *crearDialogoPartida() = 0;

@@ -90,15 +90,7 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
     setObjectName(QStringLiteral("frmCompraNacional"));
     setWindowTitle(QStringLiteral("Materiales Nacionales"));
     lblPeriodos->setText(QStringLiteral("Compras Nacionales"));
-    auto *titulos = new QVBoxLayout(panelTitulos);
-    titulos->setContentsMargins(0, 0, 0, 0);
-    auto *titulo = new QLabel(QStringLiteral("Materiales Nacionales"), panelTitulos);
-    QFont f = titulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    titulo->setFont(f);
-    titulos->addWidget(titulo);
-    declararTitulo(titulo);
+    ponerTitulos(QStringLiteral("Materiales Nacionales"));
 
     qProveedores = new Dataset(&conexion(), this);
     qProveedores->setObjectName(QStringLiteral("qProveedores"));

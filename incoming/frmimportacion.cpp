@@ -171,16 +171,7 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
     setWindowTitle(QStringLiteral("Importacion"));
     lblPeriodos->setText(QStringLiteral("IMPORTACIONES"));
 
-    auto *titulos = new QVBoxLayout(panelTitulos);
-    titulos->setContentsMargins(0, 0, 0, 0);
-    auto *t1 = new QLabel(QStringLiteral("1. Modulo de información aduanera de entradas"), panelTitulos);
-    QFont f = t1->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    t1->setFont(f);
-    titulos->addWidget(t1);
-    titulos->addWidget(new QLabel(QStringLiteral("B. Modulo de aduanas"), panelTitulos));
-    declararTitulo(t1);
+    ponerTitulos(QStringLiteral("1. Modulo de información aduanera de entradas"), QStringLiteral("B. Modulo de aduanas"));
 
     auto lista = [this](const char *nombre, const QString &sql) {
         auto *d = new Dataset(&conexion(), this);
@@ -192,7 +183,6 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
     qProveedores = lista("qProveedores", Sql[QStringLiteral("qProveedores")]);
     qAlmacen = lista("qAlmacen", Sql[QStringLiteral("qAlmacen")]);
     qOriginales = lista("qOriginales", Sql[QStringLiteral("qOriginales")]);
-    qOriginales->setMasterSource(DataSource1);
     qDesensamble = lista("qDesensamble", Sql[QStringLiteral("qDesensamble")]);
     qDesensamble->setUpdateTable(QStringLiteral("desensamble"), QStringLiteral("desensamblekey"));
     qMaterialdesensamble = lista("qMaterialdesensamble", Sql[QStringLiteral("qMaterialdesensamble")]);
@@ -431,6 +421,23 @@ void TfrmImportacion::construirPestanas()
     en(montos, 4, 1, QStringLiteral("IVA PRE:"), numero("IVA_PRE"));
 
     QGridLayout *rect = pagina(QStringLiteral("Rectificaciones"));
+    // The other declarations are many: they are read while their page is in view.
+    QWidget *paginaRect = pestanas->widget(pestanas->count() - 1);
+    auto leerOriginales = [this, paginaRect] {
+        if (pestanas->currentWidget() != paginaRect || !Table1->isActive())
+            return;
+        const QVariant clave = Table1->isEmpty() ? QVariant() : Table1->field(QStringLiteral("Ipedimentokey")).value();
+        if (qOriginales->isActive() && qOriginales->param(QStringLiteral("Ipedimentokey")) == clave)
+            return;
+        qOriginales->close();
+        qOriginales->setParam(QStringLiteral("Ipedimentokey"), clave);
+        qOriginales->open();
+    };
+    connect(pestanas, &QTabWidget::currentChanged, this, [this, leerOriginales] { accion(leerOriginales); });
+    DataSource1->dataChanged.add([this, leerOriginales](Field *f) {
+        if (!f)
+            accion(leerOriginales);
+    });
     auto *original = enlazar(new DBLookupComboBox, "PedimentoOriginal");
     original->setListSource(dsOriginales_, QStringLiteral("numero_ped"), QStringLiteral("numero_ped"));
     en(rect, 0, 0, QStringLiteral("Pedimento Original:"), original);
@@ -598,8 +605,6 @@ void TfrmImportacion::alMostrar()
         d->close();
         d->open();
     }
-    if (Table1->isActive() && !qOriginales->isActive())
-        qOriginales->open();
     if (pestanas->count() > 0)
         pestanas->setCurrentIndex(0);
 }

@@ -128,9 +128,9 @@ DataGrid *gridInforme(QWidget *parent, DataSource *fuente)
 
 } // namespace
 
-// ---- TfrmInformeA24 ----
+// ---- the frame of TfrmInformeA24 and TfrmInformeA24DAC ----
 
-TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
+MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
     : InformeBase(entorno, std::move(d), owner)
 {
     const DescripcionInforme &desc = descripcion();
@@ -139,7 +139,7 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
 
     Panel1 = new QFrame(contenido());
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *arriba = new QVBoxLayout(Panel1);
+    panelArriba_ = new QVBoxLayout(Panel1);
     auto *fila = new QHBoxLayout;
     cxImage1 = logo(Panel1);
     fila->addWidget(cxImage1);
@@ -152,13 +152,50 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
         titulos->addWidget(Label3);
     }
     fila->addLayout(titulos, 1);
-    cxButton4 = boton(Panel1, "cxButton4", QStringLiteral("Enviar a archivo xlsx"));
-    cxButton1 = boton(Panel1, "cxButton1", QStringLiteral("Enviar a hoja de calculo"));
-    cxButtonPrint = boton(Panel1, "cxButtonPrint", QStringLiteral("Imprimir"));
-    cxButton20 = boton(Panel1, "cxButton20", QStringLiteral("Exportar otros"));
-    for (QPushButton *b : {cxButton4, cxButton1, cxButtonPrint, cxButton20})
-        fila->addWidget(b);
-    arriba->addLayout(fila);
+    botones_ = new QHBoxLayout;
+    fila->addLayout(botones_);
+    panelArriba_->addLayout(fila);
+    cxButton1 = agregarBoton("cxButton1", QStringLiteral("Enviar a hoja de calculo"));
+    cxButtonPrint = agregarBoton("cxButtonPrint", QStringLiteral("Imprimir"));
+    marco->addWidget(Panel1);
+
+    auto *cuerpo = new QSplitter(contenido());
+    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
+    construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
+    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    cxGrid1 = gridInforme(cuerpo, &dsqInforme);
+    aplicarColumnas(cxGrid1);
+    cuerpo->addWidget(AdvToolPanelTab1);
+    cuerpo->addWidget(cxGrid1);
+    cuerpo->setStretchFactor(1, 1);
+    marco->addWidget(cuerpo, 1);
+
+    SaveDialog1 = dialogo(this, "SaveDialog1", false);
+    QExport4Dialog11 = dialogo(this, "QExport4Dialog11", true);
+    dxComponentPrinter1 = impresora(this, cxGrid1, desc.titulo);
+
+    declararTitulo(TitleLabel, Label3);
+    alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    alPulsar(cxButtonPrint, [this] {
+        AsignarEncabezadoImpresion(this);
+        dxComponentPrinter1->Preview(this);
+    });
+}
+
+QPushButton *MarcoInformeA24::agregarBoton(const char *nombre, const QString &texto, int posicion)
+{
+    QPushButton *b = boton(Panel1, nombre, texto);
+    botones_->insertWidget(posicion, b);
+    return b;
+}
+
+// ---- TfrmInformeA24 ----
+
+TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
+    : MarcoInformeA24(entorno, std::move(d), owner)
+{
+    cxButton4 = agregarBoton("cxButton4", QStringLiteral("Enviar a archivo xlsx"), 0);
+    cxButton20 = agregarBoton("cxButton20", QStringLiteral("Exportar otros"));
 
     Panel2 = new QFrame(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -182,35 +219,13 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
         empresa->addSpacing(12);
     }
     empresa->addStretch(1);
-    arriba->addWidget(Panel2);
-    marco->addWidget(Panel1);
+    panelArriba_->addWidget(Panel2);
 
-    auto *cuerpo = new QSplitter(contenido());
-    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
-    construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
-    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
-    cxGrid1 = gridInforme(cuerpo, &dsqInforme);
     cxGrid1->setFilterRowVisible(true);
     cxGrid1->setReadOnly(true);
-    aplicarColumnas(cxGrid1);
-    cuerpo->addWidget(AdvToolPanelTab1);
-    cuerpo->addWidget(cxGrid1);
-    cuerpo->setStretchFactor(1, 1);
-    marco->addWidget(cuerpo, 1);
-
-    SaveDialog1 = dialogo(this, "SaveDialog1", false);
-    QExport4Dialog11 = dialogo(this, "QExport4Dialog11", true);
-    dxComponentPrinter1 = impresora(this, cxGrid1, desc.titulo);
-
-    declararTitulo(TitleLabel, Label3);
     declararPanelTitulo(Panel1, Panel2);
-    alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton4, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton20, [this] { ExportarVistaConsulta(QExport4Dialog11, cxGrid1); });
-    alPulsar(cxButtonPrint, [this] {
-        AsignarEncabezadoImpresion(this);
-        dxComponentPrinter1->Preview(this);
-    });
 }
 
 void TfrmInformeA24::FormShow()
@@ -237,57 +252,12 @@ void TfrmInformeA24::showEvent(QShowEvent *event)
 // ---- TfrmInformeA24DAC ----
 
 TfrmInformeA24DAC::TfrmInformeA24DAC(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
-    : InformeBase(entorno, std::move(d), owner)
+    : MarcoInformeA24(entorno, std::move(d), owner)
 {
-    const DescripcionInforme &desc = descripcion();
     qInforme.setObjectName(QStringLiteral("QInforme"));
-    auto *marco = new QVBoxLayout(contenido());
-    marco->setContentsMargins(4, 4, 4, 4);
-
-    Panel1 = new QFrame(contenido());
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *fila = new QHBoxLayout(Panel1);
-    cxImage1 = logo(Panel1);
-    fila->addWidget(cxImage1);
-    auto *titulos = new QVBoxLayout;
-    TitleLabel = titulo(Panel1, "TitleLabel", desc.titulo.isEmpty() ? QStringLiteral("INFORME ") : desc.titulo);
-    titulos->addWidget(TitleLabel);
-    if (!desc.subtitulo.isEmpty()) {
-        Label3 = new QLabel(desc.subtitulo, Panel1);
-        Label3->setObjectName(QStringLiteral("Label3"));
-        titulos->addWidget(Label3);
-    }
-    fila->addLayout(titulos, 1);
-    cxButton1 = boton(Panel1, "cxButton1", QStringLiteral("Enviar a hoja de calculo"));
-    cxButtonPrint = boton(Panel1, "cxButtonPrint", QStringLiteral("Imprimir"));
-    cxButton22 = boton(Panel1, "cxButton22", QStringLiteral("Exportar otros"));
-    for (QPushButton *b : {cxButton1, cxButtonPrint, cxButton22})
-        fila->addWidget(b);
-    marco->addWidget(Panel1);
-
-    auto *cuerpo = new QSplitter(contenido());
-    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
-    construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
-    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
-    cxGrid1 = gridInforme(cuerpo, &dsqInforme);
-    aplicarColumnas(cxGrid1);
-    cuerpo->addWidget(AdvToolPanelTab1);
-    cuerpo->addWidget(cxGrid1);
-    cuerpo->setStretchFactor(1, 1);
-    marco->addWidget(cuerpo, 1);
-
-    SaveDialog1 = dialogo(this, "SaveDialog1", false);
-    QExport4Dialog11 = dialogo(this, "QExport4Dialog11", true);
-    dxComponentPrinter1 = impresora(this, cxGrid1, desc.titulo);
-
-    declararTitulo(TitleLabel, Label3);
+    cxButton22 = agregarBoton("cxButton22", QStringLiteral("Exportar otros"));
     declararPanelTitulo(Panel1);
-    alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton22, [this] { ExportarConsultaCompleta(QExport4Dialog11, QStringLiteral("QInforme")); });
-    alPulsar(cxButtonPrint, [this] {
-        AsignarEncabezadoImpresion(this);
-        dxComponentPrinter1->Preview(this);
-    });
 }
 
 void TfrmInformeA24DAC::FormShow()

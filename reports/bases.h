@@ -10,6 +10,7 @@
 #include <QLabel>
 
 class QFileDialog;
+class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -19,8 +20,39 @@ namespace wexa {
 class ComponentPrinter;
 class PivotGrid;
 
+// What the base report form and its variant without company block share: the top panel with
+// the picture, the title and the buttons, the filter box, the grid, the dialogs and the grid's
+// print link.
+class MarcoInformeA24 : public InformeBase {
+    Q_OBJECT
+public:
+    QFrame *Panel1 = nullptr;
+    QLabel *TitleLabel = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *cxImage1 = nullptr;
+    QPushButton *cxButton1 = nullptr;   // "Enviar a hoja de calculo"
+    QPushButton *cxButtonPrint = nullptr;
+    QGroupBox *AdvToolPanelTab1 = nullptr;
+    QGroupBox *AdvToolPanel2 = nullptr;
+    DataGrid *cxGrid1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
+    QFileDialog *QExport4Dialog11 = nullptr;
+    ComponentPrinter *dxComponentPrinter1 = nullptr;
+
+protected:
+    MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInforme descripcion, QWidget *owner);
+    void alTerminar() override { ajustarAnchos(cxGrid1); }
+    // A button of the top panel at `posicion` among its buttons (-1: last).
+    QPushButton *agregarBoton(const char *nombre, const QString &texto, int posicion = -1);
+
+    QVBoxLayout *panelArriba_ = nullptr;
+
+private:
+    QHBoxLayout *botones_ = nullptr;
+};
+
 // The base report form: title, company block, filter box, grid, spreadsheet and print buttons.
-class TfrmInformeA24 : public InformeBase {
+class TfrmInformeA24 : public MarcoInformeA24 {
     Q_OBJECT
 public:
     TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInforme descripcion, QWidget *owner = nullptr);
@@ -28,54 +60,28 @@ public:
     // On show: the company block and the filter box's width.
     void FormShow();
 
-    QFrame *Panel1 = nullptr;
-    QLabel *TitleLabel = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *cxImage1 = nullptr;
     QPushButton *cxButton4 = nullptr;   // "Enviar a archivo xlsx"
-    QPushButton *cxButton1 = nullptr;   // "Enviar a hoja de calculo"
-    QPushButton *cxButtonPrint = nullptr;
     QPushButton *cxButton20 = nullptr;  // "Exportar otros"
     QFrame *Panel2 = nullptr;
     QLabel *cpempresa = nullptr, *cprfc = nullptr, *cpreg = nullptr, *cpdir = nullptr;
-    QGroupBox *AdvToolPanelTab1 = nullptr;
-    QGroupBox *AdvToolPanel2 = nullptr;
-    DataGrid *cxGrid1 = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
-    QFileDialog *QExport4Dialog11 = nullptr;
-    ComponentPrinter *dxComponentPrinter1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void alTerminar() override { ajustarAnchos(cxGrid1); }
 };
 
 // The base report form without the company block: one spreadsheet button, "Exportar otros"
 // with the whole report query, a narrower filter box.
-class TfrmInformeA24DAC : public InformeBase {
+class TfrmInformeA24DAC : public MarcoInformeA24 {
     Q_OBJECT
 public:
     TfrmInformeA24DAC(const EntornoPantalla &entorno, DescripcionInforme descripcion, QWidget *owner = nullptr);
 
     void FormShow();
 
-    QFrame *Panel1 = nullptr;
-    QLabel *TitleLabel = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *cxImage1 = nullptr;
-    QPushButton *cxButton1 = nullptr;   // "Enviar a hoja de calculo"
-    QPushButton *cxButtonPrint = nullptr;
     QPushButton *cxButton22 = nullptr;  // "Exportar otros"
-    QGroupBox *AdvToolPanelTab1 = nullptr;
-    QGroupBox *AdvToolPanel2 = nullptr;
-    DataGrid *cxGrid1 = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
-    QFileDialog *QExport4Dialog11 = nullptr;
-    ComponentPrinter *dxComponentPrinter1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void alTerminar() override { ajustarAnchos(cxGrid1); }
 };
 
 // The base query export form: a heading, the tab "Fechas" with the period and the buttons,

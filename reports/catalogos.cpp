@@ -52,6 +52,7 @@ DescripcionInforme TfrmInformeA24estructura::descripcionInforme()
     d.periodo = true;
     d.fechasVacias = FechasVacias::Ejecutar;
     d.pasos = {Sql[QStringLiteral("spInforme")]};
+    d.trabajo = true; // every bill of materials of the company: under the progress dialog
     d.consulta = Sql[QStringLiteral("qInforme")];
     d.paginado.activo = true;
     d.paginado.conteo = Sql[QStringLiteral("MSQTotales")];

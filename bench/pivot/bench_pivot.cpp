@@ -1,8 +1,10 @@
 // Rearranging 1,000,000 rows in the pivot cube (3 row fields, 1 column field, 2 sums, every
 // subtotal and grand total, every group expanded) against PostgreSQL's GROUP BY ROLLUP of the
-// same rows and fields, read whole by the client. Prints both times side by side; the goal is
-// the cube's rearrangement faster than the server's query, and the benchmark exits with 1 when
-// it is not (or when the two grand totals differ).
+// same rows and fields, read whole by the client: once over the texts as the company database
+// keeps them (collation ci, which ignores case) and once over their bytes (collation "C", the
+// server's fastest grouping). Prints the times side by side; the goal is the cube's
+// rearrangement faster than the faster of the two queries, and the benchmark exits with 1 when
+// it is not (or when the grand totals differ).
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template
 // that wexa-db builds, as the tests do):
@@ -49,15 +51,17 @@ double rearrange(PivotCube &cube, Decimal &grandImporte)
     return s;
 }
 
-double rollup(const test::TestDatabase &db, qint64 &groups, QString &grandImporte)
+double rollup(const test::TestDatabase &db, const QString &collate, qint64 &groups, QString &grandImporte)
 {
     QElapsedTimer t;
     t.start();
     QSqlQuery q(db.db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select aduana, cliente, material, mes, sum(importe)::text, sum(cantidad)::text,"
-                               " grouping(aduana, cliente, material, mes) from bench_pivote"
-                               " group by rollup (aduana, cliente, material, mes)")))
+    const QString sql = QStringLiteral(
+        "select a, c, m, mes, sum(importe)::text, sum(cantidad)::text, grouping(a, c, m, mes)"
+        " from (select aduana %1 as a, cliente %1 as c, material %1 as m, mes, importe, cantidad from bench_pivote) r"
+        " group by rollup (a, c, m, mes)").arg(collate);
+    if (!q.exec(sql))
         throw std::runtime_error(q.lastError().text().toStdString());
     groups = 0;
     while (q.next()) {
@@ -96,22 +100,27 @@ int main(int argc, char **argv)
     cube.load(ds);
     const double loaded = load.nsecsElapsed() / 1e9;
 
-    double engine = 1e9, server = 1e9;
+    double engine = 1e9, server = 1e9, serverBytes = 1e9;
     Decimal grand;
-    QString serverGrand;
-    qint64 groups = 0;
+    QString serverGrand, bytesGrand;
+    qint64 groups = 0, bytesGroups = 0;
     for (int run = 0; run < kRuns; ++run) {
         engine = std::min(engine, rearrange(cube, grand));
-        server = std::min(server, rollup(db, groups, serverGrand));
+        server = std::min(server, rollup(db, QString(), groups, serverGrand));
+        serverBytes = std::min(serverBytes, rollup(db, QStringLiteral("collate \"C\""), bytesGroups, bytesGrand));
     }
     const qint64 lines = cube.items(PivotAxis::Rows).size();
     std::printf("rows %d, loaded into the cube in %.3f s\n", rows, loaded);
     std::printf("cube rearrangement (3 row fields, 1 column field, 2 sums): %.3f s, %lld row lines x %lld column lines\n",
                 engine, static_cast<long long>(lines), static_cast<long long>(cube.items(PivotAxis::Columns).size()));
-    std::printf("PostgreSQL GROUP BY ROLLUP of the same rows:              %.3f s, %lld groups\n", server,
+    std::printf("PostgreSQL GROUP BY ROLLUP of the same rows (ci):         %.3f s, %lld groups\n", server,
                 static_cast<long long>(groups));
-    std::printf("grand total: cube %s, server %s\n", qPrintable(grand.toString()), qPrintable(serverGrand));
-    const bool ok = engine < server && grand.toString() == serverGrand;
+    std::printf("PostgreSQL GROUP BY ROLLUP of the same rows (\"C\"):        %.3f s, %lld groups\n", serverBytes,
+                static_cast<long long>(bytesGroups));
+    std::printf("grand total: cube %s, server %s and %s\n", qPrintable(grand.toString()), qPrintable(serverGrand),
+                qPrintable(bytesGrand));
+    const bool ok = engine < std::min(server, serverBytes) && grand.toString() == serverGrand
+        && serverGrand == bytesGrand;
     std::printf("goal (cube faster than the server, same grand total): %s\n", ok ? "met" : "MISSED");
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "tests/export/lectores.h"
 
+#include "app/data/error.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -9,6 +11,16 @@
 #include <gtest/gtest.h>
 
 namespace wexa::test {
+
+std::string MensajeDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const wexa::Error &e) {
+        return e.mensaje().toStdString();
+    }
+    return "(sin error)";
+}
 
 QJsonObject LeerConOpenpyxl(const QString &archivo, int primeras, bool completo)
 {

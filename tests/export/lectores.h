@@ -6,8 +6,14 @@
 
 #include "tests/support/printers.h"
 
+#include <functional>
+#include <string>
+
 
 namespace wexa::test {
+
+// The text of the wexa::Error that `f` throws, or "(sin error)".
+std::string MensajeDe(const std::function<void()> &f);
 
 // The workbook as openpyxl reads it (see leer_xlsx.py): the first `primeras` rows of every
 // sheet, its row count and last row; `completo` also gives merged ranges, fonts and formats.

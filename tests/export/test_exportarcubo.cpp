@@ -30,16 +30,6 @@ QStringList textos(const QJsonArray &fila)
     return r;
 }
 
-std::string mensajeDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const wexa::Error &e) {
-        return e.mensaje().toStdString();
-    }
-    return "(sin error)";
-}
-
 } // namespace
 
 TEST(ExportarCubo, EveryGroupExpandedUnderTheCompanyHeader)
@@ -89,7 +79,7 @@ TEST(ExportarCubo, EveryGroupExpandedUnderTheCompanyHeader)
         EXPECT_EQ(textos(f.at(9 + i).toArray()), expected[i]) << i;
     EXPECT_TRUE(f.at(11).toArray().at(2).isDouble()); // sums as numbers, not texts
 
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarCuboExcel(archivo, nullptr); }), "No hay un cubo para exportar.");
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarCuboExcel(archivo, nullptr); }), "No hay un cubo para exportar.");
 }
 
 TEST(ExportarCubo, WithoutTheCompanyNothingIsWritten)
@@ -97,7 +87,7 @@ TEST(ExportarCubo, WithoutTheCompanyNothingIsWritten)
     wexa::PivotGrid grid;
     QTemporaryDir dir;
     const QString archivo = dir.filePath(QStringLiteral("cubo.xlsx"));
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarCuboExcel(archivo, &grid); }),
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarCuboExcel(archivo, &grid); }),
               "Conectese a la empresa antes de exportar el cubo a Excel.");
     EXPECT_FALSE(QFileInfo::exists(archivo));
 }

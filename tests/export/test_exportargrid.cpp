@@ -50,16 +50,6 @@ GridColumn columna(const char *campo, const char *titulo, const char *formato = 
     return c;
 }
 
-std::string mensajeDe(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const wexa::Error &e) {
-        return e.mensaje().toStdString();
-    }
-    return "(sin error)";
-}
-
 } // namespace
 
 TEST(ExportarGrid, WhatTheGridShowsInItsOrderAsTextsOrValuesUnderTheHeader)
@@ -113,7 +103,7 @@ TEST(ExportarGrid, WhatTheGridShowsInItsOrderAsTextsOrValuesUnderTheHeader)
     ASSERT_EQ(f.size(), 11);
     EXPECT_EQ(celdas(f.at(10).toArray()).value(1), QStringLiteral("A-2"));
 
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarGridExcel(escrito, nullptr); }), "No hay una tabla para exportar.");
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarGridExcel(escrito, nullptr); }), "No hay una tabla para exportar.");
 }
 
 TEST(ExportarGrid, AViewOfMoreThanAMillionRecordsReadInBlocksIsRefused)
@@ -130,7 +120,7 @@ TEST(ExportarGrid, AViewOfMoreThanAMillionRecordsReadInBlocksIsRefused)
     grid.setDataSource(&src);
     QTemporaryDir dir;
     const QString archivo = dir.filePath(QStringLiteral("g.xlsx"));
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarGridExcel(archivo, &grid); }), "Para esta vista utilice Exportar consulta completa.");
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarGridExcel(archivo, &grid); }), "Para esta vista utilice Exportar consulta completa.");
     EXPECT_FALSE(QFileInfo::exists(archivo));
 
     // A million is still the grid's own: read again as a stream, all of it.
@@ -154,17 +144,17 @@ TEST(ExportarGrid, TheQueryBehindTheView)
     wexa::DataSource src(ds);
     wexa::DataGrid grid(&f);
     QFileDialog dialogo(&f);
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, nullptr); }), "No hay una vista para exportar.");
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "No hay una consulta asociada a esta vista.");
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, nullptr); }), "No hay una vista para exportar.");
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "No hay una consulta asociada a esta vista.");
     grid.setDataSource(&src);
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "Primero ejecute la consulta que desea exportar.");
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "Primero ejecute la consulta que desea exportar.");
     // A dataset of another form (a data module) is not found from the dialog's form.
     QObject modulo;
     Dataset ajeno(&modulo);
     ajeno.setObjectName(QStringLiteral("qAjeno"));
     wexa::DataSource src2(&ajeno);
     grid.setDataSource(&src2);
-    EXPECT_EQ(mensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "No se encontro la consulta para exportar: qAjeno");
+    EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarVistaConsulta(&dialogo, &grid); }), "No se encontro la consulta para exportar: qAjeno");
 }
 
 TEST(ExportarGrid, ADatasetReadInBlocksKeepsItsCalculatedAndLookupColumnsAndTheGridsFilter)

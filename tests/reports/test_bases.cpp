@@ -120,6 +120,15 @@ TEST_F(Estructuras, StructuresWithTheirEndsMissingMaterialsAndLastShipments)
     f.findChild<QLineEdit *>(QStringLiteral("codMaterial"))->setText(QStringLiteral("NOEXISTE"));
     f.botonGenerar->click();
     EXPECT_EQ(f.cxGrid1->model()->rowCount(), 1);
+
+    // The procedure runs as a job on a connection of its own; its failure reaches the user as
+    // the database's text, once, and the grid is left empty.
+    t.exec(QStringLiteral("create or replace procedure dbo.pr_informe_estructuras(p_producto varchar, p_material varchar,"
+                          " p_desde timestamp, p_hasta timestamp, p_sesion integer default pg_backend_pid())"
+                          " language plpgsql as $$ begin raise exception 'Estructura en revision'; end $$"));
+    f.botonGenerar->click();
+    EXPECT_EQ(escritorio.mensajes, QStringList{"Estructura en revision"});
+    EXPECT_EQ(f.cxGrid1->model()->rowCount(), 0);
 }
 
 TEST_F(Estructuras, LargeResultsArePagedAndEachSessionKeepsItsOwnRows)

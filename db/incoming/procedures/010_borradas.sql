@@ -10,6 +10,52 @@ as $$
     select coalesce(nullif(trim(p_usuario), ''), session_user::text collate "default");
 $$;
 
+-- The copy of lines: those of a declaration, or one line.
+create or replace function dbo.partidas_a_borradas(p_usuario varchar, p_tipo varchar, p_importacion bigint,
+                                                   p_partida bigint)
+returns void
+language plpgsql
+as $$
+begin
+    insert into dbo.partidasborradas (
+        partidakey, clave, descripcion, fraccion, cantidad, unidad, val_aduanal, val_dolares,
+        origen, arancel, importacionlink, saldo, categoria, proveedor, cantidadt, unidadt,
+        tipomat, val_comercial, lote, factura, cantotala, cantotalb, cantotalc, facinc,
+        observaciones, pident, isprosec, valorme, partida, montoigi, fpigi, montoiva, fpiva,
+        tasaccompen, montoccompen, fpccompen, tasaiva, almacenkey, fechafactura, tipotasaigie,
+        llave, pesobruto, paisvendedor, taxid, complemento1, complemento3, complemento2,
+        permiso, tl, px, pedimento, observacion, tc, fme, clavevieja, cantidadcoriginal, mermad,
+        desperdiciod, marca, modelo, serie, fechavence, fechaimpo, ordendescarga, carga,
+        familia, descargap, tcpar, esactivo, pnumero_ped, pdescarga, pfechaimpo, pfechavence,
+        ptc, saldo_ueps, aplicaa, cove, incoterm, fraccionpermiso, recargos, fechamodificacion,
+        unidadpedimento, cantidadpedimento, fcreacion, sbm, pkoriginal, clavesubmaquila, nico,
+        fpieps, montoieps, po, cantidadfactura, unidadfactura,
+        usuario, fechaeliminacion, tipoeliminacion, pedimentoimpo)
+    select
+        p.partidakey, p.clave, p.descripcion, p.fraccion, p.cantidad, p.unidad, p.val_aduanal,
+        p.val_dolares, p.origen, p.arancel, p.importacionlink, p.saldo, p.categoria,
+        p.proveedor, p.cantidadt, p.unidadt, p.tipomat, p.val_comercial, p.lote, p.factura,
+        p.cantotala, p.cantotalb, p.cantotalc, p.facinc, p.observaciones, p.pident, p.isprosec,
+        p.valorme, p.partida, p.montoigi, p.fpigi, p.montoiva, p.fpiva, p.tasaccompen,
+        p.montoccompen, p.fpccompen, p.tasaiva, p.almacenkey, p.fechafactura, p.tipotasaigie,
+        p.llave, p.pesobruto, p.paisvendedor, p.taxid, p.complemento1, p.complemento3,
+        p.complemento2, p.permiso, p.tl, p.px, p.pedimento, p.observacion, p.tc, p.fme,
+        p.clavevieja, p.cantidadcoriginal, p.mermad, p.desperdiciod, p.marca, p.modelo, p.serie,
+        p.fechavence, p.fechaimpo, p.ordendescarga, p.carga, p.familia, p.descargap, p.tcpar,
+        p.esactivo, p.pnumero_ped, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ptc,
+        p.saldo_ueps, p.aplicaa, p.cove, p.incoterm, p.fraccionpermiso, p.recargos,
+        p.fechamodificacion, p.unidadpedimento, p.cantidadpedimento, p.fcreacion, p.sbm,
+        p.pkoriginal, p.clavesubmaquila, p.nico, p.fpieps, p.montoieps, p.po, p.cantidadfactura,
+        p.unidadfactura,
+        p_usuario, localtimestamp(3), p_tipo, i.numero_ped
+      from dbo.partidas p
+      left join dbo.importaciones i on i.ipedimentokey = p.importacionlink
+     where p.partidakey in (select x.partidakey from dbo.partidas x where x.importacionlink = p_importacion
+                            union all
+                            select x.partidakey from dbo.partidas x where x.partidakey = p_partida);
+end;
+$$;
+
 create or replace function dbo.sp_importacionesborradas(usuario varchar(50), ipedimentokey bigint)
 returns integer
 language plpgsql
@@ -44,40 +90,7 @@ begin
       from dbo.importaciones i
      where i.ipedimentokey = v_clave;
 
-    insert into dbo.partidasborradas (
-        partidakey, clave, descripcion, fraccion, cantidad, unidad, val_aduanal, val_dolares,
-        origen, arancel, importacionlink, saldo, categoria, proveedor, cantidadt, unidadt,
-        tipomat, val_comercial, lote, factura, cantotala, cantotalb, cantotalc, facinc,
-        observaciones, pident, isprosec, valorme, partida, montoigi, fpigi, montoiva, fpiva,
-        tasaccompen, montoccompen, fpccompen, tasaiva, almacenkey, fechafactura, tipotasaigie,
-        llave, pesobruto, paisvendedor, taxid, complemento1, complemento3, complemento2,
-        permiso, tl, px, pedimento, observacion, tc, fme, clavevieja, cantidadcoriginal, mermad,
-        desperdiciod, marca, modelo, serie, fechavence, fechaimpo, ordendescarga, carga,
-        familia, descargap, tcpar, esactivo, pnumero_ped, pdescarga, pfechaimpo, pfechavence,
-        ptc, saldo_ueps, aplicaa, cove, incoterm, fraccionpermiso, recargos, fechamodificacion,
-        unidadpedimento, cantidadpedimento, fcreacion, sbm, pkoriginal, clavesubmaquila, nico,
-        fpieps, montoieps, po, cantidadfactura, unidadfactura,
-        usuario, fechaeliminacion, tipoeliminacion, pedimentoimpo)
-    select
-        p.partidakey, p.clave, p.descripcion, p.fraccion, p.cantidad, p.unidad, p.val_aduanal,
-        p.val_dolares, p.origen, p.arancel, p.importacionlink, p.saldo, p.categoria,
-        p.proveedor, p.cantidadt, p.unidadt, p.tipomat, p.val_comercial, p.lote, p.factura,
-        p.cantotala, p.cantotalb, p.cantotalc, p.facinc, p.observaciones, p.pident, p.isprosec,
-        p.valorme, p.partida, p.montoigi, p.fpigi, p.montoiva, p.fpiva, p.tasaccompen,
-        p.montoccompen, p.fpccompen, p.tasaiva, p.almacenkey, p.fechafactura, p.tipotasaigie,
-        p.llave, p.pesobruto, p.paisvendedor, p.taxid, p.complemento1, p.complemento3,
-        p.complemento2, p.permiso, p.tl, p.px, p.pedimento, p.observacion, p.tc, p.fme,
-        p.clavevieja, p.cantidadcoriginal, p.mermad, p.desperdiciod, p.marca, p.modelo, p.serie,
-        p.fechavence, p.fechaimpo, p.ordendescarga, p.carga, p.familia, p.descargap, p.tcpar,
-        p.esactivo, p.pnumero_ped, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ptc,
-        p.saldo_ueps, p.aplicaa, p.cove, p.incoterm, p.fraccionpermiso, p.recargos,
-        p.fechamodificacion, p.unidadpedimento, p.cantidadpedimento, p.fcreacion, p.sbm,
-        p.pkoriginal, p.clavesubmaquila, p.nico, p.fpieps, p.montoieps, p.po, p.cantidadfactura,
-        p.unidadfactura,
-        v_usuario, localtimestamp(3), 'PEDIMENTO', i.numero_ped
-      from dbo.partidas p
-      join dbo.importaciones i on i.ipedimentokey = p.importacionlink
-     where p.importacionlink = v_clave;
+    perform dbo.partidas_a_borradas(v_usuario, 'PEDIMENTO', v_clave, null);
     return 0;
 end;
 $$;
@@ -90,40 +103,7 @@ declare
     v_usuario varchar := dbo.usuario_borrado(sp_partidasborradas.usuario);
     v_clave bigint := sp_partidasborradas.partidakey;
 begin
-    insert into dbo.partidasborradas (
-        partidakey, clave, descripcion, fraccion, cantidad, unidad, val_aduanal, val_dolares,
-        origen, arancel, importacionlink, saldo, categoria, proveedor, cantidadt, unidadt,
-        tipomat, val_comercial, lote, factura, cantotala, cantotalb, cantotalc, facinc,
-        observaciones, pident, isprosec, valorme, partida, montoigi, fpigi, montoiva, fpiva,
-        tasaccompen, montoccompen, fpccompen, tasaiva, almacenkey, fechafactura, tipotasaigie,
-        llave, pesobruto, paisvendedor, taxid, complemento1, complemento3, complemento2,
-        permiso, tl, px, pedimento, observacion, tc, fme, clavevieja, cantidadcoriginal, mermad,
-        desperdiciod, marca, modelo, serie, fechavence, fechaimpo, ordendescarga, carga,
-        familia, descargap, tcpar, esactivo, pnumero_ped, pdescarga, pfechaimpo, pfechavence,
-        ptc, saldo_ueps, aplicaa, cove, incoterm, fraccionpermiso, recargos, fechamodificacion,
-        unidadpedimento, cantidadpedimento, fcreacion, sbm, pkoriginal, clavesubmaquila, nico,
-        fpieps, montoieps, po, cantidadfactura, unidadfactura,
-        usuario, fechaeliminacion, tipoeliminacion, pedimentoimpo)
-    select
-        p.partidakey, p.clave, p.descripcion, p.fraccion, p.cantidad, p.unidad, p.val_aduanal,
-        p.val_dolares, p.origen, p.arancel, p.importacionlink, p.saldo, p.categoria,
-        p.proveedor, p.cantidadt, p.unidadt, p.tipomat, p.val_comercial, p.lote, p.factura,
-        p.cantotala, p.cantotalb, p.cantotalc, p.facinc, p.observaciones, p.pident, p.isprosec,
-        p.valorme, p.partida, p.montoigi, p.fpigi, p.montoiva, p.fpiva, p.tasaccompen,
-        p.montoccompen, p.fpccompen, p.tasaiva, p.almacenkey, p.fechafactura, p.tipotasaigie,
-        p.llave, p.pesobruto, p.paisvendedor, p.taxid, p.complemento1, p.complemento3,
-        p.complemento2, p.permiso, p.tl, p.px, p.pedimento, p.observacion, p.tc, p.fme,
-        p.clavevieja, p.cantidadcoriginal, p.mermad, p.desperdiciod, p.marca, p.modelo, p.serie,
-        p.fechavence, p.fechaimpo, p.ordendescarga, p.carga, p.familia, p.descargap, p.tcpar,
-        p.esactivo, p.pnumero_ped, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ptc,
-        p.saldo_ueps, p.aplicaa, p.cove, p.incoterm, p.fraccionpermiso, p.recargos,
-        p.fechamodificacion, p.unidadpedimento, p.cantidadpedimento, p.fcreacion, p.sbm,
-        p.pkoriginal, p.clavesubmaquila, p.nico, p.fpieps, p.montoieps, p.po, p.cantidadfactura,
-        p.unidadfactura,
-        v_usuario, localtimestamp(3), 'PARTIDA', i.numero_ped
-      from dbo.partidas p
-      left join dbo.importaciones i on i.ipedimentokey = p.importacionlink
-     where p.partidakey = v_clave;
+    perform dbo.partidas_a_borradas(v_usuario, 'PARTIDA', null, v_clave);
     return 0;
 end;
 $$;
