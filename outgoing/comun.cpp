@@ -2,8 +2,40 @@
 
 #include "app/data/error.h"
 #include "app/data/sqltext.h"
+#include "app/widgets/datagrid.h"
+
+#include <QHeaderView>
+#include <QPushButton>
 
 namespace wexa::salidas {
+
+QPushButton *BotonPlano(const QString &texto, const QString &nombre, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(nombre);
+    b->setFlat(true);
+    b->setProperty("wexaBoton", true);
+    return b;
+}
+
+void AjustarColumnas(DataGrid *grid)
+{
+    QTableView *t = grid->tableView();
+    t->resizeColumnsToContents();
+    const int tope = qMax(120, grid->width() / 3);
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        if (t->columnWidth(c) > tope)
+            t->setColumnWidth(c, tope);
+    // Buttons keep the width they were given: their text is no cell content.
+    int visible = 0;
+    for (const GridColumn &c : grid->columns()) {
+        if (!c.visible)
+            continue;
+        if (c.kind == GridColumn::Kind::Button && c.width > 0)
+            t->setColumnWidth(visible, c.width);
+        ++visible;
+    }
+}
 
 QString PatronContiene(const QString &texto)
 {

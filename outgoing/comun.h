@@ -8,7 +8,21 @@
 #include <QString>
 #include <QVariantHash>
 
+class QPushButton;
+class QWidget;
+
+namespace wexa {
+class DataGrid;
+}
+
 namespace wexa::salidas {
+
+// A flat button of the system's style.
+QPushButton *BotonPlano(const QString &texto, const QString &nombre, QWidget *padre);
+
+// Fits a grid's columns to their captions and the rows shown, none wider than a third of the
+// grid.
+void AjustarColumnas(DataGrid *grid);
 
 // The LIKE pattern of "contains the text": the text's own % and _ are plain characters.
 QString PatronContiene(const QString &texto);

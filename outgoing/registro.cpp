@@ -1,9 +1,11 @@
 #include "outgoing/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "outgoing/operacionesespeciales.h"
 #include "outgoing/solicitudesf4.h"
 
 void RegistrarPantallasSalidas()
 {
     RegistrarPantalla<TfrmSolicitudesF4>(QStringLiteral("TfrmSolicitudesF4"));
+    RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
 }

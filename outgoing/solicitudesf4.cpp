@@ -59,14 +59,6 @@ QString ocupada(qint64 skey)
     return QStringLiteral("La solicitud %1 está en uso en otra estación; intente de nuevo").arg(skey);
 }
 
-QPushButton *boton(const QString &texto, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setFlat(true);
-    b->setProperty("wexaBoton", true);
-    return b;
-}
-
 wexa::DataGrid *rejilla(const QString &nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
 {
     auto *g = new wexa::DataGrid(padre);
@@ -147,8 +139,8 @@ TfrmSolicitudesF4::TfrmSolicitudesF4(const wexa::EntornoPantalla &entorno, QWidg
     PanelSuperior = new QWidget(contenido());
     PanelSuperior->setObjectName(QStringLiteral("PanelSuperior"));
     auto *arriba = new QHBoxLayout(PanelSuperior);
-    btnGenerarSolicitud = boton(QStringLiteral("Generar solicitud"), PanelSuperior);
-    btnGenerarSolicitud->setObjectName(QStringLiteral("btnGenerarSolicitud"));
+    btnGenerarSolicitud = wexa::salidas::BotonPlano(QStringLiteral("Generar solicitud"), QStringLiteral("btnGenerarSolicitud"),
+                                                    PanelSuperior);
     arriba->addWidget(btnGenerarSolicitud);
     arriba->addStretch();
     layout->addWidget(PanelSuperior);
@@ -156,7 +148,7 @@ TfrmSolicitudesF4::TfrmSolicitudesF4(const wexa::EntornoPantalla &entorno, QWidg
     QList<GridColumn> c = columnas({{"skey", "SKEY"}, {"folio", "FOLIO"}});
     GridColumn ver;
     ver.field = QStringLiteral("folio");
-    ver.caption = QString();
+    ver.caption = QStringLiteral(" ");
     ver.kind = GridColumn::Kind::Button;
     ver.buttonText = QStringLiteral("Ver");
     ver.width = 48;
@@ -177,8 +169,10 @@ void TfrmSolicitudesF4::showEvent(QShowEvent *event)
 {
     wexa::Pantalla::showEvent(event);
     accion([this] {
-        if (ModuloSolicitudInstalado() && !qSolicitudes.isActive())
+        if (ModuloSolicitudInstalado() && !qSolicitudes.isActive()) {
             qSolicitudes.open();
+            wexa::salidas::AjustarColumnas(Grid);
+        }
     });
 }
 
@@ -428,15 +422,13 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
         edit = new QLineEdit(partidas);
         edit->setObjectName(nombre);
         busquedas->addWidget(edit);
-        buscar = boton(QStringLiteral("Buscar"), partidas);
-        buscar->setObjectName(QStringLiteral("btnBuscar") + nombre.mid(2));
+        buscar = wexa::salidas::BotonPlano(QStringLiteral("Buscar"), QStringLiteral("btnBuscar") + nombre.mid(2), partidas);
         busquedas->addWidget(buscar);
     };
     caja(QStringLiteral("Pedimento:"), QStringLiteral("edPedimento"), edPedimento, btnBuscarPedimento);
     caja(QStringLiteral("CTMA:"), QStringLiteral("edCTMA"), edCTMA, btnBuscarCTMA);
     caja(QStringLiteral("Pedimento Desperdicio:"), QStringLiteral("edDesperdicio"), edDesperdicio, btnBuscarDesperdicio);
-    btnGenerarF4 = boton(QStringLiteral("Generar F4"), partidas);
-    btnGenerarF4->setObjectName(QStringLiteral("btnGenerarF4"));
+    btnGenerarF4 = wexa::salidas::BotonPlano(QStringLiteral("Generar F4"), QStringLiteral("btnGenerarF4"), partidas);
     busquedas->addWidget(btnGenerarF4);
     lp->addLayout(busquedas);
 
@@ -501,6 +493,13 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
     Digitalizados->setReadOnly(true);
     Paginas->addTab(Digitalizados, QStringLiteral("Digitalizados"));
 
+    // A grid is fitted to what it shows when its page comes up.
+    connect(Paginas, &QTabWidget::currentChanged, this, [this](int pagina) {
+        for (wexa::DataGrid *g : Paginas->widget(pagina)->findChildren<wexa::DataGrid *>(Qt::FindDirectChildrenOnly))
+            wexa::salidas::AjustarColumnas(g);
+        if (auto *g = qobject_cast<wexa::DataGrid *>(Paginas->widget(pagina)))
+            wexa::salidas::AjustarColumnas(g);
+    });
     alPulsar(btnBuscarPedimento, [this] { BuscarPedimento(); });
     alPulsar(btnBuscarCTMA, [this] { BuscarCTMA(); });
     alPulsar(btnBuscarDesperdicio, [this] { BuscarDesperdicio(); });
@@ -542,6 +541,8 @@ void TfrmNuevaSolicitud::Abrir()
         c << g;
     }
     GridT505->setColumns(c);
+    for (wexa::DataGrid *g : {GridDetalle, GridPedimentos, GridT505, GridProveedores, GridFacturas})
+        wexa::salidas::AjustarColumnas(g);
 }
 
 void TfrmNuevaSolicitud::mostrarEstado()
@@ -563,6 +564,7 @@ void TfrmNuevaSolicitud::buscar(const QString &texto, const QVariantHash &parame
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
         qBusqueda.setParam(it.key(), it.value());
     qBusqueda.open();
+    wexa::salidas::AjustarColumnas(GridBusqueda);
 }
 
 void TfrmNuevaSolicitud::BuscarPedimento()
@@ -626,6 +628,8 @@ void TfrmNuevaSolicitud::Enviar(int fila)
     }
     for (wexa::Dataset *q : {&qPedimentos, &qT505, &qProveedores, &qFacturas})
         q->refresh();
+    for (wexa::DataGrid *g : {GridDetalle, GridPedimentos, GridT505, GridProveedores, GridFacturas})
+        wexa::salidas::AjustarColumnas(g);
     MostrarMensaje(QStringLiteral("Operaciones agregadas para la solicitud %1").arg(SKEY));
 }
 

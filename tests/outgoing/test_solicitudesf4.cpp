@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "tests/support/printers.h"
+
 #include <gtest/gtest.h>
 
 using wexa::test::AjustesDePrueba;
@@ -177,8 +179,9 @@ TEST_F(Solicitudes, SearchesByDeclarationAndByTransferDocumentFillTheSameGrid)
             for (int f = 0; f < e->GridBusqueda->model()->rowCount(); ++f)
                 codigos << e->GridBusqueda->cellText(f, 4);
         }
-        if (c.mensajes.isEmpty())
+        if (c.mensajes.isEmpty()) {
             EXPECT_EQ(codigos, c.codigos) << c.texto.toStdString();
+        }
     }
 
     // The transfer document's line is valued at what all discharges of it consumed (60 + 10).

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include "tests/support/printers.h"
+
 #include <gtest/gtest.h>
 
 using wexa::Decimal;

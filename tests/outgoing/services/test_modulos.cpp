@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include "tests/support/printers.h"
+
 #include <gtest/gtest.h>
 
 using wexa::Decimal;
