@@ -1,5 +1,6 @@
 #include "reports/informebase.h"
 
+
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/export/exportargrid.h"
@@ -7,6 +8,7 @@
 #include "app/jobs/trabajo.h"
 #include "app/widgets/dbcontrols.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -230,6 +232,15 @@ void InformeBase::enlazar(Dataset &ds)
             ds.setParam(f.parametro, valorFiltro(f));
 }
 
+void InformeBase::insertarDespues(QWidget *junto, QWidget *nuevo)
+{
+    for (auto *caja : findChildren<QBoxLayout *>())
+        if (const int i = caja->indexOf(junto); i >= 0) {
+            caja->insertWidget(i + 1, nuevo);
+            return;
+        }
+}
+
 void InformeBase::cbFechasPropertiesChange()
 {
     QDate a, b;
@@ -283,6 +294,8 @@ bool InformeBase::ejecutarPasos()
 void InformeBase::Generar()
 {
     const DescripcionInforme &d = descripcion_;
+    if (d.hayQueEjecutar && !d.hayQueEjecutar())
+        return;
     if (d.antesDeEjecutar)
         d.antesDeEjecutar();
     if (d.periodo && d.fechasVacias == FechasVacias::Rechazar && (desde->isNull() || hasta->isNull()))

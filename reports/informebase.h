@@ -113,6 +113,8 @@ struct DescripcionInforme {
     QList<PivotFieldSpec> camposCubo;
     // A screen's own check or preparation before the run; throwing wexa::Error stops it.
     std::function<void()> antesDeEjecutar;
+    // False: the run does nothing at all (no message, the grid keeps what it shows).
+    std::function<bool()> hayQueEjecutar;
 };
 
 // The date presets of the period filter: "HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO"; false
@@ -178,8 +180,11 @@ protected:
     void aplicarColumnas(DataGrid *grid);
     // A screen's own check before every run, set once it is built.
     void setAntesDeEjecutar(std::function<void()> f) { descripcion_.antesDeEjecutar = std::move(f); }
+    void setHayQueEjecutar(std::function<bool()> f) { descripcion_.hayQueEjecutar = std::move(f); }
     // After a run: what the base shows next (the grid's source is already bound).
     virtual void alTerminar() {}
+    // Places `nuevo` right after `junto` in the box that holds it.
+    void insertarDespues(QWidget *junto, QWidget *nuevo);
     // The grid's columns that the description gives no width fitted to what they show.
     void ajustarAnchos(DataGrid *grid);
     // A grid's spreadsheet buttons: the save dialog, the .xlsx name, the export, then "open".
