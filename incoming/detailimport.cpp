@@ -230,6 +230,7 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     fila(g6, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
     auto *proveedor = enlazar(new DBEdit, QStringLiteral("Proveedor"));
     auto *buscarProv = new QPushButton(QStringLiteral("..."));
+    buscarProv->setObjectName(QStringLiteral("buscarProveedor"));
     buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
     buscarProv->setFixedWidth(28);
     alPulsar(buscarProv, [this] { buscarProveedor(); });

@@ -313,11 +313,12 @@ void TfrmImportacion::construirEncabezado()
     lcPatente = enlazar(new DBLookupComboBox, "Patente");
     lcPatente->setListSource(dsAgentes_, QStringLiteral("patente"), QStringLiteral("patente"),
                              QStringLiteral("patente;nombre"));
-    poner(1, etiqueta(QStringLiteral("Patente:")), lcPatente, boton(QStringLiteral("+"), [this] {
-              DialogoCatalogo alta(QStringLiteral("TAltaRapidafrm"), entorno(), this);
-              alta.mostrar();
-              qAgentes->refresh();
-          }));
+    btnAltaAgente = boton(QStringLiteral("+"), [this] {
+        DialogoCatalogo alta(QStringLiteral("TAltaRapidafrm"), entorno(), this);
+        alta.mostrar();
+        qAgentes->refresh();
+    });
+    poner(1, etiqueta(QStringLiteral("Patente:")), lcPatente, btnAltaAgente);
     edNumero = enlazar(new DBEdit, "Numero_ped");
     edNumero->setValidator(new Mayusculas(edNumero));
     poner(1, lblNumero, edNumero);
@@ -329,11 +330,12 @@ void TfrmImportacion::construirEncabezado()
 
     lcProveedor = enlazar(new DBLookupComboBox, "CveProveedor");
     lcProveedor->setListSource(dsProveedores_, QStringLiteral("clave"), QStringLiteral("clave"), QStringLiteral("clave;nombre"));
-    poner(2, etiqueta(QStringLiteral("Clave Provedor")), lcProveedor, boton(QStringLiteral("+"), [this] {
-              DialogoCatalogo alta(QStringLiteral("TAltaRapidaProveedorfrm"), entorno(), this);
-              alta.mostrar();
-              qProveedores->refresh();
-          }));
+    btnAltaProveedor = boton(QStringLiteral("+"), [this] {
+        DialogoCatalogo alta(QStringLiteral("TAltaRapidaProveedorfrm"), entorno(), this);
+        alta.mostrar();
+        qProveedores->refresh();
+    });
+    poner(2, etiqueta(QStringLiteral("Clave Provedor")), lcProveedor, btnAltaProveedor);
     auto *tratado = enlazar(new DBEdit, "Tratado");
     tratado->setValidator(new Mayusculas(tratado));
     poner(2, etiqueta(QStringLiteral("Origen o Tratado")), tratado);

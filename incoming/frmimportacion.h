@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 namespace wexa {
 
@@ -47,6 +48,8 @@ public:
     DBEdit *edFactorInc;
     DBEdit *edFactorIva;
     DBLookupComboBox *lcProveedor;
+    QPushButton *btnAltaAgente;       // quick add of a broker
+    QPushButton *btnAltaProveedor;    // quick add of a supplier
     QLabel *lblNumero;
     QLabel *lblRecibe;
     QLabel *lblPorcentaje;

@@ -3,6 +3,8 @@
 #include "app/widgets/messages.h"
 #include "incoming/registro.h"
 
+#include <QDir>
+
 namespace wexa::test {
 
 void PantallaEntradas::SetUp()
@@ -48,6 +50,15 @@ void Salir(QWidget *hacia)
     QApplication::setActiveWindow(hacia->window());
     hacia->setFocus();
     QApplication::processEvents();
+}
+
+void Capturar(QWidget *w, const QString &nombre)
+{
+    const QString carpeta = qEnvironmentVariable("WEXA_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    QApplication::processEvents();
+    w->window()->grab().save(QDir(carpeta).filePath(nombre + QStringLiteral(".png")));
 }
 
 } // namespace wexa::test

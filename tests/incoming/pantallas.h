@@ -47,6 +47,9 @@ protected:
 void Escribir(QLineEdit *e, const QString &texto);
 // Moves the focus to another widget, so the one that had it reacts to leaving it.
 void Salir(QWidget *hacia);
+// A picture of the window, named `nombre`.png, in the folder that WEXA_CAPTURAS names (when set),
+// to look at a screen drawn by a real display server.
+void Capturar(QWidget *w, const QString &nombre);
 
 // Runs `accion` on the next modal dialog of class T as soon as it is shown, then `despues`
 // while `paso` runs; fails the test when none opens.

@@ -4,6 +4,9 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "catalogs/altarapida.h"
+#include "catalogs/registro.h"
+#include "catalogs/selectores.h"
 #include "incoming/detailimport.h"
 #include "incoming/frmimportacion.h"
 #include "tests/incoming/pantallas.h"
@@ -57,6 +60,7 @@ protected:
             auto *factura = d->findChild<DBEdit *>(QStringLiteral("Factura"));
             if (factura->text().trimmed().isEmpty())
                 Escribir(factura, QStringLiteral("FAC-77"));
+            wexa::test::Capturar(d, QStringLiteral("importacion-partida"));
             d->Aceptar->click();
         });
     }
@@ -136,6 +140,7 @@ TEST_F(Importacion, ADeclarationFromTheSideBarToItsDeleteWithItsAuditCopy)
                              "MAT-1|25.0000|25.0000|25|4.5000|79|79.0000|4.5000|73181599|FAC-77|2024-03-04|I|1|PROV-1"));
     EXPECT_EQ(f->Totales->field(QStringLiteral("totdolares")).asDecimal(), Decimal::fromString(u"34.5"));
     EXPECT_EQ(f->lineas->recordCount(), 3);
+    wexa::test::Capturar(f, QStringLiteral("importacion-datos"));
 
     // Found again by a search text with a quote in it.
     f->cargarPeriodo(QDate(2000, 1, 1));
@@ -146,6 +151,7 @@ TEST_F(Importacion, ADeclarationFromTheSideBarToItsDeleteWithItsAuditCopy)
     ASSERT_EQ(h->recordCount(), 1);
     EXPECT_EQ(h->field(QStringLiteral("Ipedimentokey")).asLargeInt(), clave);
     EXPECT_EQ(f->PageControl1->currentWidget(), f->tabBuscar);
+    wexa::test::Capturar(f, QStringLiteral("importacion-buscar"));
     f->Edit971->setText(QStringLiteral("%"));
     f->ToolbarButton971->click();
     EXPECT_TRUE(h->isEmpty());
@@ -316,4 +322,73 @@ TEST_F(Importacion, TheLineDialogAndTheValuesANewLineTakes)
     EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal::fromString(u"1.25"));
     f->DBNavigator1->click(DBNavigator::Cancel);
     EXPECT_EQ(e->filas(QStringLiteral("select facinc, saldo from partidas where cantidad = 3")), QStringLiteral("1.25|3.0000"));
+}
+
+// The catalogue's quick add and pickers from the line dialog: a new material goes into the line
+// through the part-number lookup, a picked one directly, and the picked supplier's key.
+TEST_F(Importacion, TheLineTakesANewMaterialAPickedOneAndAPickedSupplier)
+{
+    RegistrarPantallasCatalogos();
+    e->importacion(QStringLiteral("240-3456-4004"), QStringLiteral("2024-07-01"));
+    TfrmImportacion *f = abrirDesdeMenu<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(f, nullptr);
+    f->verDocumento(0);
+    ConDialogo<TDetailImport>([f] { f->mnuAgregar->trigger(); }, [&](TDetailImport *d) {
+        auto boton = [d](const char *texto) {
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String(texto))
+                    return b;
+            return static_cast<QPushButton *>(nullptr);
+        };
+        ConDialogo<TAltaArticulo>([&] { boton("Nuevo Articulo")->click(); }, [](TAltaArticulo *alta) {
+            alta->cxDBTextEdit1->setText(QStringLiteral("NUEVO-1"));
+            alta->cxDBTextEdit2->setPlainText(QStringLiteral("PLACA DE ACERO"));
+            alta->cxDBTextEdit3->setText(QStringLiteral("72085101"));
+            alta->RxDBComboBox2->setCurrentText(QStringLiteral("KG"));
+            alta->BFC_DBComboBox2->setCurrentText(QStringLiteral("KG"));
+            alta->Aceptar->click();
+        });
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Clave")).asString(), QStringLiteral("NUEVO-1"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Descripcion")).asString(), QStringLiteral("PLACA DE ACERO"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Fraccion")).asString(), QStringLiteral("72085101"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("TipoMat")).asString().trimmed(), QStringLiteral("SV"));
+
+        ConDialogo<TRawMaterials>([&] { boton("Buscar Articulo")->click(); }, [](TRawMaterials *m) {
+            ASSERT_TRUE(m->localizar(QStringLiteral("MAT-2")));
+            m->Aceptar->click();
+        });
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Clave")).asString(), QStringLiteral("MAT-2"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Unidad")).asString(), QStringLiteral("KG"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Fraccion")).asString(), QStringLiteral("73181599"));
+        EXPECT_EQ(d->focusWidget(), d->edCantidad);
+
+        ConDialogo<TfrmCProvedores>([&] { d->findChild<DBEdit *>(QStringLiteral("Proveedor"))
+                                              ->parentWidget()->findChild<QPushButton *>(QStringLiteral("buscarProveedor"))
+                                              ->click(); },
+                                    [](TfrmCProvedores *p) { p->Aceptar->click(); });
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Proveedor")).asString().trimmed(), QStringLiteral("PROV-1"));
+        d->Cancelar->click();
+    });
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(e->filas(QStringLiteral("select trim(fraccion), trim(unidad), trim(tipomaterial) from material where clave = 'NUEVO-1'")),
+              QStringLiteral("72085101|KG|Pendiente Asignar"));
+}
+
+// The quick add of a broker beside "Patente:": the broker list holds the new entry afterwards,
+// although the dialog always closes as cancelled.
+TEST_F(Importacion, AQuickAddedBrokerIsInTheListAtOnce)
+{
+    RegistrarPantallasCatalogos();
+    TfrmImportacion *f = abrirDesdeMenu<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(f, nullptr);
+    f->navEncabezado->click(DBNavigator::Insert);
+    ConDialogo<TAltaRapidafrm>([f] { f->btnAltaAgente->click(); }, [](TAltaRapidafrm *a) {
+        a->clave->setText(QStringLiteral("AG2"));
+        a->patente->setText(QStringLiteral("7788"));
+        a->nombre->setText(QStringLiteral("AGENCIA DEL SUR"));
+        a->rfc->setText(QStringLiteral("ASU010101AA1"));
+        a->Guardar->click();
+    });
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(f->lcPatente->findText(QStringLiteral("7788"), Qt::MatchStartsWith), 0);
 }

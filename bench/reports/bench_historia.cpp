@@ -1,0 +1,184 @@
+// The discharge history by entries over 1,000,000 discharge rows, to .xlsx: the history's
+// procedure fills the connection's rows, the report's query is opened as its grid opens it (in
+// blocks) and exported through the shared export path (read again forward only, streamed into
+// the workbook), beside a bare COPY of the same query read through libpq. Prints the times,
+// the ratio of the export to the COPY (goal: at most 3) and the peak memory of the export
+// (goal: under 300 MB); exits with 1 when a goal is missed.
+//
+// How to run it (a private cluster in a temporary folder; the benchmark clones the template that
+// wexa-db builds, as the tests do):
+//   scripts/build
+//   scripts/pg-local start /tmp/wexa-bench
+//   PGHOST=/tmp/wexa-bench PGPORT=5432 PGUSER=$(cat /tmp/wexa-bench/superuser) build/schema/wexa-db --recreate wexa_template
+//   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/reports/bench_historia [discharge rows]
+//   scripts/pg-local stop /tmp/wexa-bench
+#include "app/data/dataset.h"
+#include "app/data/error.h"
+#include "app/export/exportarconsulta.h"
+#include "reports/historiadescargas.h"
+#include "tests/support/testdb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <libpq-fe.h>
+#include <sys/resource.h>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+const QStringList Encabezado{
+    QStringLiteral("EMPRESA DE PRUEBA SA DE CV"), QStringLiteral("RFC: EPR010101AAA"), QStringLiteral("IMMEX: 123-2006"),
+    QStringLiteral("DIRECCION: Calle 1 100"), QStringLiteral("Centro C.P. 22000"), QStringLiteral("Tijuana BC MEX"),
+    QStringLiteral("REPORTE: Historia de descargas"), QStringLiteral("DEL 01/01/2020 AL 31/12/2024"),
+};
+
+// A plant with `descargas` discharge rows: ten per incoming line (1,000 of each material), ten
+// lines per declaration, four lines per outgoing document, each outgoing line consumed by five.
+void plantaGrande(QSqlDatabase db, qint64 descargas)
+{
+    const qint64 lineas = descargas / 10, pedimentos = lineas / 10 + 1, psalidas = descargas / 5,
+                 salidas = psalidas / 4 + 1;
+    const QString sql = QStringLiteral(R"(
+insert into importaciones (ipedimentokey, numero_ped, fecha, fecha_ad, cve_pedimento, descarga, aduana, patente, tipooper)
+select k, '24 47 3210 ' || lpad(k::text, 7, '0'), timestamp '2020-01-01' + (k % 1500) * interval '1 day',
+       timestamp '2020-01-01' + (k % 1500) * interval '1 day', 'IN', 'SI', '470', '3210', 'Importacion'
+  from generate_series(1, %1) k;
+insert into partidas (partidakey, importacionlink, clave, descripcion, cantidad, saldo, unidad, val_comercial,
+                      val_aduanal, fraccion, nico, cantidadt, unidadt, factura, partida, origen, lote)
+select k, (k - 1) / 10 + 1, 'MAT-' || lpad((k % 5000)::text, 5, '0'), 'Material de prueba numero ' || k, 1000, 0,
+       'KG', 10000, 12000, '85444999', '01', 1000, 'KG', 'FAC-' || k, (k - 1) % 10 + 1, 'USA', 'L-' || (k % 97)
+  from generate_series(1, %2) k;
+insert into salidas (salidakey, documento, fecha, tipo_operacion, cve_pedimento, descarga, aduana, agente, pais, origen)
+select k, '24 47 3210 ' || lpad((5000000 + k)::text, 7, '0'), timestamp '2020-02-01' + (k % 1500) * interval '1 day',
+       'Retorno', 'RT', 'SI', '470', '3210', 'USA', 'USA'
+  from generate_series(1, %3) k;
+insert into psalidas (psalidakey, salidalink, clave, descripcion, cantidad, unidad, val_pesos, factura, fecha, partida,
+                      fraccion, nico, anexo, valoragregado)
+select k, (k - 1) / 4 + 1, 'PT-' || lpad((k % 500)::text, 4, '0'), 'Arnes de prueba numero ' || k, 100, 'PZA', 25000,
+       'FX-' || k, timestamp '2020-02-01' + (k % 1500) * interval '1 day', (k - 1) % 4 + 1, '85443001', '99', 'A', 700
+  from generate_series(1, %4) k;
+insert into descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio, merma, unidad)
+select (l - 1) / 10 + 1, l, (s - 1) / 4 + 1, s, 80, 16, 4, 'KG'
+  from (select (k - 1) / 10 + 1 as l, (k * 7919) % %4 + 1 as s from generate_series(1::bigint, %5) k) x;
+insert into unidad (cve_unidad, nombre, alias) values ('KGM', 'KILOGRAMO', 'KG');
+analyze;
+)")
+                            .arg(pedimentos).arg(lineas).arg(salidas).arg(psalidas).arg(descargas);
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw wexa::Error::deSql(q.lastError());
+}
+
+void ejecutar(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw wexa::Error::deSql(q.lastError());
+}
+
+// The same statement, as COPY ... TO STDOUT read through libpq: rows and bytes.
+std::pair<qint64, qint64> copiar(QSqlDatabase db, const QString &select)
+{
+    const QVariant h = db.driver()->handle();
+    PGconn *conn = *static_cast<PGconn *const *>(h.data());
+    PGresult *r = PQexec(conn, (QStringLiteral("copy (") + select + QStringLiteral(") to stdout")).toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_OUT) {
+        const QString e = QString::fromUtf8(PQerrorMessage(conn));
+        PQclear(r);
+        throw wexa::Error(e);
+    }
+    PQclear(r);
+    qint64 filas = 0, bytes = 0;
+    char *buf = nullptr;
+    int n;
+    while ((n = PQgetCopyData(conn, &buf, 0)) > 0) {
+        ++filas;
+        bytes += n;
+        PQfreemem(buf);
+    }
+    while ((r = PQgetResult(conn)))
+        PQclear(r);
+    return {filas, bytes};
+}
+
+long picoMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 descargas = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    try {
+        TestDatabase t;
+        QSqlDatabase db = t.db();
+        QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-historia-XXXXXX"));
+
+        QElapsedTimer reloj;
+        reloj.start();
+        plantaGrande(db, descargas);
+        const double tDatos = reloj.elapsed() / 1000.0;
+
+        reloj.restart();
+        ejecutar(db, QStringLiteral("call dbo.historiadescargasf('2020-01-01', '2024-12-31', '')"));
+        const double tProcedimiento = reloj.elapsed() / 1000.0;
+        QSqlQuery pid(db);
+        pid.exec(QStringLiteral("select pg_backend_pid()"));
+        pid.next();
+        const int sesion = pid.value(0).toInt();
+
+        const long antes = picoMb();
+        reloj.restart();
+        qint64 escritas = 0;
+        double tPrimeraPagina = 0;
+        {
+            wexa::Dataset ds;
+            ds.setConnectionName(t.connectionName());
+            ds.setSql(wexa::HistoriaDescargasEntradasSql());
+            ds.setParam(QStringLiteral("sesion"), sesion);
+            ds.setFetchBlock(10000);
+            ds.open();
+            tPrimeraPagina = reloj.elapsed() / 1000.0;
+            escritas = wexa::ExportarConsultaExcel(&ds, dir.filePath(QStringLiteral("historia.xlsx")), Encabezado);
+        }
+        const double tExport = reloj.elapsed() / 1000.0;
+        const long pico = picoMb();
+
+        reloj.restart();
+        QString select = wexa::HistoriaDescargasEntradasSql();
+        select.replace(QStringLiteral(":sesion"), QString::number(sesion));
+        const auto [copiadas, bytes] = copiar(db, select);
+        const double tCopy = reloj.elapsed() / 1000.0;
+
+        const double razon = tExport / tCopy;
+        std::printf("descargas: %lld, filas de la historia: %lld (COPY: %lld, %lld bytes)\n",
+                    static_cast<long long>(descargas), static_cast<long long>(escritas),
+                    static_cast<long long>(copiadas), static_cast<long long>(bytes));
+        std::printf("datos de prueba:        %8.2f s\n", tDatos);
+        std::printf("historiadescargasf:     %8.2f s\n", tProcedimiento);
+        std::printf("primera pagina:         %8.2f s\n", tPrimeraPagina);
+        std::printf("exportacion .xlsx:      %8.2f s  (%lld bytes)\n", tExport,
+                    static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("historia.xlsx"))).size()));
+        std::printf("COPY de la consulta:    %8.2f s\n", tCopy);
+        std::printf("razon:                  %8.2f   (meta: <= 3)\n", razon);
+        std::printf("memoria pico:           %8ld MB (antes de exportar: %ld MB; meta: < 300 MB)\n", pico, antes);
+        return razon <= 3 && pico < 300 && escritas == copiadas ? 0 : 1;
+    } catch (const wexa::Error &e) {
+        std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
+        return 2;
+    }
+}
