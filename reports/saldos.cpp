@@ -3,9 +3,11 @@
 #include "app/widgets/chartview.h"
 #include "app/widgets/dbcontrols.h"
 
+#include <QLegend>
+#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QVBoxLayout>
+#include <QSplitter>
 
 using wexa::ColumnaInforme;
 using wexa::DescripcionInforme;
@@ -142,7 +144,13 @@ TfrmInformeA24PieSaldo::TfrmInformeA24PieSaldo(const wexa::EntornoPantalla &ento
     cxGrid1DBChartView1->setCategoryField(QStringLiteral("Tipo"));
     cxGrid1DBChartView1->addValueField(QStringLiteral("Total Importado"));
     cxGrid1DBChartView1->setMinimumHeight(260);
-    insertarDespues(cxGrid1, cxGrid1DBChartView1);
+    // The chart under the grid, the two sharing the grid's place.
+    if (auto *lado = qobject_cast<QSplitter *>(cxGrid1->parentWidget())) {
+        auto *vertical = new QSplitter(Qt::Vertical);
+        lado->replaceWidget(lado->indexOf(cxGrid1), vertical);
+        vertical->addWidget(cxGrid1);
+        vertical->addWidget(cxGrid1DBChartView1);
+    }
     cxGrid1DBChartView1->setDataSource(&dsPie);
 }
 
@@ -151,14 +159,22 @@ void TfrmInformeA24PieSaldo::alTerminar()
     TfrmInformeA24::alTerminar();
     qPie.close();
     qPie.open();
-    // Each slice says only its share, at its centre.
-    for (QAbstractSeries *s : cxGrid1DBChartView1->chart()->series())
-        if (auto *pie = qobject_cast<QPieSeries *>(s))
-            for (QPieSlice *slice : pie->slices()) {
+    // Each slice says only its share, at its centre; the legend keeps the types.
+    QChart *chart = cxGrid1DBChartView1->chart();
+    for (QAbstractSeries *s : chart->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(s)) {
+            const QList<QLegendMarker *> marcas = chart->legend()->markers(pie);
+            const QList<QPieSlice *> slices = pie->slices();
+            for (int i = 0; i < slices.size(); ++i) {
+                QPieSlice *slice = slices.at(i);
+                const QString tipo = slice->label();
                 slice->setLabel(QString::number(slice->percentage() * 100, 'f', 1) + QLatin1Char('%'));
                 slice->setLabelPosition(QPieSlice::LabelInsideNormal);
                 slice->setLabelVisible(true);
+                if (i < marcas.size())
+                    marcas.at(i)->setLabel(tipo);
             }
+        }
 }
 
 namespace {

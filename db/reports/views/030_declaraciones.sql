@@ -5,7 +5,12 @@
 
 create or replace view v_informe_importaciones as
 with l as (
-    select p.*, i.aduana, i.patente, i.numero_ped, i.fecha, i.tipooper, i.cve_pedimento, i.tc as i_tc, i.iva, i.dta,
+    select p.partidakey, p.importacionlink, p.partida, p.clave, p.descripcion, p.fraccion, p.cantidad, p.unidad,
+           p.saldo, p.val_aduanal, p.val_dolares, p.val_comercial, p.cantidadt, p.unidadt, p.origen, p.arancel,
+           p.categoria, p.proveedor, p.montoigi, p.montoiva, p.tasaccompen, p.montoccompen, p.tasaiva, p.fpigi, p.fpiva,
+           p.fpccompen, p.factura, p.fechafactura, p.paisvendedor, p.lote, p.complemento1, p.complemento2,
+           p.complemento3, p.cove, p.usuario, p.fechamodificacion, p.aplicaa, p.observaciones, p.facinc, p.fcreacion,
+           p.nico, p.marca, p.modelo, p.serie, i.aduana, i.patente, i.numero_ped, i.fecha, i.tipooper, i.cve_pedimento, i.tc as i_tc, i.iva, i.dta,
            i.prevalidacion, i.descarga as i_descarga, i.pedimentooriginal, i.cnt, i.fcreacion as i_fcreacion, i.fecha_ad,
            i.factorme, coalesce(c.meses, 0) as meses,
            case when p.cantidad <> 0 then round(p.val_comercial::numeric / p.cantidad, 2) end as pu,
@@ -39,11 +44,11 @@ select l.aduana as "Aduana", l.patente as "Patente", l.numero_ped as "Documento"
        round(round(l.pu * l.saldo, 2) * 0.16, 2) as "Saldo en pesos de IVA",
        l.partidakey, l.importacionlink as ipedimentokey, l.usuario as "Usuario Modifico",
        l.fechamodificacion as "Fecha Modificacion",
-       case when coalesce(l.aplicaa, 0) = 0 then 'NO' else 'si' end as "Aplica a 303", l.observaciones,
+       case when coalesce(l.aplicaa, 0) = 0 then 'NO' else 'si' end collate ci as "Aplica a 303", l.observaciones,
        coalesce((select m.tipomaterial from material m where m.clave = l.clave order by m.materialkey limit 1), '')
            as "Tipo Material",
-       0.0 as "SEGUROS", 0.0 as "FLETES", 0.0 as "EMBALAJES", 0.0 as "OTROS", ''::text as "INCOTERM",
-       ''::text as "IDENTIFICADORPARTIDA", l.facinc as "FACTORINCREMENTABLES",
+       0.0 as "SEGUROS", 0.0 as "FLETES", 0.0 as "EMBALAJES", 0.0 as "OTROS", ''::varchar collate ci as "INCOTERM",
+       ''::varchar collate ci as "IDENTIFICADORPARTIDA", l.facinc as "FACTORINCREMENTABLES",
        l.i_fcreacion as "FechaCreacionImportacion", l.fcreacion as "FechaCreacionPartida",
        l.fecha_ad as "Fecha de entrada", l.nico as "NICO", l.marca, l.modelo, l.serie, l.factorme as "FactorME",
        l.meses as "TEMPORALIDAD EN MESES", l.fecha + make_interval(months => l.meses) as "FECHA VENCIMIENTO",
@@ -51,14 +56,14 @@ select l.aduana as "Aduana", l.patente as "Patente", l.numero_ped as "Documento"
        case when l.cve_pedimento = 'AF' then 'NA'
             when coalesce(l.saldo, 0) <= 0 then 'SIN SALDO ACTIVO'
             when l.dias > 0 then 'SALDO ACTIVO'
-            else 'SALDO VENCIDO' end as "ESTADO"
+            else 'SALDO VENCIDO' end collate ci as "ESTADO"
   from l;
 
 -- The CTM export of an outgoing line: its office from the firm's own declaration of that number
 -- when there is one, else from the number (year, office, broker, number).
 create or replace view v_informe_exportaciones as
 select case when exists (select 1 from dirigido d where d.psalidakey = ps.psalidakey) then 'DIRIGIDO' else '' end
-           as "DIRIGIDO",
+           collate ci as "DIRIGIDO",
        s.aduana as "Aduana", s.agente as "Patente", s.documento as "Pedimento", s.fecha as "Fecha de Pago",
        s.fechadepresentacion as "Fecha de presentacion", coalesce(ps.codproveedor, '-') as "Codigo de Cliente",
        coalesce(case when s.cve_pedimento in ('F4', 'F5', 'A3') then pv.nombre else cl.nombre end, '-') as "Nombre Cliente",
@@ -102,7 +107,7 @@ create or replace view v_importacionesfraccionsensible as
 select i.numero_ped as "Pedimento armado", i.fecha as "Fecha de pago", i.cve_pedimento as "Cve de pedimento",
        p.partida, p.fraccion, p.categoria, c.meses, f.meses as "Meses fracción sensible",
        f.meses - c.meses as "Diferencia",
-       case when f.meses - c.meses < 0 then 'Error' else 'OK' end as "Status"
+       case when f.meses - c.meses < 0 then 'Error' else 'OK' end collate ci as "Status"
   from partidas p
   join importaciones i on i.ipedimentokey = p.importacionlink
   join lateral (select x.meses from fracciones_sensibles x
@@ -125,14 +130,15 @@ select p.origen as "origen", ps.paisd as "destino", i.numero_ped as "Pedimento d
        p.descripcion as "Insumo", p.factura as "Factura", p.fechafactura as "FechaFactura", p.cantidad as "Importado",
        p.saldo as "Saldo", p.unidad as "Unidad de Medida Comercial", p.fraccion as "Fraccion Importacion",
        p.arancel as "Tasa IGI", s.documento as "Pedimento de Exportacion", s.cve_pedimento as "Clave de Exportacion",
-       case when ps.anexo = 'A' then 'CTMAAPA' when ps.descargadesp = 1 then 'DDESP' else '' end as "Aplica CTMAAPA o DDESP",
+       case when ps.anexo = 'A' then 'CTMAAPA' when ps.descargadesp = 1 then 'DDESP' else '' end collate ci
+           as "Aplica CTMAAPA o DDESP",
        s.pais as "Pais de Exportacion", ps.anexo as "Anexo", ps.clave as "Producto", ps.factura as "Factura de Exportacion",
        ps.fecha as "Fecha Factura", ps.cantidad as "Cantidad Exportada", d.desperdicio as "Desperdicio",
        coalesce(d.cantutil, 0) + coalesce(d.merma, 0) + coalesce(d.desperdicio, 0) as "Utilizado",
        d.cantutil as "Incorporado", round(ps.val_dolares / nullif(ps.cantidad, 0), 4) as "P.U. Factura",
-       'USD'::text as "Moneda", s.factorme as "Factor Moneda", ps.unidad as "Unidad Comercial Exportacion",
+       'USD'::varchar collate ci as "Moneda", s.factorme as "Factor Moneda", ps.unidad as "Unidad Comercial Exportacion",
        ps.fraccion as "Fraccion Exportacion", s.fecha as "FECHA SALIDA", p.fpigi as "Forma de Pago de IGI",
-       p.tl as "TL", p.px as "PS", ''::text as "ST", ''::text as "DT", p.partida as "partida",
+       p.tl as "TL", p.px as "PS", ''::varchar collate ci as "ST", ''::varchar collate ci as "DT", p.partida as "partida",
        s.tc as "Tipo Cambio Salida",
        round(p.montoigi::numeric / nullif(p.cantidad, 0) * d.cantutil, 4) as "Monto IGI",
        round(p.val_aduanal / nullif(p.cantidad, 0) * d.cantutil * p.arancel::numeric / 100, 4) as "IGIE Descargado"

@@ -5,14 +5,17 @@
 
 create or replace view v_informe_saldos as
 with l as (
-    select p.*, i.numero_ped, i.fecha, i.cve_pedimento, i.tipooper, i.tc as i_tc, i.pedimentooriginal, i.descarga as i_descarga,
+    select p.partidakey, p.partida, p.clave, p.descripcion, p.fraccion, p.cantidad, p.unidad, p.saldo, p.val_aduanal,
+           p.val_dolares, p.val_comercial, p.cantidadt, p.unidadt, p.origen, p.categoria, p.complemento1,
+           p.complemento2, p.complemento3, p.cove, p.factura, p.nico, i.numero_ped, i.fecha, i.cve_pedimento, i.tipooper, i.tc as i_tc, i.pedimentooriginal, i.descarga as i_descarga,
            coalesce(c.meses, 0) as meses,
            coalesce(d.desperdicio, 0) as desperdiciado, coalesce(d.saldodesperdicio, 0) as saldodesp
       from partidas p
       join importaciones i on i.ipedimentokey = p.importacionlink
-      left join lateral (select c.meses from categorias c where c.categoria = p.categoria limit 1) c on true
-      left join lateral (select sum(x.desperdicio) as desperdicio, sum(x.saldodesperdicio) as saldodesperdicio
-                           from descarga x where x.pentradalink = p.partidakey) d on true
+      left join categorias c on c.categoria = p.categoria
+      -- The report reads every line at once: the discharges summed in one pass, not per line.
+      left join (select x.pentradalink, sum(x.desperdicio) as desperdicio, sum(x.saldodesperdicio) as saldodesperdicio
+                   from descarga x group by x.pentradalink) d on d.pentradalink = p.partidakey
      where p.categoria <> 'NO'
        and p.cantidad > 0
        and i.descarga = 'SI'
@@ -28,20 +31,22 @@ select l.numero_ped as "Documento", l.fecha as "Fecha de Pago", l.cve_pedimento 
        l.origen as "Pais origen", l.meses as "Temporalidad(Meses)", l.categoria as "Categoria",
        l.fecha + make_interval(months => l.meses) as "Fecha de Vencimiento",
        l.pedimentooriginal as "PedimentoOriginal", l.i_descarga as "Descarga",
-       case when exists (select 1 from productomaterial pm where pm.cve_material = l.clave) then 'SI' else 'NO' end as lote,
+       case when e.cve_material is not null then 'SI' else 'NO' end collate ci as lote,
        coalesce(l.complemento1, '') as "Complemento 1", coalesce(l.complemento2, '') as "Complemento 2",
        coalesce(l.complemento3, '') as "Complemento 3",
        l.desperdiciado as "Desperdiciado", l.saldodesp as "Saldodesperdicio",
        l.cove as "COVE", coalesce(l.factura, '') as "Factura",
-       coalesce((select m.tipomaterial from material m where m.clave = l.clave order by m.materialkey limit 1), '')
-           as "Tipo Material",
+       coalesce(m.tipomaterial, '') as "Tipo Material",
        l.val_aduanal / l.cantidad as pu_vad, l.val_dolares / l.cantidad as pu_vdo,
        l.val_aduanal, l.val_dolares,
        l.saldo * l.cantidadt::numeric / l.cantidad as "saldo en UMT", l.unidadt,
        l.val_comercial::numeric as "valor en pesos",
        l.val_comercial::numeric / l.cantidad * l.saldo as "Saldo en valor pesos",
        l.nico as "NICO", l.partida
-  from l;
+  from l
+  left join (select distinct pm.cve_material from productomaterial pm) e on e.cve_material = l.clave
+  left join (select distinct on (m.clave) m.clave, m.tipomaterial from material m order by m.clave, m.materialkey) m
+         on m.clave = l.clave;
 
 create or replace view v_saldos_pie as
 select p.clave as "Clave", p.val_aduanal as "Total Importado", 'Importado'::varchar collate ci as "Tipo",
