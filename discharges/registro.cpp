@@ -3,9 +3,13 @@
 #include "app/shell/screenregistry.h"
 #include "discharges/frmdescargas.h"
 #include "discharges/frmdescargasbloqueadas.h"
+#include "discharges/frmtrazocompleto.h"
+#include "discharges/frmdescargadesp.h"
 
 void RegistrarPantallasDescargas()
 {
     RegistrarPantalla<TfrmDescargas>(QStringLiteral("TfrmDescargas"));
     RegistrarPantalla<TfrmDescargasBloqueadas>(QStringLiteral("TfrmDescargasBloqueadas"));
+    RegistrarPantalla<TfrmTrazoCompleto>(QStringLiteral("TfrmTrazoCompleto"));
+    RegistrarPantalla<TfrmDescargaDesp>(QStringLiteral("TfrmDescargaDesp"));
 }

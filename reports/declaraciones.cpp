@@ -1,6 +1,5 @@
 #include "reports/declaraciones.h"
 
-#include <QPushButton>
 
 using wexa::ColumnaInforme;
 using wexa::DescripcionInforme;
@@ -183,6 +182,11 @@ DescripcionInforme TfrmInformeA24303::descripcionInforme()
     d.periodo = true;
     d.boton = QStringLiteral("Generar Informe 303");
     d.consulta = Sql[QStringLiteral("qInforme")];
+    wexa::CorridaInforme tlcue;
+    tlcue.boton = QStringLiteral("Generar Informe TLCUE");
+    tlcue.nombreBoton = QStringLiteral("cxButton3");
+    tlcue.consulta = Sql[QStringLiteral("qTLCUE")];
+    d.corridas = {tlcue};   // with the dates as they are: empty ones select nothing
     return d;
 }
 
@@ -190,25 +194,7 @@ TfrmInformeA24303::TfrmInformeA24303(const wexa::EntornoPantalla &entorno, QWidg
     : TfrmInformeA24(entorno, descripcionInforme(), owner)
 {
     setObjectName(QStringLiteral("frmInformeA24303"));
-    botonTLCUE = new QPushButton(QStringLiteral("Generar Informe TLCUE"), botonGenerar->parentWidget());
-    botonTLCUE->setObjectName(QStringLiteral("cxButton3"));
-    insertarDespues(botonGenerar, botonTLCUE);
-    alPulsar(botonTLCUE, [this] { GenerarTLCUE(); });
-    // The 303 button reads the 303 again after a TLCUE run.
-    setAntesDeEjecutar([this] {
-        qInforme.close();
-        qInforme.setSql(Sql[QStringLiteral("qInforme")]);
-    });
-}
-
-void TfrmInformeA24303::GenerarTLCUE()
-{
-    qInforme.close();
-    qInforme.setSql(Sql[QStringLiteral("qTLCUE")]);
-    dsqInforme.setDataset(&qInforme);
-    enlazar(qInforme);
-    qInforme.open();
-    alTerminar();
+    botonTLCUE = botonesCorridas.value(0);
 }
 
 const wexa::TextosPantalla TfrmInformeA24Complementarios::Sql{{

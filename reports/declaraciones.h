@@ -41,7 +41,6 @@ public:
     static wexa::DescripcionInforme descripcionInforme();
 
     QPushButton *botonTLCUE = nullptr;
-    void GenerarTLCUE();
 };
 
 class TfrmInformeA24Complementarios : public wexa::TfrmInformeA24 {

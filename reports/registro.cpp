@@ -8,7 +8,9 @@
 #include "reports/cubosdescarga.h"
 #include "reports/declaraciones.h"
 #include "reports/descargasperiodo.h"
+#include "reports/historias.h"
 #include "reports/saldos.h"
+#include "reports/trazo.h"
 
 void RegistrarPantallasInformes()
 {
@@ -36,4 +38,19 @@ void RegistrarPantallasInformes()
     RegistrarPantalla<TfrmInformeA24Compulsa>(QStringLiteral("TfrmInformeA24Compulsa"));
     RegistrarPantalla<TfrmInformeA24GenCompulsa>(QStringLiteral("TfrmInformeA24GenCompulsa"));
     RegistrarPantalla<TfrmInformeA24InformePedimentos>(QStringLiteral("TfrmInformeA24InformePedimentos"));
+    RegistrarPantalla<TfrmInformeHistoriaDescargas>(QStringLiteral("TfrmInformeHistoriaDescargas"));
+    RegistrarPantalla<TfrmInformeHistoriaDescargasSalidas>(QStringLiteral("TfrmInformeHistoriaDescargasSalidas"));
+    RegistrarPantalla<TfrmInformematerialesutilizados>(QStringLiteral("TfrmInformematerialesutilizados"));
+    RegistrarPantalla<TfrmInformeA24StatusDescarga>(QStringLiteral("TfrmInformeA24StatusDescarga"));
+    RegistrarPantalla<TfrmInformeA24DescargosV2>(QStringLiteral("TfrmInformeA24DescargosV2"));
+    RegistrarPantalla<TfrmInformeDescargadesperdicios>(QStringLiteral("TfrmInformeDescargadesperdicios"));
+    RegistrarPantalla<TfrmInformeA24FormatoSAT>(QStringLiteral("TfrmInformeA24FormatoSAT"));
+    RegistrarPantalla<TfrmInformeImportaconesFSAT>(QStringLiteral("TfrmInformeImportaconesFSAT"));
+    RegistrarPantalla<TfrmInformeA24Trazo>(QStringLiteral("TfrmInformeA24Trazo"));
+    RegistrarPantalla<TfrmInformeTrazoReport>(QStringLiteral("TfrmInformeTrazoReport"));
+    RegistrarPantalla<TfrmConsultasDescargas>(QStringLiteral("TfrmConsultasDescargas"));
+    RegistrarPantalla<TfrmConsultasDescarga>(QStringLiteral("TfrmConsultasDescarga"));
+    RegistrarPantalla<TfrmDescargaFacturas>(QStringLiteral("TfrmDescargaFacturas"));
+    RegistrarPantalla<TfrmInformeCBA24DescargaImportacion>(QStringLiteral("TfrmInformeCBA24DescargaImportacion"));
+    RegistrarPantalla<TfrmInformeCBA24DescargaExportacion>(QStringLiteral("TfrmInformeCBA24DescargaExportacion"));
 }
