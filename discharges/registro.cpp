@@ -5,6 +5,7 @@
 #include "discharges/frmdescargasbloqueadas.h"
 #include "discharges/frmtrazocompleto.h"
 #include "discharges/frmdescargadesp.h"
+#include "discharges/frmdirigidos.h"
 
 void RegistrarPantallasDescargas()
 {
@@ -12,4 +13,5 @@ void RegistrarPantallasDescargas()
     RegistrarPantalla<TfrmDescargasBloqueadas>(QStringLiteral("TfrmDescargasBloqueadas"));
     RegistrarPantalla<TfrmTrazoCompleto>(QStringLiteral("TfrmTrazoCompleto"));
     RegistrarPantalla<TfrmDescargaDesp>(QStringLiteral("TfrmDescargaDesp"));
+    RegistrarPantalla<TfrmDirigidos>(QStringLiteral("TfrmDirigidos"));
 }
