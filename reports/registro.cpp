@@ -2,15 +2,19 @@
 
 #include "app/shell/screenregistry.h"
 #include "reports/catalogos.h"
+#include "reports/clientes.h"
 #include "reports/compulsa.h"
 #include "reports/consultasdescarga.h"
 #include "reports/consultasfrm.h"
 #include "reports/cubosdescarga.h"
+#include "reports/cubosoperaciones.h"
 #include "reports/declaraciones.h"
 #include "reports/descargasperiodo.h"
 #include "reports/historias.h"
+#include "reports/pedimentos.h"
 #include "reports/saldos.h"
 #include "reports/trazo.h"
+#include "reports/validacionentradas.h"
 
 void RegistrarPantallasInformes()
 {
@@ -53,4 +57,15 @@ void RegistrarPantallasInformes()
     RegistrarPantalla<TfrmDescargaFacturas>(QStringLiteral("TfrmDescargaFacturas"));
     RegistrarPantalla<TfrmInformeCBA24DescargaImportacion>(QStringLiteral("TfrmInformeCBA24DescargaImportacion"));
     RegistrarPantalla<TfrmInformeCBA24DescargaExportacion>(QStringLiteral("TfrmInformeCBA24DescargaExportacion"));
+    RegistrarPantalla<TfrmInformeCBA24Productos>(QStringLiteral("TfrmInformeCBA24Productos"));
+    RegistrarPantalla<TfrmInformeCBA24Insumos>(QStringLiteral("TfrmInformeCBA24Insumos"));
+    RegistrarPantalla<TfrmInformeMaterialesSinEstructura>(QStringLiteral("TfrmInformeMaterialesSinEstructura"));
+    RegistrarPantalla<TfrmInformeA2>(QStringLiteral("TfrmInformeA2"));
+    RegistrarPantalla<TfrmInformeA4>(QStringLiteral("TfrmInformeA4"));
+    RegistrarPantalla<TfrmInformeA3>(QStringLiteral("TfrmInformeA3"));
+    RegistrarPantalla<TfrmInformeA5>(QStringLiteral("TfrmInformeA5"));
+    RegistrarPantalla<TfrmValidacionAlmacenEntradas>(QStringLiteral("TfrmValidacionAlmacenEntradas"));
+    RegistrarPantalla<TfrmInformeA24Rectificaciones>(QStringLiteral("TfrmInformeA24Rectificaciones"));
+    RegistrarPantalla<TfrmInformeA24Vencimientos>(QStringLiteral("TfrmInformeA24Vencimientos"));
+    RegistrarPantalla<TfrmInformeA24Permisos>(QStringLiteral("TfrmInformeA24Permisos"));
 }

@@ -3,7 +3,7 @@
 // screens that do more than show their query.
 #include "reports/bases.h"
 #include "reports/compulsa.h"
-#include "reports/declaraciones.h"
+#include "reports/pedimentos.h"
 #include "reports/registro.h"
 #include "reports/saldos.h"
 #include "app/widgets/chartview.h"
