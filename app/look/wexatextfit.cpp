@@ -60,7 +60,10 @@ bool esCompuesto(const QWidget *w)
            qobject_cast<const QMenu *>(w) || qobject_cast<const QMenuBar *>(w) ||
            qobject_cast<const QStatusBar *>(w) || qobject_cast<const QToolBar *>(w) ||
            qobject_cast<const QDialogButtonBox *>(w) || qobject_cast<const QMainWindow *>(w) ||
-           qobject_cast<const QDockWidget *>(w);
+           qobject_cast<const QDockWidget *>(w) ||
+           // A data grid places its filter and footer cells over its columns itself: the rows
+           // that hold them are as wide as the columns and scroll with them.
+           w->inherits("wexa::DataGrid");
 }
 
 QList<QWidget *> hijosDisenados(QWidget *w)
