@@ -61,8 +61,7 @@ bool esCompuesto(const QWidget *w)
            qobject_cast<const QStatusBar *>(w) || qobject_cast<const QToolBar *>(w) ||
            qobject_cast<const QDialogButtonBox *>(w) || qobject_cast<const QMainWindow *>(w) ||
            qobject_cast<const QDockWidget *>(w) ||
-           // A data grid places its filter and footer cells over its columns itself: the rows
-           // that hold them are as wide as the columns and scroll with them.
+           // The grid places its filter boxes and footer sums over its columns itself.
            w->inherits("wexa::DataGrid");
 }
 
