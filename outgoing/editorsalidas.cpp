@@ -115,8 +115,9 @@ void EditorSalidas::alAplicarPartida(Dataset &l, UpdateKind)
 
 void EditorSalidas::antesDeBorrar(Dataset &ds)
 {
-    exigirDesbloqueado(ds.field(QStringLiteral("SalidaKey")).isNull() ? QVariant()
-                                                                       : ds.field(QStringLiteral("SalidaKey")).value());
+    // A header, or a line of one.
+    const QString documento = &ds == lineas ? QStringLiteral("Salidalink") : QStringLiteral("SalidaKey");
+    exigirDesbloqueado(ds.field(documento).value());
 }
 
 void EditorSalidas::antesDeCambiarPartidas()

@@ -15,9 +15,10 @@ begin
       into v_columnas
       from information_schema.columns o
       join information_schema.columns d
-        on d.table_schema = o.table_schema and d.table_name = p_destino and d.column_name = o.column_name
-     where o.table_schema = 'dbo' and o.table_name = p_origen
-       and o.column_name <> all (p_extras);
+        on d.table_schema = o.table_schema and d.table_name::text collate "default" = p_destino
+       and d.column_name = o.column_name
+     where o.table_schema = 'dbo' and o.table_name::text collate "default" = p_origen
+       and o.column_name::text collate "default" <> all (p_extras);
     execute format('insert into dbo.%I (%s, %s) select %s, %s from dbo.%I where %I = $1',
                    p_destino, v_columnas, array_to_string(array(select quote_ident(x) from unnest(p_extras) x), ', '),
                    v_columnas, array_to_string(array(select quote_nullable(x) from unnest(p_valores) x), ', '),
@@ -37,7 +38,7 @@ begin
     perform dbo.copia_borrada('psalidas', 'psalidasborradas', 'psalidakey', v_clave,
                               array['usuario', 'fechaeliminacion', 'tipoeliminacion', 'pedimentoexpo'],
                               array[v_usuario, localtimestamp(3)::text, 'PARTIDA',
-                                    (select rtrim(s.documento) from dbo.salidas s
+                                    (select rtrim(s.documento)::text collate "default" from dbo.salidas s
                                       join dbo.psalidas p on p.salidalink = s.salidakey
                                      where p.psalidakey = v_clave)]);
     return 0;
@@ -58,7 +59,7 @@ begin
     perform dbo.copia_borrada('psalidas', 'psalidasborradas', 'salidalink', v_clave,
                               array['usuario', 'fechaeliminacion', 'tipoeliminacion', 'pedimentoexpo'],
                               array[v_usuario, v_ahora, 'PEDIMENTO',
-                                    (select rtrim(s.documento) from dbo.salidas s where s.salidakey = v_clave)]);
+                                    (select rtrim(s.documento)::text collate "default" from dbo.salidas s where s.salidakey = v_clave)]);
     return 0;
 end;
 $$;
