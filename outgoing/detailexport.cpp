@@ -61,7 +61,6 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
 
     QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
     QGridLayout *g1 = grupo(QString(), 1);
-    QGridLayout *g2 = grupo(QString(), 2);
 
     edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
     btnF2 = new QPushButton(QStringLiteral("(F2)"));
@@ -148,7 +147,6 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     alPulsar(btnNuevoProducto, [this] { nuevoProducto(); });
     fila(acciones, QString(), btnBuscarProducto);
     fila(acciones, QString(), btnNuevoProducto);
-    (void)g2;
 
     // The unit letters, and the labour value on leaving these boxes.
     for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(comercial), static_cast<DBEdit *>(agregado),

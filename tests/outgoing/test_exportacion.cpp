@@ -5,7 +5,10 @@
 #include "app/data/dataset.h"
 #include "app/printing/engine.h"
 #include "app/widgets/dbcontrols.h"
+#include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
+#include "catalogs/registro.h"
+#include "catalogs/selectores.h"
 #include "discharges/descargasrpt.h"
 #include "discharges/informedescargos1.h"
 #include "outgoing/detailexport.h"
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -202,6 +206,7 @@ TEST_F(Exportacion, AnExportFromTheSideBarDischargedAndItsDischargePrinted)
                                           EXPECT_EQ(r->Edit1->text(), QStringLiteral("240-3456-O'5001"));
                                           r->btnVerInforme->click();
                                           EXPECT_EQ(r->qInforme->recordCount(), 5);
+                                          wexa::test::Capturar(r, QStringLiteral("exportacion-historia"));
                                           r->reject();
                                       });
     EXPECT_EQ(filas(QStringLiteral("select tipocolumna, codigoproducto, coalesce(codigoentrada, ''), totaldescargado"
@@ -411,4 +416,49 @@ TEST_F(Exportacion, TheLineToolsRunInOneTransaction)
     EXPECT_FALSE(x.qextras->field(QStringLiteral("Extraskey")).isNull());
     EXPECT_EQ(filas(QStringLiteral("select skey = %1, extras from extras_salidas order by extraskey").arg(s)),
               QStringLiteral("false|AJENA\ntrue|PERMISO 123"));
+}
+
+// "Buscar producto" takes the product only when one is chosen; the printed discharge and the
+// history of a line that consumed an import line without quantity show no unit value, and no
+// error.
+TEST_F(Exportacion, TheProductSearchAndAnImportLineWithoutQuantity)
+{
+    RegistrarPantallasCatalogos();
+    const qint64 s = exportacion(QStringLiteral("240-3456-5007"), QStringLiteral("2024-06-07"));
+    const qint64 ps = e->psalida(s, QStringLiteral("PT-9"), QStringLiteral("1"));
+    e->exec(QStringLiteral("update partidas set cantidad = 0 where partidakey = ?"), {mat2});
+    descarga(s, ps, mat2, QStringLiteral("1"), 0, 0);
+    auto *f = abrirDesdeMenu<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+    ASSERT_NE(f, nullptr);
+    f->verDocumento(0);
+    ConDialogo<TDetailExport1>([f] { f->mnuModificar->trigger(); }, [&](TDetailExport1 *d) {
+        ConDialogo<TBuscarProductofrm>([d] { d->btnBuscarProducto->click(); },
+                                       [](TBuscarProductofrm *b) { b->Cancelar->click(); });
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Clave")).asString(), QStringLiteral("PT-9"));
+        ConDialogo<TBuscarProductofrm>([d] { d->btnBuscarProducto->click(); }, [](TBuscarProductofrm *b) {
+            EXPECT_TRUE(b->qProductos.locate(QStringLiteral("cve_producto"), QStringLiteral("PT-1")));
+            QTableView *v = b->cxGrid1->tableView();
+            emit v->doubleClicked(v->currentIndex());
+        });
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Clave")).asString(), QStringLiteral("PT-1"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Descripcion")).asString(), QStringLiteral("ARNES PT-1"));
+        d->Cancelar->click();
+    });
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+
+    Tdescargasrpt r(sesion->dm.MSConnection1.name());
+    r.abrir(s);
+    ASSERT_EQ(r.qdescargo->recordCount(), 1);
+    EXPECT_TRUE(r.qdescargo->field(QStringLiteral("val_comercial")).isNull());
+    EXPECT_TRUE(pdftotext(r).contains(QStringLiteral("Sub Total:")));
+    TfrmInformeDescargos1 h(f->entorno(), f);
+    h.Edit1->setText(QStringLiteral("5007"));
+    h.verInforme();
+    EXPECT_EQ(filas(QStringLiteral("select tipocolumna, coalesce(valordeladescarga::text, 'vacio') from historiadescargasalida"
+                                   " order by historiadescargaskey")),
+              QStringLiteral("SALIDA|vacio\nImportacion|vacio"));
+    // An empty number lists nothing.
+    h.Edit1->clear();
+    h.verInforme();
+    EXPECT_TRUE(h.qInforme->isEmpty());
 }
