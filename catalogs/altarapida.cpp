@@ -11,21 +11,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+using wexa::catalogos::Declaracion;
 using wexa::catalogos::EjecutarConValores;
+using wexa::catalogos::Texto;
 
 namespace {
-
-wexa::TextoSql texto(const char *nombre, const char *sql)
-{
-    return {QString::fromUtf8(nombre), QString::fromUtf8(sql), {}, false};
-}
-
-wexa::TextosPantalla::Datos pantalla(const char *unidad, const char *clase, const char *titulo,
-                                     QList<wexa::TextoSql> textos)
-{
-    return {QString::fromUtf8(unidad), QString::fromUtf8(clase), QString::fromUtf8(titulo), {},
-            QStringLiteral(__FILE__), std::move(textos)};
-}
 
 QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
 {
@@ -45,22 +35,22 @@ qint64 cuenta(const QSqlDatabase &db, const QString &sql, const QVariantMap &val
 // ---------------------------------------------------------------------------------------------
 // Brokers, suppliers and customers
 
-const wexa::TextosPantalla TAltaRapidafrm::Sql{pantalla(
-    "AltaRapida", "TAltaRapidafrm", "Alta Rapida de Agentes",
-    {texto("qClave", "select count(*) from agentes where clave = :clave"),
-     texto("qPatente", "select count(*) from agentes where patente = :patente"),
-     texto("qAlta", "insert into agentes (clave, nombre, rfc, patente) values (:clave, :nombre, :rfc, :patente)")})};
+const wexa::TextosPantalla TAltaRapidafrm::Sql{Declaracion(
+    "AltaRapida", "TAltaRapidafrm", "Alta Rapida de Agentes", "", __FILE__,
+    {Texto("qClave", "select count(*) from agentes where clave = :clave"),
+     Texto("qPatente", "select count(*) from agentes where patente = :patente"),
+     Texto("qAlta", "insert into agentes (clave, nombre, rfc, patente) values (:clave, :nombre, :rfc, :patente)")})};
 
-const wexa::TextosPantalla TAltaRapidaProveedorfrm::Sql{pantalla(
-    "AltaRapidaProveedor", "TAltaRapidaProveedorfrm", "Alta Rapida ",
-    {texto("qClave", "select count(*) from proveedores where clave = :clave"),
-     texto("qAlta", "insert into proveedores (clave, nombre, idfiscal, proveedorkey)"
+const wexa::TextosPantalla TAltaRapidaProveedorfrm::Sql{Declaracion(
+    "AltaRapidaProveedor", "TAltaRapidaProveedorfrm", "Alta Rapida ", "", __FILE__,
+    {Texto("qClave", "select count(*) from proveedores where clave = :clave"),
+     Texto("qAlta", "insert into proveedores (clave, nombre, idfiscal, proveedorkey)"
                     " values (:clave, :nombre, :rfc, dbo.generador('proveedores', 'proveedorkey'))")})};
 
-const wexa::TextosPantalla TAltaRapidaClientefrm::Sql{pantalla(
-    "AltaRapidaCliente", "TAltaRapidaClientefrm", "Alta Rapida de Clientes",
-    {texto("qClave", "select count(*) from clientes where clave = :clave"),
-     texto("qAlta", "insert into clientes (clave, nombre, idfiscal, clientekey)"
+const wexa::TextosPantalla TAltaRapidaClientefrm::Sql{Declaracion(
+    "AltaRapidaCliente", "TAltaRapidaClientefrm", "Alta Rapida de Clientes", "", __FILE__,
+    {Texto("qClave", "select count(*) from clientes where clave = :clave"),
+     Texto("qAlta", "insert into clientes (clave, nombre, idfiscal, clientekey)"
                     " values (:clave, :nombre, :rfc, dbo.generador('clientes', 'clientekey'))")})};
 
 TAltaRapidaParte::TAltaRapidaParte(const wexa::EntornoPantalla &entorno, const wexa::TextosPantalla &sql,
@@ -159,17 +149,17 @@ const QStringList TAltaArticuloBase::Unidades{
     QStringLiteral("GRN"), QStringLiteral("DECE"), QStringLiteral("CIEN"), QStringLiteral("DOCE"), QStringLiteral("CAJA"),
     QStringLiteral("BOTELLA")};
 
-const wexa::TextosPantalla TAltaArticulo::Sql{pantalla(
-    "AltaArticulo", "TAltaArticulo", "Alta de Articulo",
-    {texto("qClave", "select count(*) from material where clave = :clave"),
-     texto("qAlta", "insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo)"
+const wexa::TextosPantalla TAltaArticulo::Sql{Declaracion(
+    "AltaArticulo", "TAltaArticulo", "Alta de Articulo", "", __FILE__,
+    {Texto("qClave", "select count(*) from material where clave = :clave"),
+     Texto("qAlta", "insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo)"
                     " values (dbo.generador('material', 'materialkey'), :clave, :descripcion, :fraccion, :unidad,"
                     " :unidadt, 'Pendiente Asignar', :tipo)")})};
 
-const wexa::TextosPantalla TAltaProducto::Sql{pantalla(
-    "AltaProducto", "TAltaProducto", "Alta de Producto",
-    {texto("qClave", "select count(*) from productos where cve_producto = :clave"),
-     texto("qAlta", "insert into productos (productokey, cve_producto, nombre, fraccion, unidad)"
+const wexa::TextosPantalla TAltaProducto::Sql{Declaracion(
+    "AltaProducto", "TAltaProducto", "Alta de Producto", "", __FILE__,
+    {Texto("qClave", "select count(*) from productos where cve_producto = :clave"),
+     Texto("qAlta", "insert into productos (productokey, cve_producto, nombre, fraccion, unidad)"
                     " values (dbo.generador('productos', 'PRODUCTOKEY'), :clave, :descripcion, :fraccion, :unidad)")})};
 
 TAltaArticuloBase::TAltaArticuloBase(const wexa::EntornoPantalla &entorno, const wexa::TextosPantalla &sql,

@@ -7,34 +7,22 @@
 #include "app/look/presentation.h"
 #include "app/shell/pantalla.h"
 #include "app/wizard/asistentecargadlg.h"
+#include "catalogs/consultas.h"
 
 #include <QListWidget>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace wexa::catalogos {
 
 namespace {
 
-void ejecutar(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
+void ejecutar(const QSqlDatabase &db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (valores.isEmpty()) {
-        if (!q.exec(sql))
-            throw Error::deSql(q.lastError());
-        return;
-    }
-    if (!q.prepare(sql))
-        throw Error::deSql(q.lastError());
-    for (const QVariant &v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
+    EjecutarConValores(db, sql, {});
 }
 
-void tomarCandado(QSqlDatabase db, const CargaCatalogo &carga)
+void tomarCandado(const QSqlDatabase &db, const CargaCatalogo &carga)
 {
-    ejecutar(db, QStringLiteral("select dbo.carga_candado(?)"), {carga.tabla});
+    EjecutarConValores(db, QStringLiteral("select dbo.carga_candado(:tabla)"), {{QStringLiteral("tabla"), carga.tabla}});
 }
 
 // The columns of the party loads that the wizard leaves alone.
@@ -204,7 +192,7 @@ qint64 EjecutarCarga(QSqlDatabase db, const CargaCatalogo &carga, const Asistent
             if (avance)
                 avance(hechas, total, QStringLiteral("Cargando renglones de la hoja"));
         });
-    if (carga.cuando != CargaCatalogo::Fusion::ConFilas || escritas > 0) {
+    if (!carga.fusion.isEmpty() && (carga.cuando != CargaCatalogo::Fusion::ConFilas || escritas > 0)) {
         if (avance)
             avance(0, 0, QStringLiteral("Procesando la carga"));
         ejecutar(db, carga.fusion);

@@ -39,7 +39,7 @@ struct CargaCatalogo {
     QString tabla;               // the staging table the rows go into; its name is the lock's
     QString campokey;            // a key the wizard numbers from the table's counter; empty: none
     QStringList noObligatorios;  // columns the wizard never fills from the sheet
-    QString fusion;              // the merge ("call dbo.carga_materiales()")
+    QString fusion;              // the merge ("call dbo.carga_materiales()"); empty: the rows stay staged
     Fusion cuando = Fusion::TrasCargar;
     QStringList despues;         // follow-up statements in the same transaction
     // The error list of the last load: its select, and the captions of its columns

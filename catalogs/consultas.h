@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/textossql.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -10,5 +12,11 @@ namespace wexa::catalogos {
 // Runs a statement of a dialog with its `:name` parameters taken from `valores` (names without
 // regard to case; a missing one is null). Answers the first column of the first row, if any.
 QVariant EjecutarConValores(const QSqlDatabase &db, const QString &sql, const QVariantMap &valores);
+
+// A screen's declared texts (schema/textossql.h), shorter to write: `archivo` is the screen's
+// own __FILE__, `base` the base form's unit or empty.
+TextoSql Texto(const char *nombre, const char *sql);
+TextosPantalla::Datos Declaracion(const char *unidad, const char *clase, const char *titulo, const char *base,
+                                  const char *archivo, QList<TextoSql> textos);
 
 } // namespace wexa::catalogos

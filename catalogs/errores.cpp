@@ -2,6 +2,8 @@
 
 #include "app/data/connection.h"
 #include "app/export/exportargrid.h"
+#include "schema/textossql.h"
+#include "catalogs/formacatalogo.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -55,6 +57,7 @@ void ListaErroresCarga::verErrores()
 {
     qErrores.close();
     qErrores.open();
+    AjustarColumnas(Grid);
 }
 
 void ListaErroresCarga::exportarErrores()
@@ -69,6 +72,23 @@ void ListaErroresCarga::exportarErrores()
 using wexa::catalogos::ListaErroresCarga;
 
 namespace {
+
+// The error lists' texts, declared with each dialog.
+wexa::TextosPantalla::Datos declaracion(const char *unidad, const char *clase, const char *titulo,
+                                        const wexa::catalogos::CargaCatalogo &carga)
+{
+    return {QString::fromUtf8(unidad), QString::fromUtf8(clase), QString::fromUtf8(titulo), {}, QStringLiteral(__FILE__),
+            {wexa::TextoSql{QStringLiteral("qErrores"), carga.errores, {}, false}}};
+}
+
+const wexa::TextosPantalla SqlProveedores{
+    declaracion("FrmErrorproveedor", "TFrmErrorproveedor", "Errores", wexa::catalogos::CargaProveedores())};
+const wexa::TextosPantalla SqlClientes{
+    declaracion("frmClientesErrores", "TfrmClientesErrores", "Error Clientes", wexa::catalogos::CargaClientes())};
+const wexa::TextosPantalla SqlAgentes{
+    declaracion("frmAgentesErrores", "TfrmAgentesErrores", "Errores", wexa::catalogos::CargaAgentes())};
+const wexa::TextosPantalla SqlActivos{
+    declaracion("FrmErroresAF", "TFrmErroresAF", "Errores AF", wexa::catalogos::CargaActivos())};
 
 void colocar(wexa::Pantalla *p, ListaErroresCarga *lista)
 {

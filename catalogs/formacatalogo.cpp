@@ -10,6 +10,8 @@
 #include "catalogs/eventos.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlError>
@@ -207,6 +209,22 @@ QString Revisar(Dataset &registro, const Revision &revision)
     return textos.isEmpty() ? QString() : revision.encabezado + textos;
 }
 
+void AjustarColumnas(DataGrid *grid)
+{
+    QTableView *vista = grid->tableView();
+    QHeaderView *cabecera = vista->horizontalHeader();
+    QList<const GridColumn *> visibles;
+    for (const GridColumn &c : grid->columns())
+        if (c.visible)
+            visibles << &c;
+    for (int k = 0; k < grid->model()->columnCount(); ++k) {
+        if (k < visibles.size() && visibles.at(k)->width > 0)
+            continue;
+        vista->resizeColumnToContents(k);
+        cabecera->resizeSection(k, std::clamp(cabecera->sectionSize(k) + 8, 60, 360));
+    }
+}
+
 void EjecutarConRegistro(Dataset &registro, const QString &sql)
 {
     ejecutar(registro, sql);
@@ -371,6 +389,9 @@ void FormaCatalogo::abrir()
         catalogo_.open();
         if (detalle_)
             detalle_->open();
+        AjustarColumnas(cxGrid1);
+        if (GridDetalle)
+            AjustarColumnas(GridDetalle);
     });
 }
 

@@ -87,6 +87,10 @@ private:
 // rules, or empty when none fails.
 QString Revisar(Dataset &registro, const Revision &revision);
 
+// Fits the grid's columns without a width of their own to their captions and the rows read,
+// within a sensible width.
+void AjustarColumnas(DataGrid *grid);
+
 // Runs a statement with the record's values bound to its `:campo` (and `:old_campo`)
 // parameters, on the record's connection and inside whatever transaction is open there.
 void EjecutarConRegistro(Dataset &registro, const QString &sql);

@@ -1,31 +1,17 @@
 #include "catalogs/pequenos.h"
 
+#include "catalogs/consultas.h"
+
 using namespace wexa::catalogos;
 
-namespace {
-
-wexa::TextoSql texto(const char *nombre, const char *sql)
-{
-    return {QString::fromUtf8(nombre), QString::fromUtf8(sql), {}, false};
-}
-
-wexa::TextosPantalla::Datos pantalla(const char *unidad, const char *clase, const char *titulo, const char *base,
-                                     QList<wexa::TextoSql> textos)
-{
-    return {QString::fromUtf8(unidad), QString::fromUtf8(clase), QString::fromUtf8(titulo), QString::fromUtf8(base),
-            QStringLiteral(__FILE__), std::move(textos)};
-}
-
-} // namespace
-
 // Categories: the months a temporary import may stay.
-const wexa::TextosPantalla TfrmCatCategorias::Sql{pantalla(
-    "CatCategorias", "TfrmCatCategorias", "Catalogo de categorias", "CatGen",
-    {texto("qCatalogo", "select * from categorias"),
-     texto("UpdateSQL1.insert", "insert into categorias (categoria, descripcion, meses) values (:categoria, :descripcion, :meses)"),
-     texto("UpdateSQL1.modify", "update categorias set categoria = :categoria, descripcion = :descripcion, meses = :meses"
+const wexa::TextosPantalla TfrmCatCategorias::Sql{Declaracion(
+    "CatCategorias", "TfrmCatCategorias", "Catalogo de categorias", "CatGen", __FILE__,
+    {Texto("qCatalogo", "select * from categorias"),
+     Texto("UpdateSQL1.insert", "insert into categorias (categoria, descripcion, meses) values (:categoria, :descripcion, :meses)"),
+     Texto("UpdateSQL1.modify", "update categorias set categoria = :categoria, descripcion = :descripcion, meses = :meses"
                                 " where categoria = :old_categoria"),
-     texto("UpdateSQL1.delete", "delete from categorias where categoria = :old_categoria")})};
+     Texto("UpdateSQL1.delete", "delete from categorias where categoria = :old_categoria")})};
 
 TfrmCatCategorias::TfrmCatCategorias(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatGen(entorno,
@@ -41,14 +27,14 @@ TfrmCatCategorias::TfrmCatCategorias(const wexa::EntornoPantalla &entorno, QWidg
 }
 
 // Submanufacturers: all five fields are required, the authorisation date included.
-const wexa::TextosPantalla TfrmCatSubMaquila::Sql{pantalla(
-    "CatSubMaquila", "TfrmCatSubMaquila", "Submaquilas", "CatGen",
-    {texto("qCatalogo", "select * from transformadores order by clave"),
-     texto("UpdateSQL1.insert", "insert into transformadores (clave, nombre, domicilio, numoficio, fecha)"
+const wexa::TextosPantalla TfrmCatSubMaquila::Sql{Declaracion(
+    "CatSubMaquila", "TfrmCatSubMaquila", "Submaquilas", "CatGen", __FILE__,
+    {Texto("qCatalogo", "select * from transformadores order by clave"),
+     Texto("UpdateSQL1.insert", "insert into transformadores (clave, nombre, domicilio, numoficio, fecha)"
                                 " values (:clave, :nombre, :domicilio, :numoficio, :fecha)"),
-     texto("UpdateSQL1.modify", "update transformadores set clave = :clave, nombre = :nombre, domicilio = :domicilio,"
+     Texto("UpdateSQL1.modify", "update transformadores set clave = :clave, nombre = :nombre, domicilio = :domicilio,"
                                 " numoficio = :numoficio, fecha = :fecha where clave = :old_clave"),
-     texto("UpdateSQL1.delete", "delete from transformadores where clave = :old_clave")})};
+     Texto("UpdateSQL1.delete", "delete from transformadores where clave = :old_clave")})};
 
 TfrmCatSubMaquila::TfrmCatSubMaquila(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatGen(entorno,
@@ -67,9 +53,9 @@ TfrmCatSubMaquila::TfrmCatSubMaquila(const wexa::EntornoPantalla &entorno, QWidg
 }
 
 // Divisions and warehouses: a new one takes its key before the user types.
-const wexa::TextosPantalla TfrmCatalogoDACPlantas::Sql{pantalla(
-    "CatalogoDACPlantas", "TfrmCatalogoDACPlantas", "Catalogo Divisiones", "CatalogoDAC",
-    {texto("qMaster", "select * from almacen")})};
+const wexa::TextosPantalla TfrmCatalogoDACPlantas::Sql{Declaracion(
+    "CatalogoDACPlantas", "TfrmCatalogoDACPlantas", "Catalogo Divisiones", "CatalogoDAC", __FILE__,
+    {Texto("qMaster", "select * from almacen")})};
 
 TfrmCatalogoDACPlantas::TfrmCatalogoDACPlantas(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatalogoDAC(entorno,
@@ -89,10 +75,10 @@ TfrmCatalogoDACPlantas::TfrmCatalogoDACPlantas(const wexa::EntornoPantalla &ento
 
 // Material types: a type's name is its key, so a name already there is refused (the count
 // takes in the row itself, as it always did).
-const wexa::TextosPantalla TfrmCatalogoTipoMaterial::Sql{pantalla(
-    "CatalogoTipoMaterial", "TfrmCatalogoTipoMaterial", "Catálogo de tipos de material", "CatalogoDAC",
-    {texto("qMaster", "select * from tipomaterial"),
-     texto("qExiste", "select count(*) from tipomaterial where tipomaterial = :tipomaterial")})};
+const wexa::TextosPantalla TfrmCatalogoTipoMaterial::Sql{Declaracion(
+    "CatalogoTipoMaterial", "TfrmCatalogoTipoMaterial", "Catálogo de tipos de material", "CatalogoDAC", __FILE__,
+    {Texto("qMaster", "select * from tipomaterial"),
+     Texto("qExiste", "select count(*) from tipomaterial where tipomaterial = :tipomaterial")})};
 
 TfrmCatalogoTipoMaterial::TfrmCatalogoTipoMaterial(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatalogoDAC(entorno,
@@ -109,9 +95,9 @@ TfrmCatalogoTipoMaterial::TfrmCatalogoTipoMaterial(const wexa::EntornoPantalla &
     setObjectName(QStringLiteral("frmCatalogoTipoMaterial"));
 }
 
-const wexa::TextosPantalla TfrmCatalogoFraccionesSensibles::Sql{pantalla(
-    "CatalogoFraccionesSensibles", "TfrmCatalogoFraccionesSensibles", "Catálogo de fracciones sensibles", "CatalogoDAC",
-    {texto("qMaster", "select fraccion_key, desde, fraccion, meses from fracciones_sensibles order by fraccion, desde")})};
+const wexa::TextosPantalla TfrmCatalogoFraccionesSensibles::Sql{Declaracion(
+    "CatalogoFraccionesSensibles", "TfrmCatalogoFraccionesSensibles", "Catálogo de fracciones sensibles", "CatalogoDAC", __FILE__,
+    {Texto("qMaster", "select fraccion_key, desde, fraccion, meses from fracciones_sensibles order by fraccion, desde")})};
 
 TfrmCatalogoFraccionesSensibles::TfrmCatalogoFraccionesSensibles(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatalogoDAC(entorno,
@@ -129,9 +115,9 @@ TfrmCatalogoFraccionesSensibles::TfrmCatalogoFraccionesSensibles(const wexa::Ent
 }
 
 // Units, in the numeric order of their alias.
-const wexa::TextosPantalla TfrmCatalogoDACUnidades::Sql{pantalla(
-    "CatalogoDACUnidades", "TfrmCatalogoDACUnidades", "Catalogo de Unidades", "CatalogoDAC",
-    {texto("qMaster", "select * from unidad order by cast(alias as integer)")})};
+const wexa::TextosPantalla TfrmCatalogoDACUnidades::Sql{Declaracion(
+    "CatalogoDACUnidades", "TfrmCatalogoDACUnidades", "Catalogo de Unidades", "CatalogoDAC", __FILE__,
+    {Texto("qMaster", "select * from unidad order by cast(alias as integer)")})};
 
 TfrmCatalogoDACUnidades::TfrmCatalogoDACUnidades(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatalogoDAC(entorno,
@@ -147,9 +133,9 @@ TfrmCatalogoDACUnidades::TfrmCatalogoDACUnidades(const wexa::EntornoPantalla &en
     setObjectName(QStringLiteral("frmCatalogoDACUnidades"));
 }
 
-const wexa::TextosPantalla TfrmCatalogoDACDIRPLANTAS::Sql{pantalla(
-    "CatalogoDACDIRPLANTAS", "TfrmCatalogoDACDIRPLANTAS", "Catalogo de Plantas", "CatalogoDAC",
-    {texto("qMaster", "select * from plantas")})};
+const wexa::TextosPantalla TfrmCatalogoDACDIRPLANTAS::Sql{Declaracion(
+    "CatalogoDACDIRPLANTAS", "TfrmCatalogoDACDIRPLANTAS", "Catalogo de Plantas", "CatalogoDAC", __FILE__,
+    {Texto("qMaster", "select * from plantas")})};
 
 TfrmCatalogoDACDIRPLANTAS::TfrmCatalogoDACDIRPLANTAS(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatalogoDAC(entorno,

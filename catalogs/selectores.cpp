@@ -2,6 +2,8 @@
 
 #include "app/data/connection.h"
 #include "app/look/wexadialogs.h"
+#include "catalogs/consultas.h"
+#include "catalogs/formacatalogo.h"
 
 #include <QAbstractItemView>
 #include <QFormLayout>
@@ -10,19 +12,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+using wexa::catalogos::Declaracion;
+using wexa::catalogos::Texto;
+
 namespace {
-
-wexa::TextoSql texto(const char *nombre, const char *sql)
-{
-    return {QString::fromUtf8(nombre), QString::fromUtf8(sql), {}, false};
-}
-
-wexa::TextosPantalla::Datos pantalla(const char *unidad, const char *clase, const char *titulo,
-                                     QList<wexa::TextoSql> textos)
-{
-    return {QString::fromUtf8(unidad), QString::fromUtf8(clase), QString::fromUtf8(titulo), {},
-            QStringLiteral(__FILE__), std::move(textos)};
-}
 
 wexa::GridColumn columna(const char *campo, const char *titulo)
 {
@@ -107,6 +100,7 @@ void TSelectorCatalogo::reabrir()
         return;
     lista_->close();
     lista_->open();
+    wexa::catalogos::AjustarColumnas(cxGrid1);
     if (Localizar && listarClaves_) {
         // The codes of the same list, read with it.
         lista_->fetchAll();
@@ -141,9 +135,9 @@ void TSelectorCatalogo::showEvent(QShowEvent *event)
 
 // ---------------------------------------------------------------------------------------------
 
-const wexa::TextosPantalla TRawMaterials::Sql{pantalla(
-    "RawMaterials", "TRawMaterials", "Materiales",
-    {texto("Query1", "select distinct clave, descripcion, unidad, unidadt, fraccion from material where tipo = 'MAT'"
+const wexa::TextosPantalla TRawMaterials::Sql{Declaracion(
+    "RawMaterials", "TRawMaterials", "Materiales", "", __FILE__,
+    {Texto("Query1", "select distinct clave, descripcion, unidad, unidadt, fraccion from material where tipo = 'MAT'"
                      " order by clave")})};
 
 TRawMaterials::TRawMaterials(const wexa::EntornoPantalla &entorno, QWidget *owner)
@@ -157,8 +151,8 @@ TRawMaterials::TRawMaterials(const wexa::EntornoPantalla &entorno, QWidget *owne
     botonesAceptarCancelar();
 }
 
-const wexa::TextosPantalla TfrmCProvedores::Sql{pantalla(
-    "CProvedores", "TfrmCProvedores", "Proveedores", {texto("Query1", "select clave, nombre from proveedores order by clave")})};
+const wexa::TextosPantalla TfrmCProvedores::Sql{Declaracion(
+    "CProvedores", "TfrmCProvedores", "Proveedores", "", __FILE__, {Texto("Query1", "select clave, nombre from proveedores order by clave")})};
 
 TfrmCProvedores::TfrmCProvedores(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TSelectorCatalogo(entorno, QStringLiteral("Proveedores"), QStringLiteral("Seleccione un Proveedor"), true, true, owner),
@@ -169,9 +163,9 @@ TfrmCProvedores::TfrmCProvedores(const wexa::EntornoPantalla &entorno, QWidget *
     botonesAceptarCancelar();
 }
 
-const wexa::TextosPantalla TfrmCProductos::Sql{pantalla(
-    "CProductos", "TfrmCProductos", "Catalogo de Productos.",
-    {texto("Query1", "select distinct clave, descripcion, fraccion, unidad from psalidas order by clave")})};
+const wexa::TextosPantalla TfrmCProductos::Sql{Declaracion(
+    "CProductos", "TfrmCProductos", "Catalogo de Productos.", "", __FILE__,
+    {Texto("Query1", "select distinct clave, descripcion, fraccion, unidad from psalidas order by clave")})};
 
 TfrmCProductos::TfrmCProductos(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TSelectorCatalogo(entorno, QStringLiteral("Catalogo de Productos."), QStringLiteral("Productos de Exportacion"), true,
@@ -186,9 +180,9 @@ TfrmCProductos::TfrmCProductos(const wexa::EntornoPantalla &entorno, QWidget *ow
     botonesAceptarCancelar();
 }
 
-const wexa::TextosPantalla TBuscarProductofrm::Sql{pantalla(
-    "BuscarProducto", "TBuscarProductofrm", "Buscar Producto",
-    {texto("qProductos", "select * from productos order by cve_producto desc")})};
+const wexa::TextosPantalla TBuscarProductofrm::Sql{Declaracion(
+    "BuscarProducto", "TBuscarProductofrm", "Buscar Producto", "", __FILE__,
+    {Texto("qProductos", "select * from productos order by cve_producto desc")})};
 
 TBuscarProductofrm::TBuscarProductofrm(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TSelectorCatalogo(entorno, QStringLiteral("Buscar Producto"), QStringLiteral("Productos"), false, false, owner),

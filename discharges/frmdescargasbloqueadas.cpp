@@ -5,6 +5,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
+#include "discharges/listadocumentos.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -122,7 +123,7 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
     filaLista->addWidget(Limpiar);
     filaLista->addWidget(InsertarTodos);
     izquierda->addLayout(filaLista);
-    Lista = new QListWidget(contenido());
+    Lista = new ListaDocumentos(contenido());
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setMaximumWidth(260);
     izquierda->addWidget(Lista, 1);
@@ -170,36 +171,22 @@ void TfrmDescargasBloqueadas::ActivarDocumentos()
 
 void TfrmDescargasBloqueadas::Mover(int fila)
 {
-    if (!qDocumentos.isActive() || fila < 0 || fila >= qDocumentos.recordCount())
-        return;
-    Lista->addItem(qDocumentos.valueAt(fila, qDocumentos.field(QStringLiteral("DOCUMENTO")).index()).toString());
+    Lista->agregarFila(qDocumentos, QStringLiteral("DOCUMENTO"), fila);
 }
 
 void TfrmDescargasBloqueadas::InsertarTodosDocumentos()
 {
-    if (!qDocumentos.isActive())
-        return;
-    qDocumentos.fetchAll();
-    const int k = qDocumentos.field(QStringLiteral("DOCUMENTO")).index();
-    for (int fila = 0; fila < qDocumentos.recordCount(); ++fila)
-        Lista->addItem(qDocumentos.valueAt(fila, k).toString());
+    Lista->agregarTodos(qDocumentos, QStringLiteral("DOCUMENTO"));
 }
 
 QStringList TfrmDescargasBloqueadas::documentos() const
 {
-    QStringList lista;
-    for (int i = 0; i < Lista->count(); ++i)
-        lista << Lista->item(i)->text();
-    return lista;
+    return Lista->documentos();
 }
 
 void TfrmDescargasBloqueadas::llamar(const QString &nombre, const QList<std::pair<QString, QVariant>> &valores)
 {
-    wexa::Dataset sp(&conexion());
-    sp.setSql(Sql[nombre]);
-    for (const auto &[parametro, valor] : valores)
-        sp.setParam(parametro, valor);
-    sp.execSql();
+    EjecutarTexto(&conexion(), Sql[nombre], valores);
 }
 
 void TfrmDescargasBloqueadas::Bloquear()

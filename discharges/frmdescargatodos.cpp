@@ -98,8 +98,8 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     GridErrores->setDataSource(&dsErrores);
     GridErrores->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO"), 150},
                              {QStringLiteral("fecha"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
-                             {QStringLiteral("mensaje"), QStringLiteral("MENSAJE"), 380},
-                             {QStringLiteral("DOCUMENTO EXPORTACION"), QStringLiteral("DOCUMENTO EXPORTACION"), 150},
+                             {QStringLiteral("mensaje"), QStringLiteral("MENSAJE"), 300},
+                             {QStringLiteral("DOCUMENTO EXPORTACION"), QStringLiteral("DOCUMENTO EXPORTACION"), 190},
                              {QStringLiteral("PRODUCTO"), QStringLiteral("PRODUCTO"), 120},
                              {QStringLiteral("IMPORTACION"), QStringLiteral("IMPORTACION"), 150},
                              {QStringLiteral("MATERIAL"), QStringLiteral("MATERIAL"), 120}});

@@ -2,9 +2,15 @@
 
 #include "app/shell/screenregistry.h"
 #include "reports/catalogos.h"
+#include "reports/clientes.h"
 #include "reports/consultasdescarga.h"
 #include "reports/cubosdescarga.h"
+#include "reports/cubosoperaciones.h"
+#include "reports/declaraciones.h"
 #include "reports/descargasperiodo.h"
+#include "reports/historias.h"
+#include "reports/trazo.h"
+#include "reports/validacionentradas.h"
 
 void RegistrarPantallasInformes()
 {
@@ -13,4 +19,30 @@ void RegistrarPantallasInformes()
     RegistrarPantalla<TfrmInformeDesperdicios>(QStringLiteral("TfrmInformeDesperdicios"));
     RegistrarPantalla<TfrmConsultasAlmacenDesperdicio>(QStringLiteral("TfrmConsultasAlmacenDesperdicio"));
     RegistrarPantalla<TfrmInformeCBA24DesperdicosMermas>(QStringLiteral("TfrmInformeCBA24DesperdicosMermas"));
+    RegistrarPantalla<TfrmInformeHistoriaDescargas>(QStringLiteral("TfrmInformeHistoriaDescargas"));
+    RegistrarPantalla<TfrmInformeHistoriaDescargasSalidas>(QStringLiteral("TfrmInformeHistoriaDescargasSalidas"));
+    RegistrarPantalla<TfrmInformematerialesutilizados>(QStringLiteral("TfrmInformematerialesutilizados"));
+    RegistrarPantalla<TfrmInformeA24StatusDescarga>(QStringLiteral("TfrmInformeA24StatusDescarga"));
+    RegistrarPantalla<TfrmInformeA24DescargosV2>(QStringLiteral("TfrmInformeA24DescargosV2"));
+    RegistrarPantalla<TfrmInformeDescargadesperdicios>(QStringLiteral("TfrmInformeDescargadesperdicios"));
+    RegistrarPantalla<TfrmInformeA24FormatoSAT>(QStringLiteral("TfrmInformeA24FormatoSAT"));
+    RegistrarPantalla<TfrmInformeImportaconesFSAT>(QStringLiteral("TfrmInformeImportaconesFSAT"));
+    RegistrarPantalla<TfrmInformeA24Trazo>(QStringLiteral("TfrmInformeA24Trazo"));
+    RegistrarPantalla<TfrmInformeTrazoReport>(QStringLiteral("TfrmInformeTrazoReport"));
+    RegistrarPantalla<TfrmConsultasDescargas>(QStringLiteral("TfrmConsultasDescargas"));
+    RegistrarPantalla<TfrmConsultasDescarga>(QStringLiteral("TfrmConsultasDescarga"));
+    RegistrarPantalla<TfrmDescargaFacturas>(QStringLiteral("TfrmDescargaFacturas"));
+    RegistrarPantalla<TfrmInformeCBA24DescargaImportacion>(QStringLiteral("TfrmInformeCBA24DescargaImportacion"));
+    RegistrarPantalla<TfrmInformeCBA24DescargaExportacion>(QStringLiteral("TfrmInformeCBA24DescargaExportacion"));
+    RegistrarPantalla<TfrmInformeCBA24Productos>(QStringLiteral("TfrmInformeCBA24Productos"));
+    RegistrarPantalla<TfrmInformeCBA24Insumos>(QStringLiteral("TfrmInformeCBA24Insumos"));
+    RegistrarPantalla<TfrmInformeMaterialesSinEstructura>(QStringLiteral("TfrmInformeMaterialesSinEstructura"));
+    RegistrarPantalla<TfrmInformeA2>(QStringLiteral("TfrmInformeA2"));
+    RegistrarPantalla<TfrmInformeA4>(QStringLiteral("TfrmInformeA4"));
+    RegistrarPantalla<TfrmInformeA3>(QStringLiteral("TfrmInformeA3"));
+    RegistrarPantalla<TfrmInformeA5>(QStringLiteral("TfrmInformeA5"));
+    RegistrarPantalla<TfrmValidacionAlmacenEntradas>(QStringLiteral("TfrmValidacionAlmacenEntradas"));
+    RegistrarPantalla<TfrmInformeA24Rectificaciones>(QStringLiteral("TfrmInformeA24Rectificaciones"));
+    RegistrarPantalla<TfrmInformeA24Vencimientos>(QStringLiteral("TfrmInformeA24Vencimientos"));
+    RegistrarPantalla<TfrmInformeA24Permisos>(QStringLiteral("TfrmInformeA24Permisos"));
 }

@@ -57,6 +57,9 @@ void Usuario::revisar()
             return;
         }
         archivo->selectFile(nombre);
+        // As the user types the name.
+        if (auto *edit = archivo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(nombre);
         static_cast<QDialog *>(archivo)->accept();
         return;
     }

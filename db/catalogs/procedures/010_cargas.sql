@@ -5,101 +5,140 @@
 -- that the catalogue already has is left as the catalogue holds it.
 
 -- Unit codes and aliases, each known text once (a code before an alias), for the loads' joins.
+-- Units and division codes are plain letters and digits: they are matched in upper case under a
+-- deterministic collation, which a load of many rows hashes cheaply (codes of materials and
+-- products keep the case-insensitive comparison of the catalogue).
 create or replace function dbo.carga_unidades()
-returns table (texto varchar(5), cve_unidad varchar(5))
+returns table (texto text, cve_unidad varchar(5))
 language sql stable
 set search_path = dbo, public, pg_temp
 as $$
     select distinct on (m.texto) m.texto, m.cve_unidad
-      from (select u.cve_unidad as texto, u.cve_unidad, 0 as orden from dbo.unidad u
+      from (select upper(rtrim(u.cve_unidad) collate "C") as texto, u.cve_unidad, 0 as orden from dbo.unidad u
             union all
-            select u.alias, u.cve_unidad, 1 from dbo.unidad u where coalesce(u.alias, '') <> '') m
+            select upper(rtrim(u.alias) collate "C"), u.cve_unidad, 1 from dbo.unidad u where coalesce(length(u.alias), 0) > 0) m
      order by m.texto, m.orden, m.cve_unidad
 $$;
 
+-- Divisions and warehouses by their code, the same way.
+create or replace function dbo.carga_almacenes()
+returns table (texto text, almacenkey bigint)
+language sql stable
+set search_path = dbo, public, pg_temp
+as $$
+    select distinct on (upper(rtrim(a.almacen) collate "C")) upper(rtrim(a.almacen) collate "C"), a.almacenkey
+      from dbo.almacen a
+     where coalesce(length(a.almacen), 0) > 0
+     order by upper(rtrim(a.almacen) collate "C"), a.almacenkey
+$$;
+
+-- The plans are simple and the rows many: no JIT, and room to sort the sheet in memory.
 create or replace procedure dbo.carga_materiales()
 language plpgsql
 set search_path = dbo, public, pg_temp
+set jit = off
+set work_mem = '64MB'
 as $$
 declare
     v_nuevos integer;
     v_primera bigint;
+    v_columna text;
+    v_usada boolean;
+    v_unidad text;
 begin
     perform dbo.carga_candado('cargamaterial');
     delete from dbo.ecargamaterial;
+    -- The staging table was just filled: its size, for the plans below.
+    analyze dbo.cargamaterial (cargamaterialkey);
 
-    drop table if exists pg_temp.carga_material_revisada;
+    if to_regclass('pg_temp.carga_material_revisada') is not null then
+        drop table pg_temp.carga_material_revisada;
+    end if;
+    -- Every staged row with what the catalogues say of it and, when refused, its reasons in a
+    -- fixed order.
     create temp table carga_material_revisada on commit drop as
-    select c.*, uc.cve_unidad as unidad_catalogo, ut.cve_unidad as unidadt_catalogo, a.almacenkey as almacen_catalogo,
-           count(*) over (partition by c.clavematerial) as veces,
-           exists (select 1 from dbo.material m where m.clave = c.clavematerial) as existe
-      from dbo.cargamaterial c
-      left join dbo.carga_unidades() uc on uc.texto = c.unidadcomercial
-      left join dbo.carga_unidades() ut on ut.texto = c.unidadtarifa
-      left join lateral (select a.almacenkey from dbo.almacen a where a.almacen = c.division
-                          order by a.almacenkey limit 1) a on true;
+    select r.*,
+           concat_ws(', ',
+               case when coalesce(length(r.clavematerial), 0) = 0 then 'FALTA LA CLAVE DEL MATERIAL' end,
+               case when coalesce(length(r.clavematerial), 0) > 0 and r.veces > 1 then 'CLAVE DUPLICADA EN LA HOJA' end,
+               case when coalesce(length(r.descripcioncomercial), 0) = 0 then 'FALTA LA DESCRIPCION' end,
+               case when coalesce(length(r.fraccion), 0) = 0 then 'FALTA LA FRACCION' end,
+               case when r.unidad_catalogo is null then 'UNIDAD COMERCIAL NO VALIDA: ' || coalesce(r.unidadcomercial, '') end,
+               case when r.unidadt_catalogo is null then 'UNIDAD TARIFA NO VALIDA: ' || coalesce(r.unidadtarifa, '') end,
+               case when coalesce(length(r.division), 0) > 0 and r.almacen_catalogo is null
+                    then 'DIVISION / ALMACEN NO EXISTE: ' || r.division end,
+               case when coalesce(length(r.tipom), 0) > 0 and upper(r.tipom collate "C") not in ('NACIONAL', 'IMPORTADO')
+                    then 'TIPO NACIONAL / IMPORTADO NO VALIDO: ' || r.tipom end) as error
+      from (select c.cargamaterialkey, c.clavematerial, c.clavematerialproveedor, c.descripcioncomercial,
+                   c.unidadcomercial, c.unidadtarifa, c.fraccion, c.marca, c.modelo, c.numeroserie, c.division, c.tipom,
+                   c.kg, c.gr, c.ml, c.mcua, c.mcub, c.pza, c.lt, c.par, c.mi, c.jgo, c.ton, c.bar, c.grn, c.dece,
+                   c.cien, c.doce, c.caja, c.botella,
+                   uc.cve_unidad as unidad_catalogo, ut.cve_unidad as unidadt_catalogo, a.almacenkey as almacen_catalogo,
+                   count(*) over (partition by c.clavematerial) as veces,
+                   exists (select 1 from dbo.material m where m.clave = c.clavematerial) as existe
+              from dbo.cargamaterial c
+              left join dbo.carga_unidades() uc on uc.texto = upper(c.unidadcomercial collate "C")
+              left join dbo.carga_unidades() ut on ut.texto = upper(c.unidadtarifa collate "C")
+              left join dbo.carga_almacenes() a on a.texto = upper(c.division collate "C")) r;
 
-    -- One error row per refused staged row, its reasons in a fixed order.
     insert into dbo.ecargamaterial (cargamaterialkey, error)
-    select r.cargamaterialkey, r.error
-      from (select c.cargamaterialkey,
-                   concat_ws(', ',
-                       case when coalesce(c.clavematerial, '') = '' then 'FALTA LA CLAVE DEL MATERIAL' end,
-                       case when coalesce(c.clavematerial, '') <> '' and c.veces > 1 then 'CLAVE DUPLICADA EN LA HOJA' end,
-                       case when coalesce(c.descripcioncomercial, '') = '' then 'FALTA LA DESCRIPCION' end,
-                       case when coalesce(c.fraccion, '') = '' then 'FALTA LA FRACCION' end,
-                       case when c.unidad_catalogo is null
-                            then 'UNIDAD COMERCIAL NO VALIDA: ' || coalesce(c.unidadcomercial, '') end,
-                       case when c.unidadt_catalogo is null
-                            then 'UNIDAD TARIFA NO VALIDA: ' || coalesce(c.unidadtarifa, '') end,
-                       case when coalesce(c.division, '') <> '' and c.almacen_catalogo is null
-                            then 'DIVISION / ALMACEN NO EXISTE: ' || c.division end,
-                       case when coalesce(c.tipom, '') <> '' and upper(c.tipom) not in ('NACIONAL', 'IMPORTADO')
-                            then 'TIPO NACIONAL / IMPORTADO NO VALIDO: ' || c.tipom end) as error
-              from carga_material_revisada c) r
-     where r.error <> '';
+    select c.cargamaterialkey, c.error from carga_material_revisada c where c.error <> '';
 
-    select count(*) into v_nuevos
-      from carga_material_revisada c
-     where not c.existe
-       and not exists (select 1 from dbo.ecargamaterial e where e.cargamaterialkey = c.cargamaterialkey);
+    select count(*) into v_nuevos from carga_material_revisada c where c.error = '' and not c.existe;
     if v_nuevos = 0 then
         return;
     end if;
     v_primera := dbo.generador_bloque('material', 'materialkey', v_nuevos);
 
-    with aceptados as (
-        select c.*, v_primera - 1 + row_number() over (order by c.clavematerial, c.cargamaterialkey) as materialkey
-          from carga_material_revisada c
-         where not c.existe
-           and not exists (select 1 from dbo.ecargamaterial e where e.cargamaterialkey = c.cargamaterialkey)
-    ), nuevos as (
-        insert into dbo.material (materialkey, clave, claveproveedor, descripcion, fraccion, unidad, unidadt,
-                                  tipomaterial, tipo, tipom, almacenkey, marca, modelo, numero_serie)
-        select a.materialkey, a.clavematerial, a.clavematerialproveedor, a.descripcioncomercial, a.fraccion,
-               a.unidad_catalogo, a.unidadt_catalogo, 'Pendiente Asignar', 'MAT',
-               coalesce(upper(nullif(a.tipom, '')), 'IMPORTADO'), a.almacen_catalogo, a.marca, a.modelo, a.numeroserie
-          from aceptados a
-        returning materialkey
-    )
-    -- The sheet's factors of each new material, one per unit column that holds one.
-    insert into dbo.factoresmp (materialkey, clave, unidad, unidadconvertir, factor)
-    select a.materialkey, left(a.clavematerial, 30), a.unidad_catalogo, coalesce(u.cve_unidad, f.unidad), f.factor
-      from aceptados a
-      join nuevos n on n.materialkey = a.materialkey
-     cross join lateral (values ('KG', a.kg), ('GR', a.gr), ('ML', a.ml), ('MCUA', a.mcua), ('MCUB', a.mcub),
-                                ('PZA', a.pza), ('LT', a.lt), ('PAR', a.par), ('MI', a.mi), ('JGO', a.jgo),
-                                ('TON', a.ton), ('BAR', a.bar), ('GRN', a.grn), ('DECE', a.dece), ('CIEN', a.cien),
-                                ('DOCE', a.doce), ('CAJA', a.caja), ('BOTELLA', a.botella)) f(unidad, factor)
-      left join dbo.carga_unidades() u on u.texto = f.unidad
-     where f.factor is not null and f.factor <> 0
-       and coalesce(u.cve_unidad, f.unidad) <> a.unidad_catalogo;
+    -- The new materials, keyed in the sheet's order.
+    if to_regclass('pg_temp.carga_material_aceptada') is not null then
+        drop table pg_temp.carga_material_aceptada;
+    end if;
+    create temp table carga_material_aceptada on commit drop as
+    select c.*, v_primera - 1 + row_number() over (order by c.cargamaterialkey) as materialkey
+      from carga_material_revisada c
+     where c.error = '' and not c.existe;
+    analyze carga_material_aceptada (materialkey);
+
+    insert into dbo.material (materialkey, clave, claveproveedor, descripcion, fraccion, unidad, unidadt,
+                              tipomaterial, tipo, tipom, almacenkey, marca, modelo, numero_serie)
+    select a.materialkey, a.clavematerial, a.clavematerialproveedor, a.descripcioncomercial, a.fraccion,
+           a.unidad_catalogo, a.unidadt_catalogo, 'Pendiente Asignar', 'MAT',
+           coalesce(upper(nullif(a.tipom collate "C", '')), 'IMPORTADO'), a.almacen_catalogo, a.marca, a.modelo,
+           a.numeroserie
+      from carga_material_aceptada a;
+
+    -- The sheet's factors of each new material: one per unit column that holds one other than the
+    -- material's own unit, its unit as the catalogue writes it (the column's name when it knows
+    -- none). Only the unit columns that the sheet fills are read.
+    for v_columna in
+        select f.columna
+          from unnest(array['kg', 'gr', 'ml', 'mcua', 'mcub', 'pza', 'lt', 'par', 'mi', 'jgo', 'ton', 'bar', 'grn',
+                            'dece', 'cien', 'doce', 'caja', 'botella']) with ordinality f(columna, n)
+         order by f.n
+    loop
+        execute format('select exists (select 1 from carga_material_aceptada where %I <> 0)', v_columna) into v_usada;
+        if not v_usada then
+            continue;
+        end if;
+        select coalesce(u.cve_unidad, upper(v_columna)) into v_unidad
+          from (select upper(v_columna) collate "C" as texto) f
+          left join dbo.carga_unidades() u on u.texto = f.texto;
+        execute format(
+            'insert into dbo.factoresmp (materialkey, clave, unidad, unidadconvertir, factor)'
+            ' select a.materialkey, left(a.clavematerial, 30), a.unidad_catalogo, $1, a.%1$I'
+            '   from carga_material_aceptada a'
+            '  where a.%1$I <> 0 and rtrim(a.unidad_catalogo) collate "C" <> $1', v_columna)
+            using v_unidad;
+    end loop;
 end;
 $$;
 
 create or replace procedure dbo.carga_productos()
 language plpgsql
 set search_path = dbo, public, pg_temp
+set jit = off
+set work_mem = '64MB'
 as $$
 declare
     v_nuevos integer;
@@ -107,89 +146,104 @@ declare
 begin
     perform dbo.carga_candado('tmpproductos');
     delete from dbo.ecargaproducto;
+    analyze dbo.tmpproductos (tmpproductokey);
 
-    drop table if exists pg_temp.carga_producto_revisada;
+    if to_regclass('pg_temp.carga_producto_revisada') is not null then
+        drop table pg_temp.carga_producto_revisada;
+    end if;
     create temp table carga_producto_revisada on commit drop as
-    select t.*, u.cve_unidad as unidad_catalogo, a.almacenkey as almacen_catalogo,
-           count(*) over (partition by t.cve_producto) as veces,
-           exists (select 1 from dbo.productos p where p.cve_producto = t.cve_producto) as existe
-      from dbo.tmpproductos t
-      left join dbo.carga_unidades() u on u.texto = t.unidad
-      left join lateral (select a.almacenkey from dbo.almacen a where a.almacen = t.division
-                          order by a.almacenkey limit 1) a on true;
+    select r.*,
+           concat_ws(', ',
+               case when coalesce(length(r.cve_producto), 0) = 0 then 'FALTA LA CLAVE DEL PRODUCTO' end,
+               case when coalesce(length(r.cve_producto), 0) > 0 and r.veces > 1 then 'CLAVE DUPLICADA EN LA HOJA' end,
+               case when coalesce(length(r.nombre), 0) = 0 then 'FALTA LA DESCRIPCION' end,
+               case when r.unidad_catalogo is null then 'UNIDAD NO VALIDA: ' || coalesce(r.unidad, '') end,
+               case when coalesce(length(r.fraccion), 0) = 0 then 'FALTA LA FRACCION' end,
+               case when coalesce(length(r.division), 0) > 0 and r.almacen_catalogo is null
+                    then 'DIVISION / ALMACEN NO EXISTE: ' || r.division end) as error
+      from (select t.*, u.cve_unidad as unidad_catalogo, a.almacenkey as almacen_catalogo,
+                   count(*) over (partition by t.cve_producto) as veces,
+                   exists (select 1 from dbo.productos p where p.cve_producto = t.cve_producto) as existe
+              from dbo.tmpproductos t
+              left join dbo.carga_unidades() u on u.texto = upper(t.unidad collate "C")
+              left join dbo.carga_almacenes() a on a.texto = upper(t.division collate "C")) r;
 
     insert into dbo.ecargaproducto (cargaproductokey, error)
-    select r.tmpproductokey, r.error
-      from (select t.tmpproductokey,
-                   concat_ws(', ',
-                       case when coalesce(t.cve_producto, '') = '' then 'FALTA LA CLAVE DEL PRODUCTO' end,
-                       case when coalesce(t.cve_producto, '') <> '' and t.veces > 1 then 'CLAVE DUPLICADA EN LA HOJA' end,
-                       case when coalesce(t.nombre, '') = '' then 'FALTA LA DESCRIPCION' end,
-                       case when t.unidad_catalogo is null then 'UNIDAD NO VALIDA: ' || coalesce(t.unidad, '') end,
-                       case when coalesce(t.fraccion, '') = '' then 'FALTA LA FRACCION' end,
-                       case when coalesce(t.division, '') <> '' and t.almacen_catalogo is null
-                            then 'DIVISION / ALMACEN NO EXISTE: ' || t.division end) as error
-              from carga_producto_revisada t) r
-     where r.error <> '';
+    select t.tmpproductokey, t.error from carga_producto_revisada t where t.error <> '';
 
-    select count(*) into v_nuevos
-      from carga_producto_revisada t
-     where not t.existe
-       and not exists (select 1 from dbo.ecargaproducto e where e.cargaproductokey = t.tmpproductokey);
+    select count(*) into v_nuevos from carga_producto_revisada t where t.error = '' and not t.existe;
     if v_nuevos = 0 then
         return;
     end if;
     v_primera := dbo.generador_bloque('productos', 'productokey', v_nuevos);
     insert into dbo.productos (productokey, cve_producto, nombre, unidad, fraccion, cve_producto_cliente, almacenkey, auxiliar)
-    select v_primera - 1 + row_number() over (order by t.cve_producto, t.tmpproductokey), t.cve_producto, t.nombre,
+    select v_primera - 1 + row_number() over (order by t.tmpproductokey), t.cve_producto, t.nombre,
            t.unidad_catalogo, t.fraccion, t.cve_producto_cliente, t.almacen_catalogo, t.auxiliar
       from carga_producto_revisada t
-     where not t.existe
-       and not exists (select 1 from dbo.ecargaproducto e where e.cargaproductokey = t.tmpproductokey);
+     where t.error = '' and not t.existe;
 end;
 $$;
 
--- Suppliers: empty codes, codes the sheet repeats and empty tax ids are listed; the other rows
--- whose code is new are added with every address and contact column.
-create or replace procedure dbo.cargaproveedores()
+-- Suppliers and customers load alike: empty codes, codes the sheet repeats and empty tax ids
+-- are listed; the other rows whose code is new are added with the listed columns, keyed in code
+-- order. The names are the two procedures' below, never a user's.
+create or replace procedure dbo.carga_partes(p_carga text, p_llave text, p_errores text, p_catalogo text,
+                                             p_llave_catalogo text, p_columnas text[])
 language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 declare
     v_nuevos integer;
     v_primera bigint;
+    v_columnas text;
+    v_valores text;
 begin
-    perform dbo.carga_candado('tmpproveedores');
-    delete from dbo.ecargaproveedores;
-    insert into dbo.ecargaproveedores (tmpkey, error, clave)
-    select t.tmpproveedorkey, 'EXISTEN CLAVES VACIAS', '' from dbo.tmpproveedores t where coalesce(t.clave, '') = '';
-    insert into dbo.ecargaproveedores (tmpkey, error, clave)
-    select t.tmpproveedorkey, 'EXISTEN CLAVES DUPLICADAS', t.clave
-      from (select t.*, count(*) over (partition by t.clave) as veces from dbo.tmpproveedores t
-             where coalesce(t.clave, '') <> '') t
-     where t.veces > 1;
-    insert into dbo.ecargaproveedores (tmpkey, error, clave)
-    select t.tmpproveedorkey, 'EL ID FISCAL NO PUEDE IR VACIO', t.clave from dbo.tmpproveedores t
-     where coalesce(t.idfiscal, '') = '';
+    select string_agg(format('%I', c), ', '), string_agg(format('t.%I', c), ', ')
+      into v_columnas, v_valores
+      from unnest(p_columnas) c;
+    perform dbo.carga_candado(p_carga);
+    execute format('delete from dbo.%I', p_errores);
+    execute format($q$insert into dbo.%1$I (tmpkey, error, clave)
+                      select t.%3$I, 'EXISTEN CLAVES VACIAS', '' from dbo.%2$I t
+                       where coalesce(length(t.clave), 0) = 0$q$, p_errores, p_carga, p_llave);
+    execute format($q$insert into dbo.%1$I (tmpkey, error, clave)
+                      select t.%3$I, 'EXISTEN CLAVES DUPLICADAS', t.clave
+                        from (select t.*, count(*) over (partition by t.clave) as veces from dbo.%2$I t
+                               where coalesce(length(t.clave), 0) > 0) t
+                       where t.veces > 1$q$, p_errores, p_carga, p_llave);
+    execute format($q$insert into dbo.%1$I (tmpkey, error, clave)
+                      select t.%3$I, 'EL ID FISCAL NO PUEDE IR VACIO', t.clave from dbo.%2$I t
+                       where coalesce(length(t.idfiscal), 0) = 0$q$, p_errores, p_carga, p_llave);
 
-    select count(*) into v_nuevos from dbo.tmpproveedores t
-     where not exists (select 1 from dbo.ecargaproveedores e where e.tmpkey = t.tmpproveedorkey)
-       and not exists (select 1 from dbo.proveedores p where p.clave = t.clave);
+    execute format($q$select count(*) from dbo.%2$I t
+                       where not exists (select 1 from dbo.%1$I e where e.tmpkey = t.%3$I)
+                         and not exists (select 1 from dbo.%4$I p where p.clave = t.clave)$q$,
+                   p_errores, p_carga, p_llave, p_catalogo)
+        into v_nuevos;
     if v_nuevos = 0 then
         return;
     end if;
-    v_primera := dbo.generador_bloque('proveedores', 'proveedorkey', v_nuevos);
-    insert into dbo.proveedores (proveedorkey, clave, nombre, idfiscal, tipone, programa, callenumero, codigo, colonia,
-                                 entidad, pais, telefono, correo, fax, almacenkey, apellidopaterno, apellidomaterno,
-                                 calle, callenumerointerior, localidad, referencia, municipio, tipoidentificador,
-                                 codigopostal)
-    select v_primera - 1 + row_number() over (order by t.clave), t.clave, t.nombre, t.idfiscal, t.tipone, t.programa,
-           t.callenumero, t.codigo, t.colonia, t.entidad, t.pais, t.telefono, t.correo, t.fax, t.almacenkey,
-           t.apellidopaterno, t.apellidomaterno, t.calle, t.callenumerointerior, t.localidad, t.referencia,
-           t.municipio, t.tipoidentificador, t.codigopostal
-      from dbo.tmpproveedores t
-     where not exists (select 1 from dbo.ecargaproveedores e where e.tmpkey = t.tmpproveedorkey)
-       and not exists (select 1 from dbo.proveedores p where p.clave = t.clave);
+    v_primera := dbo.generador_bloque(p_catalogo, p_llave_catalogo, v_nuevos);
+    execute format($q$insert into dbo.%4$I (%5$I, %6$s)
+                      select $1 - 1 + row_number() over (order by t.clave), %7$s
+                        from dbo.%2$I t
+                       where not exists (select 1 from dbo.%1$I e where e.tmpkey = t.%3$I)
+                         and not exists (select 1 from dbo.%4$I p where p.clave = t.clave)$q$,
+                   p_errores, p_carga, p_llave, p_catalogo, p_llave_catalogo, v_columnas, v_valores)
+        using v_primera;
+end;
+$$;
+
+create or replace procedure dbo.cargaproveedores()
+language plpgsql
+set search_path = dbo, public, pg_temp
+as $$
+begin
+    call dbo.carga_partes('tmpproveedores', 'tmpproveedorkey', 'ecargaproveedores', 'proveedores', 'proveedorkey',
+                          array['clave', 'nombre', 'idfiscal', 'tipone', 'programa', 'callenumero', 'codigo', 'colonia',
+                                'entidad', 'pais', 'telefono', 'correo', 'fax', 'almacenkey', 'apellidopaterno',
+                                'apellidomaterno', 'calle', 'callenumerointerior', 'localidad', 'referencia',
+                                'municipio', 'tipoidentificador', 'codigopostal']);
 end;
 $$;
 
@@ -197,40 +251,12 @@ create or replace procedure dbo.cargaclientes()
 language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
-declare
-    v_nuevos integer;
-    v_primera bigint;
 begin
-    perform dbo.carga_candado('tmpclientes');
-    delete from dbo.ecargaclientes;
-    insert into dbo.ecargaclientes (tmpkey, error, clave)
-    select t.tmpclientekey, 'EXISTEN CLAVES VACIAS', '' from dbo.tmpclientes t where coalesce(t.clave, '') = '';
-    insert into dbo.ecargaclientes (tmpkey, error, clave)
-    select t.tmpclientekey, 'EXISTEN CLAVES DUPLICADAS', t.clave
-      from (select t.*, count(*) over (partition by t.clave) as veces from dbo.tmpclientes t
-             where coalesce(t.clave, '') <> '') t
-     where t.veces > 1;
-    insert into dbo.ecargaclientes (tmpkey, error, clave)
-    select t.tmpclientekey, 'EL ID FISCAL NO PUEDE IR VACIO', t.clave from dbo.tmpclientes t
-     where coalesce(t.idfiscal, '') = '';
-
-    select count(*) into v_nuevos from dbo.tmpclientes t
-     where not exists (select 1 from dbo.ecargaclientes e where e.tmpkey = t.tmpclientekey)
-       and not exists (select 1 from dbo.clientes c where c.clave = t.clave);
-    if v_nuevos = 0 then
-        return;
-    end if;
-    v_primera := dbo.generador_bloque('clientes', 'clientekey', v_nuevos);
-    insert into dbo.clientes (clientekey, clave, nombre, idfiscal, tipone, programa, callenumero, codigo, colonia,
-                              entidad, pais, telefono, correo, fax, apellidopaterno, apellidomaterno, calle,
-                              callenumerointerior, localidad, referencia, municipio, tipoidentificador, codigopostal)
-    select v_primera - 1 + row_number() over (order by t.clave), t.clave, t.nombre, t.idfiscal, t.tipone, t.programa,
-           t.callenumero, t.codigo, t.colonia, t.entidad, t.pais, t.telefono, t.correo, t.fax, t.apellidopaterno,
-           t.apellidomaterno, t.calle, t.callenumerointerior, t.localidad, t.referencia, t.municipio,
-           t.tipoidentificador, t.codigopostal
-      from dbo.tmpclientes t
-     where not exists (select 1 from dbo.ecargaclientes e where e.tmpkey = t.tmpclientekey)
-       and not exists (select 1 from dbo.clientes c where c.clave = t.clave);
+    call dbo.carga_partes('tmpclientes', 'tmpclientekey', 'ecargaclientes', 'clientes', 'clientekey',
+                          array['clave', 'nombre', 'idfiscal', 'tipone', 'programa', 'callenumero', 'codigo', 'colonia',
+                                'entidad', 'pais', 'telefono', 'correo', 'fax', 'apellidopaterno', 'apellidomaterno',
+                                'calle', 'callenumerointerior', 'localidad', 'referencia', 'municipio',
+                                'tipoidentificador', 'codigopostal']);
 end;
 $$;
 

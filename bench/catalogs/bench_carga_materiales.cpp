@@ -1,0 +1,178 @@
+// The materials load of a 100,000-row sheet (10 columns, 1 row in 100 with a unit the catalogue
+// does not know, one unit factor per row) against a bare COPY of the same rows into the same
+// staging table. The load is what "Realizar Carga" runs: the wizard's checks of every value, then
+// in one transaction the staging table's lock, its emptying and the rows' COPY; the goal (at most
+// 3 times the bare COPY) is held against it. The merge that follows in the same transaction
+// (checks of every staged row, 99,000 materials and their factors written with their indexes and
+// triggers) is timed as the whole load and printed beside it, and so is the reading of the
+// workbook, which happens when the user opens it. Each figure is the best of three runs. Exits
+// with 1 when the goal is missed or the load merged the wrong rows.
+//
+// How to run it (a private cluster in a temporary folder; the benchmark clones the template that
+// wexa-db builds, as the tests do):
+//   scripts/build
+//   scripts/pg-local start /tmp/wexa-bench
+//   PGHOST=/tmp/wexa-bench PGPORT=5432 PGUSER=$(cat /tmp/wexa-bench/superuser) build/schema/wexa-db --recreate wexa_template
+//   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/catalogs/bench_carga_materiales [filas]
+//   scripts/pg-local stop /tmp/wexa-bench
+#include "app/data/error.h"
+#include "app/data/pgexec.h"
+#include "app/data/transaction.h"
+#include "app/export/asistentecarga.h"
+#include "app/export/libroexcel.h"
+#include "catalogs/cargas.h"
+#include "tests/support/testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+const QStringList Titulos{QStringLiteral("ClaveMaterial"),       QStringLiteral("ClaveMaterialProveedor"),
+                          QStringLiteral("DescripcionComercial"), QStringLiteral("UnidadComercial"),
+                          QStringLiteral("UnidadTarifa"),         QStringLiteral("Fraccion"),
+                          QStringLiteral("KG"),                   QStringLiteral("PZA"),
+                          QStringLiteral("DIVISION"),             QStringLiteral("TIPOM")};
+
+QVariantList fila(qint64 n)
+{
+    const bool mala = n % 100 == 0;
+    return {QStringLiteral("MP-%1").arg(n, 7, 10, QLatin1Char('0')),
+            QStringLiteral("PRV-%1").arg(n % 5000),
+            QStringLiteral("Material de prueba numero %1").arg(n),
+            mala ? QStringLiteral("XYZ") : (n % 2 ? QStringLiteral("KG") : QStringLiteral("PZA")),
+            QStringLiteral("KG"),
+            QStringLiteral("%1").arg(39011000 + n % 900),
+            n % 2 ? 0.0 : 0.125 + double(n % 7),
+            n % 2 ? double(n % 11) + 1 : 0.0,
+            n % 3 ? QStringLiteral("MP") : QStringLiteral("PT"),
+            n % 4 ? QStringLiteral("IMPORTADO") : QStringLiteral("NACIONAL")};
+}
+
+void exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw wexa::Error::deSql(q.lastError());
+}
+
+qint64 escalar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    return q.value(0).toLongLong();
+}
+
+// The best of three runs, each after its own preparation (not timed).
+double mejorDeTres(const std::function<void()> &preparar, const std::function<void()> &medir)
+{
+    double mejor = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        preparar();
+        QElapsedTimer reloj;
+        reloj.start();
+        medir();
+        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
+    }
+    return mejor;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 filas = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100000;
+    try {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        exec(db, QStringLiteral("insert into unidad values ('KG', 'KILO', '1'), ('PZA', 'PIEZA', '6'), ('LT', 'LITRO', '8');"
+                                "insert into almacen values (1, 'MP', 'Materia prima'), (2, 'PT', 'Producto terminado')"));
+        QTemporaryDir dir;
+        const QString archivo = dir.filePath(QStringLiteral("materiales.xlsx"));
+        {
+            wexa::TWexaLibroExcel libro(archivo, Titulos);
+            for (qint64 n = 1; n <= filas; ++n)
+                libro.Agregar(fila(n));
+            libro.Guardar();
+        }
+
+        const wexa::catalogos::CargaCatalogo &carga = wexa::catalogos::CargaMateriales();
+        wexa::catalogos::CargaCatalogo soloPreparacion = carga;
+        soloPreparacion.fusion.clear();
+
+        wexa::AsistenteCarga asistente(db);
+        const double tLectura = mejorDeTres([] {}, [&] {
+            asistente.tableName = carga.tablaAsistente;
+            asistente.noObligatorios = carga.noObligatorios;
+            asistente.tabla = carga.tabla;
+            asistente.iniciar();
+            asistente.abrirArchivo(archivo);
+        });
+        // The user marks the optional columns the sheet carries to be loaded.
+        for (wexa::CampoDestino &c : asistente.campos())
+            if (!c.xlsCampo.isEmpty())
+                c.obligatorio = QStringLiteral("SI");
+
+        // The floor: the same rows, already in memory, through one bare COPY.
+        QList<QVariantList> valores;
+        valores.reserve(filas);
+        for (qint64 n = 1; n <= filas; ++n)
+            valores << fila(n);
+        QStringList columnas;
+        for (const QString &c : Titulos)
+            columnas << c.toLower();
+        const double tCopia = mejorDeTres([] {}, [&] {
+            wexa::Transaction tx(db);
+            exec(db, QStringLiteral("truncate table cargamaterial"));
+            wexa::CopyIn copia(db, QStringLiteral("cargamaterial"), columnas);
+            for (const QVariantList &v : valores)
+                copia.addRow(v);
+            copia.finish();
+            tx.commit();
+        });
+
+        qint64 cargadas = 0;
+        const auto cargar = [&](const wexa::catalogos::CargaCatalogo &c) {
+            if (const std::optional<wexa::AsistenteCarga::Resultado> error = asistente.revisar())
+                throw wexa::Error(error->mensaje);
+            cargadas = wexa::catalogos::EjecutarCarga(db, c, &asistente);
+        };
+        const double tCarga = mejorDeTres([] {}, [&] { cargar(soloPreparacion); });
+        const double tCompleta = mejorDeTres(
+            [&] { exec(db, QStringLiteral("delete from factoresmp; delete from material")); }, [&] { cargar(carga); });
+
+        const qint64 materiales = escalar(db, QStringLiteral("select count(*) from material"));
+        const qint64 errores = escalar(db, QStringLiteral("select count(*) from ecargamaterial"));
+        const qint64 factores = escalar(db, QStringLiteral("select count(*) from factoresmp"));
+        const double razon = tCarga / tCopia;
+        std::printf("renglones de la hoja:    %lld x %lld columnas\n", static_cast<long long>(filas),
+                    static_cast<long long>(Titulos.size()));
+        std::printf("COPY solo:               %8.2f s\n", tCopia);
+        std::printf("carga a la preparacion:  %8.2f s  razon %5.2f (meta: <= 3)  revision de valores, candado, vaciado y COPY\n",
+                    tCarga, razon);
+        std::printf("carga completa:          %8.2f s  razon %5.2f              con la fusion: %lld materiales, %lld errores, %lld factores\n",
+                    tCompleta, tCompleta / tCopia, static_cast<long long>(materiales), static_cast<long long>(errores),
+                    static_cast<long long>(factores));
+        std::printf("lectura del libro:       %8.2f s                            al abrirlo, antes de ligar las columnas\n", tLectura);
+        const qint64 malas = filas / 100;
+        if (cargadas != filas || materiales != filas - malas || errores != malas || factores != filas - malas) {
+            std::fprintf(stderr, "la carga no fusiono lo esperado\n");
+            return 1;
+        }
+        return razon <= 3.0 ? 0 : 1;
+    } catch (const wexa::Error &e) {
+        std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
+        return 1;
+    }
+}
