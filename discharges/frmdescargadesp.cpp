@@ -3,7 +3,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
-#include "discharges/listadocumentos.h"
+#include "discharges/comun.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,13 +38,6 @@ const wexa::TextosPantalla TfrmDescargaDesp::Sql{
 
 namespace {
 
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -69,7 +62,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
     Hasta->setObjectName(QStringLiteral("hasta"));
     Hasta->setMinimumWidth(130);
     arriba->addWidget(Hasta);
-    Buscar = boton(QStringLiteral("Buscar"), "Buscar", contenido());
+    Buscar = BotonDescargas(QStringLiteral("Buscar"), "Buscar", contenido());
     arriba->addWidget(Buscar);
     arriba->addStretch(1);
     raiz->addLayout(arriba);
@@ -77,7 +70,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
 
     auto *cuerpo = new QHBoxLayout;
     auto *izquierda = new QVBoxLayout;
-    InsertarTodos = boton(QStringLiteral("Insertar todos"), "InsertarTodos", contenido());
+    InsertarTodos = BotonDescargas(QStringLiteral("Insertar todos"), "InsertarTodos", contenido());
     izquierda->addWidget(InsertarTodos, 0, Qt::AlignLeft);
     auto *paginas = new QTabWidget(contenido());
     Grid = new wexa::DataGrid(paginas);
@@ -88,7 +81,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
     mover.buttonText = QStringLiteral("Mover");
     Grid->setColumns({{QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 150},
                       {QStringLiteral("FECHA"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
-                      {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO"), 120}, mover});
+                      {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO"), 145}, mover});
     Grid->setReadOnly(true);
     paginas->addTab(Grid, QStringLiteral("Pedimentos"));
     izquierda->addWidget(paginas, 1);
@@ -96,9 +89,9 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
 
     auto *derecha = new QVBoxLayout;
     auto *comandos = new QHBoxLayout;
-    Limpiar = boton(QStringLiteral("Limpiar"), "Limpiar", contenido());
-    Descargar = boton(QStringLiteral("Descargar"), "Descargar", contenido());
-    DescargaFacturas = boton(QStringLiteral("Descarga facturas"), "DescargaFacturas", contenido());
+    Limpiar = BotonDescargas(QStringLiteral("Limpiar"), "Limpiar", contenido());
+    Descargar = BotonDescargas(QStringLiteral("Descargar"), "Descargar", contenido());
+    DescargaFacturas = BotonDescargas(QStringLiteral("Descarga facturas"), "DescargaFacturas", contenido());
     for (QPushButton *b : {Limpiar, Descargar, DescargaFacturas})
         comandos->addWidget(b);
     derecha->addLayout(comandos);
@@ -118,10 +111,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
 
 void TfrmDescargaDesp::BuscarDocumentos()
 {
-    qDocumentos.close();
-    qDocumentos.setParam(QStringLiteral("desde"), Desde->isNull() ? QVariant() : QVariant(Desde->date()));
-    qDocumentos.setParam(QStringLiteral("hasta"), Hasta->isNull() ? QVariant() : QVariant(Hasta->date()));
-    qDocumentos.open();
+    AbrirConPeriodo(qDocumentos, Desde, Hasta);
 }
 
 void TfrmDescargaDesp::Mover(int fila)

@@ -10,7 +10,7 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/wizard/asistentecargadlg.h"
-#include "discharges/listadocumentos.h"
+#include "discharges/comun.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -103,13 +103,6 @@ const wexa::TextosPantalla TfrmDirigidos::Sql{
 
 namespace {
 
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
 
 wexa::DataGrid *grid(const char *nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
 {
@@ -193,7 +186,7 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
                              QStringLiteral("documento;tipo_operacion;fecha;cve_pedimento"));
     fila->addWidget(cbSalidas);
-    VerPartidas = boton(QStringLiteral("Ver Partidas"), "VerPartidas", crear);
+    VerPartidas = BotonDescargas(QStringLiteral("Ver Partidas"), "VerPartidas", crear);
     fila->addWidget(VerPartidas);
     fila->addStretch(1);
     vCrear->addLayout(fila);
@@ -219,7 +212,7 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     Navegador->setObjectName(QStringLiteral("Navegador"));
     Navegador->setDataSource(&dsDirigidos);
     filaAbajo->addWidget(Navegador);
-    Exportar = boton(QStringLiteral("Exportar"), "Exportar", abajo);
+    Exportar = BotonDescargas(QStringLiteral("Exportar"), "Exportar", abajo);
     filaAbajo->addWidget(Exportar);
     filaAbajo->addStretch(1);
     vAbajo->addLayout(filaAbajo);
@@ -253,20 +246,20 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     auto *aplicar = new QWidget(Paginas);
     auto *vAplicar = new QVBoxLayout(aplicar);
     auto *filaAplicar = new QHBoxLayout;
-    VerInforme = boton(QStringLiteral("Ver Informe"), "VerInforme", aplicar);
-    DescargarNoBloqueados = boton(QStringLiteral("Descargar no bloqueados"), "DescargarNoBloqueados", aplicar);
-    BloquearSinFaltante = boton(QStringLiteral("Bloquear Descargas sin faltante"), "BloquearSinFaltante", aplicar);
+    VerInforme = BotonDescargas(QStringLiteral("Ver Informe"), "VerInforme", aplicar);
+    DescargarNoBloqueados = BotonDescargas(QStringLiteral("Descargar no bloqueados"), "DescargarNoBloqueados", aplicar);
+    BloquearSinFaltante = BotonDescargas(QStringLiteral("Bloquear Descargas sin faltante"), "BloquearSinFaltante", aplicar);
     for (QPushButton *b : {VerInforme, DescargarNoBloqueados, BloquearSinFaltante})
         filaAplicar->addWidget(b);
     filaAplicar->addStretch(1);
     vAplicar->addLayout(filaAplicar);
     GridLineas = grid("GridLineas", &dsLineas,
-                      {{QStringLiteral("bloqueado"), QStringLiteral("bloqueado"), 70},
+                      {{QStringLiteral("bloqueado"), QStringLiteral("bloqueado"), 90},
                        {QStringLiteral("faltante"), QStringLiteral("faltante"), 80},
                        {QStringLiteral("Documento"), QStringLiteral("Documento"), 140},
                        fecha(QStringLiteral("Fecha"), QStringLiteral("Fecha")),
-                       {QStringLiteral("Tipo_operacion"), QStringLiteral("Tipo_operacion"), 110},
-                       {QStringLiteral("Cve_pedimento"), QStringLiteral("Cve_pedimento"), 100},
+                       {QStringLiteral("Tipo_operacion"), QStringLiteral("Tipo_operacion"), 125},
+                       {QStringLiteral("Cve_pedimento"), QStringLiteral("Cve_pedimento"), 125},
                        {QStringLiteral("Clave"), QStringLiteral("Clave"), 130},
                        {QStringLiteral("Fraccion"), QStringLiteral("Fraccion"), 90},
                        {QStringLiteral("Descripcion"), QStringLiteral("Descripcion"), 200},
@@ -279,13 +272,14 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     // 3. "Descargos".
     auto *estado = new QWidget(Paginas);
     auto *vEstado = new QVBoxLayout(estado);
-    ActivarInforme = boton(QStringLiteral("Activar informe"), "ActivarInforme", estado);
+    ActivarInforme = BotonDescargas(QStringLiteral("Activar informe"), "ActivarInforme", estado);
     vEstado->addWidget(ActivarInforme, 0, Qt::AlignLeft);
     QList<GridColumn> columnasEstado;
     for (const char *c : {"DOCUMENTO", "FECHA SALIDA", "CLAVE PEDIMENTO", "Sec", "PRODUCTO", "cantidad",
                           "NUMERO FACTURA", "DESCARGO", "DIRIGIDO", "DESCARGA", "VALOR DESCARGA DOLARES",
                           "VALOR DESCARGA PESOS", "TIENE ESTRUCTURA", "NUMERO MATERIALES"})
-        columnasEstado << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c), 120};
+        columnasEstado << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c),
+                                     qMax(80, 10 * int(qstrlen(c)) + 30)};
     columnasEstado[1].displayFormat = QStringLiteral("dd/mm/yyyy");
     GridStatus = grid("GridStatus", &dsStatus, columnasEstado, estado);
     vEstado->addWidget(GridStatus, 1);
@@ -295,8 +289,8 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     auto *carga = new QWidget(Paginas);
     auto *vCarga = new QVBoxLayout(carga);
     auto *filaCarga = new QHBoxLayout;
-    NuevaCarga = boton(QStringLiteral("Nueva carga"), "NuevaCarga", carga);
-    InsertarSistema = boton(QStringLiteral("Insertar en el sistema."), "InsertarSistema", carga);
+    NuevaCarga = BotonDescargas(QStringLiteral("Nueva carga"), "NuevaCarga", carga);
+    InsertarSistema = BotonDescargas(QStringLiteral("Insertar en el sistema."), "InsertarSistema", carga);
     filaCarga->addWidget(NuevaCarga);
     filaCarga->addWidget(InsertarSistema);
     filaCarga->addStretch(1);
@@ -396,7 +390,8 @@ void TfrmDirigidos::recargarPartes()
             const QString clave = qPartes.field(QStringLiteral("clave")).asString();
             partes << qMakePair(QVariant(clave), clave + QStringLiteral("  ") + qPartes.field(QStringLiteral("descripcion")).asString());
             const QString factura = qPartes.field(QStringLiteral("factura")).asString();
-            facturas << qMakePair(QVariant(factura), factura + QStringLiteral("  ") + clave);
+            if (!factura.isEmpty())
+                facturas << qMakePair(QVariant(factura), factura + QStringLiteral("  ") + clave);
         }
     }
     QList<QPair<QVariant, QString>> declaraciones;

@@ -8,6 +8,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/data/error.h"
 #include "app/widgets/pivotgrid.h"
+#include "discharges/comun.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -95,18 +96,14 @@ DescripcionInforme TfrmTrazoCompleto::descripcionInforme()
     for (const char *f : {"Cantidad", "Clave_pedimento", "Clave_Producto", "Factura", "Fecha", "salidakey",
                           "Cantidad_x_descargar", "Tipo", "Unidad"})
         d.camposCubo << PivotFieldSpec{QString::fromLatin1(f), PivotArea::Filter, i++};
+    // The keys and flags of the grid are not offered as fields of the pivot.
+    for (const char *f : {"ordendescarga", "psalidakey", "descarga", "bloqueado", "trazokey", "observacion"})
+        d.camposCubo << PivotFieldSpec{QString::fromLatin1(f), PivotArea::Filter, -1, false};
     return d;
 }
 
 namespace {
 
-QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QFileDialog *dialogoLibro(QWidget *padre, const char *nombre)
 {
@@ -126,6 +123,7 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
 {
     setObjectName(QStringLiteral("TfrmTrazoCompleto"));
     setWindowTitle(QStringLiteral("Analisis Descarga"));
+    resize(1100, 700);
     auto *raiz = new QVBoxLayout(contenido());
     TitleLabel = new QLabel(descripcion().titulo, contenido());
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
@@ -151,7 +149,7 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     estilo.predefinidos = false;
     estilo.nombreBoton = QStringLiteral("VerInforme");
     construirFiltros(vCaja, estilo);
-    Exportar = boton(caja, "Exportar", QStringLiteral("Exportar"));
+    Exportar = BotonDescargas(QStringLiteral("Exportar"), "Exportar", caja);
     vCaja->addWidget(Exportar);
     vCaja->addStretch(1);
     vTrazo->addWidget(caja);
@@ -177,8 +175,8 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     auto *faltantes = new QWidget(Paginas);
     auto *vFaltantes = new QVBoxLayout(faltantes);
     auto *fila = new QHBoxLayout;
-    VerInformeCubo = boton(faltantes, "VerInformeCubo", QStringLiteral("Ver Informe"));
-    ExportarCubo = boton(faltantes, "ExportarCubo", QStringLiteral("Exportar"));
+    VerInformeCubo = BotonDescargas(QStringLiteral("Ver Informe"), "VerInformeCubo", faltantes);
+    ExportarCubo = BotonDescargas(QStringLiteral("Exportar"), "ExportarCubo", faltantes);
     fila->addWidget(VerInformeCubo);
     fila->addWidget(ExportarCubo);
     fila->addStretch(1);

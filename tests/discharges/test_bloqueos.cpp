@@ -8,7 +8,7 @@
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 
-#include "discharges/listadocumentos.h"
+#include "discharges/comun.h"
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>

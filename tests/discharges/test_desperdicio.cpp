@@ -7,7 +7,7 @@
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 
-#include "discharges/listadocumentos.h"
+#include "discharges/comun.h"
 #include <QPushButton>
 #include <QTest>
 
@@ -89,6 +89,7 @@ TEST_F(DescargaDesperdicio, OffersDocumentsWithoutBlockedLinesAndDischargesTheWa
     f->Limpiar->click();
     f->Lista->addItem(QStringLiteral("F4-1"));
     f->Lista->addItem(QStringLiteral("NO-EXISTE"));
+    wexa::test::capturar(f.get(), QStringLiteral("desperdicio"));
 
     // One message after the whole list; the waste of March only, as far as the document's 3 go.
     f->Descargar->click();

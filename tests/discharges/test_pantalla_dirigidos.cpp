@@ -105,6 +105,7 @@ TEST_F(PantallaDirigidos, CapturesADirectedRowWithItsChecksAndKeepsACopyOfADelet
     EXPECT_TRUE(usuario.tomar().isEmpty());
     EXPECT_EQ(f.qDirigidos.state(), wexa::DatasetState::Browse);
     EXPECT_EQ(f.qDirigidos.field(QStringLiteral("EXISTE")).asString(), QStringLiteral("SI"));
+    wexa::test::capturar(&f, QStringLiteral("dirigidos-captura"));
     EXPECT_EQ(e.filas(QStringLiteral("select documento, clave, incorporado, desperdicio, merma, psalidakey from dirigido")),
               QStringLiteral("P-1|MAT-1|3|0.5|0|%1").arg(ps));
 
@@ -150,6 +151,7 @@ TEST_F(PantallaDirigidos, BlocksOnlyTheLinesWithoutShortfall)
         vistas << f.GridLineas->cellText(r, 2) + QLatin1Char('|') + f.GridLineas->cellText(r, 0) + QLatin1Char('|')
                       + f.GridLineas->cellText(r, 1);
     vistas.sort();
+    wexa::test::capturar(&f, QStringLiteral("dirigidos-aplicar"));
     EXPECT_EQ(vistas, (QStringList{QStringLiteral("E-1|0|0"), QStringLiteral("E-2|0|405"), QStringLiteral("E-3|0|-1")}));
 
     f.BloquearSinFaltante->click();
@@ -160,6 +162,7 @@ TEST_F(PantallaDirigidos, BlocksOnlyTheLinesWithoutShortfall)
     f.Paginas->setCurrentIndex(2);
     f.ActivarInforme->click();
     ASSERT_EQ(f.GridStatus->model()->rowCount(), 3);
+    wexa::test::capturar(&f, QStringLiteral("dirigidos-status"));
     EXPECT_EQ(f.GridStatus->cellText(0, 7) + f.GridStatus->cellText(0, 8), QStringLiteral("SISI"));
 }
 

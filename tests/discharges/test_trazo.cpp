@@ -96,6 +96,7 @@ TEST_F(Trazo, ListsEveryLineOnceWithoutFilterAndExportsBoth)
     EXPECT_EQ(filas(f), QStringLiteral("E-1012|PT-1|MAT-1|4|4|0\n"
                                        "E-1012|PT-1|MAT-2|4|0|4\n"
                                        "X-99|PT-1||||"));
+    wexa::test::capturar(&f, QStringLiteral("trazo"));
     EXPECT_TRUE(wexa::test::esperar([&] { return f.Grid->footerText(0) == QStringLiteral("3"); }, 3000))
         << f.Grid->footerText(0).toStdString();
 
@@ -104,6 +105,7 @@ TEST_F(Trazo, ListsEveryLineOnceWithoutFilterAndExportsBoth)
     f.VerInformeCubo->click();
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Reporte generado")});
     f.Cubo->expandAll();
+    wexa::test::capturar(&f, QStringLiteral("trazo-faltantes"));
     wexa::PivotCube &cubo = f.Cubo->cube();
     EXPECT_EQ(cubo.fieldsIn(wexa::PivotArea::Row), (QStringList{QStringLiteral("Clave_Descargado"), QStringLiteral("Documento")}));
     EXPECT_EQ(cubo.fieldsIn(wexa::PivotArea::Data), (QStringList{QStringLiteral("descargo"), QStringLiteral("falto")}));

@@ -8,10 +8,21 @@
 
 #include <utility>
 
+class QPushButton;
+
 namespace wexa {
 class Connection;
 class Dataset;
+class DBDateEdit;
 } // namespace wexa
+
+// What the discharge screens share: a button that Enter does not press, the period of a
+// document list, the work list of documents, a statement with its values.
+
+QPushButton *BotonDescargas(const QString &texto, const char *nombre, QWidget *padre);
+
+// Reopens a list with the dates of the two edits as :desde and :hasta (an empty one as null).
+void AbrirConPeriodo(wexa::Dataset &lista, const wexa::DBDateEdit *desde, const wexa::DBDateEdit *hasta);
 
 // The work list of the screens that act on several outgoing documents: a row's button adds
 // the row's number, "Insertar Todos" every listed number in the list's order, "Limpiar" empties

@@ -1,6 +1,25 @@
-#include "discharges/listadocumentos.h"
+#include "discharges/comun.h"
 
 #include "app/data/dataset.h"
+#include "app/widgets/dbcontrols.h"
+
+#include <QPushButton>
+
+QPushButton *BotonDescargas(const QString &texto, const char *nombre, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void AbrirConPeriodo(wexa::Dataset &lista, const wexa::DBDateEdit *desde, const wexa::DBDateEdit *hasta)
+{
+    lista.close();
+    lista.setParam(QStringLiteral("desde"), desde->isNull() ? QVariant() : QVariant(desde->date()));
+    lista.setParam(QStringLiteral("hasta"), hasta->isNull() ? QVariant() : QVariant(hasta->date()));
+    lista.open();
+}
 
 ListaDocumentos::ListaDocumentos(QWidget *parent) : QListWidget(parent) {}
 
