@@ -1,6 +1,7 @@
 #include "outgoing/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "outgoing/frmmodcomplementarios.h"
 #include "outgoing/operacionesespeciales.h"
 #include "outgoing/solicitudesf4.h"
 
@@ -8,4 +9,5 @@ void RegistrarPantallasSalidas()
 {
     RegistrarPantalla<TfrmSolicitudesF4>(QStringLiteral("TfrmSolicitudesF4"));
     RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
+    RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
 }
