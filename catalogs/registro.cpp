@@ -1,10 +1,13 @@
 #include "catalogs/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "catalogs/activos.h"
 #include "catalogs/altarapida.h"
+#include "catalogs/desensamble.h"
 #include "catalogs/errores.h"
 #include "catalogs/pequenos.h"
 #include "catalogs/selectores.h"
+#include "catalogs/terceros.h"
 
 void RegistrarPantallasCatalogos()
 {
@@ -15,6 +18,13 @@ void RegistrarPantallasCatalogos()
     RegistrarPantalla<TfrmCatalogoFraccionesSensibles>(QStringLiteral("TfrmCatalogoFraccionesSensibles"));
     RegistrarPantalla<TfrmCatalogoDACUnidades>(QStringLiteral("TfrmCatalogoDACUnidades"));
     RegistrarPantalla<TfrmCatalogoDACDIRPLANTAS>(QStringLiteral("TfrmCatalogoDACDIRPLANTAS"));
+    RegistrarPantalla<TfrmCatProveedores>(QStringLiteral("TfrmCatProveedores"));
+    RegistrarPantalla<TfrmCatClientes>(QStringLiteral("TfrmCatClientes"));
+    RegistrarPantalla<TfrmCatAgentes>(QStringLiteral("TfrmCatAgentes"));
+    RegistrarPantalla<TfrmCatActivo>(QStringLiteral("TfrmCatActivo"));
+    RegistrarPantalla<TfrmCatPermisos>(QStringLiteral("TfrmCatPermisos"));
+    // Opened by the materials catalogue with a material's key.
+    RegistrarPantalla<TFrmDesemsambleestructuras>(QStringLiteral("TFrmDesemsambleestructuras"));
 
     // The quick adds, pickers and load error lists, which other subsystems open by class name.
     RegistrarPantalla<TAltaRapidafrm>(QStringLiteral("TAltaRapidafrm"));

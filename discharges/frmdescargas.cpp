@@ -5,6 +5,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/shell/screenregistry.h"
 #include "app/widgets/datagrid.h"
+#include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
 #include "discharges/frmdescargatodos.h"
 
@@ -145,13 +146,6 @@ const QHash<QString, QIcon> &iconosVigencia()
     return iconos;
 }
 
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
 
 wexa::DataGrid *grid(const char *nombre, wexa::DataSource *fuente, const QList<GridColumn> &columnas, QWidget *padre)
 {
@@ -245,7 +239,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
                              QStringLiteral("documento;tipo_operacion;fecha;cve_pedimento"));
     filaSalida->addWidget(cbSalidas, 1);
-    Buscar = boton(QStringLiteral("Buscar"), "Buscar", salida);
+    Buscar = BotonDescargas(QStringLiteral("Buscar"), "Buscar", salida);
     filaSalida->addWidget(Buscar);
     lbDocumento = new QLabel(salida);
     lbDocumento->setObjectName(QStringLiteral("lbDocumento"));
@@ -328,7 +322,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     {
         auto *w = new QWidget;
         auto *v = new QVBoxLayout(w);
-        DescargaTodo = boton(QStringLiteral("Descarga todo lo no  bloqueado"), "DescargaTodo", w);
+        DescargaTodo = BotonDescargas(QStringLiteral("Descarga todo lo no  bloqueado"), "DescargaTodo", w);
         v->addWidget(DescargaTodo, 0, Qt::AlignLeft);
         v->addStretch(1);
         Paginas->addTab(w, kPorEstructura);
@@ -397,11 +391,11 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     filaDescargos->addWidget(PanelCantidades);
 
     auto *comandos = new QGridLayout;
-    RealizarDescargo = boton(QStringLiteral("Realizar el Descargo."), "RealizarDescargo", descargos);
-    ConvertirDirigida = boton(QStringLiteral("Convertir en descarga dirigida"), "ConvertirDirigida", descargos);
-    ImprimirDescarga = boton(QStringLiteral("Imprimir descarga"), "ImprimirDescarga", descargos);
-    Eliminar = boton(QStringLiteral("E&liminar"), "Eliminar", descargos);
-    EliminarTodos = boton(QStringLiteral("Eliminar &Todos"), "EliminarTodos", descargos);
+    RealizarDescargo = BotonDescargas(QStringLiteral("Realizar el Descargo."), "RealizarDescargo", descargos);
+    ConvertirDirigida = BotonDescargas(QStringLiteral("Convertir en descarga dirigida"), "ConvertirDirigida", descargos);
+    ImprimirDescarga = BotonDescargas(QStringLiteral("Imprimir descarga"), "ImprimirDescarga", descargos);
+    Eliminar = BotonDescargas(QStringLiteral("E&liminar"), "Eliminar", descargos);
+    EliminarTodos = BotonDescargas(QStringLiteral("Eliminar &Todos"), "EliminarTodos", descargos);
     comandos->addWidget(RealizarDescargo, 0, 0);
     comandos->addWidget(ConvertirDirigida, 1, 0);
     comandos->addWidget(ImprimirDescarga, 2, 0);

@@ -339,6 +339,8 @@ bool InformeBase::ejecutarPasos(const QStringList &pasosCorrida)
 void InformeBase::Generar()
 {
     const DescripcionInforme &d = descripcion_;
+    if (d.hayQueEjecutar && !d.hayQueEjecutar())
+        return;
     correr(d.pasos, d.consulta, d.periodo, d.paginado.activo, d.antesDeEjecutar);
     corridaActual_ = 0;
 }

@@ -138,6 +138,8 @@ struct DescripcionInforme {
     QList<CorridaInforme> corridas;
     // A screen's own check or preparation before the run; throwing wexa::Error stops it.
     std::function<void()> antesDeEjecutar;
+    // False: the run does nothing at all (no message, the grid keeps what it shows).
+    std::function<bool()> hayQueEjecutar;
 };
 
 // The date presets of the period filter: "HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO"; false
@@ -212,6 +214,7 @@ protected:
     void aplicarColumnas(DataGrid *grid);
     // A screen's own check before every run, set once it is built.
     void setAntesDeEjecutar(std::function<void()> f) { descripcion_.antesDeEjecutar = std::move(f); }
+    void setHayQueEjecutar(std::function<bool()> f) { descripcion_.hayQueEjecutar = std::move(f); }
     // From a screen's check before a run: this run opens `sql` in place of its description's.
     void usarConsulta(const QString &sql) { consultaElegida_ = sql; }
     void setAntesDeCorrida(int corrida, std::function<void()> f)

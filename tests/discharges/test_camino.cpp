@@ -16,6 +16,7 @@
 #include "catalogs/registro.h"
 #include "discharges/frmdescargas.h"
 #include "discharges/frmdescargatodos.h"
+#include "discharges/frmtrazocompleto.h"
 #include "discharges/registro.h"
 #include "incoming/detailimport.h"
 #include "incoming/frmimportacion.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+using wexa::test::capturar;
 using wexa::test::clicFila;
 using wexa::test::ConDialogo;
 using wexa::test::elegir;
@@ -49,14 +51,6 @@ using wexa::TDetailImport;
 using wexa::TfrmImportacion;
 
 namespace {
-
-// With WEXA_CAPTURAS naming a folder, a picture of the window at that step, to look at.
-void captura(QWidget *w, const char *nombre)
-{
-    const QString carpeta = qEnvironmentVariable("WEXA_CAPTURAS");
-    if (!carpeta.isEmpty() && w)
-        w->window()->grab().save(QDir(carpeta).filePath(QString::fromLatin1(nombre) + QStringLiteral(".png")));
-}
 
 // The cell of a grid's row under the column of that caption.
 QString celda(wexa::DataGrid *grid, int fila, const QString &titulo)
@@ -115,7 +109,7 @@ protected:
         if (!inicio)
             return -1;
         EXPECT_EQ(inicio->Label2->text(), QStringLiteral("Por vencer: %1").arg(inicio->porVencer()));
-        captura(inicio, inicio->porVencer() ? "camino-inicio-antes" : "camino-inicio-despues");
+        capturar(inicio, inicio->porVencer() ? QStringLiteral("camino-inicio-antes") : QStringLiteral("camino-inicio-despues"));
         return inicio->porVencer();
     }
 
@@ -192,7 +186,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
         d->Aceptar->click();
     });
     ASSERT_TRUE(usuario.tomar().isEmpty());
-    captura(imp, "camino-importacion");
+    capturar(imp, QStringLiteral("camino-importacion"));
     ASSERT_EQ(e.filas(QStringLiteral("select trim(i.numero_ped), p.clave, p.cantidad, p.saldo from partidas p"
                                      " join importaciones i on i.ipedimentokey = p.importacionlink")),
               numero + QStringLiteral("|LAMINA-3MM|100.0000|100.0000"));
@@ -226,7 +220,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
         for (int r = 0; r < lote->GridStatus->model()->rowCount(); ++r)
             if (lote->GridStatus->cellText(r, 0) == QStringLiteral("ESTADO_DESCARGA_"))
                 final = lote->GridStatus->cellText(r, 1);
-        captura(lote, "camino-lote");
+        capturar(lote, QStringLiteral("camino-lote"));
         lote->VerErrores->click();
         EXPECT_EQ(lote->GridErrores->model()->rowCount(), 0);
         lote->close();
@@ -243,7 +237,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     descargas->Buscar->click();
     clicFila(descargas->GridPsalidas, 0);
     ASSERT_EQ(descargas->GridDescargas->model()->rowCount(), 1);
-    captura(descargas, "camino-descargas");
+    capturar(descargas, QStringLiteral("camino-descargas"));
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Doc. Importacion")), numero);
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Clave Art. Importacion")), QStringLiteral("LAMINA-3MM"));
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Cantidad utilizada")), QStringLiteral("80.0000"));
@@ -251,6 +245,16 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Desperdicio")), QStringLiteral("16.0000"));
     EXPECT_EQ(e.filas(QStringLiteral("select pentradalink, cantutil, merma, desperdicio from descarga")),
               QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partida));
+
+    // The analysis of the last discharge finds nothing missing.
+    auto *analisis = abrir<TfrmTrazoCompleto>(QStringLiteral("Analisis Descarga"));
+    ASSERT_NE(analisis, nullptr);
+    analisis->botonGenerar->click();
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Reporte generado")});
+    ASSERT_EQ(analisis->qInforme.recordCount(), 1);
+    EXPECT_EQ(analisis->qInforme.field(QStringLiteral("Clave_Descargado")).asString(), QStringLiteral("LAMINA-3MM"));
+    EXPECT_EQ(analisis->qInforme.field(QStringLiteral("descargo")).asFloat(), 100.0);
+    EXPECT_EQ(analisis->qInforme.field(QStringLiteral("falto")).asFloat(), 0.0);
 
     // The line's balance is lower by exactly that; nothing is left to expire.
     EXPECT_EQ(e.valor(QStringLiteral("select saldo from partidas")).toString(), QStringLiteral("0.0000"));
