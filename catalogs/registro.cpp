@@ -2,8 +2,12 @@
 
 #include "app/shell/screenregistry.h"
 #include "catalogs/altarapida.h"
+#include "catalogs/datosgenerales.h"
+#include "catalogs/estructuras.h"
+#include "catalogs/materiales.h"
 #include "catalogs/errores.h"
 #include "catalogs/pequenos.h"
+#include "catalogs/productos.h"
 #include "catalogs/selectores.h"
 
 void RegistrarPantallasCatalogos()
@@ -15,6 +19,11 @@ void RegistrarPantallasCatalogos()
     RegistrarPantalla<TfrmCatalogoFraccionesSensibles>(QStringLiteral("TfrmCatalogoFraccionesSensibles"));
     RegistrarPantalla<TfrmCatalogoDACUnidades>(QStringLiteral("TfrmCatalogoDACUnidades"));
     RegistrarPantalla<TfrmCatalogoDACDIRPLANTAS>(QStringLiteral("TfrmCatalogoDACDIRPLANTAS"));
+    RegistrarPantalla<TfrmdatosGenerales>(QStringLiteral("TfrmdatosGenerales"));
+    RegistrarPantalla<TfrmCatProductos>(QStringLiteral("TfrmCatProductos"));
+    RegistrarPantalla<TfrmCatalogoDACMateriales>(QStringLiteral("TfrmCatalogoDACMateriales"));
+    RegistrarPantalla<Tfrmstruct>(QStringLiteral("Tfrmstruct"));
+    RegistrarPantalla<TfrmCodigosAlternativos>(QStringLiteral("TfrmCodigosAlternativos"));
 
     // The quick adds, pickers and load error lists, which other subsystems open by class name.
     RegistrarPantalla<TAltaRapidafrm>(QStringLiteral("TAltaRapidafrm"));

@@ -21,10 +21,13 @@
 #include <memory>
 #include <ostream>
 
+#ifndef WEXA_PRINTTO_QSTRING
+#define WEXA_PRINTTO_QSTRING
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+#endif
 
 namespace prueba {
 

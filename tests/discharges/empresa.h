@@ -13,10 +13,13 @@
 #include <ostream>
 
 // Readable failures for texts compared in the tests.
+#ifndef WEXA_PRINTTO_QSTRING
+#define WEXA_PRINTTO_QSTRING
 inline void PrintTo(const QString &texto, std::ostream *os)
 {
     *os << '"' << texto.toStdString() << '"';
 }
+#endif
 
 namespace wexa::test {
 
