@@ -229,6 +229,7 @@ Tfrmstruct::Tfrmstruct(const wexa::EntornoPantalla &entorno, QWidget *owner)
     wexa::GridColumn alternativos = columna("", "Alternativos");
     alternativos.kind = wexa::GridColumn::Kind::Button;
     alternativos.buttonText = QStringLiteral("Codigos Alternativos");
+    alternativos.width = 160;
     GridLineas->setColumns({columna("cve_material", "Clave Material"),
                             columna("cant_utilizada", "Consumo real", formato, wexa::GridColumn::Footer::Sum),
                             columna("cant_mermada", "Merma", formato, wexa::GridColumn::Footer::Sum),

@@ -81,7 +81,7 @@ Descripcion descripcionMateriales(TfrmCatalogoDACMateriales *pantalla)
                      {.campo = "tipomaterial", .titulo = "Tipo de material", .tamano = 100,
                       .lista = {.valores = {}, .sql = Sql["qTipos"]}},
                      {.campo = "FAMILIA", .titulo = "Familia", .tamano = 20},
-                     {.campo = {}, .titulo = "Listado desensamble", .boton = "Listado desensamble",
+                     {.campo = {}, .titulo = "Listado desensamble", .ancho = 150, .boton = "Listado desensamble",
                       .alPulsar = [pantalla] { pantalla->listadoDesensamble(); }},
                      {.campo = "materialkey", .clase = Clase::Flotante, .visible = false},
                      {.campo = "tipo", .tamano = 5, .visible = false},

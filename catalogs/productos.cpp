@@ -15,7 +15,10 @@ using namespace wexa::catalogos;
 const wexa::TextosPantalla TfrmCatProductos::Sql{Declaracion(
     "CatProductos", "TfrmCatProductos", "3. Productos", "CatGen", __FILE__,
     {Texto("qCatalogo",
-           "select p.*, case when exists (select 1 from productomaterial m where m.productolink = p.productokey)"
+           // The char(n) unit and tariff item without their padding, each as long as its column.
+           "select p.productokey, p.cve_producto, p.nombre, rtrim(p.unidad)::varchar(100) as unidad,"
+           " rtrim(p.fraccion)::varchar(120) as fraccion, p.cve_producto_cliente, p.almacenkey, p.auxiliar, p.tipo,"
+           " p.unidadt, p.nico, case when exists (select 1 from productomaterial m where m.productolink = p.productokey)"
            " then 'SI' else 'NO' end as tiene_boom from productos p order by p.cve_producto"),
      Texto("UpdateSQL1.insert",
            "insert into productos (productokey, cve_producto, nombre, unidad, fraccion, cve_producto_cliente, almacenkey,"
@@ -65,7 +68,7 @@ Descripcion descripcionProductos(TfrmCatProductos *pantalla)
                      {.campo = "CVE_PRODUCTO_CLIENTE", .titulo = "Codigo Cliente", .tamano = 130},
                      {.campo = "UNIDAD", .titulo = "Unidad de Medida", .tamano = 100, .requerido = true, .lista = unidades},
                      {.campo = "TIPO", .tamano = 20, .lista = Lista::de({QStringLiteral("NACIONAL"), QStringLiteral("EXTRANJERO")})},
-                     {.campo = {}, .titulo = "Lista de Materiales", .boton = "Ver Estructura",
+                     {.campo = {}, .titulo = "Lista de Materiales", .ancho = 130, .boton = "Ver Estructura",
                       .alPulsar = [pantalla] { pantalla->verEstructura(); }},
                      {.campo = "ALMACENKEY", .titulo = "Division / Almacen", .clase = Clase::Flotante,
                       .lista = {.valores = {}, .sql = Sql["qAlmacenes"]}},

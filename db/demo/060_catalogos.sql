@@ -5,6 +5,9 @@ update datosgenerales
        fechavigencia = date_trunc('year', localtimestamp) - interval '2 years', callenumerointerior = 'NAVE 3'
  where denominacion = 'MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.';
 
+update productos set unidadt = 'PZA', nico = '00', cve_producto_cliente = 'DAS-' || right(cve_producto, 3)
+ where cve_producto in ('ARN-DAS-100', 'ARN-LAV-220');
+
 insert into plantaindustrialbodega (nombre, calle, numero, numerointerior, codigopostal, colonia, entidadfederativa)
 values ('PLANTA 1 ARNESES', 'AV. INDUSTRIAL', '1450', 'NAVE 3', '32575', 'PARQUE INDUSTRIAL RIO BRAVO', 'CHIHUAHUA'),
        ('BODEGA DE MATERIA PRIMA', 'CALLE ACERO', '220', NULL, '32690', 'PARQUE INDUSTRIAL AEROPUERTO', 'CHIHUAHUA');

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -25,6 +26,16 @@ using prueba::CatalogoTest;
 using wexa::DBNavigator;
 
 namespace {
+
+// A picture of the window in the folder that WEXA_CAPTURAS names (when set).
+void capturar(QWidget *w, const QString &nombre)
+{
+    const QString carpeta = qEnvironmentVariable("WEXA_CAPTURAS");
+    if (carpeta.isEmpty())
+        return;
+    QApplication::processEvents();
+    w->window()->grab().save(QDir(carpeta).filePath(nombre + QStringLiteral(".png")));
+}
 
 void unidadesYAlmacen(CatalogoTest *, const std::function<void(const QString &)> &exec)
 {
@@ -477,8 +488,17 @@ TEST_F(CatalogoTest, EveryCatalogueOfTheSideBarOpensWithDemoRows)
         else if (auto *g = qobject_cast<TfrmdatosGenerales *>(p))
             filas = g->Table1.recordCount() + g->MSQuery1.recordCount();
         EXPECT_GT(filas, 0) << n.texto.toStdString();
+        capturar(p, QStringLiteral("catalogo_") + clase);
         abiertas << n.texto;
     }
+    // The bills of materials of the dashboard harness.
+    Tfrmstruct estructura(entorno());
+    estructura.productokey = valor(QStringLiteral("select productokey from productos where cve_producto = 'ARN-DAS-100'"))
+                                 .toLongLong();
+    estructura.resize(1100, 620);
+    estructura.show();
+    EXPECT_EQ(estructura.qprodmat.recordCount(), 7);
+    capturar(&estructura, QStringLiteral("estructura_ARN-DAS-100"));
     // At least the ones of this folder.
     for (const char *t : {"Datos Generales", "Tipos de material", "Materiales", "Productos", "Submaquilas",
                           "Categorias", "Division/Almacenes", "Unidades", "Fracciones sensibles", "Plantas"})
