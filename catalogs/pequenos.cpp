@@ -4,29 +4,34 @@
 
 using namespace wexa::catalogos;
 
-// Categories: the months a temporary import may stay.
+// Categories: the months a temporary import may stay. The code is the key: an empty or
+// repeated one is refused before the database sees it.
 const wexa::TextosPantalla TfrmCatCategorias::Sql{Declaracion(
     "CatCategorias", "TfrmCatCategorias", "Catalogo de categorias", "CatGen", __FILE__,
     {Texto("qCatalogo", "select * from categorias"),
      Texto("UpdateSQL1.insert", "insert into categorias (categoria, descripcion, meses) values (:categoria, :descripcion, :meses)"),
      Texto("UpdateSQL1.modify", "update categorias set categoria = :categoria, descripcion = :descripcion, meses = :meses"
                                 " where categoria = :old_categoria"),
-     Texto("UpdateSQL1.delete", "delete from categorias where categoria = :old_categoria")})};
+     Texto("UpdateSQL1.delete", "delete from categorias where categoria = :old_categoria"),
+     Texto("qClave", "select count(*) from categorias where categoria = :categoria"
+                     " and categoria is distinct from :old_categoria")})};
 
 TfrmCatCategorias::TfrmCatCategorias(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatGen(entorno,
                  {.titulo = "Catalogo de categorias",
                   .sql = Sql["qCatalogo"],
                   .sentencias = {Sql["UpdateSQL1.insert"], Sql["UpdateSQL1.modify"], Sql["UpdateSQL1.delete"], {}},
-                  .columnas = {{.campo = "categoria", .titulo = "Categoria", .tamano = 5},
+                  .columnas = {{.campo = "categoria", .titulo = "Categoria", .tamano = 5, .requerido = true},
                                {.campo = "descripcion", .titulo = "Descripcion", .tamano = 40},
-                               {.campo = "meses", .titulo = "Temporalidad en meses", .clase = Clase::Entero}}},
+                               {.campo = "meses", .titulo = "Temporalidad en meses", .clase = Clase::Entero}},
+                  .revisiones = {{.encabezado = {}, .reglas = {{Existe(Sql["qClave"]), "El codigo ya existe"}}}}},
                  owner)
 {
     setObjectName(QStringLiteral("frmCatCategorias"));
 }
 
-// Submanufacturers: all five fields are required, the authorisation date included.
+// Submanufacturers: all five fields are required, the authorisation date included; a code
+// another submanufacturer has is refused.
 const wexa::TextosPantalla TfrmCatSubMaquila::Sql{Declaracion(
     "CatSubMaquila", "TfrmCatSubMaquila", "Submaquilas", "CatGen", __FILE__,
     {Texto("qCatalogo", "select * from transformadores order by clave"),
@@ -34,7 +39,8 @@ const wexa::TextosPantalla TfrmCatSubMaquila::Sql{Declaracion(
                                 " values (:clave, :nombre, :domicilio, :numoficio, :fecha)"),
      Texto("UpdateSQL1.modify", "update transformadores set clave = :clave, nombre = :nombre, domicilio = :domicilio,"
                                 " numoficio = :numoficio, fecha = :fecha where clave = :old_clave"),
-     Texto("UpdateSQL1.delete", "delete from transformadores where clave = :old_clave")})};
+     Texto("UpdateSQL1.delete", "delete from transformadores where clave = :old_clave"),
+     Texto("qClave", "select count(*) from transformadores where clave = :clave and clave is distinct from :old_clave")})};
 
 TfrmCatSubMaquila::TfrmCatSubMaquila(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatGen(entorno,
@@ -46,7 +52,8 @@ TfrmCatSubMaquila::TfrmCatSubMaquila(const wexa::EntornoPantalla &entorno, QWidg
                                {.campo = "Domicilio", .tamano = 60, .requerido = true},
                                {.campo = "NumOficio", .titulo = "Numero de Oficio de Autorizacion", .requerido = true},
                                {.campo = "Fecha", .titulo = "Fecha Autorizacion", .clase = Clase::Fecha,
-                                .requerido = true}}},
+                                .requerido = true}},
+                  .revisiones = {{.encabezado = {}, .reglas = {{Existe(Sql["qClave"]), "El codigo ya existe"}}}}},
                  owner)
 {
     setObjectName(QStringLiteral("frmCatSubMaquila"));
@@ -73,12 +80,13 @@ TfrmCatalogoDACPlantas::TfrmCatalogoDACPlantas(const wexa::EntornoPantalla &ento
     setObjectName(QStringLiteral("frmCatalogoDACPlantas"));
 }
 
-// Material types: a type's name is its key, so a name already there is refused (the count
-// takes in the row itself, as it always did).
+// Material types: a type's name is its key, so a name another row has is refused; the row
+// itself is left out of the count, so a type saved again unchanged is accepted.
 const wexa::TextosPantalla TfrmCatalogoTipoMaterial::Sql{Declaracion(
     "CatalogoTipoMaterial", "TfrmCatalogoTipoMaterial", "Catálogo de tipos de material", "CatalogoDAC", __FILE__,
     {Texto("qMaster", "select * from tipomaterial"),
-     Texto("qExiste", "select count(*) from tipomaterial where tipomaterial = :tipomaterial")})};
+     Texto("qExiste", "select count(*) from tipomaterial where tipomaterial = :tipomaterial"
+                      " and tipomaterial is distinct from :old_tipomaterial")})};
 
 TfrmCatalogoTipoMaterial::TfrmCatalogoTipoMaterial(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatalogoDAC(entorno,

@@ -1,14 +1,17 @@
 #include "catalogs/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "catalogs/activos.h"
 #include "catalogs/altarapida.h"
 #include "catalogs/datosgenerales.h"
 #include "catalogs/estructuras.h"
 #include "catalogs/materiales.h"
+#include "catalogs/desensamble.h"
 #include "catalogs/errores.h"
 #include "catalogs/pequenos.h"
 #include "catalogs/productos.h"
 #include "catalogs/selectores.h"
+#include "catalogs/terceros.h"
 
 void RegistrarPantallasCatalogos()
 {
@@ -24,6 +27,13 @@ void RegistrarPantallasCatalogos()
     RegistrarPantalla<TfrmCatalogoDACMateriales>(QStringLiteral("TfrmCatalogoDACMateriales"));
     RegistrarPantalla<Tfrmstruct>(QStringLiteral("Tfrmstruct"));
     RegistrarPantalla<TfrmCodigosAlternativos>(QStringLiteral("TfrmCodigosAlternativos"));
+    RegistrarPantalla<TfrmCatProveedores>(QStringLiteral("TfrmCatProveedores"));
+    RegistrarPantalla<TfrmCatClientes>(QStringLiteral("TfrmCatClientes"));
+    RegistrarPantalla<TfrmCatAgentes>(QStringLiteral("TfrmCatAgentes"));
+    RegistrarPantalla<TfrmCatActivo>(QStringLiteral("TfrmCatActivo"));
+    RegistrarPantalla<TfrmCatPermisos>(QStringLiteral("TfrmCatPermisos"));
+    // Opened by the materials catalogue with a material's key.
+    RegistrarPantalla<TFrmDesemsambleestructuras>(QStringLiteral("TFrmDesemsambleestructuras"));
 
     // The quick adds, pickers and load error lists, which other subsystems open by class name.
     RegistrarPantalla<TAltaRapidafrm>(QStringLiteral("TAltaRapidafrm"));

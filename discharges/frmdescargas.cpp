@@ -5,6 +5,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/shell/screenregistry.h"
 #include "app/widgets/datagrid.h"
+#include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
 #include "discharges/frmdescargatodos.h"
 
@@ -145,13 +146,6 @@ const QHash<QString, QIcon> &iconosVigencia()
     return iconos;
 }
 
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
 
 wexa::DataGrid *grid(const char *nombre, wexa::DataSource *fuente, const QList<GridColumn> &columnas, QWidget *padre)
 {
@@ -245,10 +239,11 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
                              QStringLiteral("documento;tipo_operacion;fecha;cve_pedimento"));
     filaSalida->addWidget(cbSalidas, 1);
-    Buscar = boton(QStringLiteral("Buscar"), "Buscar", salida);
+    Buscar = BotonDescargas(QStringLiteral("Buscar"), "Buscar", salida);
     filaSalida->addWidget(Buscar);
     lbDocumento = new QLabel(salida);
     lbDocumento->setObjectName(QStringLiteral("lbDocumento"));
+    lbDocumento->setMinimumWidth(140);
     filaSalida->addWidget(lbDocumento);
     vSalida->addLayout(filaSalida);
     GridPsalidas = grid("GridPsalidas", &dspsalidas,
@@ -290,7 +285,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         lbMaterial->setObjectName(QStringLiteral("lbMaterial"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addWidget(lbMaterial, 1);
         GridSaldos = grid("GridSaldos", &dsSaldos,
-                          {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                          {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
                            {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
                            columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
                            columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
@@ -310,7 +305,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         cbLotes->setListSource(&dsCortes, QStringLiteral("lote"), QStringLiteral("lote"), QStringLiteral("lote;saldo"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
         GridSaldosLote = grid("GridSaldosLote", &dsSaldosLote,
-                              {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                              {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
                                {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
                                {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
                                columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
@@ -327,7 +322,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     {
         auto *w = new QWidget;
         auto *v = new QVBoxLayout(w);
-        DescargaTodo = boton(QStringLiteral("Descarga todo lo no  bloqueado"), "DescargaTodo", w);
+        DescargaTodo = BotonDescargas(QStringLiteral("Descarga todo lo no  bloqueado"), "DescargaTodo", w);
         v->addWidget(DescargaTodo, 0, Qt::AlignLeft);
         v->addStretch(1);
         Paginas->addTab(w, kPorEstructura);
@@ -340,7 +335,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
                                     QStringLiteral("pedimento;fecha"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
         GridSaldosPedimento = grid("GridSaldosPedimento", &dsSaldosPedimento,
-                                   {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 130},
+                                   {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
                                     {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
                                     {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
                                     {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
@@ -396,11 +391,11 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     filaDescargos->addWidget(PanelCantidades);
 
     auto *comandos = new QGridLayout;
-    RealizarDescargo = boton(QStringLiteral("Realizar el Descargo."), "RealizarDescargo", descargos);
-    ConvertirDirigida = boton(QStringLiteral("Convertir en descarga dirigida"), "ConvertirDirigida", descargos);
-    ImprimirDescarga = boton(QStringLiteral("Imprimir descarga"), "ImprimirDescarga", descargos);
-    Eliminar = boton(QStringLiteral("E&liminar"), "Eliminar", descargos);
-    EliminarTodos = boton(QStringLiteral("Eliminar &Todos"), "EliminarTodos", descargos);
+    RealizarDescargo = BotonDescargas(QStringLiteral("Realizar el Descargo."), "RealizarDescargo", descargos);
+    ConvertirDirigida = BotonDescargas(QStringLiteral("Convertir en descarga dirigida"), "ConvertirDirigida", descargos);
+    ImprimirDescarga = BotonDescargas(QStringLiteral("Imprimir descarga"), "ImprimirDescarga", descargos);
+    Eliminar = BotonDescargas(QStringLiteral("E&liminar"), "Eliminar", descargos);
+    EliminarTodos = BotonDescargas(QStringLiteral("Eliminar &Todos"), "EliminarTodos", descargos);
     comandos->addWidget(RealizarDescargo, 0, 0);
     comandos->addWidget(ConvertirDirigida, 1, 0);
     comandos->addWidget(ImprimirDescarga, 2, 0);
@@ -413,24 +408,24 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     PaginasDescarga = new QTabWidget(descargos);
     PaginasDescarga->setObjectName(QStringLiteral("PaginasDescarga"));
     GridDescargas = grid("GridDescargas", &dsDescargas,
-                         {{QStringLiteral("claveimportacion"), QStringLiteral("Clave Art. Importacion"), 120},
+                         {{QStringLiteral("claveimportacion"), QStringLiteral("Clave Art. Importacion"), 150},
                           {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                          columnaCantidad(QStringLiteral("cantutil"), QStringLiteral("Cantidad utilizada")),
+                          columnaCantidad(QStringLiteral("cantutil"), QStringLiteral("Cantidad utilizada"), 125),
                           {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
                           columnaCantidad(QStringLiteral("valor_pesos"), QStringLiteral("Valor pesos")),
                           columnaCantidad(QStringLiteral("val_comercial"), QStringLiteral("val_comercial")),
                           columnaCantidad(QStringLiteral("valor_dolares"), QStringLiteral("Valor Dolares")),
-                          columnaCantidad(QStringLiteral("cantutilt"), QStringLiteral("Cantidad Utilizada T")),
+                          columnaCantidad(QStringLiteral("cantutilt"), QStringLiteral("Cantidad Utilizada T"), 140),
                           {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                          {QStringLiteral("origen"), QStringLiteral("Pais de Origen"), 70},
+                          {QStringLiteral("origen"), QStringLiteral("Pais de Origen"), 105},
                           {QStringLiteral("impuestos_causados"), QStringLiteral("Impuestos"), 90},
                           columnaCantidad(QStringLiteral("desperdicio"), QStringLiteral("Desperdicio")),
-                          columnaCantidad(QStringLiteral("val_desperdicio"), QStringLiteral("Valor Desperdicio")),
+                          columnaCantidad(QStringLiteral("val_desperdicio"), QStringLiteral("Valor Desperdicio"), 125),
                           columnaCantidad(QStringLiteral("merma"), QStringLiteral("Merma")),
                           columnaCantidad(QStringLiteral("val_merma"), QStringLiteral("Valor Merma")),
                           {QStringLiteral("numero_ped"), QStringLiteral("Doc. Importacion"), 130},
                           columnaFecha(QStringLiteral("fechaimportacion"), QStringLiteral("Fecha Imp.")),
-                          {QStringLiteral("descripcionsalida"), QStringLiteral("Producto de Exportacion"), 160},
+                          {QStringLiteral("descripcionsalida"), QStringLiteral("Producto de Exportacion"), 175},
                           {QStringLiteral("documento"), QStringLiteral("Documento Exp."), 130}},
                          descargos);
     GridDescargas->column(2).footer = GridColumn::Footer::Sum;

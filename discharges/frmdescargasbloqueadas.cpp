@@ -5,6 +5,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
+#include "discharges/comun.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,13 +45,6 @@ const wexa::TextosPantalla TfrmDescargasBloqueadas::Sql{
 
 namespace {
 
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The blocking run's hold on the folio, given back however the run ends.
 class FolioBloqueo {
@@ -106,8 +100,8 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
     Hasta->setObjectName(QStringLiteral("hasta"));
     Hasta->setMinimumWidth(130);
     arriba->addWidget(Hasta);
-    Activar = boton(QStringLiteral("Activar"), "Activar", contenido());
-    EnviarHoja = boton(QStringLiteral("Enviar a hoja de calculo"), "EnviarHoja", contenido());
+    Activar = BotonDescargas(QStringLiteral("Activar"), "Activar", contenido());
+    EnviarHoja = BotonDescargas(QStringLiteral("Enviar a hoja de calculo"), "EnviarHoja", contenido());
     arriba->addWidget(Activar);
     arriba->addWidget(EnviarHoja);
     arriba->addStretch(1);
@@ -117,18 +111,18 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
     auto *cuerpo = new QHBoxLayout;
     auto *izquierda = new QVBoxLayout;
     auto *filaLista = new QHBoxLayout;
-    Limpiar = boton(QStringLiteral("Limpiar"), "Limpiar", contenido());
-    InsertarTodos = boton(QStringLiteral("Insertar Todos"), "InsertarTodos", contenido());
+    Limpiar = BotonDescargas(QStringLiteral("Limpiar"), "Limpiar", contenido());
+    InsertarTodos = BotonDescargas(QStringLiteral("Insertar Todos"), "InsertarTodos", contenido());
     filaLista->addWidget(Limpiar);
     filaLista->addWidget(InsertarTodos);
     izquierda->addLayout(filaLista);
-    Lista = new QListWidget(contenido());
+    Lista = new ListaDocumentos(contenido());
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setMaximumWidth(260);
     izquierda->addWidget(Lista, 1);
-    ConvertirDirigidos = boton(QStringLiteral("Convertir en Dirigidos"), "ConvertirDirigidos", contenido());
-    ConvertirBloqueados = boton(QStringLiteral("Convertir Bloqueados"), "ConvertirBloqueados", contenido());
-    DesBloquear = boton(QStringLiteral("DesBloquear"), "DesBloquear", contenido());
+    ConvertirDirigidos = BotonDescargas(QStringLiteral("Convertir en Dirigidos"), "ConvertirDirigidos", contenido());
+    ConvertirBloqueados = BotonDescargas(QStringLiteral("Convertir Bloqueados"), "ConvertirBloqueados", contenido());
+    DesBloquear = BotonDescargas(QStringLiteral("DesBloquear"), "DesBloquear", contenido());
     for (QPushButton *b : {ConvertirDirigidos, ConvertirBloqueados, DesBloquear})
         izquierda->addWidget(b);
     cuerpo->addLayout(izquierda);
@@ -162,44 +156,27 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
 
 void TfrmDescargasBloqueadas::ActivarDocumentos()
 {
-    qDocumentos.close();
-    qDocumentos.setParam(QStringLiteral("desde"), Desde->isNull() ? QVariant() : QVariant(Desde->date()));
-    qDocumentos.setParam(QStringLiteral("hasta"), Hasta->isNull() ? QVariant() : QVariant(Hasta->date()));
-    qDocumentos.open();
+    AbrirConPeriodo(qDocumentos, Desde, Hasta);
 }
 
 void TfrmDescargasBloqueadas::Mover(int fila)
 {
-    if (!qDocumentos.isActive() || fila < 0 || fila >= qDocumentos.recordCount())
-        return;
-    Lista->addItem(qDocumentos.valueAt(fila, qDocumentos.field(QStringLiteral("DOCUMENTO")).index()).toString());
+    Lista->agregarFila(qDocumentos, QStringLiteral("DOCUMENTO"), fila);
 }
 
 void TfrmDescargasBloqueadas::InsertarTodosDocumentos()
 {
-    if (!qDocumentos.isActive())
-        return;
-    qDocumentos.fetchAll();
-    const int k = qDocumentos.field(QStringLiteral("DOCUMENTO")).index();
-    for (int fila = 0; fila < qDocumentos.recordCount(); ++fila)
-        Lista->addItem(qDocumentos.valueAt(fila, k).toString());
+    Lista->agregarTodos(qDocumentos, QStringLiteral("DOCUMENTO"));
 }
 
 QStringList TfrmDescargasBloqueadas::documentos() const
 {
-    QStringList lista;
-    for (int i = 0; i < Lista->count(); ++i)
-        lista << Lista->item(i)->text();
-    return lista;
+    return Lista->documentos();
 }
 
 void TfrmDescargasBloqueadas::llamar(const QString &nombre, const QList<std::pair<QString, QVariant>> &valores)
 {
-    wexa::Dataset sp(&conexion());
-    sp.setSql(Sql[nombre]);
-    for (const auto &[parametro, valor] : valores)
-        sp.setParam(parametro, valor);
-    sp.execSql();
+    EjecutarTexto(&conexion(), Sql[nombre], valores);
 }
 
 void TfrmDescargasBloqueadas::Bloquear()

@@ -5,7 +5,7 @@
 #include "app/shell/pantalla.h"
 #include "schema/textossql.h"
 
-class QListWidget;
+class ListaDocumentos;
 class QPushButton;
 
 namespace wexa {
@@ -27,7 +27,7 @@ public:
     wexa::DBDateEdit *Hasta = nullptr;
     QPushButton *Activar = nullptr;
     QPushButton *EnviarHoja = nullptr;
-    QListWidget *Lista = nullptr;
+    ListaDocumentos *Lista = nullptr;
     QPushButton *Limpiar = nullptr;
     QPushButton *InsertarTodos = nullptr;
     QPushButton *ConvertirDirigidos = nullptr;

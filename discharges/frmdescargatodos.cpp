@@ -4,6 +4,7 @@
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/datagrid.h"
+#include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/messages.h"
 #include "discharges/descargatodos.h"
@@ -28,13 +29,6 @@ const wexa::TextosPantalla TfrmDescargaTodos::Sql{
 
 namespace {
 
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -59,7 +53,7 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     cxFechaDescarga->setObjectName(QStringLiteral("cxFechaDescarga"));
     cxFechaDescarga->setMinimumWidth(140);
     fila->addWidget(cxFechaDescarga);
-    IniciarDescarga = boton(QStringLiteral("Iniciar Descarga Todos"), "IniciarDescarga", descargar);
+    IniciarDescarga = BotonDescargas(QStringLiteral("Iniciar Descarga Todos"), "IniciarDescarga", descargar);
     fila->addWidget(IniciarDescarga);
     fila->addStretch(1);
     arriba->addTab(descargar, QStringLiteral("Descargar Todo"));
@@ -71,7 +65,7 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     auto *status = new QWidget;
     auto *vStatus = new QVBoxLayout(status);
     auto *filaStatus = new QHBoxLayout;
-    VerStatus = boton(QStringLiteral("Ver Status"), "VerStatus", status);
+    VerStatus = BotonDescargas(QStringLiteral("Ver Status"), "VerStatus", status);
     filaStatus->addWidget(VerStatus);
     filaStatus->addWidget(new QLabel(QStringLiteral("Mensajes:"), status));
     filaStatus->addStretch(1);
@@ -87,8 +81,8 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     auto *errores = new QWidget;
     auto *vErrores = new QVBoxLayout(errores);
     auto *filaErrores = new QHBoxLayout;
-    VerErrores = boton(QStringLiteral("Ver errores"), "VerErrores", errores);
-    Exportar = boton(QStringLiteral("Exportar"), "Exportar", errores);
+    VerErrores = BotonDescargas(QStringLiteral("Ver errores"), "VerErrores", errores);
+    Exportar = BotonDescargas(QStringLiteral("Exportar"), "Exportar", errores);
     filaErrores->addWidget(VerErrores);
     filaErrores->addWidget(Exportar);
     filaErrores->addStretch(1);
@@ -98,8 +92,8 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     GridErrores->setDataSource(&dsErrores);
     GridErrores->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO"), 150},
                              {QStringLiteral("fecha"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
-                             {QStringLiteral("mensaje"), QStringLiteral("MENSAJE"), 380},
-                             {QStringLiteral("DOCUMENTO EXPORTACION"), QStringLiteral("DOCUMENTO EXPORTACION"), 150},
+                             {QStringLiteral("mensaje"), QStringLiteral("MENSAJE"), 300},
+                             {QStringLiteral("DOCUMENTO EXPORTACION"), QStringLiteral("DOCUMENTO EXPORTACION"), 190},
                              {QStringLiteral("PRODUCTO"), QStringLiteral("PRODUCTO"), 120},
                              {QStringLiteral("IMPORTACION"), QStringLiteral("IMPORTACION"), 150},
                              {QStringLiteral("MATERIAL"), QStringLiteral("MATERIAL"), 120}});

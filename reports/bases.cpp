@@ -162,6 +162,7 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
     auto *cuerpo = new QSplitter(contenido());
     AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
     construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
+    construirCorridas(static_cast<QVBoxLayout *>(AdvToolPanel2->layout()));
     static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
     cxGrid1 = gridInforme(cuerpo, &dsqInforme);
     aplicarColumnas(cxGrid1);
@@ -314,6 +315,23 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
         tab->addWidget(b, 0, Qt::AlignBottom);
     tab->addStretch(1);
     PageControl1->addTab(TabSheet1, QStringLiteral("Fechas"));
+    // Each further run on a tab of its own, with a button that exports the whole query.
+    for (int i = 0; i < desc.corridas.size(); ++i) {
+        auto *hoja = new QWidget(PageControl1);
+        hoja->setObjectName(QStringLiteral("TabSheet%1").arg(i + 2));
+        auto *fila = new QHBoxLayout(hoja);
+        auto *campos = new QVBoxLayout;
+        construirCorrida(i, campos, false);
+        fila->addLayout(campos);
+        QPushButton *exportar = boton(hoja, "", QStringLiteral("Exportar"));
+        exportar->setObjectName(QStringLiteral("cxButtonCorrida%1").arg(i + 1));
+        exportar->setToolTip(QStringLiteral("Toda la consulta"));
+        fila->addWidget(exportar, 0, Qt::AlignBottom);
+        fila->addStretch(1);
+        alPulsar(exportar, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
+        botonesExportarCorridas << exportar;
+        PageControl1->addTab(hoja, desc.corridas[i].caja);
+    }
     arriba->addWidget(PageControl1);
     marco->addWidget(Panel1);
 
@@ -365,6 +383,7 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     EstiloFiltros estilo;
     estilo.nombreBoton = QStringLiteral("btnGenerar");
     construirFiltros(new QVBoxLayout(AdvToolPanel2), estilo);
+    construirCorridas(static_cast<QVBoxLayout *>(AdvToolPanel2->layout()));
     static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
     cxDBPivotGrid1 = new PivotGrid(cuerpo);
     cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));

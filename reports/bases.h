@@ -100,6 +100,7 @@ public:
     QPushButton *cxButton2 = nullptr;  // "Exportar": the grid
     QPushButton *cxButton5 = nullptr;  // "Exportar xlsx": the grid
     QPushButton *cxButton6 = nullptr;  // "Exportar": the whole query
+    QList<QPushButton *> botonesExportarCorridas; // each further run's tab: the whole query
     DataGrid *cxGrid1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     QFileDialog *QExport4Dialog1 = nullptr;

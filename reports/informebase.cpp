@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,17 @@ bool PeriodoPredefinido(const QString &texto, const QDate &hoy, QDate &desde, QD
         return false;
     }
     return true;
+}
+
+QList<ColumnaInforme> ColumnasInforme(std::initializer_list<Col> columnas)
+{
+    QList<ColumnaInforme> out;
+    for (const Col &c : columnas) {
+        const QString campo = QString::fromUtf8(c.campo);
+        out << ColumnaInforme{campo, c.titulo ? QString::fromUtf8(c.titulo) : campo,
+                              c.formato ? QString::fromUtf8(c.formato) : QString()};
+    }
+    return out;
 }
 
 QList<PaginaInforme> PaginasInforme(qint64 registros, int tam)
@@ -85,6 +97,13 @@ InformeBase::~InformeBase() = default;
 void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estilo)
 {
     const DescripcionInforme &d = descripcion_;
+    QVBoxLayout *exterior = caja;
+    if (!d.caja.isEmpty()) {
+        auto *grupo = new QGroupBox(d.caja, this);
+        grupo->setObjectName(QStringLiteral("cajaPrincipal"));
+        caja->addWidget(grupo);
+        caja = new QVBoxLayout(grupo);
+    }
     auto *form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
@@ -108,50 +127,8 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
         if (estilo.declarar)
             declararPeriodo(desde, hasta);
     }
-    for (const FiltroInforme &f : d.filtros) {
-        QWidget *w = nullptr;
-        switch (f.tipo) {
-        case FiltroInforme::Tipo::Texto: {
-            auto *e = new QLineEdit(this);
-            e->setText(f.inicial.toString());
-            w = e;
-            break;
-        }
-        case FiltroInforme::Tipo::Numero: {
-            auto *e = new QLineEdit(this);
-            e->setText(f.inicial.toString());
-            e->setAlignment(Qt::AlignRight);
-            w = e;
-            break;
-        }
-        case FiltroInforme::Tipo::Fecha: {
-            auto *e = new DBDateEdit(this);
-            if (f.inicial.toDate().isValid())
-                e->setDate(f.inicial.toDate());
-            w = e;
-            break;
-        }
-        case FiltroInforme::Tipo::Lista: {
-            auto *e = new QComboBox(this);
-            e->addItems(f.opciones);
-            e->setCurrentText(f.inicial.toString());
-            w = e;
-            break;
-        }
-        case FiltroInforme::Tipo::Casilla: {
-            auto *e = new QCheckBox(f.titulo, this);
-            e->setChecked(f.inicial.toBool());
-            w = e;
-            break;
-        }
-        }
-        w->setObjectName(f.control);
-        if (f.tipo == FiltroInforme::Tipo::Casilla)
-            form->addRow(w);
-        else
-            form->addRow(f.titulo, w);
-        filtros_ << w;
-    }
+    for (const FiltroInforme &f : d.filtros)
+        crearFiltro(f, form);
     botonGenerar = new QPushButton(d.boton, this);
     botonGenerar->setObjectName(estilo.nombreBoton);
     caja->addWidget(botonGenerar);
@@ -164,7 +141,82 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
     cxGrid2->horizontalHeader()->setStretchLastSection(true);
     cxGrid2->verticalHeader()->hide();
     cxGrid2->hide();
-    caja->addWidget(cxGrid2, 1);
+    exterior->addWidget(cxGrid2, 1);
+}
+
+QWidget *InformeBase::crearFiltro(const FiltroInforme &f, QFormLayout *form)
+{
+    QWidget *w = nullptr;
+    switch (f.tipo) {
+    case FiltroInforme::Tipo::Texto: {
+        auto *e = new QLineEdit(this);
+        e->setText(f.inicial.toString());
+        w = e;
+        break;
+    }
+    case FiltroInforme::Tipo::Numero: {
+        auto *e = new QLineEdit(this);
+        e->setText(f.inicial.toString());
+        e->setAlignment(Qt::AlignRight);
+        w = e;
+        break;
+    }
+    case FiltroInforme::Tipo::Fecha: {
+        auto *e = new DBDateEdit(this);
+        if (f.inicial.toDate().isValid())
+            e->setDate(f.inicial.toDate());
+        w = e;
+        break;
+    }
+    case FiltroInforme::Tipo::Lista: {
+        auto *e = new QComboBox(this);
+        e->addItems(f.opciones);
+        e->setCurrentText(f.inicial.toString());
+        w = e;
+        break;
+    }
+    case FiltroInforme::Tipo::Casilla: {
+        auto *e = new QCheckBox(f.titulo, this);
+        e->setChecked(f.inicial.toBool());
+        w = e;
+        break;
+    }
+    }
+    w->setObjectName(f.control);
+    if (f.tipo == FiltroInforme::Tipo::Casilla)
+        form->addRow(w);
+    else
+        form->addRow(f.titulo, w);
+    filtros_ << w;
+    return w;
+}
+
+void InformeBase::construirCorrida(int corrida, QVBoxLayout *caja, bool enCaja)
+{
+    const CorridaInforme &c = descripcion_.corridas.at(corrida);
+    if (enCaja && !c.caja.isEmpty()) {
+        auto *grupo = new QGroupBox(c.caja, this);
+        grupo->setObjectName(QStringLiteral("cajaCorrida%1").arg(corrida + 1));
+        caja->addWidget(grupo);
+        caja = new QVBoxLayout(grupo);
+    }
+    auto *form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    caja->addLayout(form);
+    for (const FiltroInforme &f : c.filtros)
+        crearFiltro(f, form);
+    auto *b = new QPushButton(c.boton, this);
+    b->setObjectName(c.nombreBoton.isEmpty() ? QStringLiteral("botonCorrida%1").arg(corrida + 1) : c.nombreBoton);
+    caja->addWidget(b);
+    alPulsar(b, [this, corrida] { GenerarCorrida(corrida); });
+    botonesCorridas << b;
+}
+
+void InformeBase::construirCorridas(QVBoxLayout *caja)
+{
+    for (int i = 0; i < descripcion_.corridas.size(); ++i)
+        construirCorrida(i, caja);
 }
 
 QWidget *InformeBase::filtro(const QString &control) const
@@ -228,6 +280,10 @@ void InformeBase::enlazar(Dataset &ds)
     for (const FiltroInforme &f : descripcion_.filtros)
         if (uses(f.parametro))
             ds.setParam(f.parametro, valorFiltro(f));
+    for (const CorridaInforme &c : descripcion_.corridas)
+        for (const FiltroInforme &f : c.filtros)
+            if (uses(f.parametro))
+                ds.setParam(f.parametro, valorFiltro(f));
 }
 
 void InformeBase::cbFechasPropertiesChange()
@@ -239,12 +295,12 @@ void InformeBase::cbFechasPropertiesChange()
     hasta->setDate(b);
 }
 
-bool InformeBase::ejecutarPasos()
+bool InformeBase::ejecutarPasos(const QStringList &pasosCorrida)
 {
-    if (descripcion_.pasos.isEmpty())
+    if (pasosCorrida.isEmpty())
         return true;
     if (!descripcion_.trabajo) {
-        for (const QString &sql : descripcion_.pasos) {
+        for (const QString &sql : pasosCorrida) {
             Dataset paso(&conexion());
             paso.setSql(sql);
             enlazar(paso);
@@ -254,7 +310,7 @@ bool InformeBase::ejecutarPasos()
     }
     // Long work runs on a connection of its own; its rows stay keyed by this screen's session.
     QList<QHash<QString, QVariant>> valores;
-    for (const QString &sql : descripcion_.pasos) {
+    for (const QString &sql : pasosCorrida) {
         Dataset paso(&conexion());
         paso.setSql(sql);
         enlazar(paso);
@@ -263,7 +319,7 @@ bool InformeBase::ejecutarPasos()
             v.insert(n, paso.param(n));
         valores << v;
     }
-    const QStringList pasos = descripcion_.pasos;
+    const QStringList pasos = pasosCorrida;
     Trabajo trabajo(conexion().params(), [pasos, valores](ContextoTrabajo &ctx) {
         for (int i = 0; i < pasos.size(); ++i) {
             ctx.avance(i, pasos.size());
@@ -283,17 +339,39 @@ bool InformeBase::ejecutarPasos()
 void InformeBase::Generar()
 {
     const DescripcionInforme &d = descripcion_;
-    if (d.antesDeEjecutar)
-        d.antesDeEjecutar();
-    if (d.periodo && d.fechasVacias == FechasVacias::Rechazar && (desde->isNull() || hasta->isNull()))
+    if (d.hayQueEjecutar && !d.hayQueEjecutar())
+        return;
+    correr(d.pasos, d.consulta, d.periodo, d.paginado.activo, d.antesDeEjecutar);
+    corridaActual_ = 0;
+}
+
+void InformeBase::GenerarCorrida(int corrida)
+{
+    const CorridaInforme &c = descripcion_.corridas.at(corrida);
+    correr(c.pasos, c.consulta, c.periodo, false, c.antesDeEjecutar);
+    corridaActual_ = corrida + 1;
+}
+
+void InformeBase::correr(const QStringList &pasos, const QString &consulta, bool periodo, bool paginar,
+                         const std::function<void()> &antes)
+{
+    const DescripcionInforme &d = descripcion_;
+    consultaElegida_.clear();
+    if (antes)
+        antes();
+    if (periodo && d.fechasVacias == FechasVacias::Rechazar && (desde->isNull() || hasta->isNull()))
         throw Error(d.mensajeFechas);
     qInforme.close();
     MSQInforme.close();
-    if (!ejecutarPasos())
+    // One dataset serves every run, so that the exports and the report header find it by name.
+    const QString &sql = consultaElegida_.isEmpty() ? consulta : consultaElegida_;
+    if (qInforme.sql() != sql)
+        qInforme.setSql(sql);
+    if (!ejecutarPasos(pasos))
         return; // the user stopped the job
     registros_ = -1;
     paginas_.clear();
-    if (d.paginado.activo) {
+    if (paginar) {
         MSQTotales.close();
         enlazar(MSQTotales);
         MSQTotales.open();

@@ -42,9 +42,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 
 class QComboBox;
 class QFileDialog;
+class QFormLayout;
 class QGroupBox;
 class QPushButton;
 class QTableWidget;
@@ -94,6 +96,27 @@ struct ColumnaInforme {
     bool visible = true;
 };
 
+// A further run of a report, in a box (or a tab) of its own beside the main one: its filters,
+// its button, its steps and its select. The grid shows whichever run was made last.
+struct CorridaInforme {
+    QString caja;              // the box's caption
+    QList<FiltroInforme> filtros;
+    QString boton = QStringLiteral("Generar Informe");
+    QString nombreBoton;       // the button's object name
+    QStringList pasos;
+    QString consulta;
+    bool periodo = false;      // checks and binds the period as the main run does
+    std::function<void()> antesDeEjecutar;
+};
+
+// Columns from (field, caption, format) triples; no caption: the field's name.
+struct Col {
+    const char *campo;
+    const char *titulo = nullptr;
+    const char *formato = nullptr;
+};
+QList<ColumnaInforme> ColumnasInforme(std::initializer_list<Col> columnas);
+
 struct DescripcionInforme {
     QString titulo;            // the title label (query forms: "Label1")
     QString subtitulo;         // "Label3", appended to the report title when it says "Reporte"
@@ -111,8 +134,12 @@ struct DescripcionInforme {
     PaginadoInforme paginado;
     QList<ColumnaInforme> columnas; // empty: every field of the result, as it comes
     QList<PivotFieldSpec> camposCubo;
+    QString caja;              // the main run's box caption (empty: no box of its own)
+    QList<CorridaInforme> corridas;
     // A screen's own check or preparation before the run; throwing wexa::Error stops it.
     std::function<void()> antesDeEjecutar;
+    // False: the run does nothing at all (no message, the grid keeps what it shows).
+    std::function<bool()> hayQueEjecutar;
 };
 
 // The date presets of the period filter: "HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO"; false
@@ -137,6 +164,10 @@ public:
 
     // The run button's action: the period check, the steps, the count and the select.
     void Generar();
+    // The button of a further run (index into the description's `corridas`).
+    void GenerarCorrida(int corrida);
+    // The run last made: -1 none yet, 0 the main one, i + 1 the further run i.
+    int corridaActual() const { return corridaActual_; }
     // A page of the page list.
     void MostrarPagina(int pagina);
     // The period presets combo's change ("cbFechasPropertiesChange").
@@ -174,10 +205,22 @@ protected:
     };
     // Builds the filter controls of the description into a layout.
     void construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estilo);
+    // Builds a further run's filters and button into a layout; a caption puts them in a box.
+    void construirCorrida(int corrida, QVBoxLayout *caja, bool enCaja = true);
+    // Puts the further runs' boxes below the main one.
+    void construirCorridas(QVBoxLayout *caja);
+    QList<QPushButton *> botonesCorridas;
     // The columns of the description on a grid.
     void aplicarColumnas(DataGrid *grid);
     // A screen's own check before every run, set once it is built.
     void setAntesDeEjecutar(std::function<void()> f) { descripcion_.antesDeEjecutar = std::move(f); }
+    void setHayQueEjecutar(std::function<bool()> f) { descripcion_.hayQueEjecutar = std::move(f); }
+    // From a screen's check before a run: this run opens `sql` in place of its description's.
+    void usarConsulta(const QString &sql) { consultaElegida_ = sql; }
+    void setAntesDeCorrida(int corrida, std::function<void()> f)
+    {
+        descripcion_.corridas[corrida].antesDeEjecutar = std::move(f);
+    }
     // After a run: what the base shows next (the grid's source is already bound).
     virtual void alTerminar() {}
     // The grid's columns that the description gives no width fitted to what they show.
@@ -186,11 +229,16 @@ protected:
     void enviarGrid(QFileDialog *dialogo, DataGrid *grid);
 
 private:
-    bool ejecutarPasos();
+    QWidget *crearFiltro(const FiltroInforme &f, QFormLayout *form);
+    void correr(const QStringList &pasos, const QString &consulta, bool periodo, bool paginar,
+                const std::function<void()> &antes);
+    bool ejecutarPasos(const QStringList &pasos);
     void mostrarPaginas();
 
     DescripcionInforme descripcion_;
     int sesion_ = 0;
+    int corridaActual_ = -1;
+    QString consultaElegida_;
     qint64 registros_ = -1;
     QList<PaginaInforme> paginas_;
     QList<QWidget *> filtros_;

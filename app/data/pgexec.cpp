@@ -356,4 +356,29 @@ qint64 CopyIn::finish()
     return rows_;
 }
 
+PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql)
+{
+    PGconn *conn = connectionOf(db);
+    {
+        QSqlQuery flush(db);
+        flush.exec(QStringLiteral("select 1"));
+    }
+    // The unnamed statement: the driver names its own, so nothing it prepared is replaced.
+    const QByteArray sql = dollarSql.toUtf8();
+    PGresult *res = PQprepare(conn, "", sql.constData(), 0, nullptr);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        throwResult(conn, res);
+    PQclear(res);
+    res = PQdescribePrepared(conn, "");
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        throwResult(conn, res);
+    PgDescription out;
+    for (int i = 0; i < PQnparams(res); ++i)
+        out.paramTypes << quint32(PQparamtype(res, i));
+    for (int c = 0; c < PQnfields(res); ++c)
+        out.columns << PgDescription::Column{QString::fromUtf8(PQfname(res, c)), quint32(PQftype(res, c)), PQfmod(res, c)};
+    PQclear(res);
+    return out;
+}
+
 } // namespace wexa

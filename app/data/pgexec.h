@@ -20,6 +20,21 @@ struct PgResult {
 
 PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values);
 
+// What the server makes of a statement without running it: the types it infers for its `$n`
+// markers and the columns it would return (type oid and modifier, as format_type takes them).
+// The server refuses a text of more than one statement. Throws the server's error.
+struct PgDescription {
+    struct Column {
+        QString name;
+        quint32 type = 0;
+        int modifier = -1;
+    };
+    QVector<quint32> paramTypes;
+    QVector<Column> columns;
+};
+
+PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql);
+
 // A value as libpq receives it in text form (what execParams and COPY send).
 QByteArray pgParameterText(const QVariant &value);
 

@@ -187,6 +187,7 @@ void AsistenteCarga::abrirArchivo(const QString &archivo)
     const LibroCalculo libro = LeerLibroCalculo(archivo);
     const HojaCalculo *h = libro.hojaActiva();
     abrirHoja(h ? *h : HojaCalculo());
+    this->archivo = archivo;
 }
 
 void AsistenteCarga::abrirHoja(const HojaCalculo &hoja)

@@ -48,6 +48,8 @@ public:
     void iniciar();
     // Loads a workbook and links its active sheet's titles to the table's columns.
     void abrirArchivo(const QString &archivo);
+    // The workbook last opened (empty before any): loads stamp their rows with its name.
+    QString archivo;
     // The same for a sheet already read.
     void abrirHoja(const HojaCalculo &hoja);
 

@@ -60,7 +60,9 @@ bool esCompuesto(const QWidget *w)
            qobject_cast<const QMenu *>(w) || qobject_cast<const QMenuBar *>(w) ||
            qobject_cast<const QStatusBar *>(w) || qobject_cast<const QToolBar *>(w) ||
            qobject_cast<const QDialogButtonBox *>(w) || qobject_cast<const QMainWindow *>(w) ||
-           qobject_cast<const QDockWidget *>(w);
+           qobject_cast<const QDockWidget *>(w) ||
+           // The grid places its filter boxes and footer sums over its columns itself.
+           w->inherits("wexa::DataGrid");
 }
 
 QList<QWidget *> hijosDisenados(QWidget *w)

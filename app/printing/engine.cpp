@@ -357,6 +357,7 @@ void TWexaExpressReport::Build()
     FBreaks.clear();
     FSums.clear();
     FActive.clear();
+    FWalking.clear();
     FRunTime = QDateTime::currentDateTime();
     FBuilding = ReportDocument();
     FBuilding.title = FTitle;
@@ -401,6 +402,7 @@ void TWexaExpressReport::Build()
         if (!hasDetail) {
             PrintChildBands(FRootName);
         } else if (reportData && reportData->isOpen() && !reportData->isEmpty()) {
+            FWalking.append(reportData);
             for (reportData->first(); !reportData->eof(); reportData->next()) {
                 AccumulateSums(reportData);
                 PrintBandsOfType(QStringLiteral("rbDetail"));
@@ -410,6 +412,7 @@ void TWexaExpressReport::Build()
             PrintBandsOfType(QStringLiteral("rbDetail"));
             PrintChildBands(FRootName);
         }
+        FWalking.clear();
         PrintBandsOfType(QStringLiteral("rbSummary"));
         ClosePage();
     } catch (...) {
@@ -573,6 +576,18 @@ void TWexaExpressReport::PrintSubDetail(const LayoutNode &node)
         throw Error(QStringLiteral("No esta abierto el conjunto de datos ") + node.prop(QStringLiteral("DataSet"))
                     + QStringLiteral(" para ") + node.name);
     if (d && !d->isEmpty()) {
+        // Walking the master of records already being walked would send those back to their
+        // first record at every step, and the report would never end. (A ring of masters stops at outer.)
+        for (ReportCursor *outer : std::as_const(FWalking))
+            for (ReportCursor *m = outer->master(); m && m != outer; m = m->master())
+                if (m == d)
+                    throw Error(QStringLiteral("El conjunto de datos ") + node.prop(QStringLiteral("DataSet"))
+                                + QStringLiteral(" se recorre dentro de su propio detalle en ") + node.name);
+        FWalking.append(d);
+        struct Unwalk {
+            QList<ReportCursor *> &w;
+            ~Unwalk() { w.removeLast(); }
+        } unwalk{FWalking};
         const QString headerName = node.prop(QStringLiteral("HeaderBand"));
         const LayoutNode *header = headerName.isEmpty() ? nullptr : FDocument->findNode(headerName);
         const QVariant bookmark = d->bookmark();

@@ -158,6 +158,7 @@ private:
     QHash<QString, QList<int>> FChildIndex;
     bool FChildIndexBuilt = false;
     QList<QString> FActive; // bands whose children are being printed, to stop cycles
+    QList<ReportCursor *> FWalking; // datasets whose records are being walked, outermost first
     std::vector<NodeInfo> FInfo;
     QHash<QString, QList<const LayoutNode *>> FBandsOfType;
     QHash<QString, QList<const LayoutNode *>> FChildBands;

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -228,6 +229,19 @@ void TfrmMain::ConstruirMenuLateral()
                 auto *it = new QTreeWidgetItem(apoyo, {QString::fromUtf8(accion)});
                 it->setData(0, kRolAccion, QString::fromUtf8(accion));
             }
+            // The page-code box: a code typed there and confirmed with Enter opens its page.
+            auto *caja = new QTreeWidgetItem(apoyo);
+            caja->setFlags(caja->flags() & ~Qt::ItemIsSelectable);
+            CodigoPagina = new QLineEdit(MenuLateral);
+            CodigoPagina->setObjectName(QStringLiteral("CodigoPagina"));
+            CodigoPagina->setEchoMode(QLineEdit::Password);
+            CodigoPagina->setPlaceholderText(QStringLiteral("Codigo de pagina"));
+            MenuLateral->setItemWidget(caja, 0, CodigoPagina);
+            connect(CodigoPagina, &QLineEdit::returnPressed, this, [this] {
+                const QString codigo = CodigoPagina->text().trimmed();
+                CodigoPagina->clear();
+                wexa::runGuarded([&] { Openpage(codigo); });
+            });
         }
         agregarNodos(agregarGrupo(grupos[i].titulo, grupos[i].icono), grupos[i].nodos);
     }
@@ -306,24 +320,37 @@ void TfrmMain::AcoplarInicio()
         AcoplarPantalla(inicio);
 }
 
-void TfrmMain::Outlook1ItemClick(const QString &item)
+bool TfrmMain::PuedeAbrir(const QString &permiso)
 {
     TDescargasdm *dm = Descargasdm;
     if (!dm || !dm->conectado || !dm->MSConnection1.isOpen()) {
         MostrarMensaje(QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo."));
-        return;
+        return false;
     }
-    if (modoSesion != ModoSesion::Windows && !TienePermisoPantalla(item)) {
+    if (modoSesion != ModoSesion::Windows && !TienePermisoPantalla(permiso)) {
         MensajeDlg(QStringLiteral("No tiene permisos para Ingresar a este Modulo"), mtWarning, {mbOK}, 0);
-        return;
+        return false;
     }
     panelBaseDatos->setText(dm->MSConnection1.params().database);
-    AbrirEntrada(BuscarPantalla(item));
+    return true;
+}
+
+void TfrmMain::Outlook1ItemClick(const QString &item)
+{
+    if (PuedeAbrir(item))
+        AbrirEntrada(BuscarPantalla(item));
 }
 
 void TfrmMain::Openpage(const QString &item)
 {
-    AbrirEntrada(BuscarPagina(item));
+    if (!Descargasdm || !Descargasdm->conectado || !Descargasdm->MSConnection1.isOpen()) {
+        PuedeAbrir(item);
+        return;
+    }
+    // A code that names no page opens nothing and registers no permission.
+    const EntradaPantalla *entrada = BuscarPagina(item);
+    if (entrada && PuedeAbrir(QString::fromUtf16(entrada->texto)))
+        AbrirEntrada(entrada);
 }
 
 void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)

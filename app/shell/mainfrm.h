@@ -9,6 +9,7 @@
 
 struct EntradaPantalla;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -44,8 +45,11 @@ public:
 
     // The dispatcher: turns a side-bar caption or a typed text into a docked screen.
     void Outlook1ItemClick(const QString &item);
-    // The second dispatcher, without sign-in and permission tests.
+    // The second dispatcher: a page code typed in the side bar's page-code box, after the same
+    // sign-in and permission tests.
     void Openpage(const QString &item);
+    // The page-code box of the "Apoyo" page.
+    QLineEdit *CodigoPagina = nullptr;
     // "Abrir módulo...".
     void AbrirModulo();
     // "Actualizar procesos".
@@ -82,6 +86,8 @@ private:
     void AbrirEntrada(const EntradaPantalla *entrada);
     void ConstruirMenuLateral();
     void ClicMenuLateral(QTreeWidgetItem *item);
+    // The dispatchers' sign-in and permission tests, each refusal shown.
+    bool PuedeAbrir(const QString &permiso);
     void CrearMenu();
     bool FormCloseQuery();
     void LiberarPantalla();

@@ -83,8 +83,13 @@ void CardView::setCardWidth(int w)
 QStringList CardView::cardLines(int row) const
 {
     QStringList out;
-    for (int c = 0; c < model_.columnCount(); ++c)
-        out << model_.headerData(c, Qt::Horizontal).toString() + QStringLiteral(": ") + model_.displayText(row, c);
+    // Trailing blanks (a char(n) column's padding) would only push the text off the card.
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        QString valor = model_.displayText(row, c);
+        while (valor.endsWith(QLatin1Char(' ')))
+            valor.chop(1);
+        out << model_.headerData(c, Qt::Horizontal).toString() + QStringLiteral(": ") + valor;
+    }
     return out;
 }
 

@@ -210,7 +210,13 @@ public:
             return;
         }
         if (c && !groupRow && c->kind == GridColumn::Kind::Icon) {
-            QStyledItemDelegate::paint(p, option, QModelIndex());
+            // The cell's background and selection without its value's text.
+            QStyleOptionViewItem fondo = option;
+            initStyleOption(&fondo, index);
+            fondo.text.clear();
+            fondo.features &= ~QStyleOptionViewItem::HasDisplay;
+            const QWidget *vista = option.widget;
+            (vista ? vista->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &fondo, p, vista);
             const QIcon icon = c->icons.value(index.data(DatasetModel::ValueRole).toString());
             if (!icon.isNull()) {
                 const int s = qMin(option.rect.height() - 2, 16);

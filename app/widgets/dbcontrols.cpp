@@ -46,7 +46,12 @@ void DBEdit::showValue()
         setMaxLength(f->size() > 0 ? f->size() : 32767);
     if (link_.isModified())
         return;
-    setText(hasFocus() && !alwaysDisplay_ ? f->editText() : f->displayText());
+    QString text = hasFocus() && !alwaysDisplay_ ? f->editText() : f->displayText();
+    // A char(n) column comes padded with blanks, which the user never typed.
+    if (f->type() == FieldType::FixedChar)
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+    setText(text);
 }
 
 void DBEdit::focusInEvent(QFocusEvent *e)

@@ -3,7 +3,9 @@
 // bare bulk insert of the same discharge and trace rows plus the bulk update of the same
 // balances, timed on the same database right after the run. It fails when the 1x run takes more
 // than 5 times its floor, or the 4x run more than 4.5 times the 1x run (the same proportion for
-// other sizes given).
+// other sizes given). With the argument `antes` it also times, at each size and on a company of
+// its own, the run that the present one replaced (the one the row-by-row comparison test keeps),
+// and prints both side by side.
 //
 // At 1x: 2,000 materials, 50,000 incoming lines in 1,000 declarations, 200 products with one
 // 20-material bill of materials each, 10,000 outgoing lines in 1,000 documents.
@@ -14,7 +16,7 @@
 //   PG_LOCAL_FAST=1 scripts/pg-local start /tmp/wexa-bench
 //   export PGHOST=/tmp/wexa-bench PGPORT=5432 PGUSER=$(cat /tmp/wexa-bench/superuser)
 //   build/schema/wexa-db --recreate wexa_template
-//   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/discharges/bench_descargas      (or: ... 1 2 4)
+//   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/discharges/bench_descargas      (or: ... 1 2 4 antes)
 //   scripts/pg-local stop /tmp/wexa-bench
 // PG_LOCAL_FAST trades durability for speed, as in the tests; leave it out to measure with
 // the server's durable commits.
@@ -24,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 
 #include <cstdio>
@@ -82,7 +85,26 @@ struct Medida {
     qint64 descargas;
     double corrida;
     double piso;
+    double antes = 0;   // the replaced run; 0: not timed
 };
+
+// The replaced run on a fresh company of the same size: its time.
+double medirAnterior(int escala)
+{
+    TestDatabase t;
+    wexa::test::empresaSintetica(t, escala);
+    QFile archivo(QStringLiteral(WEXA_DESCARGA_ANTERIOR));
+    if (!archivo.open(QIODevice::ReadOnly))
+        throw wexa::Error(QStringLiteral("No se pudo leer %1").arg(archivo.fileName()));
+    t.exec(QString::fromUtf8(archivo.readAll()));
+    QElapsedTimer reloj;
+    reloj.start();
+    t.exec(QStringLiteral("call anterior.descargaxfecha51('2025-01-01')"));
+    const double segundos = reloj.elapsed() / 1000.0;
+    std::printf("escala %dx: la corrida anterior %.2f s\n", escala, segundos);
+    std::fflush(stdout);
+    return segundos;
+}
 
 Medida medir(int escala)
 {
@@ -114,30 +136,49 @@ Medida medir(int escala)
 TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
 {
     std::vector<int> escalas;
-    for (const QString &a : QCoreApplication::arguments().mid(1))
+    bool antes = false;
+    for (const QString &a : QCoreApplication::arguments().mid(1)) {
         if (a.toInt() > 0)
             escalas.push_back(a.toInt());
+        antes = antes || a == QLatin1String("antes");
+    }
     if (escalas.empty())
         escalas = {1, 2, 4};
 
     std::vector<Medida> medidas;
-    for (int escala : escalas)
+    for (int escala : escalas) {
         medidas.push_back(medir(escala));
+        if (antes)
+            medidas.back().antes = medirAnterior(escala);
+    }
 
     const Medida &base = medidas.front();
-    std::printf("\n%-7s %12s %10s %10s %14s %9s %12s %16s\n", "escala", "necesidades", "descargas", "corrida s",
+    std::printf("\n%-7s %12s %10s %10s %14s %9s %12s %16s", "escala", "necesidades", "descargas", "corrida s",
                 "us/necesidad", "piso s", "corrida/piso", "corrida/base");
-    for (const Medida &m : medidas)
-        std::printf("%-7s %12lld %10lld %10.2f %14.1f %9.2f %12.2f %16.2f\n",
+    if (antes)
+        std::printf(" %10s %16s %13s", "antes s", "antes us/necesid", "antes/ahora");
+    std::printf("\n");
+    for (const Medida &m : medidas) {
+        const double porNecesidad = m.necesidades ? 1e6 / m.necesidades : 0.0;
+        std::printf("%-7s %12lld %10lld %10.2f %14.1f %9.2f %12.2f %16.2f",
                     qPrintable(QStringLiteral("%1x").arg(m.escala)), static_cast<long long>(m.necesidades),
-                    static_cast<long long>(m.descargas), m.corrida,
-                    m.necesidades ? m.corrida * 1e6 / m.necesidades : 0.0, m.piso, m.corrida / m.piso,
-                    m.corrida / base.corrida);
+                    static_cast<long long>(m.descargas), m.corrida, m.corrida * porNecesidad, m.piso,
+                    m.corrida / m.piso, m.corrida / base.corrida);
+        if (antes)
+            std::printf(" %10.2f %16.1f %13.2f", m.antes, m.antes * porNecesidad, m.antes / m.corrida);
+        std::printf("\n");
+    }
     std::printf("\nlimites: la corrida de %dx hasta 5 veces su piso; cada corrida hasta 1.125 veces la base"
-                " por su escala (4x: 4.5 veces la de 1x)\n", base.escala);
+                " por su escala (4x: 4.5 veces la de 1x)%s\n", base.escala,
+                antes ? "; cada corrida al menos 4 veces mas rapida que la anterior" : "");
     std::fflush(stdout);
 
     EXPECT_LE(base.corrida, 5 * base.piso) << "escala " << base.escala << " contra su piso";
-    for (const Medida &m : medidas)
+    for (const Medida &m : medidas) {
         EXPECT_LE(m.corrida, 1.125 * m.escala / base.escala * base.corrida) << "escala " << m.escala;
+        // At least four times faster than the run it replaced.
+        if (m.antes > 0) {
+            EXPECT_LE(4 * m.corrida, m.antes) << "escala " << m.escala << " contra la corrida anterior";
+        }
+    }
 }

@@ -13,6 +13,7 @@
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/reports/bench_historia [discharge rows]
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/dataset.h"
+#include "bench/reports/copia.h"
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
 #include "reports/historiadescargas.h"
@@ -22,13 +23,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <libpq-fe.h>
 #include <sys/resource.h>
 
 using wexa::test::TestDatabase;
@@ -85,31 +84,6 @@ void ejecutar(QSqlDatabase db, const QString &sql)
         throw wexa::Error::deSql(q.lastError());
 }
 
-// The same statement, as COPY ... TO STDOUT read through libpq: rows and bytes.
-std::pair<qint64, qint64> copiar(QSqlDatabase db, const QString &select)
-{
-    const QVariant h = db.driver()->handle();
-    PGconn *conn = *static_cast<PGconn *const *>(h.data());
-    PGresult *r = PQexec(conn, (QStringLiteral("copy (") + select + QStringLiteral(") to stdout")).toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_COPY_OUT) {
-        const QString e = QString::fromUtf8(PQerrorMessage(conn));
-        PQclear(r);
-        throw wexa::Error(e);
-    }
-    PQclear(r);
-    qint64 filas = 0, bytes = 0;
-    char *buf = nullptr;
-    int n;
-    while ((n = PQgetCopyData(conn, &buf, 0)) > 0) {
-        ++filas;
-        bytes += n;
-        PQfreemem(buf);
-    }
-    while ((r = PQgetResult(conn)))
-        PQclear(r);
-    return {filas, bytes};
-}
-
 long picoMb()
 {
     rusage u{};
@@ -161,7 +135,8 @@ int main(int argc, char **argv)
         reloj.restart();
         QString select = wexa::HistoriaDescargasEntradasSql();
         select.replace(QStringLiteral(":sesion"), QString::number(sesion));
-        const auto [copiadas, bytes] = copiar(db, select);
+        const Copia copia = CopiarConsulta(db, select);
+        const qint64 copiadas = copia.filas, bytes = copia.bytes;
         const double tCopy = reloj.elapsed() / 1000.0;
 
         const double razon = tExport / tCopy;

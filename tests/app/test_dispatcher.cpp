@@ -75,6 +75,7 @@ protected:
         RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmInformeA24Proveedores"));
         RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmInformeA24InformePedimentos"));
         RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmInformeMaterialesSinEstructura"));
+        RegistrarPantalla<PantallaPrueba>(QStringLiteral("TfrmValidacionAlmacenEntradas"));
     }
 
     void SetUp() override
@@ -439,4 +440,39 @@ TEST(TablaPantallas, SideBarGroupsInOrder)
     };
     for (int i = 0; i < principal.MenuLateral->topLevelItemCount(); ++i)
         revisar(principal.MenuLateral->topLevelItem(i));
+}
+
+// The page-code box of "Apoyo" opens its pages after the dispatcher's own sign-in and
+// permission tests; a code that names no page opens and registers nothing.
+TEST_F(Dispatcher, PageCodesOpenAfterTheSignInAndPermissionTests)
+{
+    abrir(rol, QStringLiteral("pw-") + rol);
+    QLineEdit *caja = principal->CodigoPagina;
+    ASSERT_NE(caja, nullptr);
+    EXPECT_EQ(caja->echoMode(), QLineEdit::Password);
+    auto teclear = [caja](const QString &codigo) {
+        return [caja, codigo] {
+            caja->setText(codigo);
+            emit caja->returnPressed();
+        };
+    };
+    EXPECT_EQ(conDialogos(teclear(QStringLiteral("ValidacionEntradas")), {aceptar}),
+              QStringList{QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo.")});
+
+    entrarComo(QStringLiteral("ana"), QStringLiteral("secreta"));
+    ASSERT_TRUE(dm.conectado);
+    EXPECT_EQ(conDialogos(teclear(QStringLiteral("ValidacionEntradas")), {aceptar}),
+              QStringList{QStringLiteral("No tiene permisos para Ingresar a este Modulo")});
+    EXPECT_EQ(principal->frmClient, nullptr);
+    EXPECT_TRUE(caja->text().isEmpty());
+
+    teclear(QStringLiteral("NoEsPagina"))();
+    EXPECT_EQ(principal->frmClient, nullptr);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas where descripcion = 'NoEsPagina'")).toInt(), 0);
+
+    conceder(QStringLiteral("ValidacionEntradas"));
+    teclear(QStringLiteral("ValidacionEntradas"))();
+    ASSERT_NE(principal->frmClient, nullptr);
+    EXPECT_EQ(principal->ActiveFrm, 3122015);
+    EXPECT_EQ(principal->frmClient->parentWidget(), principal->MainPanel);
 }

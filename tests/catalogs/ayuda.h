@@ -8,6 +8,7 @@
 #include "app/shell/entorno.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/messages.h"
+#include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
@@ -21,13 +22,6 @@
 #include <memory>
 #include <ostream>
 
-#ifndef WEXA_PRINTTO_QSTRING
-#define WEXA_PRINTTO_QSTRING
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-#endif
 
 namespace prueba {
 

@@ -500,8 +500,9 @@ TEST_F(CatalogoTest, EveryCatalogueOfTheSideBarOpensWithDemoRows)
     EXPECT_EQ(estructura.qprodmat.recordCount(), 7);
     capturar(&estructura, QStringLiteral("estructura_ARN-DAS-100"));
     // At least the ones of this folder.
-    for (const char *t : {"Datos Generales", "Tipos de material", "Materiales", "Productos", "Submaquilas",
-                          "Categorias", "Division/Almacenes", "Unidades", "Fracciones sensibles", "Plantas"})
+    for (const char *t : {"Datos Generales", "Tipos de material", "Materiales", "Productos", "Proveedores", "Clientes",
+                          "Agentes y/o Apoderados Aduanales", "Submaquilas", "Activo Fijo", "Categorias",
+                          "Division/Almacenes", "Unidades", "Permisos", "Fracciones sensibles", "Plantas"})
         EXPECT_TRUE(abiertas.contains(QString::fromUtf8(t))) << t;
     std::cout << "abiertas: " << abiertas.join(QStringLiteral(", ")).toStdString()
               << "\nsin pantalla todavia: " << sinPantalla.join(QStringLiteral(", ")).toStdString() << std::endl;

@@ -3,6 +3,7 @@
 // bills of materials, import declarations with their lines, outgoing documents with theirs.
 // Keys come from the key counters, as the screens take them.
 
+#include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
 #include <QSqlDatabase>
@@ -12,14 +13,6 @@
 
 #include <ostream>
 
-// Readable failures for texts compared in the tests.
-#ifndef WEXA_PRINTTO_QSTRING
-#define WEXA_PRINTTO_QSTRING
-inline void PrintTo(const QString &texto, std::ostream *os)
-{
-    *os << '"' << texto.toStdString() << '"';
-}
-#endif
 
 namespace wexa::test {
 

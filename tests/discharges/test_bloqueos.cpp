@@ -8,7 +8,7 @@
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 
-#include <QListWidget>
+#include "discharges/comun.h"
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -57,6 +58,9 @@ void Usuario::revisar()
             return;
         }
         archivo->selectFile(nombre);
+        // As the user types the name.
+        if (auto *edit = archivo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(nombre);
         static_cast<QDialog *>(archivo)->accept();
         return;
     }
@@ -97,6 +101,15 @@ void escribir(QLineEdit *edit, const QString &texto)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, texto);
+}
+
+void capturar(QWidget *widget, const QString &nombre)
+{
+    const QString carpeta = qEnvironmentVariable("WEXA_CAPTURAS");
+    if (carpeta.isEmpty() || !widget)
+        return;
+    QApplication::processEvents();
+    widget->window()->grab().save(QDir(carpeta).filePath(nombre + QStringLiteral(".png")));
 }
 
 bool esperar(const std::function<bool()> &listo, int milisegundos)

@@ -13,6 +13,7 @@
 class QComboBox;
 class QDialog;
 class QLineEdit;
+class QWidget;
 
 namespace wexa {
 class DataGrid;
@@ -62,6 +63,9 @@ bool elegir(QComboBox *lista, const QString &texto);
 void clicFila(wexa::DataGrid *grid, int fila);
 // Replaces what an edit holds by `texto`, typed.
 void escribir(QLineEdit *edit, const QString &texto);
+// With WEXA_CAPTURAS naming a folder, a picture of the widget's window as `nombre`.png there,
+// to look at the screen at that step.
+void capturar(QWidget *widget, const QString &nombre);
 // Lets queued work run until `listo` holds or the time is over; answers `listo()`.
 bool esperar(const std::function<bool()> &listo, int milisegundos = 20000);
 

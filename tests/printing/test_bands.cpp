@@ -389,6 +389,21 @@ TEST(Bands, RunFailures)
         .install();
     ReportForm c(QStringLiteral("TL3"));
     EXPECT_EQ(message([&] { c.Impresion().Prepare(); }), QStringLiteral("La banda se imprime dentro de si misma: C1"));
+
+    // A sub-detail that walks the master of the report's own records would bring those records
+    // back to their first one at every step, for ever.
+    Layout("TL4", "R")
+        .node("R", "TQuickRep", "L4", {{"DataSet", "p"}})
+        .node("D", "TQRBand", "R", {{"BandType", "rbDetail"}, {"Height", "20"}})
+        .node("S", "TQRSubDetail", "R", {{"Master", "R"}, {"DataSet", "q"}, {"Height", "20"}})
+        .node("tp", "TQRDBText", "S", text("p"))
+        .install();
+    ReportForm d(QStringLiteral("TL4"));
+    MemoryCursor *q = numbers(d, QStringLiteral("q"), {1, 2});
+    MemoryCursor *p = numbers(d, QStringLiteral("p"), {1, 1, 2});
+    p->setMaster(q, {{QStringLiteral("N"), QStringLiteral("N")}});
+    EXPECT_EQ(message([&] { d.Impresion().Prepare(); }),
+              QStringLiteral("El conjunto de datos q se recorre dentro de su propio detalle en S"));
 }
 
 TEST(Bands, EveryOutputBuildsOncePrepareAndExportOnceTogether)

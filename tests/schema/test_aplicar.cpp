@@ -179,7 +179,7 @@ TEST(Aplicar, AChangeSinceTheReviewIsCaught)
         int llamadas = 0;
         x.m->OnAutorizar = [&](const QSqlDatabase &) {
             if (++llamadas == 3)
-                x.t.exec(QStringLiteral("alter table dbo.partidas alter column valorme type numeric(18,2)"));
+                x.t.exec(QStringLiteral("alter table dbo.partidas alter column mermad type numeric(18,2)"));
         };
         EXPECT_EQ(mensajeDe([&] { x.m->Aplicar(false); }),
                   QStringLiteral("La base cambió durante el respaldo. Revise nuevamente antes de actualizar."));
@@ -190,15 +190,16 @@ TEST(Aplicar, AChangeSinceTheReviewIsCaught)
 TEST(Aplicar, AColumnWithADefaultLeavesExistingRowsEmpty)
 {
     Motor x;
-    x.t.exec(QStringLiteral("alter table dbo.importaciones drop column fcreacion;"
-                            "insert into dbo.importaciones (ipedimentokey) values (1)"));
+    // A column with a default that no view reads.
+    x.t.exec(QStringLiteral("alter table dbo.solicitudes drop column fecha;"
+                            "insert into dbo.solicitudes (skey) values (1)"));
     x.m->Revisar();
-    ASSERT_EQ(x.pendientes(), QStringList{QStringLiteral("AGREGAR dbo.importaciones.fcreacion")});
+    ASSERT_EQ(x.pendientes(), QStringList{QStringLiteral("AGREGAR dbo.solicitudes.fecha")});
     x.marcarTodo();
     ASSERT_EQ(x.m->Aplicar(false), 1);
-    x.t.exec(QStringLiteral("insert into dbo.importaciones (ipedimentokey) values (2)"));
-    EXPECT_TRUE(x.t.scalar(QStringLiteral("select fcreacion is null from dbo.importaciones where ipedimentokey = 1")).toBool());
-    EXPECT_TRUE(x.t.scalar(QStringLiteral("select fcreacion is not null from dbo.importaciones where ipedimentokey = 2")).toBool());
+    x.t.exec(QStringLiteral("insert into dbo.solicitudes (skey) values (2)"));
+    EXPECT_TRUE(x.t.scalar(QStringLiteral("select fecha is null from dbo.solicitudes where skey = 1")).toBool());
+    EXPECT_TRUE(x.t.scalar(QStringLiteral("select fecha is not null from dbo.solicitudes where skey = 2")).toBool());
     EXPECT_TRUE(x.anomalias().isEmpty()) << x.anomalias().join(QLatin1Char('\n')).toStdString();
 }
 

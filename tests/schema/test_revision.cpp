@@ -58,7 +58,7 @@ TEST(Revision, WhatIsMissingOrDifferentIsListedByItsRule)
 {
     Motor x;
     x.t.exec(QStringLiteral("alter table dbo.importaciones drop column fechaentrada;"
-                            "alter table dbo.partidas alter column valorme type numeric(18,2);"
+                            "alter table dbo.partidas alter column mermad type numeric(18,2);"
                             "drop view dbo.progresodescarga;"
                             "drop function dbo.generador(text, text);"
                             "create or replace procedure dbo.sp_mensajesinicio() language plpgsql as $$ begin null; end $$;"
@@ -70,7 +70,7 @@ TEST(Revision, WhatIsMissingOrDifferentIsListedByItsRule)
                                            QStringLiteral("CREAR dbo.progresodescarga"),
                                            QStringLiteral("ACTUALIZAR dbo.sp_mensajesinicio")}));
     // A column no view reads (a view's column cannot change type under it).
-    const TWexaCambio *saldo = linea(x, QStringLiteral("dbo.partidas"), QStringLiteral("valorme"));
+    const TWexaCambio *saldo = linea(x, QStringLiteral("dbo.partidas"), QStringLiteral("mermad"));
     ASSERT_TRUE(saldo);
     EXPECT_EQ(saldo->Estado, QStringLiteral("Revisión manual"));
     EXPECT_EQ(saldo->Detalle, QStringLiteral("Actual: numeric(18,2); esperado: numeric(18,4). No se convierten datos automáticamente."));

@@ -1,6 +1,7 @@
 // Data-aware widgets over real queries: grid, navigator, controls, card and chart views.
 #include "app/data/datasource.h"
 #include "app/data/error.h"
+#include "app/data/memtable.h"
 #include "app/widgets/cardview.h"
 #include "app/widgets/chartview.h"
 #include "app/widgets/datagrid.h"
@@ -394,4 +395,57 @@ TEST_F(WidgetTest, GroupingButtonColumnsCardsAndCharts)
     EXPECT_EQ(chart.seriesValues().first(), (QList<double>{1500.5, 20.0, 0.0}));
     chart.setKind(wexa::ChartView::Kind::Pie);
     EXPECT_EQ(chart.chart()->series().size(), 1);
+}
+
+// An icon column draws its value's picture over the cell's background, never a text (the
+// current cell once showed another cell's).
+TEST(GridIcons, AnIconColumnDrawsNoText)
+{
+    wexa::MemTable m;
+    m.addField(QStringLiteral("estado"), wexa::FieldType::String, 5);
+    m.addField(QStringLiteral("unidad"), wexa::FieldType::String, 5);
+    m.open();
+    m.append();
+    m.field(QStringLiteral("estado")).setValue(QStringLiteral("0"));
+    m.field(QStringLiteral("unidad")).setValue(QStringLiteral("KG"));
+    m.post();
+    wexa::DataSource ds(&m);
+    wexa::DataGrid grid;
+    grid.setDataSource(&ds);
+    QPixmap rojo(12, 12);
+    rojo.fill(Qt::red);
+    GridColumn icono{QStringLiteral("estado"), QStringLiteral(" "), 40};
+    icono.kind = GridColumn::Kind::Icon;
+    icono.icons = {{QStringLiteral("1"), QIcon(rojo)}};
+    grid.setColumns({icono, {QStringLiteral("unidad"), QStringLiteral("U"), 60}});
+    grid.setReadOnly(true);
+    grid.resize(300, 120);
+    grid.show();
+    QApplication::processEvents();
+    QTableView *tv = grid.tableView();
+    tv->setCurrentIndex(grid.model()->index(0, 0));
+    const auto celda = [&](int columna) {
+        QApplication::processEvents();
+        return tv->viewport()->grab(tv->visualRect(grid.model()->index(0, columna))).toImage();
+    };
+    const auto pixeles = [&](const QImage &img, const QColor &color) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y).rgb() == color.rgb();
+        return n;
+    };
+    // What the other cell holds does not show through.
+    const QImage conTexto = celda(0);
+    m.edit();
+    m.field(QStringLiteral("unidad")).clear();
+    m.post();
+    tv->setCurrentIndex(grid.model()->index(0, 0));
+    EXPECT_EQ(celda(0), conTexto);
+    EXPECT_EQ(pixeles(conTexto, Qt::red), 0);
+
+    m.edit();
+    m.field(QStringLiteral("estado")).setValue(QStringLiteral("1"));
+    m.post();
+    EXPECT_GT(pixeles(celda(0), Qt::red), 0);
 }

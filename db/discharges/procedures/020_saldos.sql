@@ -10,13 +10,29 @@
 -- incoming lines of every material once, walks the needs against them in memory and writes
 -- the rows in bulk.
 
+-- Drops this session's work tables of the consumption, those a run that failed left too.
+create or replace procedure dbo.peps_limpia()
+language plpgsql
+as $$
+declare
+    v_tabla text;
+begin
+    foreach v_tabla in array array['peps_salida', 'peps_estructura', 'peps_bom', 'peps_cola', 'peps_alterno',
+                                   'peps_grupo', 'peps_linea', 'peps_lista'] loop
+        -- Asked first, so that a session without work tables gets no notice.
+        if to_regclass('pg_temp.' || v_tabla) is not null then
+            execute format('drop table pg_temp.%I', v_tabla);
+        end if;
+    end loop;
+end;
+$$;
+
 -- Empty lists for this session.
 create or replace procedure dbo.peps_entrada()
 language plpgsql
 as $$
 begin
-    drop table if exists pg_temp.peps_salida;
-    drop table if exists pg_temp.peps_estructura;
+    call dbo.peps_limpia();
     create temp table peps_salida (
         s integer,
         psalidakey bigint,
@@ -58,18 +74,19 @@ declare
     q_orden bigint[];
     q_ini integer[];
     q_fin integer[];
-    -- The lines of bill of materials: quantities per unit, the group of the material's incoming
-    -- lines (0 when it has none) and its list of candidate groups (0 when it has no alternatives).
+    -- The lines of bill of materials: quantities per unit, and where the need finds its incoming
+    -- lines: the group of the material (0 when it has none), or, as a negative number, the start
+    -- of its list of candidate groups when it has alternatives.
     b_cant numeric[];
     b_desp numeric[];
     b_merma numeric[];
-    b_grupo integer[];
-    b_lista integer[];
+    b_clase integer[];
     b_lista_fin integer[];
     -- The candidate lists: the material's group, then its alternatives'.
     a_grupo integer[];
     a_alterno boolean[];
     -- The candidate incoming lines, grouped by material code and oldest first within a group.
+    l_partida bigint[];
     l_saldo numeric[];
     l_impo timestamp[];
     l_vence timestamp[];
@@ -77,31 +94,29 @@ declare
     -- Per group: the first line that may still serve a need, and the last line.
     g_sig integer[];
     g_fin integer[];
-    -- Per need since the last write: outgoing line, line of bill of materials, explosion
-    -- number, quantity, what it left uncovered and the kind of its last line.
+    -- Per need since the last write: outgoing line, line of bill of materials, quantity, what
+    -- it left uncovered and the kind of its last line.
     t_salida integer[] := '{}';
     t_bom integer[] := '{}';
-    t_linea bigint[] := '{}';
     t_total numeric[] := '{}';
     t_resto numeric[] := '{}';
     t_tipo text[] := '{}';
-    -- Per consumption since the last write: outgoing line, line of bill of materials, explosion
-    -- number, the need's split, incoming line, quantity, whether the line is of an alternative.
+    -- Per consumption since the last write: outgoing line, line of bill of materials, the need's
+    -- split, incoming line, quantity, and the line's key and balance after it.
     c_salida integer[] := '{}';
     c_bom integer[] := '{}';
-    c_explosion bigint[] := '{}';
     c_pinc numeric[] := '{}';
     c_pdesp numeric[] := '{}';
     c_pmerma numeric[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
-    c_alterno boolean[] := '{}';
+    c_partida bigint[] := '{}';
+    c_saldo numeric[] := '{}';
     v_necesidades integer := 0;
     v_tomas integer := 0;
     v_control integer := 1024;
     v_lote integer;
     v_commit timestamptz;
-    v_linea bigint := p_linea;
     v_q numeric;
     v_inc numeric;
     v_desp numeric;
@@ -117,23 +132,33 @@ declare
     v_piso timestamp;
     v_tipo text;
     v_g integer;
+    v_grupo integer;
     v_j integer;
     v_fin integer;
     v_mejor integer;
     v_alterno boolean;
-    v_lista integer;
 begin
-    -- The lines of bill of materials of the structures to explode, in explosion order.
-    drop table if exists pg_temp.peps_bom;
+    -- The lines of bill of materials of the structures to explode, in explosion order, each with
+    -- its place in its structure.
     create temp table peps_bom as
-    select (row_number() over (order by e.estructura, e.prodmatkey desc))::integer as b, e.*
+    select (row_number() over (order by e.estructura, e.prodmatkey desc))::integer as b,
+           row_number() over (partition by e.estructura order by e.prodmatkey desc) as pos,
+           0 as grupo, e.*
       from pg_temp.peps_estructura e
      where e.estructura in (select s.estructura from pg_temp.peps_salida s);
     analyze pg_temp.peps_bom;
-    analyze pg_temp.peps_salida;
+
+    -- The outgoing lines, each with the explosion number before its first need.
+    create temp table peps_cola as
+    select s.s, s.psalidakey, s.salidalink, s.orden, s.fecha, s.cantidad, r.ini, r.fin,
+           p_linea + coalesce(sum(r.fin - r.ini + 1) over (order by s.s rows between unbounded preceding
+                                                                            and 1 preceding), 0) as base
+      from pg_temp.peps_salida s
+      left join (select estructura, min(b) as ini, max(b) as fin from pg_temp.peps_bom group by estructura) r
+             on r.estructura = s.estructura;
+    analyze pg_temp.peps_cola;
 
     -- Alternatives of each line whose catalogue unit is the material's.
-    drop table if exists pg_temp.peps_alterno;
     create temp table peps_alterno as
     select x.b, x.clave, row_number() over (partition by x.b order by x.clave) as pos
       from (select distinct k.b, trim(a.clave) as clave
@@ -148,7 +173,6 @@ begin
 
     -- One group per code that a need may consume (codes compare as the database compares
     -- text), and its open lines in first-in first-out order.
-    drop table if exists pg_temp.peps_grupo;
     create temp table peps_grupo as
     select (row_number() over ())::integer as grupo, c.clave
       from (select distinct z.clave
@@ -156,10 +180,10 @@ begin
                     union all
                     select clave from pg_temp.peps_alterno) z
              where z.clave is not null) c;
+    update pg_temp.peps_bom k set grupo = g.grupo from pg_temp.peps_grupo g where g.clave = k.item;
 
     -- A line without quantity has no tariff factor nor unit value, and without an exchange rate
     -- the dollar value is unknown: neither stops the run.
-    drop table if exists pg_temp.peps_linea;
     create temp table peps_linea as
     select (row_number() over (order by g.grupo, p.pfechaimpo, p.ordendescarga, p.partidakey))::integer as idx,
            g.grupo, p.partidakey, p.importacionlink, p.saldo, p.pfechaimpo, p.pfechavence,
@@ -175,9 +199,9 @@ begin
        and p.pfechavence is not null;
     analyze pg_temp.peps_linea;
 
-    select array_agg(saldo order by idx), array_agg(pfechaimpo order by idx),
+    select array_agg(partidakey order by idx), array_agg(saldo order by idx), array_agg(pfechaimpo order by idx),
            array_agg(pfechavence order by idx), array_agg(ordendescarga order by idx)
-      into l_saldo, l_impo, l_vence, l_orden
+      into l_partida, l_saldo, l_impo, l_vence, l_orden
       from pg_temp.peps_linea;
     select array_agg(coalesce(r.ini, 1) order by g.grupo), array_agg(coalesce(r.fin, 0) order by g.grupo)
       into g_sig, g_fin
@@ -186,7 +210,6 @@ begin
              on r.grupo = g.grupo;
 
     -- The candidate lists of the lines with alternatives.
-    drop table if exists pg_temp.peps_lista;
     create temp table peps_lista as
     select (row_number() over (order by c.b, c.pos))::integer as idx, c.b, c.pos > 0 as alterno,
            coalesce(g.grupo, 0) as grupo
@@ -200,21 +223,21 @@ begin
       from pg_temp.peps_lista;
 
     select array_agg(k.cantidad order by k.b), array_agg(k.desperdicio order by k.b),
-           array_agg(k.merma order by k.b), array_agg(coalesce(g.grupo, 0) order by k.b),
-           array_agg(coalesce(l.ini, 0) order by k.b), array_agg(coalesce(l.fin, 0) order by k.b)
-      into b_cant, b_desp, b_merma, b_grupo, b_lista, b_lista_fin
+           array_agg(k.merma order by k.b), array_agg(coalesce(-l.ini, k.grupo) order by k.b),
+           array_agg(coalesce(l.fin, 0) order by k.b)
+      into b_cant, b_desp, b_merma, b_clase, b_lista_fin
       from pg_temp.peps_bom k
-      left join pg_temp.peps_grupo g on g.clave = k.item
       left join (select b, min(idx) as ini, max(idx) as fin from pg_temp.peps_lista group by b) l on l.b = k.b;
 
     select count(*), array_agg(s.cantidad order by s.s), array_agg(s.fecha order by s.s),
-           array_agg(s.orden order by s.s), array_agg(coalesce(r.ini, 1) order by s.s),
-           array_agg(coalesce(r.fin, 0) order by s.s)
-      into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin
-      from pg_temp.peps_salida s
-      left join (select estructura, min(b) as ini, max(b) as fin from pg_temp.peps_bom group by estructura) r
-             on r.estructura = s.estructura;
-    v_lote := greatest(65536, coalesce(cardinality(l_saldo), 0), v_salidas);
+           array_agg(s.orden order by s.s), array_agg(coalesce(s.ini, 1) order by s.s),
+           array_agg(coalesce(s.fin, 0) order by s.s), coalesce(sum(s.fin - s.ini + 1), 0)
+      into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin, v_lote
+      from pg_temp.peps_cola s;
+    -- The rows are written in about four batches whatever the size, so that each write's
+    -- reading of the lists of lines is paid for by as many rows; a very large run in more, so
+    -- that a batch stays within about a hundred megabytes.
+    v_lote := least(greatest(v_lote / 4, 16384), 1048576);
     q_piso := q_fecha;
     for i in reverse v_salidas - 1 .. 1 loop
         q_piso[i] := least(q_fecha[i], q_piso[i + 1]);
@@ -226,75 +249,54 @@ begin
         v_fecha := q_fecha[s];
         v_piso := q_piso[s];
         for b in q_ini[s] .. q_fin[s] loop
-            v_linea := v_linea + 1;
             v_inc := round(v_q * b_cant[b], 6);
             v_desp := round(v_q * b_desp[b], 6);
             v_merma := round(v_q * b_merma[b], 6);
             v_total := v_inc + v_desp + v_merma;
             continue when v_total <= p_minimo;
-            v_resto := v_total;
             if v_total > 0 then
                 v_pinc := round(v_inc * 100 / v_total, 6);
                 v_pdesp := round(v_desp * 100 / v_total, 6);
                 v_pmerma := round(v_merma * 100 / v_total, 6);
             end if;
-            v_tipo := '';
-            v_lista := b_lista[b];
+            v_resto := v_total;
             v_necesidades := v_necesidades + 1;
-            if v_lista = 0 then
-                v_g := b_grupo[b];
-                if v_g > 0 and v_resto > 0.00001 then
-                    v_fin := g_fin[v_g];
-                    v_j := g_sig[v_g];
-                    -- Lines used up, or expired for this and every later need, are passed for good.
-                    while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
-                        v_j := v_j + 1;
-                    end loop;
-                    g_sig[v_g] := v_j;
+            v_g := b_clase[b];
+            v_tipo := '';
+            if v_g > 0 then
+                v_fin := g_fin[v_g];
+                v_j := g_sig[v_g];
+                -- Lines used up, or expired for this and every later need, are passed for good.
+                while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
+                    v_j := v_j + 1;
+                end loop;
+                g_sig[v_g] := v_j;
+                v_alterno := false;
+            end if;
+            -- The line takes the whole need or its whole balance, then the next line is found.
+            while v_resto > 0.00001 and v_g <> 0 loop
+                v_mejor := 0;
+                if v_g > 0 then
                     while v_j <= v_fin loop
                         exit when l_impo[v_j] > v_fecha;
-                        v_s := l_saldo[v_j];
-                        if v_s > 0.001 and l_vence[v_j] >= v_fecha then
-                            -- The line takes the whole need or its whole balance.
-                            v_cant := least(v_s, v_resto);
-                            if v_s >= v_resto then
-                                v_s := round(v_s - v_resto, 4);
-                                v_resto := 0;
-                            else
-                                v_s := 0;
-                                v_resto := v_resto - v_cant;
-                            end if;
-                            l_saldo[v_j] := v_s;
-                            v_tomas := v_tomas + 1;
-                            c_salida[v_tomas] := s;
-                            c_bom[v_tomas] := b;
-                            c_explosion[v_tomas] := v_linea;
-                            c_pinc[v_tomas] := v_pinc;
-                            c_pdesp[v_tomas] := v_pdesp;
-                            c_pmerma[v_tomas] := v_pmerma;
-                            c_linea[v_tomas] := v_j;
-                            c_cant[v_tomas] := v_cant;
-                            c_alterno[v_tomas] := false;
-                            v_tipo := 'BO';
-                            exit when v_resto <= 0.00001;
+                        if l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha then
+                            v_mejor := v_j;
+                            exit;
                         end if;
                         v_j := v_j + 1;
                     end loop;
-                end if;
-            else
-                -- The oldest line of any candidate group comes first; on equal dates and order,
-                -- the material before its alternatives.
-                while v_resto > 0.00001 loop
-                    v_mejor := 0;
-                    for q in v_lista .. b_lista_fin[b] loop
-                        v_g := a_grupo[q];
-                        continue when v_g = 0;
-                        v_fin := g_fin[v_g];
-                        v_j := g_sig[v_g];
+                else
+                    -- The oldest line of any candidate group comes first; on equal dates and
+                    -- order, the material before its alternatives.
+                    for q in -v_g .. b_lista_fin[b] loop
+                        v_grupo := a_grupo[q];
+                        continue when v_grupo = 0;
+                        v_fin := g_fin[v_grupo];
+                        v_j := g_sig[v_grupo];
                         while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
                             v_j := v_j + 1;
                         end loop;
-                        g_sig[v_g] := v_j;
+                        g_sig[v_grupo] := v_j;
                         while v_j <= v_fin loop
                             if l_impo[v_j] > v_fecha then
                                 v_j := v_fin + 1;
@@ -310,41 +312,38 @@ begin
                             v_alterno := a_alterno[q];
                         end if;
                     end loop;
-                    exit when v_mejor = 0;
-                    v_s := l_saldo[v_mejor];
-                    v_cant := least(v_s, v_resto);
-                    if v_s >= v_resto then
-                        v_s := round(v_s - v_resto, 4);
-                        v_resto := 0;
-                    else
-                        v_s := 0;
-                        v_resto := v_resto - v_cant;
-                    end if;
-                    l_saldo[v_mejor] := v_s;
-                    v_tomas := v_tomas + 1;
-                    c_salida[v_tomas] := s;
-                    c_bom[v_tomas] := b;
-                    c_explosion[v_tomas] := v_linea;
-                    c_pinc[v_tomas] := v_pinc;
-                    c_pdesp[v_tomas] := v_pdesp;
-                    c_pmerma[v_tomas] := v_pmerma;
-                    c_linea[v_tomas] := v_mejor;
-                    c_cant[v_tomas] := v_cant;
-                    c_alterno[v_tomas] := v_alterno;
-                    v_tipo := case when v_alterno then 'AL' else 'BO' end;
-                end loop;
-            end if;
+                end if;
+                exit when v_mejor = 0;
+                v_s := l_saldo[v_mejor];
+                v_cant := least(v_s, v_resto);
+                if v_s >= v_resto then
+                    v_s := round(v_s - v_resto, 4);
+                    v_resto := 0;
+                else
+                    v_s := 0;
+                    v_resto := v_resto - v_cant;
+                end if;
+                l_saldo[v_mejor] := v_s;
+                v_tomas := v_tomas + 1;
+                c_salida[v_tomas] := s;
+                c_bom[v_tomas] := b;
+                c_pinc[v_tomas] := v_pinc;
+                c_pdesp[v_tomas] := v_pdesp;
+                c_pmerma[v_tomas] := v_pmerma;
+                c_linea[v_tomas] := v_mejor;
+                c_cant[v_tomas] := v_cant;
+                c_partida[v_tomas] := l_partida[v_mejor];
+                c_saldo[v_tomas] := v_s;
+                v_tipo := case when v_alterno then 'AL' else 'BO' end;
+            end loop;
+            t_tipo[v_necesidades] := v_tipo;
             t_salida[v_necesidades] := s;
             t_bom[v_necesidades] := b;
-            t_linea[v_necesidades] := v_linea;
             t_total[v_necesidades] := v_total;
             t_resto[v_necesidades] := v_resto;
-            t_tipo[v_necesidades] := v_tipo;
         end loop;
 
-        -- About once a second the position reached is published; the rows wait for a batch as
-        -- large as the list of incoming lines, so that every write reads that list for as many
-        -- rows as it holds.
+        -- About once a second the position reached is published; the rows wait for their batch.
         if s < v_salidas and v_tomas < v_lote then
             continue when not p_corrida or v_necesidades < v_control;
             v_control := v_necesidades + 1024;
@@ -356,6 +355,7 @@ begin
             continue;
         end if;
 
+        -- A line of the material itself is consumed as such, any other as an alternative.
         insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
                                   merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
                                   val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
@@ -366,57 +366,57 @@ begin
                round(round(x.util * l.unitario, 5) / nullif(l.ptc, 0), 5),
                round(x.des * l.unitario, 5), round(x.mer * l.unitario, 5),
                round(x.util * l.factor, 5), round(x.mer * l.factor, 5), round(x.des * l.factor, 5),
-               0, 0, x.explosion, 1, e.prodmatkey, e.item, case when x.alterno then 'AL' else 'BO' end,
+               0, 0, sa.base + e.pos, 1, e.prodmatkey, e.item,
+               case when l.grupo = e.grupo then 'BO' else 'AL' end,
                -- The waste not yet linked, as the waste linking leaves it.
                case when round(x.des, 4) <> 0 then x.des end
           -- Each quantity once, not once per column that uses it.
           from (select c.*, round(c.cant * c.pinc / 100, 5) as util, round(c.cant * c.pdesp / 100, 5) as des,
                        round(c.cant * c.pmerma / 100, 5) as mer
-                  from unnest(c_salida, c_bom, c_explosion, c_pinc, c_pdesp, c_pmerma, c_linea, c_cant, c_alterno)
-                       with ordinality as c(s, b, explosion, pinc, pdesp, pmerma, idx, cant, alterno, k)
+                  from unnest(c_salida, c_bom, c_pinc, c_pdesp, c_pmerma, c_linea, c_cant)
+                       with ordinality as c(s, b, pinc, pdesp, pmerma, idx, cant, k)
                 offset 0) x
-          join pg_temp.peps_salida sa on sa.s = x.s
+          join pg_temp.peps_cola sa on sa.s = x.s
           join pg_temp.peps_bom e on e.b = x.b
           join pg_temp.peps_linea l on l.idx = x.idx
          order by x.k;
 
         insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
                                observacion, prodmatkey, claveoriginal)
-        select sa.psalidakey, e.item, u.total, u.linea, round(u.total - u.resto, 4),
+        select sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
                case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
                e.prodmatkey, e.item
-          from unnest(t_salida, t_bom, t_linea, t_total, t_resto, t_tipo) with ordinality
-               as u(s, b, linea, total, resto, tipo, m)
-          join pg_temp.peps_salida sa on sa.s = u.s
+          from unnest(t_salida, t_bom, t_total, t_resto, t_tipo) with ordinality as u(s, b, total, resto, tipo, m)
+          join pg_temp.peps_cola sa on sa.s = u.s
           join pg_temp.peps_bom e on e.b = u.b
          order by u.m;
 
-        -- The balances of the lines taken from since the last write.
+        -- The balances of the lines taken from since the last write: a balance only goes down,
+        -- so a line's last is its lowest.
         update dbo.partidas p
            set saldo = u.saldo
-          from unnest(l_saldo) with ordinality as u(saldo, idx)
-          join pg_temp.peps_linea l on l.idx = u.idx
-         where l.idx in (select x.idx from unnest(c_linea) as x(idx))
-           and p.partidakey = l.partidakey;
+          from (select x.partidakey, min(x.saldo) as saldo
+                  from unnest(c_partida, c_saldo) as x(partidakey, saldo)
+                 group by x.partidakey) u
+         where p.partidakey = u.partidakey;
 
         if s = v_salidas then
             p_falto := case when v_resto < 0.001 then 0 else v_resto end;
         end if;
         t_salida := '{}';
         t_bom := '{}';
-        t_linea := '{}';
         t_total := '{}';
         t_resto := '{}';
         t_tipo := '{}';
         c_salida := '{}';
         c_bom := '{}';
-        c_explosion := '{}';
         c_pinc := '{}';
         c_pdesp := '{}';
         c_pmerma := '{}';
         c_linea := '{}';
         c_cant := '{}';
-        c_alterno := '{}';
+        c_partida := '{}';
+        c_saldo := '{}';
         v_necesidades := 0;
         v_tomas := 0;
         v_control := 1024;
@@ -431,13 +431,7 @@ begin
         end if;
     end loop;
 
-    drop table if exists pg_temp.peps_lista;
-    drop table if exists pg_temp.peps_linea;
-    drop table if exists pg_temp.peps_grupo;
-    drop table if exists pg_temp.peps_alterno;
-    drop table if exists pg_temp.peps_bom;
-    drop table if exists pg_temp.peps_estructura;
-    drop table if exists pg_temp.peps_salida;
+    call dbo.peps_limpia();
 end;
 $$;
 

@@ -17,7 +17,8 @@ declare
 begin
     perform dbo.descarga_exclusiva(true);
     -- The run works on whole tables at once: its sorts and hashes stay in memory, and its plans
-    -- are not compiled, which would cost more than it saves.
+    -- are not compiled, which would cost more than it saves. Both are given back at the end (a
+    -- failed run leaves them to its session, which is the run's own).
     perform set_config('work_mem', '256MB', false);
     perform set_config('jit', 'off', false);
 
@@ -87,7 +88,6 @@ begin
            + coalesce(pm.cant_desperdiciada, 0) > 0
        -- A line outside every structure can never be exploded.
        and pm.estructuralink is not null;
-    -- The run rewrites the columns it later searches by: the planner learns them anew.
     analyze dbo.estructurasml;
     commit;
 
@@ -143,7 +143,6 @@ begin
      where n.partidakey = p.partidakey
        and (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ordendescarga)
            is distinct from (n.pnumero_ped, n.ptc, n.pdescarga, n.pfechaimpo, n.pfechavence, n.orden);
-    analyze dbo.partidas (clave, saldo, pdescarga, pfechaimpo, pfechavence, ordendescarga);
     commit;
 
     call dbo.descarga_estado('Ordenando exportaciones');
@@ -164,7 +163,7 @@ begin
                     and coalesce(s.fechadescarga, s.fecha) < p_hasta) n on n.psalidakey = x.psalidakey
      where x.psalidakey = ps.psalidakey
        and ps.ordendescarga is distinct from coalesce(n.orden, 0);
-    analyze dbo.psalidas (ordendescarga, cantidad, estructurakey, bloqueado);
+    analyze dbo.psalidas (ordendescarga, estructurakey);
     commit;
 
     call dbo.descarga_estado('DESCARGANDO DIRIGIDOS');
@@ -219,6 +218,9 @@ begin
     update dbo.settings set value = v_total::text where settings = 'TOTAL_REGISTROS_DESCARGA_';
     commit;
 
+    -- The run has rewritten the columns that pick the candidate lines: the planner learns them
+    -- anew, as it did for the flat bills of materials and the queue.
+    analyze dbo.partidas (pdescarga, saldo, pfechaimpo, pfechavence);
     -- Every queued line with a quantity and a structure is exploded; its needs are numbered
     -- through the whole run, and those of 0.0001 or less keep their number but consume nothing.
     call dbo.peps_entrada();

@@ -189,11 +189,11 @@ end;
 $$;
 
 -- The history of the declarations whose number contains the text (every one when it is empty),
--- under the caller's connection.
-create or replace procedure dbo.historiadescargasp(documento varchar(25))
+-- under the caller's connection (or the screen's, for a run on a connection of its own).
+create or replace procedure dbo.historiadescargasp(documento varchar(25), sesion integer default pg_backend_pid())
 language plpgsql
 as $$
 begin
-    call dbo.historiadescarga_llenar('P', historiadescargasp.documento, null, null, null, pg_backend_pid());
+    call dbo.historiadescarga_llenar('P', historiadescargasp.documento, null, null, null, historiadescargasp.sesion);
 end;
 $$;

@@ -51,3 +51,24 @@ select coalesce(c.g_ped, 'FALTA CARGAR GLOSA') as "PedimentoGlosa", c.g_sec as "
        c.toper, c.tipoped
   from c
  order by c.g_fecha, c.o_fecha;
+
+-- By declaration and tariff item only, each pair once.
+create or replace view v_compulsa_gen as
+select distinct coalesce(g.pedimentoarmado, '-') as "Pedimento Glosa", coalesce(o.pedimento, '-') as "Pedimento A24",
+       g.fecpagoreal::date as "Fecha Glosa", o.feccpagoreal::date as "Fecha A24",
+       g.cvedocto as "Clave Glosa", o.cvedocto as "Clave A24", g.fraccion as "Fraccion Glosa", o.fraccion as "Fraccion A24"
+  from v_glosa g
+  full outer join v_operaciones o on o.fraccion = g.fraccion and o.pedimento = g.pedimentoarmado;
+
+-- Declaration totals: each side summed over its own lines before the two are set side by side,
+-- so a declaration with several lines on both sides is not counted once per pair.
+create or replace view v_glosa_pedimentos as
+with g as (
+    select pedimentoarmado as pedimento, sum(coalesce(valor_comercial, 0)) as valor from glosa group by pedimentoarmado
+), o as (
+    select pedimento, sum(coalesce(valorcomercial, 0)) as valor from v_operaciones group by pedimento
+)
+select coalesce(g.valor, 0) as "ValorGlosa", coalesce(o.valor, 0) as "ValorSistema",
+       coalesce(g.pedimento, '') as "PedimentoGlosa", coalesce(o.pedimento, '') as "PedimentoSistema"
+  from g
+  full outer join o on o.pedimento = g.pedimento;

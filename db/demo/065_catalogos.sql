@@ -1,5 +1,5 @@
--- The rest of the demo company's catalogues: its registrations, plants and warehouses, material
--- types, unit factors, an alternative code, submanufacturers, plants and sensitive tariff items.
+-- The rest of the demo company's master data: its registrations, plants and warehouses, the
+-- products' tariff units, unit factors and an alternative code.
 update datosgenerales
    set registromaquila = '2006-1234', oficiocertificacion = '900-03-01-2022-0458',
        fechavigencia = date_trunc('year', localtimestamp) - interval '2 years', callenumerointerior = 'NAVE 3'
@@ -11,10 +11,6 @@ update productos set unidadt = 'PZA', nico = '00', cve_producto_cliente = 'DAS-'
 insert into plantaindustrialbodega (nombre, calle, numero, numerointerior, codigopostal, colonia, entidadfederativa)
 values ('PLANTA 1 ARNESES', 'AV. INDUSTRIAL', '1450', 'NAVE 3', '32575', 'PARQUE INDUSTRIAL RIO BRAVO', 'CHIHUAHUA'),
        ('BODEGA DE MATERIA PRIMA', 'CALLE ACERO', '220', NULL, '32690', 'PARQUE INDUSTRIAL AEROPUERTO', 'CHIHUAHUA');
-
-insert into tipomaterial (tipomaterial)
-values ('MATERIA PRIMA'), ('EMPAQUE'), ('REFACCIONES'), ('Pendiente Asignar')
-on conflict do nothing;
 
 -- Cable is bought by the metre and weighed at customs; a box of terminals holds 500 pieces.
 insert into factoresmp (materialkey, clave, unidad, unidadconvertir, factor)
@@ -37,17 +33,3 @@ insert into alternativo (alternativokey, clave, productokey, prodmatkey)
 select dbo.generador('alternativo', 'alternativokey'), 'CAB-18AWG-R2', pm.productolink, pm.prodmatkey
   from productomaterial pm join productos p on p.productokey = pm.productolink
  where p.cve_producto = 'ARN-DAS-100' and pm.cve_material = 'CAB-18AWG-R';
-
-insert into transformadores (clave, nombre, domicilio, numoficio, fecha)
-values ('SM-01', 'ENSAMBLES Y CORTES DE JUAREZ SA CV', 'CALLE NIQUEL 45, CD. JUAREZ', 'IMMEX-SUB-2023-0112',
-        date_trunc('year', localtimestamp) - interval '1 year')
-on conflict do nothing;
-
-insert into plantas (plantaid, nombre, ubicacion, folio, direccion1, direccion2, direccion3)
-values ('1', 'PLANTA 1 ARNESES', 'CIUDAD JUAREZ', 1, 'AV. INDUSTRIAL 1450', 'PARQUE INDUSTRIAL RIO BRAVO', 'CP 32575'),
-       ('2', 'PLANTA 2 ARNESES', 'CIUDAD JUAREZ', 2, 'CALLE ACERO 220', 'PARQUE INDUSTRIAL AEROPUERTO', 'CP 32690')
-on conflict do nothing;
-
-insert into fracciones_sensibles (desde, fraccion, meses)
-values (date_trunc('year', localtimestamp) - interval '3 years', '72142001', 12),
-       (date_trunc('year', localtimestamp) - interval '3 years', '73181599', 12);

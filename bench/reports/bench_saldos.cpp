@@ -1,0 +1,147 @@
+// The balance report over 1,000,000 incoming lines: the report's function, as its screen opens
+// it (the first block of the grid) and read whole through COPY, beside a COPY of the bare SQL
+// that gives the same rows (one pass over the lines with the discharges summed once). Prints
+// the times and the ratio of the report to the bare SQL (goal: at most 1.5); exits with 1 when
+// the goal is missed or the two differ in their rows.
+//
+// How to run it (a private cluster in a temporary folder; the benchmark clones the template that
+// wexa-db builds, as the tests do):
+//   scripts/build
+//   scripts/pg-local start /tmp/wexa-bench
+//   PGHOST=/tmp/wexa-bench PGPORT=5432 PGUSER=$(cat /tmp/wexa-bench/superuser) build/schema/wexa-db --recreate wexa_template
+//   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/reports/bench_saldos [incoming lines]
+//   scripts/pg-local stop /tmp/wexa-bench
+#include "app/data/dataset.h"
+#include "bench/reports/copia.h"
+#include "app/data/error.h"
+#include "reports/saldos.h"
+#include "tests/support/testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+using wexa::test::TestDatabase;
+
+namespace {
+
+// `lineas` incoming lines, ten per declaration; half of them discharged twice, a tenth of them
+// used up but for their waste; 5,000 materials, a fifth of them in a bill of materials.
+void empresaGrande(QSqlDatabase db, qint64 lineas)
+{
+    const QString sql = QStringLiteral(R"(
+insert into categorias (categoria, meses) values ('MP', 18) on conflict do nothing;
+insert into importaciones (ipedimentokey, numero_ped, fecha, cve_pedimento, descarga, aduana, patente, tipooper, tc)
+select k, '24 47 3210 ' || lpad(k::text, 7, '0'), timestamp '2020-01-01' + (k % 1500) * interval '1 day',
+       case when k % 50 = 0 then 'AF' else 'IN' end, 'SI', '470', '3210', 'IMPORTACION', 17.5
+  from generate_series(1, %1) k;
+insert into partidas (partidakey, importacionlink, partida, clave, descripcion, fraccion, cantidad, saldo, unidad,
+                      val_aduanal, val_dolares, val_comercial, cantidadt, unidadt, categoria, origen, factura, nico)
+select k, (k - 1) / 10 + 1, (k - 1) % 10 + 1, 'MAT-' || lpad((k % 5000)::text, 5, '0'), 'Material ' || k, '39011001',
+       1000, case when k % 10 = 0 then 0 else 1000 - (k % 7) * 100 end, 'KG', 12000, 650, 11500, 1000, 'KG', 'MP', 'USA',
+       'FAC-' || k, '00'
+  from generate_series(1, %2) k;
+insert into material (materialkey, clave, tipomaterial)
+select k, 'MAT-' || lpad(k::text, 5, '0'), 'RESINA' from generate_series(0, 4999) k;
+insert into productomaterial (prodmatkey, cve_material)
+select k, 'MAT-' || lpad((k * 5)::text, 5, '0') from generate_series(0, 999) k;
+insert into descarga (pentradalink, cantutil, desperdicio, merma, saldodesperdicio)
+select (k - 1) % %2 + 1, 50, 5, 1, case when k % 3 = 0 then 1.5 else 0 end
+  from generate_series(1, %2) k where k % 2 = 0 or k % 10 = 0;
+analyze;
+)")
+                            .arg(lineas / 10 + 1).arg(lineas);
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw wexa::Error::deSql(q.lastError());
+}
+
+// The same rows written plainly, in the report's order.
+const char *const kSqlDirecta = R"(
+select i.numero_ped, i.fecha, i.cve_pedimento, i.tipooper, i.tc, p.clave, p.descripcion, p.fraccion, p.cantidad,
+       p.unidad, round(p.saldo, 3), round(p.val_aduanal / p.cantidad * p.saldo, 3),
+       round(p.val_dolares / p.cantidad * p.saldo, 3), p.origen, coalesce(c.meses, 0), p.categoria,
+       i.fecha + make_interval(months => coalesce(c.meses, 0)), i.pedimentooriginal, i.descarga,
+       case when e.cve_material is not null then 'SI' else 'NO' end, coalesce(p.complemento1, ''),
+       coalesce(p.complemento2, ''), coalesce(p.complemento3, ''), coalesce(d.desperdicio, 0),
+       coalesce(d.saldodesperdicio, 0), p.cove, coalesce(p.factura, ''), coalesce(m.tipomaterial, ''),
+       p.val_aduanal / p.cantidad, p.val_dolares / p.cantidad, p.val_aduanal, p.val_dolares,
+       p.saldo * p.cantidadt::numeric / p.cantidad, p.unidadt, p.val_comercial::numeric,
+       p.val_comercial::numeric / p.cantidad * p.saldo, p.nico, p.partida
+  from dbo.partidas p
+  join dbo.importaciones i on i.ipedimentokey = p.importacionlink
+  left join dbo.categorias c on c.categoria = p.categoria
+  left join (select pentradalink, sum(desperdicio) as desperdicio, sum(saldodesperdicio) as saldodesperdicio
+               from dbo.descarga group by pentradalink) d on d.pentradalink = p.partidakey
+  left join (select distinct cve_material from dbo.productomaterial) e on e.cve_material = p.clave
+  left join (select distinct on (clave) clave, tipomaterial from dbo.material order by clave, materialkey) m
+         on m.clave = p.clave
+ where p.categoria <> 'NO' and p.cantidad > 0 and i.descarga = 'SI' and i.cve_pedimento <> 'AF'
+   and (round(p.saldo, 3) > 0 or d.saldodesperdicio > 0)
+ order by i.fecha, i.numero_ped, p.partida
+)";
+
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 lineas = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    try {
+        TestDatabase t;
+        QSqlDatabase db = t.db();
+        QElapsedTimer reloj;
+        reloj.start();
+        empresaGrande(db, lineas);
+        const double tDatos = reloj.elapsed() / 1000.0;
+
+        // As the screen opens it: the grid's first block.
+        const QString informe = TfrmInformeSaldos::Sql[QStringLiteral("qInforme")];
+        reloj.restart();
+        {
+            wexa::Dataset ds;
+            ds.setConnectionName(t.connectionName());
+            ds.setSql(informe);
+            ds.setFetchBlock(10000);
+            ds.open();
+        }
+        const double tPrimerBloque = reloj.elapsed() / 1000.0;
+
+        // The report's columns but the last (the line number it is ordered by) against the
+        // bare SQL's, row by row through one digest.
+        const QString columnasInforme = QStringLiteral(
+            "select \"Documento\", \"Fecha de Pago\", \"Clave Pedimento\", \"Tipo de Operacion\", tc, \"Clave\","
+            " \"Descripcion\", \"Fraccion\", \"Cant. Importado\", \"Unidad\", \"Saldo\", \"Valor Aduanal de Saldo\","
+            " \"Valor dolares del saldo\", \"Pais origen\", \"Temporalidad(Meses)\", \"Categoria\", \"Fecha de Vencimiento\","
+            " \"PedimentoOriginal\", \"Descarga\", lote, \"Complemento 1\", \"Complemento 2\", \"Complemento 3\","
+            " \"Desperdiciado\", \"Saldodesperdicio\", \"COVE\", \"Factura\", \"Tipo Material\", pu_vad, pu_vdo,"
+            " val_aduanal, val_dolares, \"saldo en UMT\", unidadt, \"valor en pesos\", \"Saldo en valor pesos\", \"NICO\","
+            " partida from (") + informe + QStringLiteral(") x");
+        reloj.restart();
+        const Copia informeCopiado = CopiarConsulta(db, columnasInforme);
+        const double tInforme = reloj.elapsed() / 1000.0;
+        reloj.restart();
+        const Copia directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta));
+        const double tDirecta = reloj.elapsed() / 1000.0;
+
+        const double razon = tInforme / tDirecta;
+        const qint64 filasInforme = informeCopiado.filas, filasDirecta = directaCopiada.filas;
+        const bool iguales = filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;
+        std::printf("partidas: %lld, filas del informe: %lld, de la consulta directa: %lld (%s)\n",
+                    static_cast<long long>(lineas), static_cast<long long>(filasInforme),
+                    static_cast<long long>(filasDirecta), iguales ? "mismas filas" : "FILAS DISTINTAS");
+        std::printf("datos de prueba:          %8.2f s\n", tDatos);
+        std::printf("primer bloque del grid:   %8.2f s\n", tPrimerBloque);
+        std::printf("informe completo (COPY):  %8.2f s\n", tInforme);
+        std::printf("consulta directa (COPY):  %8.2f s\n", tDirecta);
+        std::printf("razon:                    %8.2f   (meta: <= 1.5)\n", razon);
+        return razon <= 1.5 && iguales ? 0 : 1;
+    } catch (const wexa::Error &e) {
+        std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
+        return 2;
+    }
+}

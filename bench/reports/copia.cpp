@@ -1,0 +1,36 @@
+#include "bench/reports/copia.h"
+
+#include "app/data/error.h"
+
+#include <QCryptographicHash>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+Copia CopiarConsulta(QSqlDatabase db, const QString &select)
+{
+    const QVariant h = db.driver()->handle();
+    PGconn *conn = *static_cast<PGconn *const *>(h.data());
+    PGresult *r = PQexec(conn, (QStringLiteral("copy (") + select + QStringLiteral(") to stdout")).toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_OUT) {
+        const QString e = QString::fromUtf8(PQerrorMessage(conn));
+        PQclear(r);
+        throw wexa::Error(e);
+    }
+    PQclear(r);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Copia c;
+    char *buf = nullptr;
+    int n;
+    while ((n = PQgetCopyData(conn, &buf, 0)) > 0) {
+        ++c.filas;
+        c.bytes += n;
+        hash.addData(QByteArrayView(buf, n));
+        PQfreemem(buf);
+    }
+    while ((r = PQgetResult(conn)))
+        PQclear(r);
+    c.digesto = hash.result();
+    return c;
+}

@@ -1,0 +1,118 @@
+#include "catalogs/desensamble.h"
+
+#include "app/data/error.h"
+#include "catalogs/consultas.h"
+#include "catalogs/eventos.h"
+#include "catalogs/formacatalogo.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace wexa::catalogos;
+
+const wexa::TextosPantalla TFrmDesemsambleestructuras::Sql{Declaracion(
+    "Desemsambleestructuras", "TFrmDesemsambleestructuras", "Estructuras desensamble", "", __FILE__,
+    {Texto("qMaster", "select * from material where materialkey = :mkey"),
+     Texto("qPeriodos", "select e.*, (select count(m.clave) from materialdesensamble m"
+                        "              where m.desensamblelink = e.desensamblekey)::integer as materiales"
+                        "  from estdesensamble e where e.materialkey = :materialkey order by e.vigencia"),
+     Texto("qListado", "select * from materialdesensamble where desensamblelink = :desensamblekey order by clave"),
+     Texto("qBorraListado", "delete from materialdesensamble where desensamblelink = :desensamblekey")})};
+
+TFrmDesemsambleestructuras::TFrmDesemsambleestructuras(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : Pantalla(entorno, owner), qMaster(&conexion()), qPeriodos(&conexion()), qListado(&conexion())
+{
+    setObjectName(QStringLiteral("FrmDesemsambleestructuras"));
+    setWindowTitle(QStringLiteral("Estructuras desensamble"));
+    resize(560, 560);
+
+    qMaster.setSql(Sql["qMaster"]);
+    qMaster.setReadOnly(true);
+    dsMaster.setDataset(&qMaster);
+
+    qPeriodos.setSql(Sql["qPeriodos"]);
+    qPeriodos.setUpdateTable(QStringLiteral("estdesensamble"), QStringLiteral("desensamblekey"));
+    qPeriodos.setMasterSource(&dsMaster);
+    dsPeriodos.setDataset(&qPeriodos);
+    alEvento(qPeriodos.onNewRecord, [this](wexa::Dataset &ds) {
+        ds.field(QStringLiteral("vigencia")).setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        ds.field(QStringLiteral("materialkey")).setValue(qMaster.field(QStringLiteral("materialkey")).value());
+    });
+    alEvento(qPeriodos.beforePost, [](wexa::Dataset &ds) {
+        if (ds.field(QStringLiteral("vigencia")).isNull())
+            throw wexa::Error(QStringLiteral("La fecha es invalida"));
+    });
+    // A period goes with its list, in the delete's own transaction.
+    alEvento(qPeriodos.beforeApply, [](wexa::Dataset &ds, wexa::UpdateKind tipo) {
+        if (tipo == wexa::UpdateKind::Delete)
+            EjecutarConRegistro(ds, Sql["qBorraListado"]);
+    });
+
+    qListado.setSql(Sql["qListado"]);
+    qListado.setUpdateTable(QStringLiteral("materialdesensamble"), QStringLiteral("mdkey"));
+    qListado.setMasterSource(&dsPeriodos);
+    dsListado.setDataset(&qListado);
+    alEvento(qListado.beforeInsert, [this](wexa::Dataset &) {
+        if (qPeriodos.isEditing())
+            throw wexa::Error(QStringLiteral("Primero guarde los cambios de las fechas"));
+    });
+    alEvento(qListado.onNewRecord, [this](wexa::Dataset &ds) {
+        ds.field(QStringLiteral("materialkey")).setValue(qPeriodos.field(QStringLiteral("materialkey")).value());
+        ds.field(QStringLiteral("desensamblelink")).setValue(qPeriodos.field(QStringLiteral("desensamblekey")).value());
+        ds.field(QStringLiteral("cantidad")).setValue(0);
+    });
+    alEvento(qListado.beforePost, [](wexa::Dataset &ds) {
+        const QString errores = Revisar(ds, {.encabezado = QStringLiteral("Errores en los campos: "),
+                                             .reglas = {{Vacio(QStringLiteral("clave")), QStringLiteral(" , Clave de Material ")},
+                                                        {Cero(QStringLiteral("cantidad")), QStringLiteral(" , cantidad ")}}});
+        if (!errores.isEmpty())
+            throw wexa::Error(errores);
+    });
+
+    auto *v = new QVBoxLayout(contenido());
+    v->addWidget(new QLabel(QStringLiteral("Periodos: "), contenido()));
+    NavPeriodos = new wexa::DBNavigator(contenido());
+    NavPeriodos->setObjectName(QStringLiteral("NavPeriodos"));
+    NavPeriodos->setDataSource(&dsPeriodos);
+    v->addWidget(NavPeriodos, 0, Qt::AlignLeft);
+    GridPeriodos = new wexa::DataGrid(contenido());
+    GridPeriodos->setObjectName(QStringLiteral("GridPeriodos"));
+    GridPeriodos->setDataSource(&dsPeriodos);
+    GridPeriodos->setColumns({{.field = QStringLiteral("vigencia"), .caption = QStringLiteral("VIGENCIA"), .width = 160,
+                               .displayFormat = QStringLiteral("dd/MM/yyyy")},
+                              {.field = QStringLiteral("materiales"), .caption = QStringLiteral("MATERIALES"),
+                               .readOnly = true}});
+    v->addWidget(GridPeriodos, 1);
+
+    v->addWidget(new QLabel(QStringLiteral("Listado de materiales"), contenido()));
+    NavListado = new wexa::DBNavigator(contenido());
+    NavListado->setObjectName(QStringLiteral("NavListado"));
+    NavListado->setDataSource(&dsListado);
+    v->addWidget(NavListado, 0, Qt::AlignLeft);
+    GridListado = new wexa::DataGrid(contenido());
+    GridListado->setObjectName(QStringLiteral("GridListado"));
+    GridListado->setDataSource(&dsListado);
+    GridListado->setColumns({{.field = QStringLiteral("clave"), .caption = QStringLiteral("CLAVE"), .width = 260},
+                             {.field = QStringLiteral("cantidad"), .caption = QStringLiteral("CANTIDAD")}});
+    v->addWidget(GridListado, 2);
+}
+
+void TFrmDesemsambleestructuras::abrir()
+{
+    accion([this] {
+        qMaster.close();
+        qMaster.setParam(QStringLiteral("mkey"), static_cast<qint64>(MKEY));
+        qMaster.open();
+        qPeriodos.open();
+        qListado.open();
+        abierto_ = true;
+    });
+}
+
+void TFrmDesemsambleestructuras::showEvent(QShowEvent *event)
+{
+    Pantalla::showEvent(event);
+    if (!abierto_)
+        abrir();
+}

@@ -1,0 +1,14 @@
+-- The role under which the users' own query files run: it reads the company's tables and views
+-- but none of their secrets (procedure consultas_permisos). It cannot sign in, and no session
+-- becomes it: its rights are used only inside dbo.consulta_usuario, which it owns.
+do $$
+begin
+    if not exists (select 1 from pg_roles where rolname = 'wexa_consultas') then
+        create role wexa_consultas;
+    end if;
+exception when duplicate_object or unique_violation then
+    null;   -- another company on the same server created it at the same moment
+end
+$$;
+-- Whatever was done to it since, it stays a plain role that takes nothing from its memberships.
+alter role wexa_consultas nologin nosuperuser nocreatedb nocreaterole noinherit noreplication nobypassrls;

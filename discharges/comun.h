@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <utility>
+
+class QPushButton;
+
+namespace wexa {
+class Connection;
+class Dataset;
+class DBDateEdit;
+} // namespace wexa
+
+// What the discharge screens share: a button that Enter does not press, the period of a
+// document list, the work list of documents, a statement with its values.
+
+QPushButton *BotonDescargas(const QString &texto, const char *nombre, QWidget *padre);
+
+// Reopens a list with the dates of the two edits as :desde and :hasta (an empty one as null).
+void AbrirConPeriodo(wexa::Dataset &lista, const wexa::DBDateEdit *desde, const wexa::DBDateEdit *hasta);
+
+// The work list of the screens that act on several outgoing documents: a row's button adds
+// the row's number, "Insertar Todos" every listed number in the list's order, "Limpiar" empties
+// it; a number may stand twice.
+class ListaDocumentos : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListaDocumentos(QWidget *parent = nullptr);
+
+    // The number in `campo` of a row of the documents (nothing when there is no such row).
+    void agregarFila(const wexa::Dataset &documentos, const QString &campo, int fila);
+    // Every row's number, when the documents have been listed.
+    void agregarTodos(wexa::Dataset &documentos, const QString &campo);
+    QStringList documentos() const;
+};
+
+// Runs a statement of a screen with its parameters bound by name.
+void EjecutarTexto(wexa::Connection *conexion, const QString &sql,
+                   const QList<std::pair<QString, QVariant>> &valores);

@@ -1,0 +1,250 @@
+#include "reports/validacionentradas.h"
+
+#include "app/data/connection.h"
+#include "app/data/error.h"
+#include "app/data/transaction.h"
+#include "app/look/presentation.h"
+#include "app/look/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "app/wizard/asistentecargadlg.h"
+#include "reports/informebase.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+namespace {
+
+// The columns of the import lines that the first tab lists, in the view's order.
+const char *const kColumnasImportacion[] = {
+    "Aduana", "Patente", "Documento", "Fecha de pago", "Tipo de operacion", "Codigo de proveedor",
+    "Clave de Pedimento", "Nombre Proveedor", "RFC/TAX ID", "tc", "IVA", "DTA", "Prevalidacion", "Numero de parte",
+    "Descripcion mercancia", "Fraccion Arancelaria", "Cantidad importada comercial", "Unidad de medida comercial",
+    "Valor en aduana", "Valor en dolares", "Pais Origen", "Tasa IGI", "Saldo en Unidad Comercial",
+    "Cantidad en Unidad Tarifa", "Valor comercial", "Monto IGI", "Monto IVA", "Tasa Cuota Compensatoria",
+    "Monto Cuota Compensatoria", "Tasa IVA", "Secuencia del pedimento", "Forma de pago IGI", "Forma de pago IVA",
+    "Forma de pago CC", "Categoria", "Unidad de medida tarifa", "Numero de Factura", "Fecha de Factura",
+    "Pais Vendedor", "DESCARGA", "PedimentoOriginal", "Lote", "Complemento 1", "Complemento 2", "Complemento 3",
+    "COVE", "CNT", "pu", "Saldo en pesos valorcomercial", "Saldo en pesos de IVA", "partidakey", "ipedimentokey",
+    "Usuario Modifico", "Fecha Modificacion"};
+
+QString columnasImportacion()
+{
+    QStringList l;
+    for (const char *c : kColumnasImportacion)
+        l << QLatin1Char('"') + QString::fromUtf8(c) + QLatin1Char('"');
+    return l.join(QStringLiteral(", "));
+}
+
+wexa::DataGrid *grid(QWidget *parent, const char *nombre, wexa::DataSource *fuente)
+{
+    auto *g = new wexa::DataGrid(parent);
+    g->setObjectName(QString::fromLatin1(nombre));
+    g->setDataSource(fuente);
+    g->setReadOnly(true);
+    g->setFooterVisible(true);
+    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
+    return g;
+}
+
+} // namespace
+
+bool PeriodoValidacionEntradas(const QString &texto, const QDate &hoy, QDate &desde, QDate &hasta)
+{
+    if (texto == QStringLiteral("5 AÑOS")) {
+        desde = hoy.addYears(-5);
+        hasta = hoy;
+        return true;
+    }
+    return wexa::PeriodoPredefinido(texto, hoy, desde, hasta);
+}
+
+const wexa::TextosPantalla TfrmValidacionAlmacenEntradas::Sql{{
+    .unidad = QStringLiteral("ValidacionAlmacenEntradas"),
+    .clase = QStringLiteral("TfrmValidacionAlmacenEntradas"),
+    .titulo = QStringLiteral("Validacion de entradas de almacen"),
+    .base = {},
+    .archivo = QStringLiteral(__FILE__),
+    .textos = {
+        {QStringLiteral("qImportaciones"),
+         QStringLiteral("select ") + columnasImportacion()
+             + QStringLiteral(" from v_importaciones where \"Fecha de pago\"::date between :desde and :hasta"
+                              " order by \"Fecha de pago\", \"Documento\", \"Secuencia del pedimento\"")},
+        {QStringLiteral("qEntradas"),
+         QStringLiteral("select facturacompra, fechafactura, codigomaterial, cveproveedor, cantidad, umc, archivo, usuario"
+                        " from entradasalmacen where fechafactura::date between :desde and :hasta"
+                        " order by fechafactura, entradakey")},
+        // Both sides of the join multiply each other, and a material on one side only drops out.
+        {QStringLiteral("qComprobacion"),
+         QStringLiteral("select i.\"Numero de parte\", sum(i.\"Cantidad importada comercial\") as \"Cantidad Importada\","
+                        " sum(e.cantidad) as \"Cantidad Almacen\","
+                        " sum(e.cantidad) - sum(i.\"Cantidad importada comercial\") as \"Diferencia Almacen\""
+                        " from v_importaciones i full outer join entradasalmacen e on i.\"Numero de parte\" = e.codigomaterial"
+                        " where i.\"Fecha de pago\"::date between :desde and :hasta"
+                        " and e.fechafactura::date between :desde and :hasta"
+                        " group by i.\"Numero de parte\", e.codigomaterial order by i.\"Numero de parte\"")},
+        {QStringLiteral("vaciar"), QStringLiteral("delete from entradasalmacentemp where sesion = pg_backend_pid()")},
+        {QStringLiteral("sellar"),
+         QStringLiteral("update entradasalmacentemp set archivo = :archivo, usuario = :usuario"
+                        " where sesion = pg_backend_pid()")},
+        {QStringLiteral("InsetaEntradas"), QStringLiteral("call insetaentradas(pg_backend_pid())")},
+    }}};
+
+TfrmValidacionAlmacenEntradas::TfrmValidacionAlmacenEntradas(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : Pantalla(entorno, owner), qImportaciones(&conexion()), qEntradas(&conexion()), qComprobacion(&conexion()),
+      dsImportaciones(&qImportaciones), dsEntradas(&qEntradas), dsComprobacion(&qComprobacion)
+{
+    setObjectName(QStringLiteral("frmValidacionAlmacenEntradas"));
+    setWindowTitle(QStringLiteral("Validacion de entradas de almacen"));
+    qImportaciones.setObjectName(QStringLiteral("qImportaciones"));
+    qEntradas.setObjectName(QStringLiteral("qEntradas"));
+    qComprobacion.setObjectName(QStringLiteral("qComprobacion"));
+    qImportaciones.setSql(Sql[QStringLiteral("qImportaciones")]);
+    qEntradas.setSql(Sql[QStringLiteral("qEntradas")]);
+    qComprobacion.setSql(Sql[QStringLiteral("qComprobacion")]);
+
+    auto *marco = new QVBoxLayout(contenido());
+    auto *encabezado = new QLabel(QStringLiteral("Validacion de entradas de almacen"), contenido());
+    encabezado->setObjectName(QStringLiteral("Label1"));
+    QFont f = encabezado->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 3);
+    encabezado->setFont(f);
+    marco->addWidget(encabezado);
+
+    auto *filtros = new QGroupBox(QStringLiteral("Filtros:"), contenido());
+    filtros->setObjectName(QStringLiteral("Panel2"));
+    auto *fila = new QHBoxLayout(filtros);
+    cbFechas = new QComboBox(filtros);
+    cbFechas->setObjectName(QStringLiteral("cbFechas"));
+    cbFechas->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
+                        QStringLiteral("EL AÑO PASADO"), QStringLiteral("5 AÑOS")});
+    cbFechas->setCurrentIndex(-1);
+    desde = new wexa::DBDateEdit(filtros);
+    desde->setObjectName(QStringLiteral("desde"));
+    hasta = new wexa::DBDateEdit(filtros);
+    hasta->setObjectName(QStringLiteral("hasta"));
+    cxButton1 = new QPushButton(QStringLiteral("Comprobar"), filtros);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    fila->addWidget(cbFechas);
+    fila->addWidget(new QLabel(QStringLiteral("Desde:"), filtros));
+    fila->addWidget(desde);
+    fila->addWidget(new QLabel(QStringLiteral("Hasta:"), filtros));
+    fila->addWidget(hasta);
+    fila->addWidget(cxButton1);
+    fila->addStretch(1);
+    marco->addWidget(filtros);
+
+    cxPageControl1 = new QTabWidget(contenido());
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    cxGrid1 = grid(cxPageControl1, "cxGrid1", &dsImportaciones);
+    cxPageControl1->addTab(cxGrid1, QStringLiteral("Importaciones"));
+
+    auto *entradas = new QWidget(cxPageControl1);
+    entradas->setObjectName(QStringLiteral("cxTabSheet2"));
+    auto *columna = new QVBoxLayout(entradas);
+    cxButton2 = new QPushButton(QStringLiteral("Cargar entradas"), entradas);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
+    columna->addWidget(cxButton2, 0, Qt::AlignLeft);
+    cxGrid2 = grid(entradas, "cxGrid2", &dsEntradas);
+    cxGrid2->setColumns({{QStringLiteral("facturacompra"), QStringLiteral("Factura de compra")},
+                         {QStringLiteral("fechafactura"), QStringLiteral("Fecha factura")},
+                         {QStringLiteral("codigomaterial"), QStringLiteral("Codigo Material")},
+                         {QStringLiteral("cveproveedor"), QStringLiteral("Cve Proveedor")},
+                         {QStringLiteral("cantidad"), QStringLiteral("cantidad")},
+                         {QStringLiteral("umc"), QStringLiteral("UMC")},
+                         {QStringLiteral("archivo"), QStringLiteral("archivo")},
+                         {QStringLiteral("usuario"), QStringLiteral("usuario")}});
+    columna->addWidget(cxGrid2, 1);
+    cxPageControl1->addTab(entradas, QStringLiteral("Entradas de almacen"));
+
+    cxGrid3 = grid(cxPageControl1, "cxGrid3", &dsComprobacion);
+    cxPageControl1->addTab(cxGrid3, QStringLiteral("Comprobacion Inventario"));
+    marco->addWidget(cxPageControl1, 1);
+
+    declararTitulo(encabezado);
+    declararPeriodo(desde, hasta);
+    connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { cbFechasPropertiesChange(); });
+    alPulsar(cxButton1, [this] { cxButton1Click(); });
+    alPulsar(cxButton2, [this] { cxButton2Click(); });
+}
+
+void TfrmValidacionAlmacenEntradas::cbFechasPropertiesChange()
+{
+    QDate a, b;
+    if (!PeriodoValidacionEntradas(cbFechas->currentText(), QDate::currentDate(), a, b))
+        return;
+    desde->setDate(a);
+    hasta->setDate(b);
+}
+
+void TfrmValidacionAlmacenEntradas::cxButton1Click()
+{
+    const QVariant a = desde->isNull() ? QVariant() : QVariant(desde->date());
+    const QVariant b = hasta->isNull() ? QVariant() : QVariant(hasta->date());
+    for (wexa::Dataset *q : {&qImportaciones, &qEntradas, &qComprobacion}) {
+        q->close();
+        q->setParam(QStringLiteral("desde"), a);
+        q->setParam(QStringLiteral("hasta"), b);
+        q->open();
+    }
+    for (wexa::DataGrid *g : {cxGrid1, cxGrid2, cxGrid3})
+        g->tableView()->resizeColumnsToContents();
+    cxPageControl1->setCurrentIndex(2);
+}
+
+void TfrmValidacionAlmacenEntradas::cxButton2Click()
+{
+    QSqlDatabase db = conexion().db();
+    auto ejecutar = [&db](const QString &sql, const QVariantMap &valores = {}) {
+        QSqlQuery q(db);
+        // A call cannot be prepared by the driver: it goes as it stands, having no values.
+        bool hecho;
+        if (valores.isEmpty()) {
+            hecho = q.exec(sql);
+        } else {
+            q.prepare(sql);
+            for (auto it = valores.begin(); it != valores.end(); ++it)
+                q.bindValue(QLatin1Char(':') + it.key(), it.value());
+            hecho = q.exec();
+        }
+        if (!hecho)
+            throw wexa::Error::deSql(q.lastError());
+    };
+    ejecutar(Sql[QStringLiteral("vaciar")]);
+    QString archivo;
+    {
+        TAsistenteCarga asistente(this, db);
+        asistente.TableItems1.TableName = QStringLiteral("EntradasAlmacenTemp");
+        asistente.NoObligatorios->clear();
+        asistente.NoObligatorios->addItems({QStringLiteral("entradaKeyTemp"), QStringLiteral("archivo"),
+                                            QStringLiteral("usuario"), QStringLiteral("sesion")});
+        asistente.tabla = QStringLiteral("EntradasAlmacenTemp");
+        MostrarModal(&asistente);
+        archivo = asistente.nucleo().archivo;
+    }
+    // The wizard leaves the workbook it read with the data module, as every load does.
+    dm().archivoAsistente = archivo;
+    wexa::Transaction tx(db);
+    ejecutar(Sql[QStringLiteral("sellar")],
+             {{QStringLiteral("archivo"), QFileInfo(dm().archivoAsistente).fileName()},
+              {QStringLiteral("usuario"), dm().usuario}});
+    ejecutar(Sql[QStringLiteral("InsetaEntradas")]);
+    tx.commit();
+    qEntradas.close();
+    if (!desde->isNull() && !hasta->isNull()) {
+        qEntradas.setParam(QStringLiteral("desde"), desde->date());
+        qEntradas.setParam(QStringLiteral("hasta"), hasta->date());
+        qEntradas.open();
+    }
+}

@@ -1,0 +1,252 @@
+// The main road on a fresh company, through the screens a user works with: a material and a
+// product, an import declaration with its line, an export of the product, the batch discharge
+// from its dialog, then what the discharge left: the export's discharges naming the import line,
+// the line's balance, and the start screen's count of declarations about to expire.
+//
+// The bill of materials and the export document have no screen yet; they are written as the
+// screens will write them (keys from the counters) and their steps become screen steps when the
+// product catalogue and the export screen land.
+#include "app/home/inicio.h"
+#include "app/shell/mainfrm.h"
+#include "app/shell/screenregistry.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "app/widgets/dbnavigator.h"
+#include "catalogs/altarapida.h"
+#include "catalogs/registro.h"
+#include "discharges/frmdescargas.h"
+#include "discharges/frmdescargatodos.h"
+#include "discharges/registro.h"
+#include "incoming/detailimport.h"
+#include "incoming/frmimportacion.h"
+#include "incoming/registro.h"
+#include "tests/app/sesion.h"
+#include "tests/discharges/empresa.h"
+#include "tests/discharges/usuario.h"
+#include "tests/incoming/pantallas.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using wexa::test::capturar;
+using wexa::test::clicFila;
+using wexa::test::ConDialogo;
+using wexa::test::elegir;
+using wexa::test::Empresa;
+using wexa::test::esperar;
+using wexa::test::Escribir;
+using wexa::test::Salir;
+using wexa::test::SesionPrueba;
+using wexa::test::TestDatabase;
+using wexa::test::Usuario;
+using wexa::TDetailImport;
+using wexa::TfrmImportacion;
+
+namespace {
+
+// The cell of a grid's row under the column of that caption.
+QString celda(wexa::DataGrid *grid, int fila, const QString &titulo)
+{
+    QAbstractItemModel *m = grid->tableView()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+            return grid->cellText(fila, c);
+    ADD_FAILURE() << "sin columna " << titulo.toStdString();
+    return {};
+}
+
+class CaminoPrincipal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // What a new company has before its first declaration: a category, a broker, a
+        // supplier, a warehouse, its own data.
+        t.exec(QStringLiteral(
+            "update categorias set dias_validos = 540 where categoria = 'I';"
+            "insert into agentes (clave, patente, nombre) values ('AG1', '3456', 'AGENCIA DEL NORTE');"
+            "insert into proveedores (clave, nombre, proveedorkey) values ('PROV-1', 'ACEROS DE TEXAS', 1);"
+            "insert into almacen (almacenkey, almacen, descripcion) values (0, 'GENERAL', 'Almacen general');"
+            "insert into datosgenerales (denominacion, rfc) values ('MAQUILADORA DEL NORTE', 'MNO010101AAA');"));
+        sesion = std::make_unique<SesionPrueba>(t);
+        RegistrarPantallasShell();
+        RegistrarPantallasCatalogos();
+        RegistrarPantallasEntradas();
+        RegistrarPantallasDescargas();
+    }
+
+    void TearDown() override { sesion.reset(); }
+
+    template <class T>
+    T *abrir(const QString &entrada)
+    {
+        sesion->principal().Outlook1ItemClick(entrada);
+        auto *p = qobject_cast<T *>(sesion->principal().frmClient.data());
+        if (p)
+            QApplication::setActiveWindow(&sesion->principal());
+        return p;
+    }
+
+    static void elegirTexto(QComboBox *c, const QString &texto)
+    {
+        const int i = c->findText(texto, Qt::MatchStartsWith);
+        ASSERT_GE(i, 0) << texto.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+
+    int porVencer()
+    {
+        auto *inicio = abrir<TfrmInicio>(QStringLiteral("Inicio"));
+        EXPECT_NE(inicio, nullptr);
+        if (!inicio)
+            return -1;
+        EXPECT_EQ(inicio->Label2->text(), QStringLiteral("Por vencer: %1").arg(inicio->porVencer()));
+        capturar(inicio, inicio->porVencer() ? QStringLiteral("camino-inicio-antes") : QStringLiteral("camino-inicio-despues"));
+        return inicio->porVencer();
+    }
+
+    TestDatabase t;
+    Empresa e{t};
+    Usuario usuario;
+    std::unique_ptr<SesionPrueba> sesion;
+};
+
+} // namespace
+
+TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
+{
+    // Dated from today: the goods entered 17 months ago stay 18, so they expire within two months.
+    const QDate hoy = QDate::currentDate();
+    const QDate importada = hoy.addMonths(-17);
+    const QDate exportada = hoy.addMonths(-1);
+    const QString numero = QStringLiteral("240-3456-4000001");
+
+    // The product, through its quick add.
+    {
+        std::unique_ptr<QWidget> w(CrearPantalla(QStringLiteral("TAltaProducto"),
+                                                 wexa::EntornoPantalla::de(sesion->dm), nullptr));
+        auto *alta = qobject_cast<TAltaProducto *>(w.get());
+        ASSERT_NE(alta, nullptr);
+        alta->show();
+        alta->cxDBTextEdit1->setText(QStringLiteral("ESTRUCTURA-100"));
+        alta->cxDBTextEdit2->setPlainText(QStringLiteral("ESTRUCTURA METALICA"));
+        alta->cxDBTextEdit3->setText(QStringLiteral("73089099"));
+        alta->RxDBComboBox2->setCurrentText(QStringLiteral("PZA"));
+        alta->Aceptar->click();
+        EXPECT_EQ(alta->close, QStringLiteral("ok"));
+    }
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+
+    // The import declaration from the side bar: its header ...
+    TfrmImportacion *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(imp, nullptr);
+    imp->navEncabezado->click(wexa::DBNavigator::Insert);
+    elegirTexto(imp->lcPatente, QStringLiteral("3456"));
+    elegirTexto(imp->cbAduana, QStringLiteral("240"));
+    elegirTexto(imp->lcProveedor, QStringLiteral("PROV-1"));
+    elegirTexto(imp->cbClavePedimento, QStringLiteral("IN"));
+    Salir(imp->lcPatente);
+    Salir(imp->edTC);
+    Escribir(imp->edNumero, numero);
+    Escribir(imp->edTC, QStringLiteral("18.25"));
+    imp->findChild<wexa::DBDateEdit *>(QStringLiteral("Fecha"))->setDate(importada);
+    imp->BitBtn1->click();
+    ASSERT_TRUE(usuario.tomar().isEmpty());
+
+    // ... and its line, whose material is added from the line dialog.
+    ConDialogo<TDetailImport>([imp] { imp->mnuAgregar->trigger(); }, [&](TDetailImport *d) {
+        QPushButton *nuevo = nullptr;
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Nuevo Articulo"))
+                nuevo = b;
+        ASSERT_NE(nuevo, nullptr);
+        ConDialogo<TAltaArticulo>([&] { nuevo->click(); }, [](TAltaArticulo *alta) {
+            alta->cxDBTextEdit1->setText(QStringLiteral("LAMINA-3MM"));
+            alta->cxDBTextEdit2->setPlainText(QStringLiteral("LAMINA DE ACERO 3MM"));
+            alta->cxDBTextEdit3->setText(QStringLiteral("72085101"));
+            alta->RxDBComboBox2->setCurrentText(QStringLiteral("KG"));
+            alta->BFC_DBComboBox2->setCurrentText(QStringLiteral("KG"));
+            alta->Aceptar->click();
+        });
+        Escribir(d->edCantidad, QStringLiteral("100"));
+        Salir(d->edDolares);
+        Escribir(d->edDolares, QStringLiteral("250"));
+        Salir(d->edComercial);
+        d->btnDolares->click();
+        d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura"))->setDate(importada);
+        Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("INV-2201"));
+        d->Aceptar->click();
+    });
+    ASSERT_TRUE(usuario.tomar().isEmpty());
+    capturar(imp, QStringLiteral("camino-importacion"));
+    ASSERT_EQ(e.filas(QStringLiteral("select trim(i.numero_ped), p.clave, p.cantidad, p.saldo from partidas p"
+                                     " join importaciones i on i.ipedimentokey = p.importacionlink")),
+              numero + QStringLiteral("|LAMINA-3MM|100.0000|100.0000"));
+    const qint64 partida = e.valor(QStringLiteral("select partidakey from partidas")).toLongLong();
+
+    // Its goods expire within two months: the start screen counts the declaration.
+    EXPECT_EQ(porVencer(), 1);
+
+    // The bill of materials (per piece 2 kg incorporated, 0.1 shrinkage, 0.4 waste) and an
+    // export of 40 pieces: 100 kg, the whole line.
+    const qint64 producto =
+        e.valor(QStringLiteral("select productokey from productos where cve_producto = 'ESTRUCTURA-100'")).toLongLong();
+    e.lineaEstructura(e.estructura(producto, importada.toString(Qt::ISODate)), producto, QStringLiteral("LAMINA-3MM"),
+                      QStringLiteral("2"), QStringLiteral("0.1"), QStringLiteral("0.4"));
+    e.psalida(e.salida(QStringLiteral("EXP-0001"), exportada.toString(Qt::ISODate), QStringLiteral("SI"), {},
+                       QStringLiteral("RT")),
+              QStringLiteral("ESTRUCTURA-100"), QStringLiteral("40"));
+
+    // The batch discharge from its dialog, opened on the manual discharge screen.
+    TfrmDescargas *descargas = abrir<TfrmDescargas>(QStringLiteral("Descargos"));
+    ASSERT_NE(descargas, nullptr);
+    QString final;
+    usuario.otraVentana = [&](QDialog *d) {
+        auto *lote = qobject_cast<TfrmDescargaTodos *>(d);
+        if (!lote || !lote->IniciarDescarga->isEnabled() || !final.isEmpty())
+            return false;
+        lote->cxFechaDescarga->setDate(hoy);
+        lote->IniciarDescarga->click();
+        esperar([&] { return !lote->enCurso(); });
+        lote->VerStatus->click();
+        for (int r = 0; r < lote->GridStatus->model()->rowCount(); ++r)
+            if (lote->GridStatus->cellText(r, 0) == QStringLiteral("ESTADO_DESCARGA_"))
+                final = lote->GridStatus->cellText(r, 1);
+        capturar(lote, QStringLiteral("camino-lote"));
+        lote->VerErrores->click();
+        EXPECT_EQ(lote->GridErrores->model()->rowCount(), 0);
+        lote->close();
+        return true;
+    };
+    descargas->Paginas->setCurrentIndex(2);
+    descargas->DescargaTodo->click();
+    usuario.otraVentana = {};
+    EXPECT_EQ(final, QStringLiteral("PROCESO FINALIZADO"));
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+
+    // The export's discharges name the import line with what each part took.
+    ASSERT_TRUE(elegir(descargas->cbSalidas, QStringLiteral("EXP-0001")));
+    descargas->Buscar->click();
+    clicFila(descargas->GridPsalidas, 0);
+    ASSERT_EQ(descargas->GridDescargas->model()->rowCount(), 1);
+    capturar(descargas, QStringLiteral("camino-descargas"));
+    EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Doc. Importacion")), numero);
+    EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Clave Art. Importacion")), QStringLiteral("LAMINA-3MM"));
+    EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Cantidad utilizada")), QStringLiteral("80.0000"));
+    EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Merma")), QStringLiteral("4.0000"));
+    EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Desperdicio")), QStringLiteral("16.0000"));
+    EXPECT_EQ(e.filas(QStringLiteral("select pentradalink, cantutil, merma, desperdicio from descarga")),
+              QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partida));
+
+    // The line's balance is lower by exactly that; nothing is left to expire.
+    EXPECT_EQ(e.valor(QStringLiteral("select saldo from partidas")).toString(), QStringLiteral("0.0000"));
+    EXPECT_EQ(porVencer(), 0);
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+}
