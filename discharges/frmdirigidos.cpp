@@ -347,6 +347,7 @@ void TfrmDirigidos::nuevoDirigido()
     qDirigidos.field(QStringLiteral("incorporado")).setValue(qPsalidas.field(QStringLiteral("cantidad")).asFloat());
     qDirigidos.field(QStringLiteral("desperdicio")).setValue(0.0);
     qDirigidos.field(QStringLiteral("merma")).setValue(0.0);
+    recargarPartes();
 }
 
 void TfrmDirigidos::antesDeGrabar()

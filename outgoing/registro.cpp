@@ -1,6 +1,8 @@
 #include "outgoing/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "outgoing/frmmodexportacion.h"
+#include "outgoing/frmmodcomplementarios.h"
 #include "outgoing/operacionesespeciales.h"
 #include "outgoing/solicitudesf4.h"
 
@@ -8,4 +10,6 @@ void RegistrarPantallasSalidas()
 {
     RegistrarPantalla<TfrmSolicitudesF4>(QStringLiteral("TfrmSolicitudesF4"));
     RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
+    RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
+    RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
 }

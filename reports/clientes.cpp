@@ -325,15 +325,19 @@ TfrmInformeA5::TfrmInformeA5(const wexa::EntornoPantalla &entorno, QWidget *owne
     cxButtonPrint->hide();
     cxButton2 = agregarBoton("cxButton2", QStringLiteral("Imprimir todos"));
 
+    // Below the company's data: the importer's line that every declaration prints.
     auto *razon = new QHBoxLayout;
-    auto *etiqueta = new QLabel(QStringLiteral("Razon social:"), Panel2);
-    Edit1 = new QLineEdit(QStringLiteral("IMPORTADOR:"), Panel2);
+    auto *etiqueta = new QLabel(QStringLiteral("Razon social:"), Panel1);
+    QFont negrita = etiqueta->font();
+    negrita.setBold(true);
+    etiqueta->setFont(negrita);
+    Edit1 = new QLineEdit(QStringLiteral("IMPORTADOR:"), Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(360);
+    Edit1->setMinimumWidth(300);
     razon->addWidget(etiqueta);
-    razon->addWidget(Edit1);
+    razon->addWidget(Edit1, 1);
     razon->addStretch(1);
-    static_cast<QBoxLayout *>(Panel2->layout())->addLayout(razon);
+    panelArriba_->addLayout(razon);
 
     wexa::GridColumn imprimir;
     imprimir.caption = QStringLiteral("IMPRIMIR");

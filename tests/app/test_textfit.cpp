@@ -1,5 +1,6 @@
 // Text fitting of forms laid out at fixed positions and of fixed sizes inside layouts.
 #include "app/look/wexatextfit.h"
+#include "app/widgets/datagrid.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -201,4 +202,25 @@ TEST(AjusteTextos, NormalizaLasFuentes)
     antiguo.setFont(QFont(QStringLiteral("ms sans serif")));
     NormalizarFuentes(&antiguo);
     EXPECT_EQ(antiguo.font().family(), QStringLiteral("Microsoft Sans Serif"));
+}
+
+// A grid's filter row is as wide as its columns and scrolls with them: the fitting leaves it
+// alone, so a grid of many columns never widens its form.
+TEST(AjusteTextos, LaFilaDeFiltrosDeUnaRejillaNoEnsanchaElFormulario)
+{
+    QWidget form;
+    auto *raiz = new QVBoxLayout(&form);
+    auto *grid = new wexa::DataGrid(&form);
+    raiz->addWidget(grid);
+    QList<wexa::GridColumn> columnas;
+    for (int i = 0; i < 40; ++i)
+        columnas << wexa::GridColumn{QStringLiteral("c%1").arg(i), QStringLiteral("COLUMNA %1").arg(i), 150};
+    grid->setColumns(columnas);
+    grid->setFilterRowVisible(true);
+    grid->setFooterVisible(true);
+    form.resize(600, 400);
+    form.show();
+    QApplication::processEvents();
+    AjustarTextos(&form);
+    EXPECT_LT(form.minimumSizeHint().width(), 600);
 }

@@ -16,6 +16,7 @@
 #include "catalogs/registro.h"
 #include "discharges/frmdescargas.h"
 #include "discharges/frmdescargatodos.h"
+#include "discharges/frmtrazocompleto.h"
 #include "discharges/registro.h"
 #include "incoming/detailimport.h"
 #include "incoming/frmimportacion.h"
@@ -244,6 +245,16 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Desperdicio")), QStringLiteral("16.0000"));
     EXPECT_EQ(e.filas(QStringLiteral("select pentradalink, cantutil, merma, desperdicio from descarga")),
               QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partida));
+
+    // The analysis of the last discharge finds nothing missing.
+    auto *analisis = abrir<TfrmTrazoCompleto>(QStringLiteral("Analisis Descarga"));
+    ASSERT_NE(analisis, nullptr);
+    analisis->botonGenerar->click();
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Reporte generado")});
+    ASSERT_EQ(analisis->qInforme.recordCount(), 1);
+    EXPECT_EQ(analisis->qInforme.field(QStringLiteral("Clave_Descargado")).asString(), QStringLiteral("LAMINA-3MM"));
+    EXPECT_EQ(analisis->qInforme.field(QStringLiteral("descargo")).asFloat(), 100.0);
+    EXPECT_EQ(analisis->qInforme.field(QStringLiteral("falto")).asFloat(), 0.0);
 
     // The line's balance is lower by exactly that; nothing is left to expire.
     EXPECT_EQ(e.valor(QStringLiteral("select saldo from partidas")).toString(), QStringLiteral("0.0000"));

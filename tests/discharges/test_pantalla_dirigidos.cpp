@@ -6,6 +6,7 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
+#include "app/wizard/asistentecargadlg.h"
 #include "discharges/frmdirigidos.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
@@ -92,6 +93,9 @@ TEST_F(PantallaDirigidos, CapturesADirectedRowWithItsChecksAndKeepsACopyOfADelet
     EXPECT_EQ(f.qDirigidos.state(), wexa::DatasetState::Insert);
     // A declaration without that part number.
     celda(f, 1, QStringLiteral("P-2"));
+    // The part numbers offered are those of the declaration the row names.
+    ASSERT_EQ(f.GridDirigidos->column(2).pickList.size(), 1);
+    EXPECT_EQ(f.GridDirigidos->column(2).pickList.front().first.toString(), QStringLiteral("MAT-2"));
     celda(f, 2, QStringLiteral("MAT-1"));
     celda(f, 4, 3);
     celda(f, 5, 0.5);
@@ -179,6 +183,25 @@ TEST_F(PantallaDirigidos, InsertsTheStagedRowsAndNamesAmbiguousDocuments)
                                      l1, QStringLiteral("P-2"), QStringLiteral("MAT-2"), 1);
     TfrmDirigidos f(wexa::EntornoPantalla::de(dm));
     f.show();
+    // "Nueva carga" empties the staging rows before the wizard opens; cancelled, nothing is staged.
+    e.exec(QStringLiteral("insert into cdescargadirigida (documentosalida) values ('CARGA-VIEJA')"));
+    QString tabla;
+    usuario.otraVentana = [&](QDialog *d) {
+        auto *asistente = qobject_cast<TAsistenteCarga *>(d);
+        if (!asistente)
+            return false;
+        tabla = asistente->TableItems1.TableName + QLatin1Char('|')
+                + QString::number(e.valor(QStringLiteral("select count(*) from cdescargadirigida")).toInt());
+        asistente->reject();
+        return true;
+    };
+    f.Paginas->setCurrentIndex(3);
+    f.NuevaCarga->click();
+    usuario.otraVentana = {};
+    EXPECT_EQ(tabla, QStringLiteral("dbo.cDescargaDirigida|0"));
+    EXPECT_EQ(f.GridCarga->model()->rowCount(), 0);
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+
     e.exec(QStringLiteral("insert into cdescargadirigida (documentosalida, sec, clavesalida, documentoentrada, claveentrada,"
                           " incorporado, desperdico, merma) values"
                           " ('E-DOBLE', '1', 'PT-1', 'P-1', 'MAT-1', 2, 0, 0),"

@@ -268,7 +268,7 @@ TEST_F(Declaraciones, SensitiveItemsThe303AndTlcueExportsAndComplementaryDeclara
               QStringList{"DEU|200.0000|24 47 3210 1000002"});
     EXPECT_EQ(filas(t, QStringLiteral("select \"SEC\", \"Fraccion\", \"Importe\" from v_complementario"
                                       " order by \"Fecha de Pago\", \"SEC\"")),
-              (QStringList{"1|11111111|10", "2|22222222|20"}));
+              (QStringList{"1|11111111|10.0000", "2|22222222|20.0000"}));
 }
 
 namespace {

@@ -52,44 +52,4 @@ create table if not exists descdirctma (
 );
 create index if not exists descdirctma_descarga_ix on descdirctma (descargakey);
 
--- Complementary declarations and their item lines.
-create table if not exists complementario (
-    complementariokey bigint not null,
-    aduana varchar(10) collate ci,
-    patente varchar(10) collate ci,
-    documento varchar(25) collate ci,
-    fechapago timestamp(3),
-    cve_pedimento varchar(5) collate ci,
-    paisdestino varchar(5) collate ci,
-    dta double precision,
-    fechaoriginal timestamp(3),
-    fechaimpeuacan timestamp(3),
-    prv double precision,
-    i303 double precision,
-    pedimentooriginal varchar(25) collate ci,
-    pedimentoeuacan varchar(50) collate ci,
-    cve_pedimento_original varchar(5) collate ci,
-    r1documento varchar(25) collate ci,
-    pruebasuficiente varchar(50) collate ci
-);
-create unique index if not exists complementario_key_ux on complementario (complementariokey);
-
-create table if not exists detalle_complementario (
-    detalle_complementariokey bigint not null,
-    complementariolink bigint,
-    sec integer,
-    fraccion varchar(15) collate ci,
-    valormercancianoorig double precision,
-    montoigi double precision,
-    totalaraneuacan double precision,
-    montoexento double precision,
-    umt varchar(10) collate ci,
-    cantumt double precision,
-    fracceuacan varchar(15) collate ci,
-    tasaeuacan double precision,
-    araneuacan double precision,
-    fp integer,
-    importe double precision
-);
-create unique index if not exists detalle_complementario_key_ux on detalle_complementario (detalle_complementariokey);
-create index if not exists detalle_complementario_link_ix on detalle_complementario (complementariolink);
+-- Complementary declarations and their item lines: db/outgoing/tables/060_complementarios.sql.
