@@ -70,13 +70,11 @@ TEST(Trabajo, ReportsProgressThenItsResultOnTheCallersThreadFromAConnectionOfIts
     t.exec(QStringLiteral("create table filas (n int)"));
     Trabajo trabajo(t.params(), [](ContextoTrabajo &ctx) {
         QSqlQuery q(ctx.db());
-        q.prepare(QStringLiteral("insert into filas values (:n)"));
-        for (int i = 1; i <= 2000; ++i) {
-            q.bindValue(QStringLiteral(":n"), i);
-            if (!q.exec())
-                throw wexa::Error::deSql(q.lastError());
+        if (!q.exec(QStringLiteral("insert into filas select generate_series(1, 2000)")))
+            throw wexa::Error::deSql(q.lastError());
+        // A burst of reports, far quicker than the caller's interval, whatever the machine's load.
+        for (int i = 1; i <= 2000; ++i)
             ctx.avance(i, 2000, QStringLiteral("Fila %1").arg(i));
-        }
         return QVariant(QVariantList{escalar(ctx.db(), QStringLiteral("select pg_backend_pid()")),
                                      escalar(ctx.db(), QStringLiteral("select current_database()"))});
     });
