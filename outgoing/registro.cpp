@@ -2,6 +2,7 @@
 
 #include "app/shell/screenregistry.h"
 #include "outgoing/frmmodcomplementarios.h"
+#include "outgoing/frmrecintofiscalizado.h"
 #include "outgoing/operacionesespeciales.h"
 #include "outgoing/solicitudesf4.h"
 
@@ -10,4 +11,5 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<TfrmSolicitudesF4>(QStringLiteral("TfrmSolicitudesF4"));
     RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
+    RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
 }

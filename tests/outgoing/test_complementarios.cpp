@@ -84,6 +84,7 @@ TEST_F(Complementarios, ANewDeclarationIsCheckedAndNumberedFromItsOfficeAndBroke
     emit f->lcPatente->activated(0);
     Salir(f->edDocumento);
     EXPECT_EQ(f->Table1->field(QStringLiteral("documento")).asString(), QStringLiteral("240-3456-"));
+    wexa::test::Capturar(f, QStringLiteral("complementarios"));
     f->findChild<DBDateEdit *>(QStringLiteral("fechaPago"))->setDate(QDate(2024, 5, 10));
 
     // Another declaration's number is refused; an outgoing document's is not.
