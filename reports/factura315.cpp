@@ -61,6 +61,12 @@ void Tfrmfactura315::abrir(const QString &factura, const QString &proveedor, con
         q->setParam(QStringLiteral("PROVEEDOR"), proveedor);
         q->open();
     }
+    // Amounts as the declaration shows them: dollars with cents, unit prices with four places.
+    for (const char *c : {"FLETES", "SEGUROS", "OTROS"})
+        qEcabezado->field(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    for (const char *c : {"VALORTOTAL", "TODALFACTURADO"})
+        qfacturas->field(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    qfacturas->field(QStringLiteral("VALOUNITARIO")).setDisplayFormat(QStringLiteral("#,##0.0000"));
     if (ReportControl *l = control(QStringLiteral("QRLabel6")))
         l->caption = importador;
 }

@@ -409,7 +409,7 @@ TEST_F(Operaciones, TheValueDeclarationsOfTwoInvoicesAreTwoPdfFiles)
     EXPECT_TRUE(segunda.contains(QStringLiteral("CONECTOR 6 POSICIONES")));
     EXPECT_FALSE(segunda.contains(QStringLiteral("TERMINAL HEMBRA 250")));
     // The invoice's total: 5,000 x 0.086 twice and 40,000 x 0.012.
-    EXPECT_TRUE(primera.contains(QStringLiteral("TOTAL: 1340"))) << primera.toStdString();
+    EXPECT_TRUE(primera.contains(QStringLiteral("TOTAL: 1,340.00"))) << primera.toStdString();
     (void)ped4;
 }
 
