@@ -5,7 +5,9 @@
 #include "catalogs/consultas.h"
 #include "catalogs/formacatalogo.h"
 
+#include <QAbstractItemView>
 #include <QFormLayout>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -200,5 +202,8 @@ TBuscarProductofrm::TBuscarProductofrm(const wexa::EntornoPantalla &entorno, QWi
     fila->addStretch(1);
     qobject_cast<QVBoxLayout *>(contenido()->layout())->addLayout(fila);
     connect(Cancelar, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    // A double click on a product (or Enter on it) chooses it; "Close" chooses nothing.
+    connect(cxGrid1->tableView(), &QAbstractItemView::activated, this, [this] { done(mrOk); });
+    connect(cxGrid1->tableView(), &QAbstractItemView::doubleClicked, this, [this] { done(mrOk); });
     accion([this] { reabrir(); });
 }

@@ -77,8 +77,8 @@ public:
     static const wexa::TextosPantalla Sql;
 };
 
-// The product catalogue, highest code first; its caller takes the current row however the
-// picker was closed.
+// The product catalogue, highest code first: a double click (or Enter) on a product chooses it
+// (result 1); "Close" chooses nothing (result 2).
 class TBuscarProductofrm : public TSelectorCatalogo {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "discharges/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "discharges/descargasrpt.h"
 #include "discharges/frmdescargas.h"
 #include "discharges/frmdescargasbloqueadas.h"
 #include "discharges/frmtrazocompleto.h"
@@ -11,6 +12,7 @@ void RegistrarPantallasDescargas()
 {
     RegistrarPantalla<TfrmDescargas>(QStringLiteral("TfrmDescargas"));
     RegistrarPantalla<TfrmDescargasBloqueadas>(QStringLiteral("TfrmDescargasBloqueadas"));
+    RegistrarPantalla<wexa::VistaDescargasrpt>(QStringLiteral("Tdescargasrpt"));
     RegistrarPantalla<TfrmTrazoCompleto>(QStringLiteral("TfrmTrazoCompleto"));
     RegistrarPantalla<TfrmDescargaDesp>(QStringLiteral("TfrmDescargaDesp"));
     RegistrarPantalla<TfrmDirigidos>(QStringLiteral("TfrmDirigidos"));

@@ -135,6 +135,7 @@ bool DialogoPartida::verifica()
 
 void DialogoPartida::cerrar(int resultado)
 {
+    alCerrar();
     if (!cancelado && !verifica())
         return;
     cerrando_ = true;
@@ -149,6 +150,8 @@ void DialogoPartida::reject()
 
 void DialogoPartida::closeEvent(QCloseEvent *e)
 {
+    if (!cerrando_)
+        alCerrar();
     if (cerrando_ || cancelado || verifica()) {
         e->accept();
         cerrando_ = true;

@@ -128,6 +128,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
     virtual void alMostrar() {}
+    // Every close request, before the check (also a cancelled one).
+    virtual void alCerrar() {}
 
 private:
     struct Requerido {

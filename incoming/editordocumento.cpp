@@ -10,6 +10,7 @@
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
 #include "incoming/dialogopartida.h"
+#include "incoming/frmfactores.h"
 #include "schema/textossql.h"
 
 #include "app/data/connection.h"
@@ -294,7 +295,7 @@ QString EditorDocumento::errores(Dataset &ds)
     // The duplicate number, over every document of the table whatever its kind.
     QSqlQuery q(conexion().db());
     q.setForwardOnly(true);
-    const ParsedSql p = parseSql(sql_[familia_.textoDuplicados]);
+    const ParsedSql p = parseSql(this->texto(familia_.textoDuplicados));
     if (!q.prepare(p.text))
         throw Error::deSql(q.lastError());
     for (int i : p.occurrences) {
@@ -306,12 +307,31 @@ QString EditorDocumento::errores(Dataset &ds)
         throw Error::deSql(q.lastError());
     if (q.next())
         texto += familia_.textoDuplicado;
+    for (const Verificacion &v : verificacionesFinales_)
+        if (v.falla(ds))
+            texto += v.texto;
     return texto;
 }
 
 void EditorDocumento::verificar(const QString &texto, std::function<bool(Dataset &)> falla)
 {
     verificaciones_.append({texto, std::move(falla)});
+}
+
+void EditorDocumento::verificarAlFinal(const QString &texto, std::function<bool(Dataset &)> falla)
+{
+    verificacionesFinales_.append({texto, std::move(falla)});
+}
+
+const QString &EditorDocumento::texto(const QString &nombre) const
+{
+    if (base_) {
+        for (const TextoSql &t : sql_.datos().textos)
+            if (t.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+                return sql_[nombre];
+        return (*base_)[nombre];
+    }
+    return sql_[nombre];
 }
 
 void EditorDocumento::verificarTexto(const QString &columna, const QString &texto)
@@ -408,6 +428,29 @@ void EditorDocumento::columnasPartidas(const QList<GridColumn> &columnas)
     DBGridlist->setColumns(columnas);
 }
 
+void EditorDocumento::factorMonedaExtranjera()
+{
+    if (!Table1->isEditing() && Table1->isEmpty())
+        return;
+    TfrmFactores f(this);
+    if (!Table1->isEditing())
+        Table1->edit();
+    if (MostrarModal(&f) == 1)
+        Table1->field(QStringLiteral("FactorME")).setValue(QVariant::fromValue(f.factor()));
+    Table1->post();
+}
+
+void EditorDocumento::iniciarNumero(const QString &columnaAgente)
+{
+    if (!Table1->isEditing() || !Table1->field(familia_.campoNumero).asString().trimmed().isEmpty())
+        return;
+    const QString aduana = Table1->field(QStringLiteral("Aduana")).asString().trimmed();
+    const QString agente = Table1->field(columnaAgente).asString().trimmed();
+    if (aduana.isEmpty() || agente.isEmpty())
+        return;
+    Table1->field(familia_.campoNumero).setValue(aduana + QLatin1Char('-') + agente + QLatin1Char('-'));
+}
+
 QString EditorDocumento::usuario() const
 {
     return entorno().dm ? entorno().dm->usuario : QString();
@@ -415,7 +458,7 @@ QString EditorDocumento::usuario() const
 
 void EditorDocumento::ejecutarTexto(const QString &nombre, const Dataset &fila)
 {
-    const ParsedSql p = parseSql(sql_[nombre]);
+    const ParsedSql p = parseSql(texto(nombre));
     QVariantList valores;
     for (const QString &n : p.names) {
         if (n == QLatin1String("usuario"))
@@ -473,6 +516,8 @@ void EditorDocumento::elegirPeriodo(int fila)
 
 void EditorDocumento::buscar()
 {
+    if (!aceptaBusqueda(Edit971->text()))
+        return;
     const QString modo = FlatComboBox1->currentText();
     QString texto;
     for (const auto &b : busquedas_)

@@ -172,6 +172,12 @@ protected:
     void verificarTexto(const QString &columna, const QString &texto);     // empty text
     void verificarFecha(const QString &columna, const QString &texto);     // missing or 0
     void verificarPositivo(const QString &columna, const QString &texto);  // missing, 0 or below
+    // A check that runs after the duplicate-number test (a blocked document, say).
+    void verificarAlFinal(const QString &texto, std::function<bool(Dataset &)> falla);
+    // Texts of the family's base that the screen's TextosPantalla does not repeat.
+    void usarTextosBase(const TextosPantalla &base) { base_ = &base; }
+    // The screen's text of that name, else the family base's.
+    const QString &texto(const QString &nombre) const;
     // A search mode of the list and the text it runs (an empty mode: whatever mode is chosen).
     void declararBusqueda(const QString &modo, const QString &texto);
     // Statements run, in order, inside the transaction that deletes a row of the dataset.
@@ -194,11 +200,20 @@ protected:
     // Before "Agregar", "Modificar" and "Borrar" of a line (a refusal such as a blocked document).
     virtual void antesDeCambiarPartidas() {}
     virtual void alMostrar() {}
+    // False: the search text is ignored (the list stays as it is).
+    virtual bool aceptaBusqueda(const QString &) const { return true; }
     virtual QWidget *primerControl() { return nullptr; }
     virtual DialogoPartida *crearDialogoPartida() = 0;
     virtual void prepararDialogo(DialogoPartida &) {}
 
     void showEvent(QShowEvent *e) override;
+
+    // "..." beside the currency factor: the factor calculator's quotient into FactorME; a header
+    // in browse is put into edit for it, and the header is posted in either case.
+    void factorMonedaExtranjera();
+    // Leaving the broker while the header is edited starts an empty document number with the
+    // customs office and the broker's patent ("240-3456-"); a number already typed stays.
+    void iniciarNumero(const QString &columnaAgente);
 
     // The signed-in user (empty without a data module).
     QString usuario() const;
@@ -223,6 +238,8 @@ private:
         std::function<bool(Dataset &)> falla;
     };
     QList<Verificacion> verificaciones_;
+    QList<Verificacion> verificacionesFinales_;
+    const TextosPantalla *base_ = nullptr;
     QList<QPair<QString, QString>> busquedas_;
     QHash<Dataset *, QStringList> borrados_;
     QHash<QString, QVariant> recordados_;   // lower-case column -> value

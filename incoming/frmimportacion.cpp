@@ -637,30 +637,12 @@ void TfrmImportacion::reglasDeClave(bool porElUsuario)
 
 void TfrmImportacion::prellenarNumero()
 {
-    if (!Table1->isEditing() || !Table1->field(QStringLiteral("Numero_ped")).asString().trimmed().isEmpty())
-        return;
-    const QString aduana = Table1->field(QStringLiteral("Aduana")).asString().trimmed();
-    const QString patente = Table1->field(QStringLiteral("Patente")).asString().trimmed();
-    if (aduana.isEmpty() || patente.isEmpty())
-        return;
-    Table1->field(QStringLiteral("Numero_ped")).setValue(aduana + QLatin1Char('-') + patente + QLatin1Char('-'));
+    iniciarNumero(QStringLiteral("Patente"));
 }
 
 void TfrmImportacion::factorME()
 {
-    if (!Table1->isEditing() && Table1->isEmpty())
-        return;
-    TfrmFactores f(this);
-    const bool editando = Table1->isEditing();
-    if (editando) {
-        if (MostrarModal(&f) == 1)
-            Table1->field(QStringLiteral("FactorME")).setValue(QVariant::fromValue(f.factor()));
-    } else {
-        Table1->edit();
-        if (MostrarModal(&f) == 1)
-            Table1->field(QStringLiteral("FactorME")).setValue(QVariant::fromValue(f.factor()));
-    }
-    Table1->post();
+    factorMonedaExtranjera();
 }
 
 void TfrmImportacion::factorInc()

@@ -1,6 +1,7 @@
 #include "outgoing/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodcomplementarios.h"
 #include "outgoing/frmrecintofiscalizado.h"
 #include "outgoing/operacionesespeciales.h"
@@ -10,6 +11,7 @@ void RegistrarPantallasSalidas()
 {
     RegistrarPantalla<TfrmSolicitudesF4>(QStringLiteral("TfrmSolicitudesF4"));
     RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
+    RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
 }

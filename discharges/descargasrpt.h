@@ -1,0 +1,49 @@
+#pragma once
+
+// The printed discharge of an outgoing document (layout "Tdescargasrpt"): the document, each
+// of its lines framed with the import lines its discharges consumed, the line's subtotal and
+// the report's total. The caller sets the document's key and opens the queries in order.
+
+#include "app/printing/qrmaster.h"
+
+#include "app/shell/pantalla.h"
+
+#include <QVariant>
+
+namespace wexa {
+
+class DataSource;
+class TextosPantalla;
+
+class Tdescargasrpt : public TqrMaster {
+    Q_OBJECT
+public:
+    explicit Tdescargasrpt(const QString &connectionName, QObject *parent = nullptr);
+
+    static const TextosPantalla Sql;
+
+    Dataset *Documento;
+    Dataset *pSalida;
+    Dataset *qdescargo;
+
+    // Documento with :SalidaKey := salidakey, then the company, the lines, their discharges and
+    // sums, in that order.
+    void abrir(const QVariant &salidakey);
+
+private:
+    DataSource *dsDocumento_;
+    DataSource *dsSalida_;
+};
+
+// The printed discharge as other screens open it by name ("Tdescargasrpt"): shown modally with
+// the property SalidaKey set, it previews the report and closes.
+class VistaDescargasrpt : public Pantalla {
+    Q_OBJECT
+public:
+    explicit VistaDescargasrpt(const EntornoPantalla &entorno, QWidget *owner = nullptr);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};
+
+} // namespace wexa

@@ -1,0 +1,51 @@
+#include "discharges/informedescargos1.h"
+
+#include "schema/textossql.h"
+
+namespace wexa {
+
+const TextosPantalla TfrmInformeDescargos1::Sql{{
+    .unidad = QStringLiteral("frmInformeDescargos1"),
+    .clase = QStringLiteral("TfrmInformeDescargos1"),
+    .titulo = QStringLiteral("Reporte de descarga"),
+    .base = {},
+    .archivo = QStringLiteral(__FILE__),
+    .textos = {
+        // The dates 0 to 0: a number replaces them by the last ten years and the next one.
+        {QStringLiteral("historia"),
+         QStringLiteral("call dbo.proc_historiadescargasalida('1899-12-30', '1899-12-30', '', '', :documento)")},
+        {QStringLiteral("qInforme"),
+         QStringLiteral("select * from historiadescargasalida where sesion = pg_backend_pid()"
+                        " order by fechasalida, salida, partidasalida, fechaentrada nulls first, historiadescargaskey")},
+    }}};
+
+namespace {
+
+QList<GridColumn> columnas()
+{
+    auto c = [](const char *campo, const char *titulo = nullptr, const char *formato = nullptr) {
+        return DialogoHistoria::columna(campo, titulo, formato);
+    };
+    QList<GridColumn> l{c("TipoColumna")};
+    l.last().width = 150;
+    l << c("TipoOperacion") << c("PedimentoSalida") << c("FechaSalida", nullptr, "dd/mm/yyyy")
+      << c("ClavePedimentoSalida") << c("Apartado") << c("CodigoProducto") << c("DescripcionSalida")
+      << c("PartidaSalida") << c("FraccionSalida") << c("CantidadSalida") << c("FacturaExportacion", "Factura Salida")
+      << c("FechaFacturaExportacion", "Fecha Factura Salida") << c("destino", "Destino") << c("Incorporado")
+      << c("Desperdiciado") << c("Mermado") << c("UMCEntrada", "Unidad") << c("TotalDescargado")
+      << c("VALORDELADESCARGA", "Valor de la descarga") << c("FALTO") << c("NumeroPedimentoEntrada")
+      << c("FechaEntrada", nullptr, "dd/mm/yyyy") << c("ClavePedimentoEntrada") << c("CodigoEntrada")
+      << c("DescripcionEntrada") << c("CantidadImportada") << c("FacturaImportacion")
+      << c("FechaFacturaImportacion", nullptr, "dd/mm/yyyy") << c("Salida") << c("lote");
+    return l;
+}
+
+} // namespace
+
+TfrmInformeDescargos1::TfrmInformeDescargos1(const EntornoPantalla &entorno, QWidget *owner)
+    : DialogoHistoria(entorno, Sql, QStringLiteral("frmInformeDescargos1"), QStringLiteral("Reporte de descarga"),
+                      columnas(), owner)
+{
+}
+
+} // namespace wexa
