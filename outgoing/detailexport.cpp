@@ -12,29 +12,35 @@
 #include "schema/textossql.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace wexa {
 
-const TextosPantalla TDetailExport1::Sql{{
-    .unidad = QStringLiteral("DetailExport1"),
-    .clase = QStringLiteral("TDetailExport1"),
-    .titulo = QStringLiteral("Exportaciones"),
+const TextosPantalla DialogoSalida::Sql{{
+    .unidad = QStringLiteral("DialogoSalida"),
+    .clase = QStringLiteral("DialogoSalida"),
+    .titulo = QStringLiteral("Partidas"),
     .base = QStringLiteral("DialogoPartida"),
     .archivo = QStringLiteral(__FILE__),
     .textos = {
         {QStringLiteral("qProducto"), QStringLiteral("select * from productos where cve_producto = :clave")},
+        {QStringLiteral("qMaterial"),
+         QStringLiteral("select distinct clave, descripcion, unidad, fraccion, unidadt, nico from material where clave = :clave")},
         {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
+        {QStringLiteral("qMateriasPrimas"),
+         QStringLiteral("select coalesce(sum(valor_pesos), 0) as valor from descarga where psalidalink = :psalidakey")},
     }}};
 
 namespace {
 
-QPushButton *boton(const char *texto)
+QPushButton *boton(const char *texto, const char *nombre)
 {
     auto *b = new QPushButton(QString::fromLatin1(texto));
     b->setFixedWidth(28);
+    b->setObjectName(QString::fromLatin1(nombre));
     return b;
 }
 
@@ -51,10 +57,126 @@ QStringList ordenados(QStringList l)
     return l;
 }
 
+// The first 19 units (KG to DOCE) of the change of regime and the invoice.
+QStringList unidades19()
+{
+    return TDetailImport::Unidades.mid(0, 19);
+}
+
 } // namespace
 
-TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+DialogoSalida::DialogoSalida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : DialogoPartida(entorno, lineas, owner)
+{
+    qAlmacen_ = new Dataset(&conexion(), this);
+    qAlmacen_->setObjectName(QStringLiteral("qAlmacen"));
+    qAlmacen_->setSql(Sql[QStringLiteral("qAlmacen")]);
+}
+
+void DialogoSalida::alMostrar()
+{
+    qAlmacen_->close();
+    qAlmacen_->open();
+}
+
+void DialogoSalida::poner(const QStringList &columnas, const QVariant &valor)
+{
+    buscando_ = true;
+    for (const QString &c : columnas)
+        linea().field(c).setValue(valor);
+    buscando_ = false;
+}
+
+void DialogoSalida::calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
+                                 QPushButton *&bDolares, QPushButton *&bME)
+{
+    pesos = enlazar(new DBNumericEdit, QStringLiteral("Val_pesos"));
+    bPesos = boton("...", "btnPesos");
+    conCalculo(bPesos, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdePesos(l, t); });
+    fila(g, QStringLiteral("Valor Pesos."), pesos, bPesos);
+    dolares = enlazar(new DBNumericEdit, QStringLiteral("Val_dolares"));
+    bDolares = boton("...", "btnDolares");
+    conCalculo(bDolares, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeDolares(l, t); });
+    fila(g, QStringLiteral("Valor Dolares."), dolares, bDolares);
+    me = enlazar(new DBNumericEdit, QStringLiteral("ValorME"));
+    bME = boton("=", "btnME");
+    conCalculo(bME, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeMonedaExtranjera(l, t); });
+    fila(g, QStringLiteral("Valor Moneda Extranjera:"), me, bME);
+}
+
+void DialogoSalida::lote(int columna)
+{
+    QGridLayout *g = grupo(QStringLiteral("Lote"), columna);
+    fila(g, QString(), enlazar(new DBEdit, QStringLiteral("corte")));
+    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
+    almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
+    fila(g, QStringLiteral("Almacen:"), almacen);
+    QGridLayout *obs = grupo(QStringLiteral("Observaciones"), columna);
+    fila(obs, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+}
+
+void DialogoSalida::manoDeObra()
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    l.updateDataRequested();
+    ValoresDataset v(l);
+    SalidaManoDeObra(v);
+}
+
+void DialogoSalida::buscarProducto(bool conNico)
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    QSqlQuery q(conexion().db());
+    q.setForwardOnly(true);
+    q.prepare(parseSql(Sql[QStringLiteral("qProducto")]).text);
+    q.addBindValue(l.field(QStringLiteral("Clave")).asString().trimmed());
+    if (!q.exec())
+        throw Error::deSql(q.lastError());
+    const bool hay = q.next();
+    auto valor = [&](const char *c) { return hay ? q.value(QString::fromLatin1(c)).toString().trimmed() : QString(); };
+    poner({QStringLiteral("Descripcion")}, valor("nombre"));
+    poner({QStringLiteral("Unidad")}, valor("unidad"));
+    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
+    if (conNico)
+        poner({QStringLiteral("NICO")}, valor("nico"));
+}
+
+void DialogoSalida::buscarEnCatalogo()
+{
+    Dataset &l = linea();
+    DialogoCatalogo b(QStringLiteral("TBuscarProductofrm"), entorno(), this);
+    if (b.mostrar() != 1 || !l.isEditing())
+        return;
+    auto valor = [&](const char *c) { return b.valor(QStringLiteral("qProductos"), QString::fromLatin1(c)).toString().trimmed(); };
+    poner({QStringLiteral("Clave")}, valor("cve_producto"));
+    poner({QStringLiteral("Descripcion")}, valor("nombre"));
+    poner({QStringLiteral("Unidad")}, valor("unidad"));
+    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
+}
+
+void DialogoSalida::nuevoProducto()
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    const QStringList columnas{QStringLiteral("Clave"), QStringLiteral("Descripcion"), QStringLiteral("Fraccion"),
+                               QStringLiteral("Unidad")};
+    poner(columnas, QString());
+    DialogoCatalogo alta(QStringLiteral("TAltaProducto"), entorno(), this);
+    if (alta.mostrar() == 2) {
+        poner(columnas, QString());
+        return;
+    }
+    poner({QStringLiteral("Clave")}, alta.texto(QStringLiteral("cxDBTextEdit1")));
+    buscarProducto(true);
+}
+
+TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : DialogoSalida(entorno, lineas, owner)
 {
     setObjectName(QStringLiteral("DetailExport1"));
     setWindowTitle(QStringLiteral("Exportaciones"));
@@ -86,27 +208,11 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
     unidad->setEnabled(false);
     fila(g0, QStringLiteral("Unidad"), unidad);
-
-    edPesos = enlazar(new DBNumericEdit, QStringLiteral("Val_pesos"));
-    btnPesos = boton("...");
-    btnPesos->setObjectName(QStringLiteral("btnPesos"));
-    conCalculo(btnPesos, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdePesos(l, t); });
-    fila(g0, QStringLiteral("Valor Pesos."), edPesos, btnPesos);
-    edDolares = enlazar(new DBNumericEdit, QStringLiteral("Val_dolares"));
-    btnDolares = boton("...");
-    btnDolares->setObjectName(QStringLiteral("btnDolares"));
-    conCalculo(btnDolares, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeDolares(l, t); });
-    fila(g0, QStringLiteral("Valor Dolares."), edDolares, btnDolares);
-    edME = enlazar(new DBNumericEdit, QStringLiteral("ValorME"));
-    btnME = boton("=");
-    btnME->setObjectName(QStringLiteral("btnME"));
-    conCalculo(btnME, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeMonedaExtranjera(l, t); });
-    fila(g0, QStringLiteral("Valor Moneda Extranjera:"), edME, btnME);
+    calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
     fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
     fila(g0, QStringLiteral("Fecha"), enlazar(new DBDateEdit, QStringLiteral("Fecha")));
 
-    auto *partida = enlazar(new DBNumericEdit, QStringLiteral("partida"));
-    fila(g1, QStringLiteral("Partida:"), partida);
+    fila(g1, QStringLiteral("Partida:"), enlazar(new DBNumericEdit, QStringLiteral("partida")));
     fila(g1, QStringLiteral("Cliente:"), enlazar(new DBEdit, QStringLiteral("CodProveedor")));
     auto *comercial = enlazar(new DBNumericEdit, QStringLiteral("valorcomercial"));
     fila(g1, QStringLiteral("Valor Comercial:"), comercial);
@@ -115,8 +221,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     fila(g1, QStringLiteral("Valor Aduana:"), enlazar(new DBNumericEdit, QStringLiteral("ValorAduanaCR")));
     auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("cantidadt"));
     fila(g1, QStringLiteral("Cantidad Tarifa"), cantidadT);
-    auto *unidadT = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadt"));
-    fila(g1, QStringLiteral("Unidad Tarifa"), unidadT);
+    fila(g1, QStringLiteral("Unidad Tarifa"), enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadt")));
     fila(g1, QStringLiteral("COVE"), enlazar(new DBEdit, QStringLiteral("COVE")));
     fila(g1, QStringLiteral("Pais C/V"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisc")));
     fila(g1, QStringLiteral("Pais O/D"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisd")));
@@ -130,16 +235,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     chkBloqueado->setValues(1, 0);
     fila(g1, QString(), chkBloqueado);
 
-    QGridLayout *lote = grupo(QStringLiteral("Lote"), 2);
-    fila(lote, QString(), enlazar(new DBEdit, QStringLiteral("corte")));
-    auto *qAlmacen = new Dataset(&conexion(), this);
-    qAlmacen->setObjectName(QStringLiteral("qAlmacen"));
-    qAlmacen->setSql(Sql[QStringLiteral("qAlmacen")]);
-    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
-    almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-    fila(lote, QStringLiteral("Almacen:"), almacen);
-    QGridLayout *obs = grupo(QStringLiteral("Observaciones"), 2);
-    fila(obs, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+    lote(2);
     QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 2);
     btnBuscarProducto = new QPushButton(QStringLiteral("Buscar producto"));
     btnNuevoProducto = new QPushButton(QStringLiteral("Nuevo producto"));
@@ -162,24 +258,6 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
     requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
     requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
-    qAlmacenLista_ = qAlmacen;
-}
-
-void TDetailExport1::alMostrar()
-{
-    qAlmacenLista_->close();
-    qAlmacenLista_->open();
-    edClave->setFocus();
-}
-
-void TDetailExport1::manoDeObra()
-{
-    Dataset &l = linea();
-    if (!l.isEditing())
-        return;
-    l.updateDataRequested();
-    ValoresDataset v(l);
-    SalidaManoDeObra(v);
 }
 
 void TDetailExport1::alCerrar()
@@ -191,65 +269,281 @@ void TDetailExport1::alCerrar()
     }
 }
 
-void TDetailExport1::buscarProducto(bool conNico)
+TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : DialogoSalida(entorno, lineas, owner)
+{
+    setObjectName(QStringLiteral("DetailExport2"));
+    setWindowTitle(QStringLiteral("Cambios de Regimen"));
+    QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
+    QGridLayout *g1 = grupo(QString(), 1);
+    QGridLayout *g2 = grupo(QString(), 2);
+
+    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
+    btnF2 = new QPushButton(QStringLiteral("(F2)"));
+    btnF2->setObjectName(QStringLiteral("btnF2"));
+    alPulsar(btnF2, [this] { buscarMaterial(); });
+    fila(g0, QStringLiteral("Clave"), edClave, btnF2);
+    // A changed key invalidates what a lookup filled in.
+    connect(edClave, &QLineEdit::textEdited, this, [this](const QString &texto) {
+        accion([&] {
+            if (!linea().isEditing() || buscando_)
+                return;
+            linea().field(QStringLiteral("Clave")).setValue(texto);
+            poner({QStringLiteral("Descripcion"), QStringLiteral("Unidad"), QStringLiteral("Fraccion")}, QString());
+        });
+    });
+    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
+    descripcion->setReadOnly(true);
+    fila(g0, QStringLiteral("Descripcion"), descripcion);
+    fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
+    fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
+    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
+    fila(g0, QStringLiteral("Cantidad"), edCantidad);
+    auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
+    unidad->setEnabled(false);
+    fila(g0, QStringLiteral("Unidad"), unidad);
+    calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
+    fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
+    fila(g0, QStringLiteral("Fecha"), enlazar(new DBDateEdit, QStringLiteral("Fecha")));
+
+    fila(g1, QStringLiteral("Valor Aduana"), enlazar(new DBNumericEdit, QStringLiteral("ValorAduanaCR")));
+    auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("cantidadt"));
+    fila(g1, QStringLiteral("Cantidad Tarifa"), cantidadT);
+    fila(g1, QStringLiteral("Unidad Tarifa"), enlazar(listaFija(unidades19()), QStringLiteral("unidadt")));
+    fila(g1, QStringLiteral("Pais Destino:"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisd")));
+    fila(g1, QStringLiteral("Pais comprador"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisc")));
+    auto *montoigi = enlazar(new DBNumericEdit, QStringLiteral("montoigi"));
+    fila(g1, QStringLiteral("Monto ige"), montoigi);
+    fila(g1, QStringLiteral("Fp. ige"), enlazar(new DBNumericEdit, QStringLiteral("fpigi")));
+    fila(g1, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("montoiva")));
+    fila(g1, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("fpiva")));
+    btnCalcularIva = new QPushButton(QStringLiteral("Calcular IVA"));
+    btnCalcularIva->setObjectName(QStringLiteral("btnCalcularIva"));
+    conCalculo(btnCalcularIva, [](ValoresPartida &l, const Tasas &) { return SalidaIva(l); });
+    fila(g1, QString(), btnCalcularIva);
+    fila(g1, QStringLiteral("Tasa CC."), enlazar(new DBNumericEdit, QStringLiteral("tasacc")));
+    fila(g1, QStringLiteral("Monto CC."), enlazar(new DBNumericEdit, QStringLiteral("montocc")));
+    fila(g1, QStringLiteral("Fp CC."), enlazar(new DBNumericEdit, QStringLiteral("fpcc")));
+
+    fila(g2, QStringLiteral("Importe Multa"), enlazar(new DBNumericEdit, QStringLiteral("multa")));
+    fila(g2, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
+    fila(g2, QStringLiteral("Seguros"), enlazar(new DBNumericEdit, QStringLiteral("SEGUROS")));
+    fila(g2, QStringLiteral("Fletes"), enlazar(new DBNumericEdit, QStringLiteral("FLETES")));
+    fila(g2, QStringLiteral("Embalajes"), enlazar(new DBNumericEdit, QStringLiteral("EMBALAJES")));
+    fila(g2, QStringLiteral("Otros"), enlazar(new DBNumericEdit, QStringLiteral("OTROS")));
+    fila(g2, QStringLiteral("Incoterm"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
+    fila(g2, QStringLiteral("Permiso:"), enlazar(new DBEdit, QStringLiteral("PERMISO")));
+    auto *partida = enlazar(new DBNumericEdit, QStringLiteral("partida"));
+    fila(g2, QStringLiteral("Partida:"), partida);
+    auto *dirigido = enlazar(new DBEdit, QStringLiteral("ObDesc"));
+    fila(g2, QStringLiteral("Dirigido Importacion:"), dirigido);
+
+    lote(3);
+    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 3);
+    btnBuscarArticulo = new QPushButton(QStringLiteral("Buscar Articulo"));
+    btnNuevoArticulo = new QPushButton(QStringLiteral("Nuevo Articulo"));
+    alPulsar(btnBuscarArticulo, [this] { buscarArticulo(); });
+    alPulsar(btnNuevoArticulo, [this] { nuevoArticulo(); });
+    fila(acciones, QString(), btnBuscarArticulo);
+    fila(acciones, QString(), btnNuevoArticulo);
+
+    for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(montoigi), static_cast<DBEdit *>(partida),
+                         static_cast<DBEdit *>(cantidadT)})
+        teclasUnidad(caja, QStringLiteral("YL"));
+    for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(montoigi), static_cast<DBEdit *>(partida), dirigido,
+                         static_cast<DBEdit *>(cantidadT)})
+        alSalir(caja, [this] { manoDeObra(); });
+
+    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
+    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
+    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
+    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
+    requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
+    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+}
+
+void TDetailExport2::alCerrar()
+{
+    try {
+        manoDeObra();
+    } catch (const std::exception &) {
+    }
+}
+
+void TDetailExport2::buscarMaterial()
 {
     Dataset &l = linea();
     if (!l.isEditing())
         return;
     QSqlQuery q(conexion().db());
     q.setForwardOnly(true);
-    q.prepare(parseSql(Sql[QStringLiteral("qProducto")]).text);
+    q.prepare(parseSql(Sql[QStringLiteral("qMaterial")]).text);
     q.addBindValue(l.field(QStringLiteral("Clave")).asString().trimmed());
     if (!q.exec())
         throw Error::deSql(q.lastError());
     const bool hay = q.next();
     auto valor = [&](const char *c) { return hay ? q.value(QString::fromLatin1(c)).toString().trimmed() : QString(); };
-    buscando_ = true;
-    l.field(QStringLiteral("Descripcion")).setValue(valor("nombre"));
-    l.field(QStringLiteral("Unidad")).setValue(valor("unidad"));
-    l.field(QStringLiteral("Fraccion")).setValue(valor("fraccion"));
-    if (conNico)
-        l.field(QStringLiteral("NICO")).setValue(valor("nico"));
-    buscando_ = false;
+    poner({QStringLiteral("Descripcion")}, valor("descripcion"));
+    poner({QStringLiteral("Unidad")}, valor("unidad"));
+    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
+    poner({QStringLiteral("NICO")}, valor("nico"));
 }
 
-void TDetailExport1::buscarEnCatalogo()
+void TDetailExport2::buscarArticulo()
 {
     Dataset &l = linea();
-    DialogoCatalogo b(QStringLiteral("TBuscarProductofrm"), entorno(), this);
-    if (b.mostrar() != 1 || !l.isEditing())
+    DialogoCatalogo picker(QStringLiteral("TRawMaterials"), entorno(), this);
+    if (picker.mostrar() != 1 || !l.isEditing())
         return;
-    buscando_ = true;
-    l.field(QStringLiteral("Clave")).setValue(b.valor(QStringLiteral("qProductos"), QStringLiteral("cve_producto")).toString().trimmed());
-    l.field(QStringLiteral("Descripcion")).setValue(b.valor(QStringLiteral("qProductos"), QStringLiteral("nombre")).toString().trimmed());
-    l.field(QStringLiteral("Unidad")).setValue(b.valor(QStringLiteral("qProductos"), QStringLiteral("unidad")).toString().trimmed());
-    l.field(QStringLiteral("Fraccion")).setValue(b.valor(QStringLiteral("qProductos"), QStringLiteral("fraccion")).toString().trimmed());
-    buscando_ = false;
+    auto valor = [&](const char *c) { return picker.valor(QStringLiteral("Query1"), QString::fromLatin1(c)).toString().trimmed(); };
+    poner({QStringLiteral("Clave")}, valor("Clave"));
+    poner({QStringLiteral("Descripcion")}, valor("Descripcion"));
+    poner({QStringLiteral("Unidad")}, valor("unidad"));
+    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
 }
 
-void TDetailExport1::nuevoProducto()
+void TDetailExport2::nuevoArticulo()
 {
     Dataset &l = linea();
     if (!l.isEditing())
         return;
     const QStringList columnas{QStringLiteral("Clave"), QStringLiteral("Descripcion"), QStringLiteral("Fraccion"),
                                QStringLiteral("Unidad")};
-    buscando_ = true;
-    for (const QString &c : columnas)
-        l.field(c).setValue(QString());
-    buscando_ = false;
-    DialogoCatalogo alta(QStringLiteral("TAltaProducto"), entorno(), this);
+    poner(columnas, QString());
+    DialogoCatalogo alta(QStringLiteral("TAltaArticulo"), entorno(), this);
     if (alta.mostrar() == 2) {
-        buscando_ = true;
-        for (const QString &c : columnas)
-            l.field(c).setValue(QString());
-        buscando_ = false;
+        poner(columnas, QString());
         return;
     }
-    buscando_ = true;
-    l.field(QStringLiteral("Clave")).setValue(alta.texto(QStringLiteral("cxDBTextEdit1")));
-    buscando_ = false;
-    buscarProducto(true);
+    poner({QStringLiteral("Clave")}, alta.texto(QStringLiteral("cxDBTextEdit1")));
+    buscarMaterial();
+}
+
+TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : DialogoSalida(entorno, lineas, owner)
+{
+    setObjectName(QStringLiteral("DetailExport3"));
+    setWindowTitle(QStringLiteral("Detalle de la Factura"));
+    QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
+    QGridLayout *valores = grupo(QString(), 1);
+    QGridLayout *g2 = grupo(QString(), 2);
+
+    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
+    auto *f2 = new QPushButton(QStringLiteral("(F2)"));
+    alPulsar(f2, [this] { buscarProducto(false); });
+    fila(g0, QStringLiteral("Clave"), edClave, f2);
+    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
+    descripcion->setReadOnly(true);
+    fila(g0, QStringLiteral("Descripcion"), descripcion);
+    fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
+    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
+    teclasUnidad(edCantidad, QStringLiteral("YL"));
+    fila(g0, QStringLiteral("Cantidad"), edCantidad);
+    auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
+    unidad->setEnabled(false);
+    fila(g0, QStringLiteral("Unidad"), unidad);
+
+    auto *status = listaFija({QStringLiteral("OK"), QStringLiteral("SCRAP")});
+    status->setEditable(true);
+    fila(g2, QStringLiteral("Status:"), enlazar(status, QStringLiteral("Lote")));
+    QList<DBEdit *> conBusqueda{edClave};
+    for (const auto &[titulo, campo] : {std::pair{"Folio:", "Folio"}, std::pair{"Documento:", "Documento2"},
+                                        std::pair{"Contenedor:", "Contenedor"}, std::pair{"Tipo contenedor:", "TipoContenedor"}}) {
+        auto *e = enlazar(new DBEdit, QString::fromLatin1(campo));
+        fila(g2, QString::fromLatin1(titulo), e);
+        conBusqueda << e;
+    }
+    // The product is looked up on every change of the key and of these boxes.
+    for (DBEdit *e : conBusqueda)
+        connect(e, &QLineEdit::textEdited, this, [this, e](const QString &texto) {
+            accion([&] {
+                if (!linea().isEditing() || buscando_)
+                    return;
+                linea().field(e->objectName()).setValue(texto);
+                buscarProducto(false);
+            });
+        });
+
+    // The value grid: dollars and pesos of the raw materials, the added value and the total.
+    valores->addWidget(new QLabel(QStringLiteral("DOLARES")), 0, 1);
+    valores->addWidget(new QLabel(QStringLiteral("PESOS")), 0, 3);
+    struct FilaGrid {
+        const char *titulo;
+        const FilaValor &f;
+        QPushButton **pesos;
+        QPushButton **dolares;
+        const char *nombre;
+    };
+    const FilaGrid filas[] = {
+        {"Materia Prima de\nImportacion Temporal:", FilaMateriaPrima(), &btnPesosMateria, &btnDolaresMateria, "Materia"},
+        {"Agregado:", FilaAgregado(), &btnPesosAgregado, &btnDolaresAgregado, "Agregado"},
+        {"Total:", FilaTotal(), &btnPesosTotal, &btnDolaresTotal, "Total"},
+    };
+    int r = 1;
+    for (const FilaGrid &x : filas) {
+        valores->addWidget(new QLabel(QString::fromLatin1(x.titulo)), r, 0);
+        valores->addWidget(enlazar(new DBNumericEdit, x.f.dolares), r, 1);
+        *x.pesos = boton("...", (QByteArray("btnPesos") + x.nombre).constData());
+        *x.dolares = boton("...", (QByteArray("btnDolares") + x.nombre).constData());
+        valores->addWidget(*x.pesos, r, 2);
+        valores->addWidget(enlazar(new DBNumericEdit, x.f.pesos), r, 3);
+        valores->addWidget(*x.dolares, r, 4);
+        const FilaValor *f = &x.f;
+        conCalculo(*x.pesos, [f](ValoresPartida &l, const Tasas &t) { PesosDeFila(l, *f, t); return true; });
+        conCalculo(*x.dolares, [f](ValoresPartida &l, const Tasas &t) { DolaresDeFila(l, *f, t); return true; });
+        ++r;
+    }
+    btnTraerMaterias = new QPushButton(QStringLiteral("Traer Valor MateriasPrimas"));
+    btnSumarTotales = new QPushButton(QStringLiteral("Sumar Totales"));
+    alPulsar(btnTraerMaterias, [this] { traerMaterias(); });
+    conCalculo(btnSumarTotales, [](ValoresPartida &l, const Tasas &) { SumarTotales(l); return true; });
+    valores->addWidget(btnTraerMaterias, r, 0, 1, 2);
+    valores->addWidget(btnSumarTotales, r, 2, 1, 3);
+
+    lote(3);
+    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 3);
+    auto *buscar = new QPushButton(QStringLiteral("Buscar producto"));
+    auto *nuevo = new QPushButton(QStringLiteral("Nuevo producto"));
+    alPulsar(buscar, [this] { buscarEnCatalogo(); });
+    alPulsar(nuevo, [this] { nuevoProducto(); });
+    fila(acciones, QString(), buscar);
+    fila(acciones, QString(), nuevo);
+
+    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
+    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
+    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
+    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
+    requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
+    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+}
+
+void TDetailExport3::traerMaterias()
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    QSqlQuery q(conexion().db());
+    q.setForwardOnly(true);
+    q.prepare(parseSql(Sql[QStringLiteral("qMateriasPrimas")]).text);
+    q.addBindValue(l.field(QStringLiteral("Psalidakey")).value());
+    if (!q.exec() || !q.next())
+        throw Error::deSql(q.lastError());
+    l.field(QStringLiteral("valorcomercial")).setValue(QVariant::fromValue(Decimal::fromString(q.value(0).toString())));
+    calcular([](ValoresPartida &v, const Tasas &t) {
+        DolaresDeFila(v, FilaMateriaPrima(), t);
+        return true;
+    });
+}
+
+void TDetailExport3::alCerrar()
+{
+    // The pesos always follow the dollars when the line is accepted.
+    if (cancelado)
+        return;
+    calcular([](ValoresPartida &v, const Tasas &t) {
+        ValoresAlAceptarFactura(v, t);
+        return true;
+    });
 }
 
 } // namespace wexa

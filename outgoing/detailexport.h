@@ -1,8 +1,12 @@
 #pragma once
 
-// "Exportaciones": the line dialog of the exports screen (a row of psalidas, edited in place):
-// the product looked up by its key, the three currency calculators, the labour value, the unit
-// letters Y and L, the blocked-line check box, and the product search and quick add.
+// The line dialogs of the outgoing documents (a row of psalidas, edited in place), on one base:
+//  - "Exportaciones" (TDetailExport1, exports): the product looked up by its key, the three
+//    currency calculators, the labour value, the unit letters Y and L, the blocked-line check
+//    box, the product search and quick add;
+//  - "Cambios de Regimen" (TDetailExport2): a material line, its VAT calculator;
+//  - "Detalle de la Factura" (TDetailExport3): the value grid of raw materials, added value and
+//    total, the pesos always recomputed from the dollars when it closes.
 
 #include "incoming/dialogopartida.h"
 
@@ -15,12 +19,41 @@ class DBComboBox;
 class DBEdit;
 class TextosPantalla;
 
-class TDetailExport1 : public DialogoPartida {
+class DialogoSalida : public DialogoPartida {
+    Q_OBJECT
+public:
+    static const TextosPantalla Sql;
+
+    // The product of the line's key: description, unit and tariff item (and NICO from "(F2)"),
+    // each empty when the key is unknown.
+    void buscarProducto(bool conNico);
+    // "Buscar producto": the product search; its product is taken when the user chooses one.
+    void buscarEnCatalogo();
+    // "Nuevo producto": the quick add; its key goes into the line and is looked up.
+    void nuevoProducto();
+
+protected:
+    DialogoSalida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner);
+    // Writes columns of the line without the key's own reaction.
+    void poner(const QStringList &columnas, const QVariant &valor);
+    // The "..." / "=" buttons of pesos, dollars and the invoice currency, on their rows.
+    void calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
+                      QPushButton *&bDolares, QPushButton *&bME);
+    // The groups "Lote" (batch and warehouse) and "Observaciones", in a column.
+    void lote(int columna);
+    void manoDeObra();
+    void alMostrar() override;
+
+    bool buscando_ = false;
+
+private:
+    Dataset *qAlmacen_ = nullptr;
+};
+
+class TDetailExport1 : public DialogoSalida {
     Q_OBJECT
 public:
     TDetailExport1(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
-
-    static const TextosPantalla Sql;
 
     DBEdit *edClave;
     DBEdit *edCantidad;
@@ -35,22 +68,56 @@ public:
     QPushButton *btnNuevoProducto;
     DBCheckBox *chkBloqueado;
 
-    // The product of the line's key: description, unit and tariff item (and NICO from "(F2)"),
-    // each empty when the key is unknown.
-    void buscarProducto(bool conNico);
-    // "Buscar producto": the product search; its product is taken when the user accepts it.
-    void buscarEnCatalogo();
-    // "Nuevo producto": the quick add; its key goes into the line and is looked up.
-    void nuevoProducto();
+protected:
+    void alCerrar() override;
+};
+
+class TDetailExport2 : public DialogoSalida {
+    Q_OBJECT
+public:
+    TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
+
+    DBEdit *edClave;
+    DBEdit *edCantidad;
+    DBEdit *edPesos;
+    DBEdit *edDolares;
+    DBEdit *edME;
+    QPushButton *btnPesos;
+    QPushButton *btnDolares;
+    QPushButton *btnME;
+    QPushButton *btnF2;
+    QPushButton *btnCalcularIva;
+    QPushButton *btnBuscarArticulo;
+    QPushButton *btnNuevoArticulo;
+
+    // "(F2)": the material of the line's key fills description, unit, tariff item and NICO.
+    void buscarMaterial();
+    void buscarArticulo();
+    void nuevoArticulo();
 
 protected:
-    void alMostrar() override;
     void alCerrar() override;
+};
 
-private:
-    void manoDeObra();
-    bool buscando_ = false;
-    Dataset *qAlmacenLista_ = nullptr;
+class TDetailExport3 : public DialogoSalida {
+    Q_OBJECT
+public:
+    TDetailExport3(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
+
+    DBEdit *edClave;
+    DBEdit *edCantidad;
+    // The value grid's "..." buttons: pesos from dollars and dollars from pesos of each row.
+    QPushButton *btnPesosMateria, *btnDolaresMateria, *btnPesosAgregado, *btnDolaresAgregado, *btnPesosTotal,
+        *btnDolaresTotal;
+    QPushButton *btnTraerMaterias;   // "Traer Valor MateriasPrimas"
+    QPushButton *btnSumarTotales;    // "Sumar Totales"
+
+    // "Traer Valor MateriasPrimas": the pesos of what the line's discharges consumed, then their
+    // dollars.
+    void traerMaterias();
+
+protected:
+    void alCerrar() override;
 };
 
 } // namespace wexa

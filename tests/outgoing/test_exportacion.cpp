@@ -5,6 +5,7 @@
 #include "app/data/dataset.h"
 #include "app/printing/engine.h"
 #include "app/widgets/dbcontrols.h"
+#include "app/look/presentation.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
 #include "catalogs/registro.h"
@@ -461,4 +462,62 @@ TEST_F(Exportacion, TheProductSearchAndAnImportLineWithoutQuantity)
     h.Edit1->clear();
     h.verInforme();
     EXPECT_TRUE(h.qInforme->isEmpty());
+}
+
+// The change-of-regime and invoice line dialogs on a line of the screen: the material looked up
+// by "(F2)", the VAT calculator, the invoice's value grid with a rate of 0 (refused, nothing
+// changes) and the pesos that follow the dollars when the line is accepted.
+TEST_F(Exportacion, TheChangeOfRegimeAndInvoiceLineDialogs)
+{
+    exportacion(QStringLiteral("240-3456-5008"), QStringLiteral("2024-07-08"));
+    auto *f = abrirDesdeMenu<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+    ASSERT_NE(f, nullptr);
+    f->verDocumento(0);
+    Dataset *l = f->lineas;
+
+    l->append();
+    TDetailExport2 cr(f->entorno(), f->DataSource2, f);
+    cr.setTC(Decimal(20), Decimal::fromString(u"1.25"));
+    ConDialogo<TDetailExport2>([&] { MostrarModal(&cr); }, [&](TDetailExport2 *d) {
+        Escribir(d->edClave, QStringLiteral("MAT-2"));
+        d->btnF2->click();
+        EXPECT_EQ(l->field(QStringLiteral("Fraccion")).asString().trimmed(), QStringLiteral("73181599"));
+        EXPECT_EQ(l->field(QStringLiteral("NICO")).asString(), QStringLiteral("00"));
+        Escribir(d->edClave, QStringLiteral("MAT-3"));
+        EXPECT_TRUE(l->field(QStringLiteral("Descripcion")).asString().isEmpty());
+        Escribir(d->findChild<DBEdit *>(QStringLiteral("fpiva")), QStringLiteral("0"));
+        Escribir(d->findChild<DBEdit *>(QStringLiteral("ValorAduanaCR")), QStringLiteral("1000"));
+        Escribir(d->findChild<DBEdit *>(QStringLiteral("montoigi")), QStringLiteral("50"));
+        d->btnCalcularIva->click();
+        EXPECT_EQ(l->field(QStringLiteral("montoiva")).asDecimal(), Decimal::fromString(u"169.28"));
+        d->Cancelar->click();
+    });
+    l->cancel();
+
+    l->append();
+    TDetailExport3 fac(f->entorno(), f->DataSource2, f);
+    fac.setTC(Decimal(0), Decimal(0));
+    ConDialogo<TDetailExport3>([&] { MostrarModal(&fac); }, [&](TDetailExport3 *d) {
+        // A new line has no discharges: its raw materials are worth 0, and with a rate of 0
+        // their dollars cannot be figured.
+        d->btnTraerMaterias->click();
+        EXPECT_EQ(l->field(QStringLiteral("valorcomercial")).asDecimal(), Decimal(0));
+        EXPECT_TRUE(l->field(QStringLiteral("ValMatPrima")).isNull());
+        Escribir(d->findChild<DBEdit *>(QStringLiteral("valoragregado")), QStringLiteral("45"));
+        d->btnDolaresAgregado->click();
+        EXPECT_TRUE(l->field(QStringLiteral("ValManoObra")).isNull());
+        d->setTC(Decimal(18), Decimal(0));
+        d->btnDolaresAgregado->click();
+        EXPECT_EQ(l->field(QStringLiteral("ValManoObra")).asDecimal(), Decimal::fromString(u"2.5"));
+        Escribir(d->edClave, QStringLiteral("PT-1"));
+        EXPECT_EQ(l->field(QStringLiteral("Descripcion")).asString(), QStringLiteral("ARNES PT-1"));
+        Escribir(d->edCantidad, QStringLiteral("1"));
+        Escribir(d->findChild<DBEdit *>(QStringLiteral("Val_dolares")), QStringLiteral("10"));
+        Escribir(d->findChild<DBEdit *>(QStringLiteral("Val_pesos")), QStringLiteral("999"));
+        d->Aceptar->click();
+    });
+    EXPECT_EQ(mensajes, (QStringList{QStringLiteral("Division entre cero"), QStringLiteral("Division entre cero")}));
+    EXPECT_EQ(l->field(QStringLiteral("Val_pesos")).asDecimal(), Decimal(180));
+    EXPECT_EQ(l->field(QStringLiteral("ValorME")).asDecimal(), Decimal(10));
+    l->cancel();
 }
