@@ -8,9 +8,11 @@
 #include "app/widgets/dbcontrols.h"
 #include "incoming/catalogos.h"
 #include "incoming/detailimport.h"
+#include "incoming/vigia.h"
 #include "outgoing/calculossalidas.h"
 #include "schema/textossql.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -107,12 +109,34 @@ void DialogoSalida::calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolare
 void DialogoSalida::lote(int columna)
 {
     QGridLayout *g = grupo(QStringLiteral("Lote"), columna);
+    // A double click on the group picks the item from the catalogue of exported products.
+    new Vigia(g->parentWidget(), [this](QEvent *e) {
+        if (e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        accion([this] { elegirDelCatalogo(); });
+        return true;
+    });
     fila(g, QString(), enlazar(new DBEdit, QStringLiteral("corte")));
     auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
     almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
     fila(g, QStringLiteral("Almacen:"), almacen);
     QGridLayout *obs = grupo(QStringLiteral("Observaciones"), columna);
     fila(obs, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+}
+
+void DialogoSalida::elegirDelCatalogo()
+{
+    Dataset &l = linea();
+    DialogoCatalogo picker(QStringLiteral("TfrmCProductos"), entorno(), this);
+    if (picker.mostrar() != 1)
+        return;
+    if (!l.isEditing())
+        l.edit();
+    auto valor = [&](const char *c) { return picker.valor(QStringLiteral("Query1"), QString::fromLatin1(c)).toString().trimmed(); };
+    poner({QStringLiteral("Clave")}, valor("clave"));
+    poner({QStringLiteral("Descripcion")}, valor("descripcion"));
+    poner({QStringLiteral("Unidad")}, valor("unidad"));
+    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
 }
 
 void DialogoSalida::manoDeObra()

@@ -31,6 +31,8 @@ public:
     void buscarEnCatalogo();
     // "Nuevo producto": the quick add; its key goes into the line and is looked up.
     void nuevoProducto();
+    // Double click on "Lote": the item chosen in the catalogue of exported products.
+    void elegirDelCatalogo();
 
 protected:
     DialogoSalida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QSqlDriver>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <libpq-fe.h>
@@ -15,6 +16,8 @@ namespace {
 
 // SQLSTATE of a statement interrupted on request.
 const QString kConsultaCancelada = QStringLiteral("57014");
+
+constexpr std::chrono::milliseconds kIntervaloAvance{20};
 
 } // namespace
 
@@ -158,22 +161,34 @@ void Trabajo::informarAvance(qint64 hecho, qint64 total, const QString &texto)
     if (avancePendiente_)
         return;
     avancePendiente_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            qint64 h, t;
-            QString x;
-            {
-                std::lock_guard<std::mutex> g(avanceMutex_);
-                h = hecho_;
-                t = total_;
-                x = texto_;
-                avancePendiente_ = false;
-            }
-            if (estado_ == Estado::EnCurso)
-                emit progreso(h, t, x);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { entregarAvance(false); }, Qt::QueuedConnection);
+}
+
+// On the caller's thread: the latest report, at most one every kIntervaloAvance so that a
+// caller that is quicker than the worker is not handed one report per row; `final` delivers
+// what is left at once.
+void Trabajo::entregarAvance(bool final)
+{
+    const auto ahora = std::chrono::steady_clock::now();
+    if (!final && ultimaEntrega_ && ahora - *ultimaEntrega_ < kIntervaloAvance) {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(kIntervaloAvance - (ahora - *ultimaEntrega_));
+        QTimer::singleShot(resta, this, [this] { entregarAvance(false); });
+        return;
+    }
+    qint64 h, t;
+    QString x;
+    {
+        std::lock_guard<std::mutex> g(avanceMutex_);
+        if (!avancePendiente_)
+            return;
+        h = hecho_;
+        t = total_;
+        x = texto_;
+        avancePendiente_ = false;
+    }
+    ultimaEntrega_ = ahora;
+    if (estado_ == Estado::EnCurso)
+        emit progreso(h, t, x);
 }
 
 void Trabajo::acabar(Estado estado, const QVariant &resultado, const QString &error, const QString &codigo)
@@ -181,6 +196,7 @@ void Trabajo::acabar(Estado estado, const QVariant &resultado, const QString &er
     reintento_.stop();
     hilo_->wait();
     hilo_.reset();
+    entregarAvance(true);
     resultado_ = resultado;
     error_ = error;
     codigo_ = codigo;

@@ -9,10 +9,12 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QThread;
 
@@ -93,6 +95,7 @@ private:
 
     void correr();
     void informarAvance(qint64 hecho, qint64 total, const QString &texto);
+    void entregarAvance(bool final);
     void acabar(Estado estado, const QVariant &resultado, const QString &error, const QString &codigo);
 
     const ConnectionParams conexion_;
@@ -111,6 +114,7 @@ private:
     qint64 total_ = 0;
     QString texto_;
     bool avancePendiente_ = false;
+    std::optional<std::chrono::steady_clock::time_point> ultimaEntrega_;   // caller's thread only
 
     // Interrupts the statement the worker's connection runs; repeated until the job ends, so a
     // statement that starts after the request is interrupted too.

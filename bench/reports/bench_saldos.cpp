@@ -1,8 +1,8 @@
 // The balance report over 1,000,000 incoming lines: the report's function, as its screen opens
 // it (the first block of the grid) and read whole through COPY, beside a COPY of the bare SQL
-// that gives the same rows (one pass over the lines with the discharges summed once). Prints
-// the times and the ratio of the report to the bare SQL (goal: at most 1.5); exits with 1 when
-// the goal is missed or the two differ in their rows.
+// that gives the same rows (one pass over the lines with the discharges summed once), each the
+// faster of two turns. Prints the times and the ratio of the report to the bare SQL (goal: at
+// most 1.5); exits with 1 when the goal is missed or the two differ in their rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -22,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 
 using wexa::test::TestDatabase;
@@ -121,12 +122,18 @@ int main(int argc, char **argv)
             " \"Desperdiciado\", \"Saldodesperdicio\", \"COVE\", \"Factura\", \"Tipo Material\", pu_vad, pu_vdo,"
             " val_aduanal, val_dolares, \"saldo en UMT\", unidadt, \"valor en pesos\", \"Saldo en valor pesos\", \"NICO\","
             " partida from (") + informe + QStringLiteral(") x");
-        reloj.restart();
-        const Copia informeCopiado = CopiarConsulta(db, columnasInforme);
-        const double tInforme = reloj.elapsed() / 1000.0;
-        reloj.restart();
-        const Copia directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta));
-        const double tDirecta = reloj.elapsed() / 1000.0;
+        // Each read twice, in turns, and the faster of each kept: neither gains from the other's
+        // cache.
+        Copia informeCopiado, directaCopiada;
+        double tInforme = 1e9, tDirecta = 1e9;
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            reloj.restart();
+            informeCopiado = CopiarConsulta(db, columnasInforme);
+            tInforme = std::min(tInforme, reloj.elapsed() / 1000.0);
+            reloj.restart();
+            directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta));
+            tDirecta = std::min(tDirecta, reloj.elapsed() / 1000.0);
+        }
 
         const double razon = tInforme / tDirecta;
         const qint64 filasInforme = informeCopiado.filas, filasDirecta = directaCopiada.filas;

@@ -443,6 +443,12 @@ TEST_F(Exportacion, TheProductSearchAndAnImportLineWithoutQuantity)
         });
         EXPECT_EQ(f->lineas->field(QStringLiteral("Clave")).asString(), QStringLiteral("PT-1"));
         EXPECT_EQ(f->lineas->field(QStringLiteral("Descripcion")).asString(), QStringLiteral("ARNES PT-1"));
+        // The catalogue of exported items from the group "Lote".
+        ConDialogo<TfrmCProductos>([d] { d->elegirDelCatalogo(); }, [](TfrmCProductos *c) {
+            EXPECT_TRUE(c->Query1.locate(QStringLiteral("clave"), QStringLiteral("PT-9")));
+            c->Aceptar->click();
+        });
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Clave")).asString(), QStringLiteral("PT-9"));
         d->Cancelar->click();
     });
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
@@ -490,6 +496,7 @@ TEST_F(Exportacion, TheChangeOfRegimeAndInvoiceLineDialogs)
         Escribir(d->findChild<DBEdit *>(QStringLiteral("montoigi")), QStringLiteral("50"));
         d->btnCalcularIva->click();
         EXPECT_EQ(l->field(QStringLiteral("montoiva")).asDecimal(), Decimal::fromString(u"169.28"));
+        wexa::test::Capturar(d, QStringLiteral("cambioregimen-partida"));
         d->Cancelar->click();
     });
     l->cancel();
@@ -514,6 +521,7 @@ TEST_F(Exportacion, TheChangeOfRegimeAndInvoiceLineDialogs)
         Escribir(d->edCantidad, QStringLiteral("1"));
         Escribir(d->findChild<DBEdit *>(QStringLiteral("Val_dolares")), QStringLiteral("10"));
         Escribir(d->findChild<DBEdit *>(QStringLiteral("Val_pesos")), QStringLiteral("999"));
+        wexa::test::Capturar(d, QStringLiteral("factura-partida"));
         d->Aceptar->click();
     });
     EXPECT_EQ(mensajes, (QStringList{QStringLiteral("Division entre cero"), QStringLiteral("Division entre cero")}));

@@ -4,7 +4,7 @@
 -- whatever its date. An empty number is no number, a null date no bound.
 create or replace function dbo.pr_informe_saldos(p_desde timestamp, p_hasta timestamp, p_documento varchar)
 returns setof dbo.v_informe_saldos
-language sql stable
+language sql stable parallel safe
 as $$
     select s.*
       from dbo.v_informe_saldos s
@@ -25,7 +25,7 @@ returns table ("PEDIMENTO" text, "FECHA DE PAGO" timestamp, "CLAVE DEL PEDIMENTO
                "PU VALOR DOLARES" numeric(18,4), "PU VALOR ADUANAL" numeric(18,4), "DESCARGA" text, "PARTIDA" integer,
                "Tipo Operacion" text, "Tipo de cambio" double precision, "Temporalidad (meses)" integer,
                "Fecha de Vencimiento" timestamp, "Categoria" text)
-language sql stable
+language sql stable parallel safe
 as $$
     select i.numero_ped, i.fecha, i.cve_pedimento, p.proveedor, p.factura,
            p.fraccion || coalesce(p.nico, ''), p.clave, p.descripcion, p.cantidad, p.val_comercial::numeric,

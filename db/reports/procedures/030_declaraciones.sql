@@ -2,7 +2,7 @@
 -- whatever its date. An empty number is no number, a null date no bound.
 create or replace function dbo.pr_informe_importaciones(p_desde timestamp, p_hasta timestamp, p_documento varchar)
 returns setof dbo.v_informe_importaciones
-language sql stable
+language sql stable parallel safe
 as $$
     select v.*
       from dbo.v_informe_importaciones v
@@ -15,7 +15,7 @@ $$;
 
 create or replace function dbo.pr_informe_exportaciones(p_desde timestamp, p_hasta timestamp, p_documento varchar)
 returns setof dbo.v_informe_exportaciones
-language sql stable
+language sql stable parallel safe
 as $$
     select v.*
       from dbo.v_informe_exportaciones v
