@@ -35,7 +35,15 @@ const TextosPantalla EditorSalidas::SqlBase{{
 
 EditorSalidas::EditorSalidas(const EntornoPantalla &entorno, const TextosPantalla &sql, const Opciones &opciones,
                              QWidget *owner)
-    : EditorDocumento(entorno, FamiliaDocumento::salidas(), sql, owner), opciones_(opciones)
+    : EditorDocumento(entorno,
+                      [&opciones] {
+                          FamiliaDocumento f = FamiliaDocumento::salidas();
+                          if (!opciones.textoDuplicado.isEmpty())
+                              f.textoDuplicado = opciones.textoDuplicado;
+                          return f;
+                      }(),
+                      sql, owner),
+      opciones_(opciones)
 {
     usarTextosBase(SqlBase);
     // Every outgoing document takes its complements with it: none is left without its document.

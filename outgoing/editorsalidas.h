@@ -22,6 +22,7 @@ public:
     struct Opciones {
         QString tipoNuevo;            // Tipo_operacion of a new header; empty: the user chooses
         bool estampa = true;          // USUARIO and fechaModificacion on every save
+        QString textoDuplicado;       // the screen's own duplicate-number text, when it has one
     };
 
     EditorSalidas(const EntornoPantalla &entorno, const TextosPantalla &sql, const Opciones &opciones,

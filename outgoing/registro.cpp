@@ -3,6 +3,7 @@
 #include "app/shell/screenregistry.h"
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodcomplementarios.h"
+#include "outgoing/frmmondsubmaquila.h"
 #include "outgoing/frmrecintofiscalizado.h"
 #include "outgoing/operacionesespeciales.h"
 #include "outgoing/solicitudesf4.h"
@@ -14,4 +15,5 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
+    RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));
 }
