@@ -1,11 +1,17 @@
 #include "incoming/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "incoming/capturarapida.h"
+#include "incoming/desensamble.h"
 #include "incoming/frmcompranacional.h"
 #include "incoming/frmimportacion.h"
+#include "incoming/importarfacturas.h"
 
 void RegistrarPantallasEntradas()
 {
     RegistrarPantalla<wexa::TfrmImportacion>(QStringLiteral("TfrmImportacion"));
     RegistrarPantalla<wexa::TfrmCompraNacional>(QStringLiteral("TfrmCompraNacional"));
+    RegistrarPantalla<wexa::TfrmCapturaRapida>(QStringLiteral("TfrmCapturaRapida"));
+    RegistrarPantalla<wexa::TFrmdetalledesensamble>(QStringLiteral("TFrmdetalledesensamble"));
+    RegistrarPantalla<wexa::TfrmImportarFacturas>(QStringLiteral("TfrmImportarFacturas"));
 }

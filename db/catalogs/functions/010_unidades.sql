@@ -19,3 +19,25 @@ set search_path = dbo, public, pg_temp
 as $$
     select count(*)::integer from dbo.unidad u where u.cve_unidad = rtrim(p_unidad) or u.alias = rtrim(p_unidad)
 $$;
+
+-- The factor that turns a quantity of a material from one unit into another: with no unit, the
+-- material's own unit; 1 when both are the same unit; else the first non-zero factor of the
+-- material's conversions; 0 when there is none.
+create or replace function dbo.factor(p_unidad text, p_unidadconvertir text, p_codigo text)
+returns numeric
+language sql stable
+set search_path = dbo, public, pg_temp
+as $$
+    with u as (
+        select coalesce(nullif(rtrim(p_unidad), ''),
+                        dbo.validunit((select rtrim(m.unidad) from dbo.material m where m.clave = p_codigo
+                                        order by m.materialkey limit 1))) as desde)
+    select case
+               when dbo.validunit(u.desde) = dbo.validunit(p_unidadconvertir) then 1::numeric
+               else coalesce((select f.factor from dbo.factoresmp f
+                               where f.clave = p_codigo and f.unidad = u.desde and f.unidadconvertir = p_unidadconvertir
+                                 and f.factor <> 0
+                               order by f.factoresmpkey limit 1), 0)
+           end
+      from u
+$$;
