@@ -1,6 +1,7 @@
 // Suppliers, customers and brokers with their cards, fixed assets, permits with their lines,
 // dismantling structures, and the codes the small catalogues refuse; driven through their
 // controls as a user does.
+#include "app/export/hojacalculo.h"
 #include "app/shell/mainfrm.h"
 #include "catalogs/activos.h"
 #include "catalogs/desensamble.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -192,6 +195,22 @@ TEST_F(CatalogoTest, CustomersNeedTheirKindAndBrokersTheirPatentListedByIt)
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(valor(QStringLiteral("select string_agg(rtrim(clave) || ':' || nombre, ';' order by clave) from agentes")).toString(),
               QStringLiteral("B:SEGUNDO;C:PRIMERO"));
+
+    // "Exportar" writes the brokers as the cards list them, one row each.
+    QTemporaryDir dir;
+    prueba::cuandoAparezca<QFileDialog>([&dir](QFileDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(QStringLiteral("agentes")));
+        static_cast<QDialog *>(d)->accept();
+    });
+    prueba::pulsar(&a, "cxButton1");
+    const QString libro = dir.filePath(QStringLiteral("agentes.xlsx"));
+    ASSERT_EQ(abiertos, QStringList{libro}) << mensajes.join(QLatin1Char('\n')).toStdString();
+    const wexa::LibroCalculo hojas = wexa::LeerLibroCalculo(libro);
+    const wexa::HojaCalculo &h = hojas.hojas.at(0);
+    QStringList claves;
+    for (int r = 0; r <= h.ultimaFila(); ++r)
+        claves << wexa::TextoCeldaHoja(&h, 0, r).trimmed();
+    EXPECT_EQ(claves.mid(claves.indexOf(QStringLiteral("Clave"))), (QStringList{"Clave", "B", "C"}));
 }
 
 TEST_F(CatalogoTest, FixedAssetsAreAFCodesNoOtherMaterialHasAndEditsKeepWhatTheScreenDoesNotShow)
