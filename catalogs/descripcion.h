@@ -132,6 +132,9 @@ struct Descripcion {
     QString clave;
     UpdateStatements sentencias; // ...unless given (`:campo` new values, `:old_campo` old ones)
     QList<Columna> columnas;
+    // The fields in the order the screen declares them, when it is not the grid's: the
+    // required-field message names the marked ones in the reverse of this order.
+    QStringList declaracion;
     Generador generador;
     QVariantMap alta;           // values of a new record before the user types
     bool confirmar = false;     // "Desea guardar los cambios?" (Yes / Cancel) before the revisions

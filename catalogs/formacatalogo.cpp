@@ -343,8 +343,17 @@ void FormaCatalogo::prepararDetalle()
             throw Error(d_.detalle->primeroGuardar);
     });
     alEvento(q.onNewRecord, [this](Dataset &ds) {
-        for (const auto &[campo, delCatalogo] : d_.detalle->delCatalogo)
-            ds.field(campo).setValue(catalogo_.field(delCatalogo).value());
+        // Codes of char(n) columns come padded; the detail keeps them as they are typed.
+        for (const auto &[campo, delCatalogo] : d_.detalle->delCatalogo) {
+            QVariant v = catalogo_.field(delCatalogo).value();
+            if (v.typeId() == QMetaType::QString) {
+                QString t = v.toString();
+                while (t.endsWith(QLatin1Char(' ')))
+                    t.chop(1);
+                v = t;
+            }
+            ds.field(campo).setValue(v);
+        }
         nuevaFila(ds, d_.detalle->generador, d_.detalle->alta);
     });
     alEvento(q.beforePost, [this](Dataset &ds) {
@@ -454,6 +463,14 @@ void FormaCatalogo::reglaObligatorios()
     for (const Columna &c : d_.columnas)
         if (c.requerido && !c.campo.isEmpty())
             marcados << Marcado{&catalogo_, &c};
+    if (!d_.declaracion.isEmpty()) {
+        const auto orden = [this](const Marcado &m) {
+            const qsizetype i = d_.declaracion.indexOf(m.c->campo, 0);
+            return i < 0 ? d_.declaracion.size() : i;
+        };
+        std::stable_sort(marcados.begin(), marcados.end(),
+                         [&](const Marcado &a, const Marcado &b) { return orden(a) < orden(b); });
+    }
     if (detalle_ && detalle_->isActive() && !detalle_->isEmpty())
         for (const Columna &c : d_.detalle->columnas)
             if (c.requerido && !c.campo.isEmpty())

@@ -3,9 +3,13 @@
 #include "app/shell/screenregistry.h"
 #include "catalogs/activos.h"
 #include "catalogs/altarapida.h"
+#include "catalogs/datosgenerales.h"
+#include "catalogs/estructuras.h"
+#include "catalogs/materiales.h"
 #include "catalogs/desensamble.h"
 #include "catalogs/errores.h"
 #include "catalogs/pequenos.h"
+#include "catalogs/productos.h"
 #include "catalogs/selectores.h"
 #include "catalogs/terceros.h"
 
@@ -18,6 +22,11 @@ void RegistrarPantallasCatalogos()
     RegistrarPantalla<TfrmCatalogoFraccionesSensibles>(QStringLiteral("TfrmCatalogoFraccionesSensibles"));
     RegistrarPantalla<TfrmCatalogoDACUnidades>(QStringLiteral("TfrmCatalogoDACUnidades"));
     RegistrarPantalla<TfrmCatalogoDACDIRPLANTAS>(QStringLiteral("TfrmCatalogoDACDIRPLANTAS"));
+    RegistrarPantalla<TfrmdatosGenerales>(QStringLiteral("TfrmdatosGenerales"));
+    RegistrarPantalla<TfrmCatProductos>(QStringLiteral("TfrmCatProductos"));
+    RegistrarPantalla<TfrmCatalogoDACMateriales>(QStringLiteral("TfrmCatalogoDACMateriales"));
+    RegistrarPantalla<Tfrmstruct>(QStringLiteral("Tfrmstruct"));
+    RegistrarPantalla<TfrmCodigosAlternativos>(QStringLiteral("TfrmCodigosAlternativos"));
     RegistrarPantalla<TfrmCatProveedores>(QStringLiteral("TfrmCatProveedores"));
     RegistrarPantalla<TfrmCatClientes>(QStringLiteral("TfrmCatClientes"));
     RegistrarPantalla<TfrmCatAgentes>(QStringLiteral("TfrmCatAgentes"));

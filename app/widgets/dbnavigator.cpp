@@ -68,6 +68,10 @@ void DBNavigator::click(Button b)
     if (b == Delete && !question_.isEmpty() && !confirmMessage(question_))
         return;
     const bool done = runGuarded([&] {
+        if (const auto a = actions_.constFind(b); a != actions_.cend() && *a) {
+            (*a)();
+            return;
+        }
         switch (b) {
         case First: ds->first(); break;
         case Prior: ds->prior(); break;

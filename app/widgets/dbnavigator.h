@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+
 namespace wexa {
 
 // The record navigator: first, prior, next, last, insert, delete (after its confirmation),
@@ -30,6 +32,8 @@ public:
 
     // Acts as the button would (when it is enabled).
     void click(Button b);
+    // What the button does in place of its own action (a screen's dialog on a new record...).
+    void setAction(Button b, std::function<void()> action) { actions_[b] = std::move(action); }
 
 signals:
     // After the button's action went through.
@@ -40,6 +44,7 @@ private:
     QPointer<DataSource> source_;
     QHash<int, QToolButton *> buttons_;
     QString question_ = QStringLiteral("Desea Borrar el registro ?");
+    QHash<int, std::function<void()>> actions_;
     std::vector<Subscription> links_;
 };
 

@@ -29,20 +29,21 @@ select c, n, i, p, cn, cp, e, dbo.generador('clientes', 'clientekey')
 insert into agentes (clave, nombre, rfc, patente, agenciaaduanal, telefono)
 values ('3210', 'LIC. ROBERTO SALAZAR MENDEZ', 'SAMR700812AB3', '3210', 'AGENCIA ADUANAL SALAZAR', '656 600 1020');
 
-insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo, factorum, almacenkey)
-select dbo.generador('material', 'materialkey'), c, d, f, u, ut, tm, t, 1, 1
+insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo, factorum, almacenkey,
+                      tipom, claveproveedor, familia, nico)
+select dbo.generador('material', 'materialkey'), c, d, f, u, ut, tm, 'MAT', 1, 1, 'IMPORTADO', cp, fa, '00'
   from (values
-        ('CAB-18AWG-R', 'CABLE CALIBRE 18 AWG ROJO', '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'MP'),
-        ('CAB-18AWG-N', 'CABLE CALIBRE 18 AWG NEGRO', '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'MP'),
-        ('TERM-250-F', 'TERMINAL HEMBRA 250 ESTAÑADA', '85369099', 'PZA', 'PZA', 'MATERIA PRIMA', 'MP'),
-        ('CONN-6P-GR', 'CONECTOR 6 POSICIONES GRIS', '85366999', 'PZA', 'PZA', 'MATERIA PRIMA', 'MP'),
-        ('TUBO-TERM-6', 'TUBO TERMOCONTRACTIL 6 MM', '39173299', 'MT', 'KG', 'MATERIA PRIMA', 'MP'),
-        ('CINTA-AIS-19', 'CINTA AISLANTE 19 MM', '39191001', 'PZA', 'PZA', 'MATERIA PRIMA', 'MP'),
-        ('CAJA-CART-40', 'CAJA DE CARTON 40X30X20', '48191001', 'PZA', 'PZA', 'EMPAQUE', 'EM')
-       ) v(c, d, f, u, ut, tm, t);
+        ('CAB-18AWG-R', 'CABLE CALIBRE 18 AWG ROJO', '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'TWC-18R', 'CABLE'),
+        ('CAB-18AWG-N', 'CABLE CALIBRE 18 AWG NEGRO', '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'TWC-18N', 'CABLE'),
+        ('TERM-250-F', 'TERMINAL HEMBRA 250 ESTAÑADA', '85369099', 'PZA', 'PZA', 'MATERIA PRIMA', 'CP-T250F', 'TERMINALES'),
+        ('CONN-6P-GR', 'CONECTOR 6 POSICIONES GRIS', '85366999', 'PZA', 'PZA', 'MATERIA PRIMA', 'CP-6PG', 'CONECTORES'),
+        ('TUBO-TERM-6', 'TUBO TERMOCONTRACTIL 6 MM', '39173299', 'MT', 'KG', 'MATERIA PRIMA', 'PTJ-TT6', 'AISLANTES'),
+        ('CINTA-AIS-19', 'CINTA AISLANTE 19 MM', '39191001', 'PZA', 'PZA', 'MATERIA PRIMA', 'PTJ-CA19', 'AISLANTES'),
+        ('CAJA-CART-40', 'CAJA DE CARTON 40X30X20', '48191001', 'PZA', 'PZA', 'EMPAQUE', 'PTJ-C403020', 'EMPAQUE')
+       ) v(c, d, f, u, ut, tm, cp, fa);
 
 insert into productos (productokey, cve_producto, nombre, unidad, fraccion, tipo, almacenkey)
-select dbo.generador('productos', 'productokey'), c, n, 'PZA', f, 'PT', 1
+select dbo.generador('productos', 'productokey'), c, n, 'PZA', f, 'NACIONAL', 1
   from (values
         ('ARN-DAS-100', 'ARNES TABLERO AUTOMOTRIZ DAS-100', '85443002'),
         ('ARN-LAV-220', 'ARNES PARA LAVADORA LAV-220', '85444204')

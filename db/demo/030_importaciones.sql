@@ -32,7 +32,8 @@ begin
         select dbo.generador('partidas', 'partidakey'), l.partida, m.clave, m.descripcion, m.fraccion, l.cantidad,
                m.unidad, round(l.cantidad * l.peso, 3), m.unidadt,
                round(l.cantidad * l.precio * d.tc, 2), round(l.cantidad * l.precio, 2),
-               round(l.cantidad * l.precio * d.tc * 1.015, 2), l.origen, v_ped, l.cantidad, m.tipo, d.proveedor,
+               round(l.cantidad * l.precio * d.tc * 1.015, 2), l.origen, v_ped, l.cantidad,
+               case when m.tipomaterial = 'EMPAQUE' then 'EM' else 'MP' end, d.proveedor,
                m.tipomaterial, d.factura, 1, v_fecha, d.tc, 0
           from (values
                 -- declaration, line, material, quantity, dollars per unit, tariff units per unit, origin

@@ -12,7 +12,7 @@ begin
         insert into productomaterial (prodmatkey, cve_material, cant_utilizada, cant_mermada, cant_desperdiciada,
                                       productolink, descripcion, unidad, estructuralink, tipom)
         select dbo.generador('productomaterial', 'prodmatkey'), m.clave, b.utilizada, 0, b.desperdicio,
-               p.productokey, m.descripcion, m.unidad, v_estructura, m.tipo
+               p.productokey, m.descripcion, m.unidad, v_estructura, m.tipom
           from (values
                 ('ARN-DAS-100', 1, 'CAB-18AWG-R', 2.40, 0.06),
                 ('ARN-DAS-100', 2, 'CAB-18AWG-N', 2.40, 0.06),

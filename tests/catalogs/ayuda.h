@@ -8,6 +8,7 @@
 #include "app/shell/entorno.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/messages.h"
+#include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
@@ -21,10 +22,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace prueba {
 

@@ -1,0 +1,356 @@
+#include "catalogs/datosgenerales.h"
+
+#include "app/data/error.h"
+#include "app/look/wexazoom.h"
+#include "catalogs/consultas.h"
+#include "catalogs/eventos.h"
+#include "catalogs/formacatalogo.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using wexa::catalogos::alEvento;
+using wexa::catalogos::Declaracion;
+using wexa::catalogos::Texto;
+
+const wexa::TextosPantalla TfrmdatosGenerales::Sql{Declaracion(
+    "datosGenerales", "TfrmdatosGenerales", "1 Datos Generales del Contribuyente", "", __FILE__,
+    {Texto("Table1",
+           // The char(n) columns without their padding, each as long as its column.
+           "select dgkey, rtrim(denominacion)::varchar(100) as denominacion, rtrim(rfc)::varchar(30) as rfc, actividad,"
+           " rtrim(registropitex)::varchar(15) as registropitex, rtrim(registromaquila)::varchar(15) as registromaquila,"
+           " rtrim(registroaltex)::varchar(15) as registroaltex, rtrim(registroecex)::varchar(15) as registroecex,"
+           " rtrim(registrorecime)::varchar(15) as registrorecime, rtrim(registroprosec)::varchar(15) as registroprosec,"
+           " rtrim(registroimmex)::varchar(15) as registroimmex, oficiocertificacion, fechavigencia,"
+           " rtrim(callenumero)::varchar(100) as callenumero, callenumerointerior,"
+           " rtrim(codigopostal)::varchar(10) as codigopostal, rtrim(colonia)::varchar(50) as colonia, localidad,"
+           " municipio, rtrim(entidad)::varchar(50) as entidad, pais, rtrim(telefono)::varchar(25) as telefono,"
+           " rtrim(fax)::varchar(25) as fax, rtrim(correo)::varchar(32) as correo, rtrim(sector)::varchar(2) as sector"
+           " from datosgenerales order by dgkey"),
+     Texto("Table1.insert",
+           "insert into datosgenerales (denominacion, rfc, actividad, registropitex, registromaquila, registroaltex,"
+           " registroecex, registrorecime, registroprosec, registroimmex, oficiocertificacion, fechavigencia,"
+           " callenumero, callenumerointerior, codigopostal, colonia, localidad, municipio, entidad, pais, telefono,"
+           " fax, correo, sector) values (:denominacion, :rfc, :actividad, :registropitex, :registromaquila,"
+           " :registroaltex, :registroecex, :registrorecime, :registroprosec, :registroimmex, :oficiocertificacion,"
+           " :fechavigencia, :callenumero, :callenumerointerior, :codigopostal, :colonia, :localidad, :municipio,"
+           " :entidad, :pais, :telefono, :fax, :correo, :sector) returning dgkey"),
+     // Only the columns the screen shows: the others (VUCEM database, service address...) stay.
+     Texto("Table1.modify",
+           "update datosgenerales set denominacion = :denominacion, rfc = :rfc, actividad = :actividad,"
+           " registropitex = :registropitex, registromaquila = :registromaquila, registroaltex = :registroaltex,"
+           " registroecex = :registroecex, registrorecime = :registrorecime, registroprosec = :registroprosec,"
+           " registroimmex = :registroimmex, oficiocertificacion = :oficiocertificacion, fechavigencia = :fechavigencia,"
+           " callenumero = :callenumero, callenumerointerior = :callenumerointerior, codigopostal = :codigopostal,"
+           " colonia = :colonia, localidad = :localidad, municipio = :municipio, entidad = :entidad, pais = :pais,"
+           " telefono = :telefono, fax = :fax, correo = :correo, sector = :sector where dgkey = :old_dgkey"),
+     Texto("Table1.delete", "delete from datosgenerales where dgkey = :old_dgkey"),
+     Texto("MSQuery1", "select * from plantaindustrialbodega order by plantaindustrialbodegakey"),
+     Texto("MSQuery1.insert",
+           "insert into plantaindustrialbodega (nombre, calle, numero, codigopostal, colonia, entidadfederativa,"
+           " numerointerior) values (:nombre, :calle, :numero, :codigopostal, :colonia, :entidadfederativa,"
+           " :numerointerior) returning plantaindustrialbodegakey"),
+     Texto("MSQuery1.modify",
+           "update plantaindustrialbodega set nombre = :nombre, calle = :calle, numero = :numero,"
+           " codigopostal = :codigopostal, colonia = :colonia, entidadfederativa = :entidadfederativa,"
+           " numerointerior = :numerointerior where plantaindustrialbodegakey = :old_plantaindustrialbodegakey"),
+     Texto("MSQuery1.delete",
+           "delete from plantaindustrialbodega where plantaindustrialbodegakey = :old_plantaindustrialbodegakey")})};
+
+namespace wexa::catalogos {
+
+namespace {
+
+// The blocks in the order of each group, with their captions and the characters each takes
+// (the column's size).
+struct Campo {
+    const char *campo;
+    const char *titulo;
+    int tamano;   // 0: a date
+};
+
+const Campo CamposSuperiores[] = {
+    {"denominacion", "Denominacion o Razon Social:", 100},
+    {"rfc", "RFC o CURP:", 30},
+    {"actividad", "Actividad Preponderante", 100},
+};
+
+const Campo CamposDireccion[] = {
+    {"callenumero", "Calle y número ext.", 100}, {"callenumerointerior", "Número interior", 50},
+    {"codigopostal", "Código postal", 10},       {"colonia", "Colonia", 50},
+    {"localidad", "Localidad", 50},              {"municipio", "Municipio", 50},
+    {"entidad", "Entidad", 50},                  {"pais", "País", 50},
+    {"telefono", "Telefono", 25},                {"fax", "Fax", 25},
+    {"correo", "Correo Electronico", 32},
+};
+
+const Campo CamposRegistros[] = {
+    {"registropitex", "Registro Pitex", 15},   {"registromaquila", "Registro Maquila", 15},
+    {"registroaltex", "Registro ALTEX", 15},   {"registroecex", "Registro Ecex", 15},
+    {"registrorecime", "Registro Recime", 15}, {"registroprosec", "Registro PROSEC", 15},
+    {"registroimmex", "Registro IMMEX", 15},   {"oficiocertificacion", "Oficio certificacion", 50},
+    {"fechavigencia", "Fecha Inicio Vigencia", 0},
+};
+
+// n pixels at 96 dpi and 100 %, multiplied before dividing and rounded half away from zero.
+struct Escala {
+    int ppi, zoom;
+    int operator()(int n) const
+    {
+        const long long p = static_cast<long long>(n) * ppi * zoom;
+        return static_cast<int>(p >= 0 ? (p + 4800) / 9600 : -((-p + 4800) / 9600));
+    }
+};
+
+} // namespace
+
+DisposicionDatosGenerales DisponerDatosGenerales(int anchoCliente, int ppi, int zoom, int altoTexto)
+{
+    const Escala S{ppi, zoom};
+    DisposicionDatosGenerales d;
+    const int M = S(12), G = S(12);
+    d.altoEtiqueta = std::max(altoTexto + S(2), S(18));
+    d.separacion = S(4);
+    d.altoEdicion = S(26);
+    const int W = std::max(std::min(anchoCliente - 2 * M - S(18), S(1040)), S(400));
+    d.ancho = W;
+    auto poner = [&d](const char *campo, int x, int y, int ancho) { d.bloques.insert(QString::fromLatin1(campo), {x, y, ancho}); };
+
+    poner("denominacion", M, S(12), W);
+    const int tercio = (W - G) / 3;
+    poner("rfc", M, S(76), tercio);
+    poner("actividad", M + tercio + G, S(76), W - tercio - G);
+
+    d.estrecha = W < S(720);
+    d.direccion = QRect(M, S(144), W, d.estrecha ? S(448) : S(268));
+    const int D = W - 2 * M;
+    if (d.estrecha) {
+        const int mitad = (D - G) / 2;
+        const int x2 = M + mitad + G;
+        const int otra = D - mitad - G;
+        poner("callenumero", M, S(24), D);
+        poner("callenumerointerior", M, S(84), mitad);
+        poner("codigopostal", x2, S(84), otra);
+        poner("colonia", M, S(144), D);
+        poner("localidad", M, S(204), mitad);
+        poner("municipio", x2, S(204), otra);
+        poner("entidad", M, S(264), mitad);
+        poner("pais", x2, S(264), otra);
+        poner("telefono", M, S(324), mitad);
+        poner("fax", x2, S(324), otra);
+        poner("correo", M, S(384), D);
+    } else {
+        const int q = (D - 3 * G) / 4;
+        const int o = 2 * q + G;
+        const int c[4] = {M, M + q + G, M + 2 * (q + G), M + 3 * (q + G)};
+        poner("callenumero", c[0], S(24), o);
+        poner("callenumerointerior", c[2], S(24), q);
+        poner("codigopostal", c[3], S(24), q);
+        poner("colonia", c[0], S(84), o);
+        poner("localidad", c[2], S(84), q);
+        poner("municipio", c[3], S(84), q);
+        poner("entidad", c[0], S(144), q);
+        poner("pais", c[1], S(144), q);
+        poner("telefono", c[2], S(144), q);
+        poner("fax", c[3], S(144), q);
+        poner("correo", c[0], S(204), D);
+    }
+
+    const int columnas = std::clamp((W + G - 2 * M) / (S(180) + G), 2, 4);
+    const int celda = (W - 2 * M - (columnas - 1) * G) / columnas;
+    const int filas = (columnas + 8) / columnas;
+    d.columnasRegistros = columnas;
+    d.filasRegistros = filas;
+    d.registros = QRect(M, d.direccion.bottom() + 1 + S(16), W, S(filas * 64 + 36));
+    int i = 0;
+    for (const Campo &c : CamposRegistros) {
+        poner(c.campo, (i % columnas) * (celda + G) + M, S((i / columnas) * 64 + 24), celda);
+        ++i;
+    }
+    d.guardar = QRect(M + W - S(200), d.registros.bottom() + 1 + S(16), S(200), S(33));
+    d.alto = d.guardar.bottom() + 1 + M;
+    return d;
+}
+
+} // namespace wexa::catalogos
+
+using wexa::catalogos::Campo;
+using wexa::catalogos::CamposDireccion;
+using wexa::catalogos::CamposRegistros;
+using wexa::catalogos::CamposSuperiores;
+
+TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : Pantalla(entorno, owner), Table1(&conexion()), MSQuery1(&conexion()), DataSource1(&Table1), DataSource2(&MSQuery1)
+{
+    setObjectName(QStringLiteral("frmdatosGenerales"));
+    setWindowTitle(QStringLiteral("Datos Generales"));
+    resize(1000, 700);
+
+    Table1.setSql(Sql["Table1"]);
+    Table1.setUpdateStatements({Sql["Table1.insert"], Sql["Table1.modify"], Sql["Table1.delete"], {}});
+    Table1.defineField(QStringLiteral("fechavigencia")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    alEvento(Table1.beforePost, [](wexa::Dataset &ds) {
+        // Texts longer than their column keep their first characters.
+        const auto recortar = [&ds](const Campo &c) {
+            wexa::Field &f = ds.field(QString::fromLatin1(c.campo));
+            if (c.tamano > 0 && !f.isNull() && f.asString().size() > c.tamano)
+                f.setValue(f.asString().left(c.tamano));
+        };
+        for (const Campo &c : CamposSuperiores)
+            recortar(c);
+        for (const Campo &c : CamposDireccion)
+            recortar(c);
+        for (const Campo &c : CamposRegistros)
+            recortar(c);
+        if (ds.field(QStringLiteral("registroimmex")).asString().trimmed().isEmpty())
+            throw wexa::Error(QStringLiteral("Falta registro immex"));
+    });
+
+    MSQuery1.setSql(Sql["MSQuery1"]);
+    MSQuery1.setUpdateStatements({Sql["MSQuery1.insert"], Sql["MSQuery1.modify"], Sql["MSQuery1.delete"], {}});
+
+    auto *v = new QVBoxLayout(contenido());
+    auto *titulo = new QHBoxLayout;
+    cxImage1 = new QLabel(contenido());
+    cxImage1->setObjectName(QStringLiteral("cxImage1"));
+    cxImage1->setFixedSize(48, 48);
+    Label1 = new QLabel(QStringLiteral("A. Catalogos\n1 Datos Generales del Contribuyente"), contenido());
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont grande = Label1->font();
+    grande.setBold(true);
+    grande.setPointSizeF(grande.pointSizeF() * 1.4);
+    Label1->setFont(grande);
+    declararTitulo(Label1);
+    titulo->addWidget(cxImage1);
+    titulo->addWidget(Label1, 1);
+    v->addLayout(titulo);
+
+    ScrollBox1 = new QScrollArea(contenido());
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(false);
+    lienzo_ = new QWidget;
+    lienzo_->setObjectName(QStringLiteral("Lienzo"));
+    GrupoDireccion = new QGroupBox(QStringLiteral("Dirección"), lienzo_);
+    GrupoDireccion->setObjectName(QStringLiteral("GrupoDireccion"));
+    GrupoRegistros = new QGroupBox(QStringLiteral("Registros y certificación"), lienzo_);
+    GrupoRegistros->setObjectName(QStringLiteral("GrupoRegistros"));
+    const auto crear = [this](const Campo &c, QWidget *padre) {
+        auto *etiqueta = new QLabel(QString::fromUtf8(c.titulo), padre);
+        QWidget *edicion = nullptr;
+        const QString campo = QString::fromLatin1(c.campo);
+        if (c.tamano == 0) {
+            fechaVigencia = new wexa::DBDateEdit(padre);
+            fechaVigencia->setDataSource(&DataSource1);
+            fechaVigencia->setDataField(campo);
+            edicion = fechaVigencia;
+        } else {
+            auto *e = new wexa::DBEdit(padre);
+            e->setDataSource(&DataSource1);
+            e->setDataField(campo);
+            e->setMaxLength(c.tamano);
+            edicion = e;
+        }
+        edicion->setObjectName(campo);
+        controles_.push_back({campo, etiqueta, edicion});
+        ediciones_.insert(campo, edicion);
+    };
+    for (const Campo &c : CamposSuperiores)
+        crear(c, lienzo_);
+    for (const Campo &c : CamposDireccion)
+        crear(c, GrupoDireccion);
+    for (const Campo &c : CamposRegistros)
+        crear(c, GrupoRegistros);
+    cxButton1 = new QPushButton(QStringLiteral("Guardar los cambios"), lienzo_);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton1->setEnabled(false);
+    alPulsar(cxButton1, [this] {
+        if (Table1.isEditing())
+            Table1.post();
+    });
+    enlaces_.push_back(DataSource1.stateChanged.subscribe(
+        [this](wexa::DatasetState) { cxButton1->setEnabled(Table1.isEditing()); }));
+    ScrollBox1->setWidget(lienzo_);
+    ScrollBox1->viewport()->installEventFilter(this);
+    v->addWidget(ScrollBox1, 3);
+
+    auto *plantas = new QLabel(QStringLiteral("Plantas industriales y bodegas"), contenido());
+    v->addWidget(plantas);
+    cxDBNavigator1 = new wexa::DBNavigator(contenido());
+    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
+    cxDBNavigator1->setDataSource(&DataSource2);
+    cxGrid1 = new wexa::DataGrid(contenido());
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setDataSource(&DataSource2);
+    cxGrid1->setEmptyText(QStringLiteral("Sin registros para mostrar"));
+    cxGrid1->tableView()->verticalHeader()->setVisible(true);
+    QList<wexa::GridColumn> columnas;
+    for (const auto &[campo, caption] : {std::pair{"nombre", "Nombre"}, std::pair{"calle", "Calle"},
+                                          std::pair{"numero", "Numero exterior"},
+                                          std::pair{"numerointerior", "Numero interior"},
+                                          std::pair{"codigopostal", "Codigo postal"}, std::pair{"colonia", "Colonia"},
+                                          std::pair{"entidadfederativa", "Entidad federativa"}}) {
+        wexa::GridColumn c;
+        c.field = QString::fromLatin1(campo);
+        c.caption = QString::fromLatin1(caption);
+        columnas << c;
+    }
+    cxGrid1->setColumns(columnas);
+    v->addWidget(cxDBNavigator1, 0, Qt::AlignLeft);
+    v->addWidget(cxGrid1, 2);
+
+    accion([this] {
+        Table1.open();
+        MSQuery1.open();
+        // An empty table takes the company's row as the user types it.
+        if (Table1.isEmpty()) {
+            Table1.append();
+            edicion(QStringLiteral("denominacion"))->setFocus();
+        }
+        wexa::catalogos::AjustarColumnas(cxGrid1);
+    });
+    organizar();
+}
+
+void TfrmdatosGenerales::resizeEvent(QResizeEvent *event)
+{
+    Pantalla::resizeEvent(event);
+    organizar();
+}
+
+bool TfrmdatosGenerales::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == ScrollBox1->viewport() && evento->type() == QEvent::Resize)
+        organizar();
+    return Pantalla::eventFilter(objeto, evento);
+}
+
+void TfrmdatosGenerales::organizar()
+{
+    if (organizando_ || !ScrollBox1 || !cxButton1 || !fechaVigencia)
+        return;
+    organizando_ = true;
+    int zoom = 100;
+    if (const auto *estado = findChild<TEstadoZoom *>(QStringLiteral("WexaEstadoZoom"), Qt::FindDirectChildrenOnly))
+        zoom = estado->Porcentaje;
+    const int ppi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    const QLabel *muestra = controles_.front().etiqueta;
+    const int altoTexto = QFontMetrics(muestra->font()).boundingRect(QStringLiteral("Ag")).height();
+    disposicion_ = wexa::catalogos::DisponerDatosGenerales(ScrollBox1->viewport()->width(), ppi, zoom, altoTexto);
+    const auto &d = disposicion_;
+    for (const Control &c : controles_) {
+        const wexa::catalogos::BloqueCampo b = d.bloques.value(c.campo);
+        c.etiqueta->setGeometry(b.x, b.y, b.ancho, d.altoEtiqueta);
+        c.edicion->setGeometry(b.x, b.y + d.altoEtiqueta + d.separacion, b.ancho, d.altoEdicion);
+    }
+    GrupoDireccion->setGeometry(d.direccion);
+    GrupoRegistros->setGeometry(d.registros);
+    cxButton1->setGeometry(d.guardar);
+    const int margen = d.direccion.x();
+    lienzo_->resize(d.ancho + 2 * margen, d.alto);
+    organizando_ = false;
+}
