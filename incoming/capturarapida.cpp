@@ -12,6 +12,8 @@
 #include "schema/textossql.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -75,11 +77,17 @@ Dataset *dataset(QObject *owner, Connection *c, const char *nombre, const QStrin
     return d;
 }
 
+// Columns wide enough for their captions; texts of findings and descriptions wider.
 QList<GridColumn> columnas(std::initializer_list<std::pair<const char *, const char *>> lista)
 {
     QList<GridColumn> out;
-    for (const auto &[campo, titulo] : lista)
-        out << GridColumn{QString::fromLatin1(campo), QString::fromUtf8(titulo ? titulo : campo)};
+    for (const auto &[campo, titulo] : lista) {
+        GridColumn c{QString::fromLatin1(campo), QString::fromUtf8(titulo ? titulo : campo)};
+        const QByteArray f(campo);
+        c.width = f == "ERROR" ? 460 : f.startsWith("DESCRIPCION") || f == "NOMBRE_PROVEEDOR" ? 220
+                  : f == "DOCUMENTO" || f == "PEDIMENTO" ? 150 : std::max<int>(80, int(c.caption.size()) * 9 + 16);
+        out << c;
+    }
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include "schema/textossql.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,8 +73,11 @@ namespace {
 QList<GridColumn> columnasSinClaves(const QStringList &campos)
 {
     QList<GridColumn> out;
-    for (const QString &c : campos)
-        out << GridColumn{c, c};
+    for (const QString &c : campos) {
+        GridColumn g{c, c};
+        g.width = std::max<int>(80, int(c.size()) * 9 + 16);   // the caption shows whole
+        out << g;
+    }
     return out;
 }
 

@@ -220,7 +220,7 @@ TEST_F(Exportacion, AnExportFromTheSideBarDischargedAndItsDischargePrinted)
     Tdescargasrpt r(sesion->dm.MSConnection1.name());
     r.abrir(clave);
     const QString texto = pdftotext(r);
-    for (const char *visto : {"INFORME DE DESCARG", "MAQUILAS DEL NORTE SA", "240-3456-O'5001", "ARNES PT-1", "ARNES PT-2",
+    for (const char *visto : {"INFORME DE DESCARGA", "Fraccion Arancelaria", "Agente Aduanal", "MAQUILAS DEL NORTE SA", "240-3456-O'5001", "ARNES PT-1", "ARNES PT-2",
                               "MAT-1", "MAT-2", "240-3456-4001", "Sub Total:", "Total:", "20.00", "28.00", "280.00"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(visto))) << visto << "\n" << texto.toStdString();
 }
