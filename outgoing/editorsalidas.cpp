@@ -13,6 +13,18 @@
 
 namespace wexa {
 
+namespace {
+
+FamiliaDocumento familiaSalidas(const EditorSalidas::Opciones &opciones)
+{
+    FamiliaDocumento f = FamiliaDocumento::salidas();
+    if (!opciones.textoDuplicado.isEmpty())
+        f.textoDuplicado = opciones.textoDuplicado;
+    return f;
+}
+
+} // namespace
+
 const QString EditorSalidas::TextoBloqueado = QStringLiteral(" El pedimento esta bloqueado ");
 
 const TextosPantalla EditorSalidas::SqlBase{{
@@ -35,15 +47,7 @@ const TextosPantalla EditorSalidas::SqlBase{{
 
 EditorSalidas::EditorSalidas(const EntornoPantalla &entorno, const TextosPantalla &sql, const Opciones &opciones,
                              QWidget *owner)
-    : EditorDocumento(entorno,
-                      [&opciones] {
-                          FamiliaDocumento f = FamiliaDocumento::salidas();
-                          if (!opciones.textoDuplicado.isEmpty())
-                              f.textoDuplicado = opciones.textoDuplicado;
-                          return f;
-                      }(),
-                      sql, owner),
-      opciones_(opciones)
+    : EditorDocumento(entorno, familiaSalidas(opciones), sql, owner), opciones_(opciones)
 {
     usarTextosBase(SqlBase);
     // Every outgoing document takes its complements with it: none is left without its document.

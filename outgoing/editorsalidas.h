@@ -22,7 +22,7 @@ public:
     struct Opciones {
         QString tipoNuevo;            // Tipo_operacion of a new header; empty: the user chooses
         bool estampa = true;          // USUARIO and fechaModificacion on every save
-        QString textoDuplicado;       // the screen's own duplicate-number text, when it has one
+        QString textoDuplicado;       // the repeated number's text; empty: the family's
     };
 
     EditorSalidas(const EntornoPantalla &entorno, const TextosPantalla &sql, const Opciones &opciones,

@@ -2,6 +2,7 @@
 
 #include "app/shell/screenregistry.h"
 #include "outgoing/frmmodexportacion.h"
+#include "outgoing/frmmodfacturacion.h"
 #include "outgoing/frmmodcomplementarios.h"
 #include "outgoing/frmmondsubmaquila.h"
 #include "outgoing/frmrecintofiscalizado.h"
@@ -13,6 +14,7 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<TfrmSolicitudesF4>(QStringLiteral("TfrmSolicitudesF4"));
     RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
     RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
+    RegistrarPantalla<wexa::TfrmModFacturacion>(QStringLiteral("TfrmModFacturacion"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
     RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));
