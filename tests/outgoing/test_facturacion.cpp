@@ -66,6 +66,7 @@ TEST_F(Facturacion, AnInvoiceCapturedRenumberedSearchedPrintedAndDeleted)
     EXPECT_EQ(e->filas(QStringLiteral("select rtrim(factura), fecha::date, clave from psalidas order by psalidakey")),
               QStringLiteral("F-8|2024-05-06|PT-1\nF-8|2024-05-06|PT-2\nnull|null|PT-3"));
     EXPECT_EQ(f->lineas->recordCount(), 2);
+    wexa::test::Capturar(f->window(), QStringLiteral("facturacion"));
 
     // The search finds it by part of its number; "*" changes nothing.
     f->Edit971->setText(QStringLiteral("*"));
