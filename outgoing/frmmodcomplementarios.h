@@ -42,6 +42,8 @@ protected:
     void valoresEncabezado(Dataset &ds) override;
     void alMostrar() override;
     QWidget *primerControl() override;
+    // The single asterisk only shows the list.
+    bool aceptaBusqueda(const QString &texto) const override { return texto != QLatin1String("*"); }
     DialogoPartida *crearDialogoPartida() override;
 };
 

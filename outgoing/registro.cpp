@@ -4,6 +4,8 @@
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodfacturacion.h"
 #include "outgoing/frmmodcomplementarios.h"
+#include "outgoing/frmmondsubmaquila.h"
+#include "outgoing/frmrecintofiscalizado.h"
 #include "outgoing/operacionesespeciales.h"
 #include "outgoing/solicitudesf4.h"
 
@@ -14,4 +16,6 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
     RegistrarPantalla<wexa::TfrmModFacturacion>(QStringLiteral("TfrmModFacturacion"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
+    RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
+    RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));
 }

@@ -84,6 +84,7 @@ TEST_F(Complementarios, ANewDeclarationIsCheckedAndNumberedFromItsOfficeAndBroke
     emit f->lcPatente->activated(0);
     Salir(f->edDocumento);
     EXPECT_EQ(f->Table1->field(QStringLiteral("documento")).asString(), QStringLiteral("240-3456-"));
+    wexa::test::Capturar(f, QStringLiteral("complementarios"));
     f->findChild<DBDateEdit *>(QStringLiteral("fechaPago"))->setDate(QDate(2024, 5, 10));
 
     // Another declaration's number is refused; an outgoing document's is not.
@@ -133,6 +134,14 @@ TEST_F(Complementarios, DeletingADeclarationTakesItsLinesInOneTransaction)
     TfrmModComplementarios *f = abrir();
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->Table1->recordCount(), 2);
+    // The single asterisk does not reload the list; a text finds its declaration in any month.
+    f->Edit971->setText(QStringLiteral("*"));
+    f->ToolbarButton971->click();
+    EXPECT_EQ(f->Table1->recordCount(), 2);
+    f->Edit971->setText(QStringLiteral("4000444"));
+    f->ToolbarButton971->click();
+    EXPECT_EQ(f->Table1->recordCount(), 1);
+    f->cargarPeriodo(QDate(2024, 5, 1));
     ASSERT_TRUE(f->Table1->locate(QStringLiteral("complementariokey"), k));
 
     // The header's delete fails last: its lines stay.
