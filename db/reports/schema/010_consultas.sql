@@ -4,11 +4,21 @@
 do $$
 begin
     if not exists (select 1 from pg_roles where rolname = 'wexa_consultas') then
-        create role wexa_consultas;
+        create role wexa_consultas nologin noinherit;
     end if;
 exception when duplicate_object or unique_violation then
     null;   -- another company on the same server created it at the same moment
 end
 $$;
 -- Whatever was done to it since, it stays a plain role that takes nothing from its memberships.
-alter role wexa_consultas nologin nosuperuser nocreatedb nocreaterole noinherit noreplication nobypassrls;
+-- Altered only when it differs: the role is shared by every company of the server, and two
+-- installs altering it at once would fail with "tuple concurrently updated".
+do $$
+begin
+    if exists (select 1 from pg_roles where rolname = 'wexa_consultas'
+               and (rolcanlogin or rolsuper or rolcreatedb or rolcreaterole or rolinherit
+                    or rolreplication or rolbypassrls)) then
+        alter role wexa_consultas nologin nosuperuser nocreatedb nocreaterole noinherit noreplication nobypassrls;
+    end if;
+end
+$$;
