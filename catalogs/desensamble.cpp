@@ -102,7 +102,7 @@ void TFrmDesemsambleestructuras::abrir()
 {
     accion([this] {
         qMaster.close();
-        qMaster.setParam(QStringLiteral("mkey"), static_cast<qint64>(MKEY));
+        qMaster.setParam(QStringLiteral("mkey"), MKEY);
         qMaster.open();
         qPeriodos.open();
         qListado.open();

@@ -14,12 +14,12 @@
 class TFrmDesemsambleestructuras : public wexa::Pantalla {
     Q_OBJECT
     // A caller that creates the form by its class name sets the key by the property's name.
-    Q_PROPERTY(double MKEY MEMBER MKEY)
+    Q_PROPERTY(qint64 MKEY MEMBER MKEY)
 public:
     explicit TFrmDesemsambleestructuras(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
     static const wexa::TextosPantalla Sql;
 
-    double MKEY = 0;     // the material's key, set before the form is shown
+    qint64 MKEY = 0;     // the material's key, set before the form is shown
 
     wexa::Dataset qMaster;
     wexa::Dataset qPeriodos;

@@ -25,7 +25,7 @@
 using wexa::DescripcionInforme;
 using wexa::FiltroInforme;
 using wexa::PivotArea;
-using wexa::PivotFieldSpec;
+using wexa::PivotFieldLayout;
 
 // An empty filter adds no condition; the others are containment tests with the user's
 // wildcards kept.
@@ -95,10 +95,10 @@ DescripcionInforme TfrmTrazoCompleto::descripcionInforme()
     int i = 0;
     for (const char *f : {"Cantidad", "Clave_pedimento", "Clave_Producto", "Factura", "Fecha", "salidakey",
                           "Cantidad_x_descargar", "Tipo", "Unidad"})
-        d.camposCubo << PivotFieldSpec{QString::fromLatin1(f), PivotArea::Filter, i++};
+        d.camposCubo << PivotFieldLayout{QString::fromLatin1(f), PivotArea::Filter, i++};
     // The keys and flags of the grid are not offered as fields of the pivot.
     for (const char *f : {"ordendescarga", "psalidakey", "descarga", "bloqueado", "trazokey", "observacion"})
-        d.camposCubo << PivotFieldSpec{QString::fromLatin1(f), PivotArea::Filter, -1, false};
+        d.camposCubo << PivotFieldLayout{QString::fromLatin1(f), PivotArea::Filter, -1, false};
     return d;
 }
 
@@ -183,7 +183,7 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     vFaltantes->addLayout(fila);
     Cubo = new wexa::PivotGrid(faltantes);
     Cubo->setObjectName(QStringLiteral("cxDBPivotGrid1"));
-    for (const PivotFieldSpec &c : descripcion().camposCubo)
+    for (const PivotFieldLayout &c : descripcion().camposCubo)
         Cubo->cube().declareField(c);
     Cubo->setDataSource(&dsqInforme);
     connect(Cubo, &wexa::PivotGrid::failed, this, [this](const QString &m) { accion([m] { throw wexa::Error(m); }); });

@@ -387,7 +387,7 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
     cxDBPivotGrid1 = new PivotGrid(cuerpo);
     cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));
-    for (const PivotFieldSpec &f : desc.camposCubo)
+    for (const PivotFieldLayout &f : desc.camposCubo)
         cxDBPivotGrid1->cube().declareField(f);
     cxDBPivotGrid1->setDataSource(&dsqInforme);
     connect(cxDBPivotGrid1, &PivotGrid::failed, this, [this](const QString &m) {

@@ -4,7 +4,7 @@
 
 using wexa::DescripcionInforme;
 using wexa::PivotArea;
-using wexa::PivotFieldSpec;
+using wexa::PivotFieldLayout;
 
 const wexa::TextosPantalla TfrmInformeCBA24DesperdicosMermas::Sql{{
     .unidad = QStringLiteral("InformeCBA24DesperdicosMermas"),
@@ -24,10 +24,10 @@ DescripcionInforme TfrmInformeCBA24DesperdicosMermas::descripcionInforme()
     int i = 0;
     for (const char *f : {"Documento Importacion", "Codigo de Materia Prima", "Descripcion Materia Prima",
                           "Cantidad Importada", "Fraccion de Importacion"})
-        d.camposCubo << PivotFieldSpec{QString::fromUtf8(f), PivotArea::Row, i++};
-    d.camposCubo << PivotFieldSpec{QStringLiteral("Clave Documento de Salida"), PivotArea::Column, 0};
-    d.camposCubo << PivotFieldSpec{QStringLiteral("Cantidad Desperdiciada"), PivotArea::Data, 0}
-                 << PivotFieldSpec{QStringLiteral("Cantidad Mermada"), PivotArea::Data, 1};
+        d.camposCubo << PivotFieldLayout{QString::fromUtf8(f), PivotArea::Row, i++};
+    d.camposCubo << PivotFieldLayout{QStringLiteral("Clave Documento de Salida"), PivotArea::Column, 0};
+    d.camposCubo << PivotFieldLayout{QStringLiteral("Cantidad Desperdiciada"), PivotArea::Data, 0}
+                 << PivotFieldLayout{QStringLiteral("Cantidad Mermada"), PivotArea::Data, 1};
     const struct {
         const char *campo;
         const char *titulo;
@@ -37,7 +37,7 @@ DescripcionInforme TfrmInformeCBA24DesperdicosMermas::descripcionInforme()
                   {"Pesodesperdicio", "Peso desperdicio"}};
     i = 0;
     for (const auto &f : filtro)
-        d.camposCubo << PivotFieldSpec{QString::fromUtf8(f.campo), PivotArea::Filter, i++, true,
+        d.camposCubo << PivotFieldLayout{QString::fromUtf8(f.campo), PivotArea::Filter, i++, true,
                                        QString::fromUtf8(f.titulo)};
     return d;
 }
@@ -75,13 +75,13 @@ DescripcionInforme CuboPorDocumento(const QString &porFecha, const QString &porD
     d.corridas = {documento};
     int i = 0;
     for (const char *f : filas)
-        d.camposCubo << PivotFieldSpec{QString::fromUtf8(f), PivotArea::Row, i++};
+        d.camposCubo << PivotFieldLayout{QString::fromUtf8(f), PivotArea::Row, i++};
     i = 0;
     for (const char *f : {"Cantidad Incorporada", "Cantidad Desperdiciada", "Cantidad Mermada"})
-        d.camposCubo << PivotFieldSpec{QString::fromUtf8(f), PivotArea::Data, i++};
+        d.camposCubo << PivotFieldLayout{QString::fromUtf8(f), PivotArea::Data, i++};
     i = 0;
     for (const char *f : filtro)
-        d.camposCubo << PivotFieldSpec{QString::fromUtf8(f), PivotArea::Filter, i++};
+        d.camposCubo << PivotFieldLayout{QString::fromUtf8(f), PivotArea::Filter, i++};
     return d;
 }
 

@@ -2,7 +2,7 @@
 
 using wexa::DescripcionInforme;
 using wexa::PivotArea;
-using wexa::PivotFieldSpec;
+using wexa::PivotFieldLayout;
 
 namespace {
 
@@ -12,21 +12,21 @@ struct Campo {
 };
 
 // The fields of a cube in their starting areas, each area in the order given.
-QList<PivotFieldSpec> campos(std::initializer_list<Campo> filas, std::initializer_list<Campo> columnas,
+QList<PivotFieldLayout> campos(std::initializer_list<Campo> filas, std::initializer_list<Campo> columnas,
                              std::initializer_list<Campo> datos, std::initializer_list<Campo> filtro)
 {
-    QList<PivotFieldSpec> l;
+    QList<PivotFieldLayout> l;
     const std::pair<PivotArea, std::initializer_list<Campo>> areas[] = {
         {PivotArea::Row, filas}, {PivotArea::Column, columnas}, {PivotArea::Data, datos}, {PivotArea::Filter, filtro}};
     for (const auto &[area, lista] : areas) {
         int i = 0;
         for (const Campo &c : lista)
-            l << PivotFieldSpec{QString::fromUtf8(c.nombre), area, i++, true, QString::fromUtf8(c.titulo)};
+            l << PivotFieldLayout{QString::fromUtf8(c.nombre), area, i++, true, QString::fromUtf8(c.titulo)};
     }
     return l;
 }
 
-DescripcionInforme cubo(const QString &consulta, QList<PivotFieldSpec> camposCubo)
+DescripcionInforme cubo(const QString &consulta, QList<PivotFieldLayout> camposCubo)
 {
     DescripcionInforme d;
     d.periodo = true;

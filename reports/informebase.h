@@ -133,7 +133,7 @@ struct DescripcionInforme {
     QString consulta;          // the select of qInforme
     PaginadoInforme paginado;
     QList<ColumnaInforme> columnas; // empty: every field of the result, as it comes
-    QList<PivotFieldSpec> camposCubo;
+    QList<PivotFieldLayout> camposCubo;
     QString caja;              // the main run's box caption (empty: no box of its own)
     QList<CorridaInforme> corridas;
     // A screen's own check or preparation before the run; throwing wexa::Error stops it.

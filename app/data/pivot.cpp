@@ -388,19 +388,19 @@ int PivotCube::columnOf(const QString &field) const
     return -1;
 }
 
-void PivotCube::declareField(const PivotFieldSpec &spec)
+void PivotCube::declareField(const PivotFieldLayout &campo)
 {
-    Field *f = find(spec.name);
+    Field *f = find(campo.name);
     if (!f) {
         fields_.push_back(std::make_unique<Field>());
         f = fields_.back().get();
-        f->name = spec.name;
+        f->name = campo.name;
     }
     f->declared = true;
-    f->visible = spec.visible;
-    if (!spec.caption.isEmpty())
-        f->caption = spec.caption;
-    moveField(spec.name, spec.area, spec.position);
+    f->visible = campo.visible;
+    if (!campo.caption.isEmpty())
+        f->caption = campo.caption;
+    moveField(campo.name, campo.area, campo.position);
 }
 
 QStringList PivotCube::fieldNames() const

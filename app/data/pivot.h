@@ -33,7 +33,7 @@ enum class PivotArea { Filter, Row, Column, Data };
 enum class PivotAxis { Rows, Columns };
 
 // A field as a screen declares it: its starting area and place there, and whether it is shown.
-struct PivotFieldSpec {
+struct PivotFieldLayout {
     QString name;
     PivotArea area = PivotArea::Filter;
     int position = -1; // within its area; -1: after the others
@@ -56,7 +56,7 @@ public:
     ~PivotCube() override;
 
     // ---- fields and their arrangement ----
-    void declareField(const PivotFieldSpec &spec);
+    void declareField(const PivotFieldLayout &campo);
     // Every field: the declared ones and the columns of the data, in that order.
     QStringList fieldNames() const;
     bool hasField(const QString &field) const;

@@ -472,7 +472,7 @@ TEST_F(CatalogoTest, TheDemoCompanyHasRowsInEachOfTheseCatalogues)
     EXPECT_GE(TfrmCatalogoFraccionesSensibles(entorno()).qMaster.recordCount(), 2);
     EXPECT_GE(TfrmCatalogoDACDIRPLANTAS(entorno()).qMaster.recordCount(), 2);
     TFrmDesemsambleestructuras d(entorno());
-    d.MKEY = valor(QStringLiteral("select materialkey from material where clave = 'CONN-6P-GR'")).toDouble();
+    d.MKEY = valor(QStringLiteral("select materialkey from material where clave = 'CONN-6P-GR'")).toLongLong();
     d.abrir();
     ASSERT_EQ(d.qPeriodos.recordCount(), 2);
     d.qPeriodos.last();
