@@ -6,7 +6,9 @@
 //    box, the product search and quick add;
 //  - "Cambios de Regimen" (TDetailExport2): a material line, its VAT calculator;
 //  - "Detalle de la Factura" (TDetailExport3): the value grid of raw materials, added value and
-//    total, the pesos always recomputed from the dollars when it closes.
+//    total, the pesos always recomputed from the dollars when it closes;
+//  - "Detalle" (TDetailExport4, destruction certificates): a material line with its number,
+//    commercial value and blocked-line check box.
 
 #include "incoming/dialogopartida.h"
 
@@ -33,6 +35,11 @@ public:
     void nuevoProducto();
     // Double click on "Lote": the item chosen in the catalogue of exported products.
     void elegirDelCatalogo();
+    // "(F2)" of a material line: the material of the line's key fills description, unit, tariff
+    // item and NICO.
+    void buscarMaterial();
+    // "Buscar Articulo": the material picker; its material is taken when the user chooses one.
+    void buscarArticulo();
 
 protected:
     DialogoSalida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner);
@@ -43,10 +50,16 @@ protected:
                       QPushButton *&bDolares, QPushButton *&bME);
     // The groups "Lote" (batch and warehouse) and "Observaciones", in a column.
     void lote(int columna);
+    // The key of a material line with its "(F2)" button; a changed key empties what a lookup
+    // filled in.
+    DBEdit *claveMaterial(QGridLayout *g, QPushButton *&f2);
     void manoDeObra();
     void alMostrar() override;
+    // The labour value on every close when conManoDeObra_; what cannot be computed stays.
+    void alCerrar() override;
 
     bool buscando_ = false;
+    bool conManoDeObra_ = false;
 
 private:
     Dataset *qAlmacen_ = nullptr;
@@ -69,9 +82,6 @@ public:
     QPushButton *btnBuscarProducto;
     QPushButton *btnNuevoProducto;
     DBCheckBox *chkBloqueado;
-
-protected:
-    void alCerrar() override;
 };
 
 class TDetailExport2 : public DialogoSalida {
@@ -92,13 +102,7 @@ public:
     QPushButton *btnBuscarArticulo;
     QPushButton *btnNuevoArticulo;
 
-    // "(F2)": the material of the line's key fills description, unit, tariff item and NICO.
-    void buscarMaterial();
-    void buscarArticulo();
     void nuevoArticulo();
-
-protected:
-    void alCerrar() override;
 };
 
 class TDetailExport3 : public DialogoSalida {
@@ -120,6 +124,20 @@ public:
 
 protected:
     void alCerrar() override;
+};
+
+class TDetailExport4 : public DialogoSalida {
+    Q_OBJECT
+public:
+    TDetailExport4(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
+
+    DBEdit *edClave;
+    DBEdit *edCantidad;
+    DBEdit *edLinea;
+    DBEdit *edValor;          // "Valor comercial:"
+    QPushButton *btnF2;
+    QPushButton *btnBuscarArticulo;
+    DBCheckBox *chkBloqueado;
 };
 
 } // namespace wexa

@@ -4,6 +4,7 @@
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodfacturacion.h"
 #include "outgoing/frmmodcomplementarios.h"
+#include "outgoing/frmmoddesperdicio.h"
 #include "outgoing/frmmondsubmaquila.h"
 #include "outgoing/frmrecintofiscalizado.h"
 #include "outgoing/operacionesespeciales.h"
@@ -16,6 +17,7 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
     RegistrarPantalla<wexa::TfrmModFacturacion>(QStringLiteral("TfrmModFacturacion"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
+    RegistrarPantalla<wexa::TfrmModDesperdicio>(QStringLiteral("TfrmModDesperdicio"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
     RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));
 }
