@@ -175,14 +175,21 @@ void DialogoPartida::showEvent(QShowEvent *e)
 
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)
 {
-    while (grupos_.size() <= columna)
-        grupos_.append(0);
     auto *caja = new QGroupBox(titulo, contenido());
     auto *g = new QGridLayout(caja);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(3);
     g->setColumnStretch(1, 1);
-    rejilla_->addWidget(caja, grupos_[columna]++, columna, Qt::AlignTop);
+    // Each column stacks its groups from the top, whatever the height of the other columns.
+    QLayoutItem *item = rejilla_->itemAtPosition(0, columna);
+    auto *pila = item ? qobject_cast<QVBoxLayout *>(item->layout()) : nullptr;
+    if (!pila) {
+        pila = new QVBoxLayout;
+        pila->setSpacing(4);
+        pila->addStretch();
+        rejilla_->addLayout(pila, 0, columna);
+    }
+    pila->insertWidget(pila->count() - 1, caja);
     return g;
 }
 

@@ -140,8 +140,7 @@ private:
     void cerrar(int resultado);
 
     QList<Requerido> requeridos_;
-    QGridLayout *rejilla_;
-    QList<int> grupos_;   // groups placed in each column
+    QGridLayout *rejilla_;   // a column of groups in each cell of its first row
     bool cerrando_ = false;
 };
 

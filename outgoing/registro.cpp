@@ -1,6 +1,7 @@
 #include "outgoing/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "outgoing/frmmodconstanciastransferencia.h"
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodfacturacion.h"
 #include "outgoing/frmmodcomplementarios.h"
@@ -15,6 +16,7 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
     RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
     RegistrarPantalla<wexa::TfrmModFacturacion>(QStringLiteral("TfrmModFacturacion"));
+    RegistrarPantalla<wexa::TfrmModConstanciasTransferencia>(QStringLiteral("TfrmModConstanciasTransferencia"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
     RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));
