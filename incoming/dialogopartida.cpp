@@ -294,7 +294,7 @@ void DialogoPartida::buscarNumeroParte(bool conNico)
     l.field(QStringLiteral("TipoMat")).setValue(QStringLiteral("SV"));
 }
 
-void DialogoPartida::nuevoArticulo(bool conNico)
+void DialogoPartida::nuevoArticulo(bool conNico, const QString &tipo)
 {
     Dataset &l = linea();
     if (!l.isEditing())
@@ -309,6 +309,8 @@ void DialogoPartida::nuevoArticulo(bool conNico)
     DialogoCatalogo alta(QStringLiteral("TAltaArticulo"), entorno(), this);
     if (!alta.existe())
         return;
+    if (!tipo.isEmpty())
+        alta.widget()->setProperty("TIPOMAT", tipo);
     if (alta.mostrar() != 2) {
         l.field(QStringLiteral("Clave")).setValue(alta.texto(QStringLiteral("cxDBTextEdit1")));
         buscarNumeroParte(conNico);
@@ -317,12 +319,17 @@ void DialogoPartida::nuevoArticulo(bool conNico)
     }
 }
 
-void DialogoPartida::buscarArticulo(QWidget *siguiente)
+void DialogoPartida::buscarArticulo(QWidget *siguiente, const QString &lista, const QString &tipoMat)
 {
     Dataset &l = linea();
     if (!l.isEditing())
         return;
     DialogoCatalogo picker(QStringLiteral("TRawMaterials"), entorno(), this);
+    if (auto *q = picker.existe() && !lista.isEmpty() ? picker.widget()->findChild<Dataset *>(QStringLiteral("Query1"))
+                                                      : nullptr) {
+        q->close();
+        q->setSql(lista);
+    }
     if (picker.mostrar() == 1) {
         auto tomar = [&](const QString &columna, const char *campo) {
             l.field(columna).setValue(picker.valor(QStringLiteral("Query1"), QString::fromLatin1(campo)).toString().trimmed());
@@ -332,7 +339,7 @@ void DialogoPartida::buscarArticulo(QWidget *siguiente)
         tomar(QStringLiteral("Unidad"), "unidad");
         tomar(QStringLiteral("UnidadT"), "unidadt");
         tomar(QStringLiteral("Fraccion"), "fraccion");
-        l.field(QStringLiteral("TipoMat")).setValue(QStringLiteral("SV"));
+        l.field(QStringLiteral("TipoMat")).setValue(tipoMat);
     }
     if (siguiente)
         siguiente->setFocus();
