@@ -80,9 +80,12 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     fila(g3, QStringLiteral("Serie"), caja(QStringLiteral("serie")));
     fila(g3, QStringLiteral("Ident. AF"), enlazar(lista({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
 
-    filaFactorValor(grupo(QStringLiteral("Ayuda para el Calculo"), 4));
-    fila(grupo(QStringLiteral("Observaciones"), 4), QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
-    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 4);
+    // Under the shorter groups.
+    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 0);
+    filaFactorValor(grupo(QStringLiteral("Ayuda para el Calculo"), 1));
+    auto *observaciones = enlazar(new DBMemo, QStringLiteral("Observaciones"));
+    observaciones->setFixedHeight(70);
+    fila(grupo(QStringLiteral("Observaciones"), 3), QString(), observaciones);
     btnNuevoAF = new QPushButton(QStringLiteral("Nuevo AF"));
     btnNuevoAF->setObjectName(QStringLiteral("btnNuevoAF"));
     alPulsar(btnNuevoAF, [this] { nuevoAF(); });
@@ -98,9 +101,7 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     auto *lo = new QVBoxLayout(otros);
     auto *apoyo = new QGroupBox(QStringLiteral("Datos de Apoyo."), otros);
     auto *ga = new QGridLayout(apoyo);
-    ga->setColumnStretch(1, 1);
-    ga->setColumnStretch(4, 1);
-    lo->addWidget(apoyo);
+    lo->addWidget(apoyo, 0, Qt::AlignLeft);
     lo->addStretch();
     fila(ga, QStringLiteral("Lote:"), caja(QStringLiteral("lote")));
     fila(ga, QStringLiteral("Factura:"), caja(QStringLiteral("Factura")));

@@ -175,14 +175,21 @@ void DialogoPartida::showEvent(QShowEvent *e)
 
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)
 {
-    while (grupos_.size() <= columna)
-        grupos_.append(0);
+    // Each column stacks its groups from the top, whatever the height of its neighbours'.
+    while (columnas_.size() <= columna) {
+        auto *pila = new QVBoxLayout;
+        pila->setSpacing(4);
+        pila->addStretch(1);
+        rejilla_->addLayout(pila, 0, int(columnas_.size()));
+        columnas_.append(pila);
+    }
     auto *caja = new QGroupBox(titulo, contenido());
     auto *g = new QGridLayout(caja);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(3);
     g->setColumnStretch(1, 1);
-    rejilla_->addWidget(caja, grupos_[columna]++, columna, Qt::AlignTop);
+    QVBoxLayout *pila = columnas_[columna];
+    pila->insertWidget(pila->count() - 1, caja);
     return g;
 }
 

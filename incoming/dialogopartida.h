@@ -38,6 +38,7 @@
 class QComboBox;
 class QGridLayout;
 class QPushButton;
+class QVBoxLayout;
 
 namespace wexa {
 
@@ -143,7 +144,7 @@ private:
 
     QList<Requerido> requeridos_;
     QGridLayout *rejilla_;
-    QList<int> grupos_;   // groups placed in each column
+    QList<QVBoxLayout *> columnas_;   // the groups of each column, top down
     bool cerrando_ = false;
 };
 

@@ -146,6 +146,9 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     lblNumero = new QLabel(QStringLiteral("Numero de Pedimento:"));
     connect(cbTipoOper, &QComboBox::activated, this, [this] { lblNumero->setText(QStringLiteral("Numero de Operacion:")); });
     poner(0, etiqueta(QStringLiteral("Tipo de Operacion:")), cbTipoOper);
+    // The fields of V1 come last in the column: hidden, they leave no gap.
+    cbAduana = enlazar(lista(Aduanas, true), "Aduana");
+    poner(0, etiqueta(QStringLiteral("Aduana:")), cbAduana);
     cbClavePedimento = enlazar(lista(d.clavesPedimento, false), "Cve_pedimento");
     poner(0, etiqueta(QStringLiteral("Clave Pedimento:")), cbClavePedimento);
     cbRecibe = enlazar(lista(d.recibe, false), "Recibe");
@@ -155,8 +158,6 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     lblPorcentaje = poner(0, etiqueta(QStringLiteral("Porcentaje:")), cbPorcentaje);
     cbPrograma = enlazar(lista(d.programas, true), "programa");
     lblPrograma = poner(0, etiqueta(QStringLiteral("Reg. Programa")), cbPrograma);
-    cbAduana = enlazar(lista(Aduanas, true), "Aduana");
-    poner(0, etiqueta(QStringLiteral("Aduana:")), cbAduana);
     for (QComboBox *c : {static_cast<QComboBox *>(cbClavePedimento), static_cast<QComboBox *>(cbRecibe),
                          static_cast<QComboBox *>(cbPrograma)})
         connect(c, &QComboBox::activated, this, [this] { reglasDeClave(true); });

@@ -116,7 +116,7 @@ TfrmImportacionAF::TfrmImportacionAF(const EntornoPantalla &entorno, QWidget *ow
 
     auto columna = [](const char *campo, const char *titulo, const char *formato = nullptr) {
         GridColumn c{QString::fromLatin1(campo), QString::fromUtf8(titulo)};
-        c.width = qMax(90, int(qstrlen(titulo)) * 7);
+        c.width = qMax(90, int(QString::fromUtf8(titulo).size()) * 9 + 16);
         if (formato)
             c.displayFormat = QString::fromLatin1(formato);
         return c;
@@ -128,18 +128,22 @@ TfrmImportacionAF::TfrmImportacionAF(const EntornoPantalla &entorno, QWidget *ow
             c.footerFormat = QString::fromLatin1(formato);
         return c;
     };
-    columnasBuscar({columna("Numero_ped", "Documento"), columna("Fecha", "Fecha de pago", "dd/mm/yyyy"),
+    GridColumn documento = columna("Numero_ped", "Documento");
+    documento.width = 150;
+    columnasBuscar({documento, columna("Fecha", "Fecha de pago", "dd/mm/yyyy"),
                     columna("Aduana", "Aduana"), columna("Patente", "Patente"),
                     columna("CveProveedor", "Codigo de proveedor"), columna("Cve_pedimento", "Clave de Pedimento"),
                     columna("Descarga", "Descarga"), columna("nombrealmacen", "Division/Almacen"),
                     columna("Observaciones", "Observaciones")},
                    QStringLiteral("Datos"));
     gridBuscar->setReadOnly(true);
+    GridColumn descripcion = columna("Descripcion", "Descripcion");
+    descripcion.width = 220;
     columnasPartidas({columna("partida", "Partida"), columna("Fraccion", "Fraccion"), columna("NICO", "NICO"),
                       columna("marca", "Marca"), columna("modelo", "Modelo"), columna("serie", "Serie"),
                       suma("Cantidad", "Cantidad", "#,##0.000"), columna("Unidad", "Unidad"),
                       columna("Factura", "Factura"), columna("Lote", "Lote"), columna("Clave", "Clave"),
-                      columna("Descripcion", "Descripcion"), suma("Saldo", "Saldo"),
+                      descripcion, suma("Saldo", "Saldo"),
                       suma("Val_aduanal", "Valor aduanal"), suma("Val_dolares", "Valor dólares"),
                       suma("Val_comercial", "Valor comercial"), columna("Origen", "País origen"),
                       columna("Arancel", "Arancel"), columna("Categoria", "Categoria"), columna("Proveedor", "Proveedor"),
