@@ -229,6 +229,7 @@ void EditorDocumento::enlazarEventos()
             w->setFocus();
     });
     Table1->beforePost.add([this](Dataset &ds) {
+        antesDeVerificar(ds);
         const QString texto = errores(ds);
         if (!texto.isEmpty())
             throw Error(familia_.prefijoErrores + texto);

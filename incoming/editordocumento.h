@@ -194,6 +194,8 @@ protected:
     // Hooks.
     virtual void valoresEncabezado(Dataset &) {}
     virtual void valoresPartida(Dataset &) {}
+    // Before the checks of a header post, whether it goes on or is refused.
+    virtual void antesDeVerificar(Dataset &) {}
     virtual void antesDeGuardarEncabezado(Dataset &) {}
     virtual void antesDeGuardarPartida(Dataset &) {}
     virtual void alAplicarPartida(Dataset &, UpdateKind) {}
