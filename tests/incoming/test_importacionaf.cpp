@@ -2,6 +2,7 @@
 // two lines through the line dialog (a picked asset and a new one), the search, the delete of a
 // line and of the declaration with their audit copies, and a delete that fails changing nothing.
 #include "app/data/dataset.h"
+#include "app/printing/engine.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
@@ -207,6 +208,21 @@ TEST_F(ImportacionAF, ADeclarationWithTwoLinesFromTheSideBarToItsDelete)
     EXPECT_EQ(f->Totales->field(QStringLiteral("totaduana")).asDecimal(), Decimal(27009));
     wexa::test::Capturar(f, QStringLiteral("activofijo-datos"));
 
+    // "Informe Descargas" previews the discharge history of the declaration's number.
+    QStringList vista;
+    TWexaExpressReport::setPreviewHandler([&vista](TWexaExpressReport &r) {
+        r.Prepare();
+        for (const auto &pagina : r.document().pages)
+            for (const auto &celda : pagina.cells)
+                vista << celda.lines.join(QLatin1Char(' ')).trimmed();
+    });
+    f->btnInformeDescargas->click();
+    TWexaExpressReport::setPreviewHandler({});
+    EXPECT_TRUE(vista.contains(QStringLiteral("240-3456-2001")) && vista.contains(QStringLiteral("TORNO-1"))
+                && vista.contains(QStringLiteral("PRENSA-7")) && !vista.contains(QStringLiteral("240-3456-1000")))
+        << vista.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+
     // Found again by part of its number, in any period.
     f->cargarPeriodo(QDate(2000, 1, 1));
     EXPECT_TRUE(h->isEmpty());
@@ -240,9 +256,10 @@ TEST_F(ImportacionAF, ADeclarationWithTwoLinesFromTheSideBarToItsDelete)
               QStringLiteral("PRENSA-7|PARTIDA\nTORNO-1|PEDIMENTO"));
 }
 
-// The delete of a declaration is one transaction: when its last step fails the declaration,
-// its lines, their discharges and the audit tables are as they were.
-TEST_F(ImportacionAF, ADeleteThatFailsAtItsLastStepChangesNothing)
+// A line's discharges in its dialog; the delete of a declaration is one transaction: when its
+// last step fails the declaration, its lines, their discharges and the audit tables are as they
+// were.
+TEST_F(ImportacionAF, ALinesDischargesAndADeleteThatFailsAtItsLastStep)
 {
     const qint64 ped = importacionAF(QStringLiteral("240-3456-3001"), QStringLiteral("2024-05-02"));
     const qint64 p1 = e->partida(ped, QStringLiteral("TORNO-1"), QStringLiteral("3"), QStringLiteral("300"));
@@ -265,6 +282,19 @@ TEST_F(ImportacionAF, ADeleteThatFailsAtItsLastStepChangesNothing)
     TfrmImportacionAF *f = abrirDesdeMenu<TfrmImportacionAF>(QStringLiteral("Activo Fijo."));
     ASSERT_NE(f, nullptr);
     const QString antes = e->filas(foto);
+
+    // The line dialog shows the discharges of its line.
+    f->verDocumento(0);
+    ASSERT_TRUE(f->lineas->locate(QStringLiteral("partidakey"), p1));
+    ConDialogo<TDetailImportAF>([f] { f->mnuModificar->trigger(); }, [](TDetailImportAF *d) {
+        d->btnVerDescargos->click();
+        ASSERT_EQ(d->qDescargo->recordCount(), 1);
+        EXPECT_EQ(d->qDescargo->field(QStringLiteral("documento")).asString().trimmed(), QStringLiteral("RET-1"));
+        EXPECT_EQ(d->qDescargo->field(QStringLiteral("cantutil")).asDecimal(), Decimal(1));
+        d->Cancelar->click();
+    });
+    EXPECT_EQ(e->filas(foto).toStdString(), antes.toStdString());
+
     ASSERT_EQ(f->Table1->recordCount(), 1);
     f->navEncabezado->click(DBNavigator::Delete);
     EXPECT_EQ(mensajes, QStringList{QStringLiteral("falla de prueba")});
