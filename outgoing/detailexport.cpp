@@ -106,7 +106,7 @@ void DialogoSalida::calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolare
     fila(g, QStringLiteral("Valor Moneda Extranjera:"), me, bME);
 }
 
-void DialogoSalida::lote(int columna)
+void DialogoSalida::lote(int columna, bool conAlmacen)
 {
     QGridLayout *g = grupo(QStringLiteral("Lote"), columna);
     // A double click on the group picks the item from the catalogue of exported products.
@@ -117,11 +117,25 @@ void DialogoSalida::lote(int columna)
         return true;
     });
     fila(g, QString(), enlazar(new DBEdit, QStringLiteral("corte")));
-    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
-    almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-    fila(g, QStringLiteral("Almacen:"), almacen);
+    if (conAlmacen) {
+        auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
+        almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
+        fila(g, QStringLiteral("Almacen:"), almacen);
+    }
     QGridLayout *obs = grupo(QStringLiteral("Observaciones"), columna);
     fila(obs, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+}
+
+void DialogoSalida::buscarAlTeclear(DBEdit *caja)
+{
+    connect(caja, &QLineEdit::textEdited, this, [this, caja](const QString &texto) {
+        accion([&] {
+            if (!linea().isEditing() || buscando_)
+                return;
+            linea().field(caja->objectName()).setValue(texto);
+            buscarProducto(false);
+        });
+    });
 }
 
 void DialogoSalida::elegirDelCatalogo()
@@ -182,7 +196,7 @@ void DialogoSalida::buscarEnCatalogo()
     poner({QStringLiteral("Fraccion")}, valor("fraccion"));
 }
 
-void DialogoSalida::nuevoProducto()
+void DialogoSalida::nuevoProducto(bool conNico)
 {
     Dataset &l = linea();
     if (!l.isEditing())
@@ -196,7 +210,7 @@ void DialogoSalida::nuevoProducto()
         return;
     }
     poner({QStringLiteral("Clave")}, alta.texto(QStringLiteral("cxDBTextEdit1")));
-    buscarProducto(true);
+    buscarProducto(conNico);
 }
 
 void DialogoSalida::buscarMaterial()
@@ -276,14 +290,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     alPulsar(btnF2, [this] { buscarProducto(true); });
     fila(g0, QStringLiteral("Clave"), edClave, btnF2);
     // A key typed while the line is edited is looked up at once.
-    connect(edClave, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        accion([&] {
-            if (!linea().isEditing() || buscando_)
-                return;
-            linea().field(QStringLiteral("Clave")).setValue(texto);
-            buscarProducto(false);
-        });
-    });
+    buscarAlTeclear(edClave);
     auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
     descripcion->setReadOnly(true);
     fila(g0, QStringLiteral("Descripcion"), descripcion);
@@ -292,7 +299,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
     calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
     fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
@@ -314,7 +321,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     auto *cantidadPed = enlazar(new DBNumericEdit, QStringLiteral("CantidadPedimento"));
     fila(g1, QStringLiteral("Cantidad Pedimento"), cantidadPed);
     auto *unidadPed = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadPedimento"));
-    unidadPed->setEnabled(false);
+    unidadPed->setReadOnly(true);
     fila(g1, QStringLiteral("Unidad Pedimento"), unidadPed);
     chkBloqueado = enlazar(new DBCheckBox, QStringLiteral("bloqueado"));
     chkBloqueado->setText(QStringLiteral("Bloquear descarga"));
@@ -347,9 +354,14 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
 }
 
 TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : TDetailExport2(entorno, lineas, owner, false)
+{
+}
+
+TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner, bool regularizacion)
     : DialogoSalida(entorno, lineas, owner)
 {
-    setObjectName(QStringLiteral("DetailExport2"));
+    setObjectName(regularizacion ? QStringLiteral("DetailExportR") : QStringLiteral("DetailExport2"));
     setWindowTitle(QStringLiteral("Cambios de Regimen"));
     QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
     QGridLayout *g1 = grupo(QString(), 1);
@@ -361,11 +373,11 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     descripcion->setReadOnly(true);
     fila(g0, QStringLiteral("Descripcion"), descripcion);
     fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
+    fila(g0, regularizacion ? QStringLiteral("NICO") : QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
     calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
     fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
@@ -390,18 +402,22 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     fila(g1, QStringLiteral("Monto CC."), enlazar(new DBNumericEdit, QStringLiteral("montocc")));
     fila(g1, QStringLiteral("Fp CC."), enlazar(new DBNumericEdit, QStringLiteral("fpcc")));
 
-    fila(g2, QStringLiteral("Importe Multa"), enlazar(new DBNumericEdit, QStringLiteral("multa")));
+    fila(g2, regularizacion ? QStringLiteral("Monto Multa") : QStringLiteral("Importe Multa"),
+         enlazar(new DBNumericEdit, QStringLiteral("multa")));
     fila(g2, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
-    fila(g2, QStringLiteral("Seguros"), enlazar(new DBNumericEdit, QStringLiteral("SEGUROS")));
-    fila(g2, QStringLiteral("Fletes"), enlazar(new DBNumericEdit, QStringLiteral("FLETES")));
-    fila(g2, QStringLiteral("Embalajes"), enlazar(new DBNumericEdit, QStringLiteral("EMBALAJES")));
-    fila(g2, QStringLiteral("Otros"), enlazar(new DBNumericEdit, QStringLiteral("OTROS")));
-    fila(g2, QStringLiteral("Incoterm"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
-    fila(g2, QStringLiteral("Permiso:"), enlazar(new DBEdit, QStringLiteral("PERMISO")));
+    // The regularisation's line carries no freight, insurance, incoterm or permit.
+    if (!regularizacion) {
+        fila(g2, QStringLiteral("Seguros"), enlazar(new DBNumericEdit, QStringLiteral("SEGUROS")));
+        fila(g2, QStringLiteral("Fletes"), enlazar(new DBNumericEdit, QStringLiteral("FLETES")));
+        fila(g2, QStringLiteral("Embalajes"), enlazar(new DBNumericEdit, QStringLiteral("EMBALAJES")));
+        fila(g2, QStringLiteral("Otros"), enlazar(new DBNumericEdit, QStringLiteral("OTROS")));
+        fila(g2, QStringLiteral("Incoterm"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
+        fila(g2, QStringLiteral("Permiso:"), enlazar(new DBEdit, QStringLiteral("PERMISO")));
+    }
     auto *partida = enlazar(new DBNumericEdit, QStringLiteral("partida"));
-    fila(g2, QStringLiteral("Partida:"), partida);
+    fila(g2, regularizacion ? QStringLiteral("Partida") : QStringLiteral("Partida:"), partida);
     auto *dirigido = enlazar(new DBEdit, QStringLiteral("ObDesc"));
-    fila(g2, QStringLiteral("Dirigido Importacion:"), dirigido);
+    fila(g2, regularizacion ? QStringLiteral("Dirigido:") : QStringLiteral("Dirigido Importacion:"), dirigido);
 
     lote(3);
     QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 3);
@@ -412,11 +428,16 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     fila(acciones, QString(), btnBuscarArticulo);
     fila(acciones, QString(), btnNuevoArticulo);
 
-    for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(montoigi), static_cast<DBEdit *>(partida),
-                         static_cast<DBEdit *>(cantidadT)})
+    // The unit letters and the labour value: the regularisation's on the quantities only.
+    QList<DBEdit *> conUnidades{edCantidad, montoigi, cantidadT};
+    QList<DBEdit *> conManoDeObra = conUnidades;
+    if (!regularizacion) {
+        conUnidades << partida;
+        conManoDeObra << partida << dirigido;
+    }
+    for (DBEdit *caja : conUnidades)
         teclasUnidad(caja, QStringLiteral("YL"));
-    for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(montoigi), static_cast<DBEdit *>(partida), dirigido,
-                         static_cast<DBEdit *>(cantidadT)})
+    for (DBEdit *caja : conManoDeObra)
         alSalir(caja, [this] { manoDeObra(); });
 
     requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
@@ -425,6 +446,11 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
     requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
     requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+}
+
+TDetailExportR::TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : TDetailExport2(entorno, lineas, owner, true)
+{
 }
 
 void TDetailExport2::nuevoArticulo()
@@ -465,7 +491,7 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
     teclasUnidad(edCantidad, QStringLiteral("YL"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
 
     auto *status = listaFija({QStringLiteral("OK"), QStringLiteral("SCRAP")});
@@ -480,14 +506,7 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
     }
     // The product is looked up on every change of the key and of these boxes.
     for (DBEdit *e : conBusqueda)
-        connect(e, &QLineEdit::textEdited, this, [this, e](const QString &texto) {
-            accion([&] {
-                if (!linea().isEditing() || buscando_)
-                    return;
-                linea().field(e->objectName()).setValue(texto);
-                buscarProducto(false);
-            });
-        });
+        buscarAlTeclear(e);
 
     // The value grid: dollars and pesos of the raw materials, the added value and the total.
     valores->addWidget(new QLabel(QStringLiteral("DOLARES")), 0, 1);
@@ -588,7 +607,7 @@ TDetailExport4::TDetailExport4(const EntornoPantalla &entorno, DataSource *linea
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
     edLinea = enlazar(new DBNumericEdit, QStringLiteral("partida"));
     fila(g0, QStringLiteral("Linea"), edLinea);

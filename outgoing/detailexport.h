@@ -4,7 +4,9 @@
 //  - "Exportaciones" (TDetailExport1, exports): the product looked up by its key, the three
 //    currency calculators, the labour value, the unit letters Y and L, the blocked-line check
 //    box, the product search and quick add;
-//  - "Cambios de Regimen" (TDetailExport2): a material line, its VAT calculator;
+//  - "Cambios de Regimen" (TDetailExport2): a material line, its VAT calculator; the
+//    regularisation's TDetailExportR is the same dialog without freight, insurance, incoterm and
+//    permit, and with the unit letters and the labour value on its quantities only;
 //  - "Detalle de la Factura" (TDetailExport3): the value grid of raw materials, added value and
 //    total, the pesos always recomputed from the dollars when it closes;
 //  - "Detalle" (TDetailExport4, destruction certificates): a material line with its number,
@@ -32,7 +34,7 @@ public:
     // "Buscar producto": the product search; its product is taken when the user chooses one.
     void buscarEnCatalogo();
     // "Nuevo producto": the quick add; its key goes into the line and is looked up.
-    void nuevoProducto();
+    void nuevoProducto(bool conNico = true);
     // Double click on "Lote": the item chosen in the catalogue of exported products.
     void elegirDelCatalogo();
     // "(F2)" of a material line: the material of the line's key fills description, unit, tariff
@@ -48,8 +50,10 @@ protected:
     // The "..." / "=" buttons of pesos, dollars and the invoice currency, on their rows.
     void calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
                       QPushButton *&bDolares, QPushButton *&bME);
-    // The groups "Lote" (batch and warehouse) and "Observaciones", in a column.
-    void lote(int columna);
+    // The groups "Lote" (batch, and the warehouse when asked) and "Observaciones", in a column.
+    void lote(int columna, bool conAlmacen = true);
+    // Every change typed in the box, while the line is edited, looks the line's product up.
+    void buscarAlTeclear(DBEdit *caja);
     // The key of a material line with its "(F2)" button; a changed key empties what a lookup
     // filled in.
     DBEdit *claveMaterial(QGridLayout *g, QPushButton *&f2);
@@ -103,6 +107,15 @@ public:
     QPushButton *btnNuevoArticulo;
 
     void nuevoArticulo();
+
+protected:
+    TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner, bool regularizacion);
+};
+
+class TDetailExportR : public TDetailExport2 {
+    Q_OBJECT
+public:
+    TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
 };
 
 class TDetailExport3 : public DialogoSalida {

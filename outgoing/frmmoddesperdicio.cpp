@@ -123,6 +123,11 @@ TfrmModDesperdicio::TfrmModDesperdicio(const EntornoPantalla &entorno, QWidget *
     // No page under the header.
     pestanas->hide();
 
+    // The list shows what the deleted line leaves of its certificate.
+    lineas->afterDelete.add([this](Dataset &) {
+        if (Table1->state() == DatasetState::Browse)
+            Table1->refresh();
+    });
     // The navigator beside the header comes and goes with the lines grid.
     auto seguir = [this] { navPartidas->setVisible(DBGridlist->isVisibleTo(DBGridlist->parentWidget())); };
     Table1->afterOpen.add([seguir](Dataset &) { seguir(); });

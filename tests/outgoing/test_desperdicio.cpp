@@ -93,7 +93,11 @@ TEST_F(ActasDestruccion, ACertificateCapturedWithItsLinesSearchedAndDeleted)
                   " rtrim(pais), rtrim(origen), tc, descarga, factorme, almacenkey, bloqueado, usuario is null"
                   " from salidas where documento = 'ACTA-7'")),
               QStringLiteral("Desperdicios|--|--|--|DESP|MEX|MEX|1|SI|1|0|0|true"));
-    EXPECT_EQ(f->qFiltros->field(QStringLiteral("mm")).asInt(), 6);
+    // Its month is listed; chosen, the certificate is shown with its lines' navigator.
+    ASSERT_EQ(f->qFiltros->field(QStringLiteral("mm")).asInt(), 6);
+    f->elegirPeriodo(0);
+    f->verDocumento(0);
+    EXPECT_EQ(f->edDocumento->text(), QStringLiteral("ACTA-7"));
     EXPECT_TRUE(f->navPartidas->isVisibleTo(f->navPartidas->parentWidget()));
 
     // Lines: from the pop-up command, refused while empty; from the navigator beside the header.
