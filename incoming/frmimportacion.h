@@ -69,6 +69,8 @@ public:
     void cargaArchivosM();
     void importarFacturaCove();
     void desensamblePorEstructura();
+    void hojaCalculo();
+    void anexoHojaCalculo();
     void crearEstructuras();
     void mostrarDesensamble(bool on);
     // The start of a declaration number from the customs office and the broker.
