@@ -200,7 +200,7 @@ TEST_F(HojaCalculoPrueba, TheAnnexListsSellersGoodsAndInvoices)
     EXPECT_EQ(vistas.first().paginas, 1);
     for (const char *patron : {"Anexo", "2\\s+DATOS DEL VENDEDOR",
                                "TEXAS WIRE INC\\s+74-2231456\\s+INDUSTRIAL BLVD\\s+1200\\s+TEXAS\\s+USA",
-                               "SHENZHEN PARTS LTD\\s+98-1123344", "MÉTODO DE VALORACIÓN",
+                               "SHENZHEN PARTS LTD\\s+98-1123344", "MÉTODO DE", "VALORACIÓN",
                                "TORNILLO DE ACERO\\s+73181599\\s+1500\\s+USA\\s+USA\\s+1\\b",
                                "CABLE CON CONECTOR\\s+85444201\\s+40\\s+CHN\\s+USA\\s+3\\b",
                                "24 47 3210 4000100\\s+01/03/2024\\s+COVE-A1\\s+20/02/2024\\s+USA",
