@@ -102,6 +102,8 @@ private:
 
 class TAltaArticulo : public TAltaArticuloBase {
     Q_OBJECT
+    // Callers that know the dialog only by its class name set the tipo through this property.
+    Q_PROPERTY(QString TIPOMAT MEMBER TIPOMAT)
 public:
     explicit TAltaArticulo(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
     // The tipo of the new material.

@@ -175,14 +175,21 @@ void DialogoPartida::showEvent(QShowEvent *e)
 
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)
 {
-    while (grupos_.size() <= columna)
-        grupos_.append(0);
+    // Each column stacks its groups from the top, whatever the height of its neighbours'.
+    while (columnas_.size() <= columna) {
+        auto *pila = new QVBoxLayout;
+        pila->setSpacing(4);
+        pila->addStretch(1);
+        rejilla_->addLayout(pila, 0, int(columnas_.size()));
+        columnas_.append(pila);
+    }
     auto *caja = new QGroupBox(titulo, contenido());
     auto *g = new QGridLayout(caja);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(3);
     g->setColumnStretch(1, 1);
-    rejilla_->addWidget(caja, grupos_[columna]++, columna, Qt::AlignTop);
+    QVBoxLayout *pila = columnas_[columna];
+    pila->insertWidget(pila->count() - 1, caja);
     return g;
 }
 
@@ -294,7 +301,7 @@ void DialogoPartida::buscarNumeroParte(bool conNico)
     l.field(QStringLiteral("TipoMat")).setValue(QStringLiteral("SV"));
 }
 
-void DialogoPartida::nuevoArticulo(bool conNico)
+void DialogoPartida::nuevoArticulo(bool conNico, const QString &tipo)
 {
     Dataset &l = linea();
     if (!l.isEditing())
@@ -309,6 +316,8 @@ void DialogoPartida::nuevoArticulo(bool conNico)
     DialogoCatalogo alta(QStringLiteral("TAltaArticulo"), entorno(), this);
     if (!alta.existe())
         return;
+    if (!tipo.isEmpty())
+        alta.widget()->setProperty("TIPOMAT", tipo);
     if (alta.mostrar() != 2) {
         l.field(QStringLiteral("Clave")).setValue(alta.texto(QStringLiteral("cxDBTextEdit1")));
         buscarNumeroParte(conNico);
@@ -317,12 +326,17 @@ void DialogoPartida::nuevoArticulo(bool conNico)
     }
 }
 
-void DialogoPartida::buscarArticulo(QWidget *siguiente)
+void DialogoPartida::buscarArticulo(QWidget *siguiente, const QString &lista, const QString &tipoMat)
 {
     Dataset &l = linea();
     if (!l.isEditing())
         return;
     DialogoCatalogo picker(QStringLiteral("TRawMaterials"), entorno(), this);
+    if (auto *q = picker.existe() && !lista.isEmpty() ? picker.widget()->findChild<Dataset *>(QStringLiteral("Query1"))
+                                                      : nullptr) {
+        q->close();
+        q->setSql(lista);
+    }
     if (picker.mostrar() == 1) {
         auto tomar = [&](const QString &columna, const char *campo) {
             l.field(columna).setValue(picker.valor(QStringLiteral("Query1"), QString::fromLatin1(campo)).toString().trimmed());
@@ -332,7 +346,7 @@ void DialogoPartida::buscarArticulo(QWidget *siguiente)
         tomar(QStringLiteral("Unidad"), "unidad");
         tomar(QStringLiteral("UnidadT"), "unidadt");
         tomar(QStringLiteral("Fraccion"), "fraccion");
-        l.field(QStringLiteral("TipoMat")).setValue(QStringLiteral("SV"));
+        l.field(QStringLiteral("TipoMat")).setValue(tipoMat);
     }
     if (siguiente)
         siguiente->setFocus();

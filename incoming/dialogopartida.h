@@ -38,6 +38,7 @@
 class QComboBox;
 class QGridLayout;
 class QPushButton;
+class QVBoxLayout;
 
 namespace wexa {
 
@@ -103,9 +104,11 @@ protected:
     // Part-number lookup: the material of the line's Clave fills Descripcion, Unidad, UnidadT,
     // Fraccion (and NICO), each empty when the key is unknown; TipoMat := 'SV'.
     void buscarNumeroParte(bool conNico);
-    // "Nuevo Articulo", "Buscar Articulo", the supplier picker, the incrementables factor.
-    void nuevoArticulo(bool conNico);
-    void buscarArticulo(QWidget *siguiente);
+    // "Nuevo Articulo", "Buscar Articulo", the supplier picker, the incrementables factor. The
+    // material quick add may create another tipo than 'MAT'; the picker may list another select
+    // of its five columns, and mark the line with another TipoMat than 'SV'.
+    void nuevoArticulo(bool conNico, const QString &tipo = {});
+    void buscarArticulo(QWidget *siguiente, const QString &lista = {}, const QString &tipoMat = QStringLiteral("SV"));
     void buscarProveedor();
     void factorIncrementables();
     // Typing in the key box of a line being edited empties what a lookup filled.
@@ -141,7 +144,7 @@ private:
 
     QList<Requerido> requeridos_;
     QGridLayout *rejilla_;
-    QList<int> grupos_;   // groups placed in each column
+    QList<QVBoxLayout *> columnas_;   // the groups of each column, top down
     bool cerrando_ = false;
 };
 

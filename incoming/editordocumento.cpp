@@ -229,6 +229,7 @@ void EditorDocumento::enlazarEventos()
             w->setFocus();
     });
     Table1->beforePost.add([this](Dataset &ds) {
+        antesDeVerificar(ds);
         const QString texto = errores(ds);
         if (!texto.isEmpty())
             throw Error(familia_.prefijoErrores + texto);
@@ -411,12 +412,12 @@ void EditorDocumento::ponerTitulos(const QString &titulo, const QString &subtitu
     declararTitulo(t);
 }
 
-void EditorDocumento::columnasBuscar(const QList<GridColumn> &columnas)
+void EditorDocumento::columnasBuscar(const QList<GridColumn> &columnas, const QString &boton)
 {
     GridColumn ver;
     ver.caption = QStringLiteral(" ");
     ver.kind = GridColumn::Kind::Button;
-    ver.buttonText = QStringLiteral(" Ver ");
+    ver.buttonText = boton;
     ver.width = 48;
     QList<GridColumn> todas{ver};
     todas << columnas;

@@ -187,12 +187,15 @@ protected:
     void declararRecordados(const QHash<QString, QVariant> &iniciales, const QString &condicion);
     // The screen's title (declared as the report title) and its subtitle over the toolbar.
     void ponerTitulos(const QString &titulo, const QString &subtitulo = {});
-    void columnasBuscar(const QList<GridColumn> &columnas);
+    // The "Buscar" grid: a button column that shows "Datos" for its row, then the columns.
+    void columnasBuscar(const QList<GridColumn> &columnas, const QString &boton = QStringLiteral(" Ver "));
     void columnasPartidas(const QList<GridColumn> &columnas);
 
     // Hooks.
     virtual void valoresEncabezado(Dataset &) {}
     virtual void valoresPartida(Dataset &) {}
+    // Before the checks of a header post, whether it goes on or is refused.
+    virtual void antesDeVerificar(Dataset &) {}
     virtual void antesDeGuardarEncabezado(Dataset &) {}
     virtual void antesDeGuardarPartida(Dataset &) {}
     virtual void alAplicarPartida(Dataset &, UpdateKind) {}

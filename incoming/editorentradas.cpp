@@ -30,7 +30,8 @@ EditorEntradas::EditorEntradas(const EntornoPantalla &entorno, const TextosPanta
         {QStringLiteral("FacInc"), 0},    {QStringLiteral("Fraccion"), QString()}};
     if (opciones_.recuerdaFactura) {
         iniciales.insert(QStringLiteral("Factura"), QString());
-        iniciales.insert(QStringLiteral("FechaFactura"), DialogoPartida::fechaCero());
+        if (opciones_.recuerdaFechaFactura)
+            iniciales.insert(QStringLiteral("FechaFactura"), DialogoPartida::fechaCero());
     }
     declararRecordados(iniciales, QStringLiteral("Cantotala"));
     declararBorrado(Table1, opciones_.borradoEncabezado);
@@ -83,7 +84,7 @@ void EditorEntradas::alAplicarPartida(Dataset &l, UpdateKind)
     // the transaction that writes the line.
     QSqlQuery q(conexion().db());
     q.setForwardOnly(true);
-    const ParsedSql p = parseSql(sql()[QStringLiteral("qTotaldescargado")]);
+    const ParsedSql p = parseSql(texto(QStringLiteral("qTotaldescargado")));
     if (!q.prepare(p.text))
         throw Error::deSql(q.lastError());
     for (int i = 0; i < p.occurrences.size(); ++i)

@@ -22,6 +22,7 @@ public:
         QStringList borradoEncabezado;     // texts run before a header's delete, in order
         QStringList borradoPartida;        // texts run before a line's delete, in order
         QString textoDuplicado;            // the screen's own duplicate-number text, when it has one
+        bool recuerdaFechaFactura = true;  // with the invoice number, its date too
     };
 
     EditorEntradas(const EntornoPantalla &entorno, const TextosPantalla &sql, const Opciones &opciones,

@@ -57,31 +57,6 @@ QString conPartida(const char *columna)
         .arg(QString::fromLatin1(columna));
 }
 
-// Upper case as the user types.
-class Mayusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-DBComboBox *lista(const QStringList &valores, bool editable)
-{
-    auto *c = new DBComboBox;
-    c->setEditable(editable);
-    c->addItems(valores);
-    return c;
-}
-
-const QStringList Aduanas = QStringLiteral(
-    "160 170 240 810 420 430 510 010 011 020 037 050 060 061 062 070 071 072 080 110 111 120 121 140 142 143 144 145 "
-    "146 171 180 183 184 190 192 193 200 201 202 220 230 231 250 260 261 270 271 280 282 300 302 303 310 311 312 330 "
-    "340 341 342 370 371 372 375 376 380 390 400 401 402 440 441 460 470 471 472 480 481 482 500 501 520 521 530 531 "
-    "532 533 640 641 642 650 670 671 730 731 732 733 750 751 752 800 840").split(QLatin1Char(' '));
-
 const QStringList ClavesPedimento = QStringLiteral(
     "A1 A2 A6 A7 A8 A9 AA AJ BA BH BM BO D1 E1 G1 G8 GC H1 H2 H3 H4 H5 H6 H7 H8 I1 IN K1 M3 M4 M5 T1 V1 V2 V5 V7 J4")
                                         .split(QLatin1Char(' '));
@@ -92,7 +67,7 @@ const TextosPantalla TfrmImportacion::Sql{{
     .unidad = QStringLiteral("frmImportacion"),
     .clase = QStringLiteral("TfrmImportacion"),
     .titulo = QStringLiteral("Importacion"),
-    .base = {},
+    .base = QStringLiteral("EditorImportacion"),
     .archivo = QStringLiteral(__FILE__),
     .textos = {
         // The months that have declarations, newest first: one index look-up per month.
@@ -116,9 +91,6 @@ const TextosPantalla TfrmImportacion::Sql{{
         {QStringLiteral("Table1.Fraccion"), encabezados(conPartida("fraccion").toLatin1().constData())},
         {QStringLiteral("tblDialog"),
          QStringLiteral("select * from partidas where importacionlink = :Ipedimentokey order by factura, clave, partidakey")},
-        {QStringLiteral("QImport"),
-         QStringLiteral("select numero_ped, fecha from importaciones where numero_ped = :documento"
-                        " and ipedimentokey <> :Ipedimentokey")},
         {QStringLiteral("Totales"),
          QStringLiteral("select sum(val_aduanal) as totaduana,"
                         " coalesce(sum(val_comercial::numeric) filter (where coalesce(pident, '-') not in ('BA', 'EB')), 0) as totpesos,"
@@ -129,17 +101,6 @@ const TextosPantalla TfrmImportacion::Sql{{
                         " sum(montoccompen::numeric) as cctotal,"
                         " sum(val_aduanal) / nullif(:tc::numeric, 0) as vaduanalusd"
                         " from partidas where importacionlink = :Ipedimentokey group by importacionlink")},
-        {QStringLiteral("qTotaldescargado"),
-         QStringLiteral("select coalesce(sum(cantutil), 0) + coalesce(sum(desperdicio), 0) + coalesce(sum(merma), 0) as total"
-                        " from descarga where pentradalink = :Partidakey")},
-        {QStringLiteral("SP_ImportacionesBorradas"), QStringLiteral("select dbo.sp_importacionesborradas(:usuario, :Ipedimentokey)")},
-        {QStringLiteral("QDeletePartidas"), QStringLiteral("delete from partidas where importacionlink = :Ipedimentokey")},
-        {QStringLiteral("qDelpartidasDoc"), QStringLiteral("delete from descarga where entradalink = :Ipedimentokey")},
-        {QStringLiteral("SP_PartidasBorradas"), QStringLiteral("select dbo.sp_partidasborradas(:usuario, :Partidakey)")},
-        {QStringLiteral("DPartida"), QStringLiteral("delete from descarga where pentradalink = :Partidakey")},
-        {QStringLiteral("qAgentes"), QStringLiteral("select * from agentes order by patente")},
-        {QStringLiteral("qProveedores"), QStringLiteral("select clave, nombre from proveedores order by clave")},
-        {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
         {QStringLiteral("qOriginales"),
          QStringLiteral("select distinct numero_ped from importaciones where tipooper = 'Importacion'"
                         " and ipedimentokey <> :Ipedimentokey order by numero_ped desc")},
@@ -151,21 +112,21 @@ const TextosPantalla TfrmImportacion::Sql{{
         {QStringLiteral("qMaterialdesensamble"), QStringLiteral("select * from material order by clave")},
         {QStringLiteral("qMaterialesDatos"), QStringLiteral("select * from material where clave = :clave")},
         {QStringLiteral("ESTRUCTURAS1A1"), QStringLiteral("select dbo.estructuras1a1()")},
-        {QStringLiteral("Query2"),
-         QStringLiteral("select i.aduana, i.patente, i.numero_ped, i.fecha, i.tipooper, i.cveproveedor, i.cve_pedimento,"
-                        " i.ipedimentokey, p.importacionlink, p.partidakey, p.clave, p.descripcion, p.fraccion, p.cantidad,"
-                        " p.unidad, p.val_aduanal, p.val_dolares, p.origen, p.arancel, p.saldo, p.categoria, p.proveedor"
-                        " from importaciones i join partidas p on p.importacionlink = i.ipedimentokey"
-                        " where i.numero_ped = :Numero_ped order by i.fecha, p.clave, p.partidakey")},
     }}};
 
 TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
-    : EditorEntradas(entorno, Sql,
-                     {QStringLiteral("I"), true, true,
-                      {QStringLiteral("SP_ImportacionesBorradas"), QStringLiteral("QDeletePartidas"),
-                       QStringLiteral("qDelpartidasDoc")},
-                      {QStringLiteral("SP_PartidasBorradas"), QStringLiteral("DPartida")}},
-                     owner)
+    : EditorImportacion(entorno, Sql,
+                        {QStringLiteral("I"), true, true,
+                         {QStringLiteral("SP_ImportacionesBorradas"), QStringLiteral("QDeletePartidas"),
+                          QStringLiteral("qDelpartidasDoc")},
+                         {QStringLiteral("SP_PartidasBorradas"), QStringLiteral("DPartida")}},
+                        {QStringLiteral("Importacion"), ClavesPedimento,
+                         {QStringLiteral("PITEX"), QStringLiteral("MAQUILADORA"), QStringLiteral("RECIME"),
+                          QStringLiteral("PROVEEDOR NACIONAL"), QStringLiteral("IMMEX")},
+                         {QStringLiteral("Maquiladora"), QStringLiteral("PITEX"), QStringLiteral("RECIME"),
+                          QStringLiteral("Proveedor nacional"), QStringLiteral("IMMEX")},
+                         QStringLiteral("Fecha de pago"), true},
+                        owner)
 {
     setObjectName(QStringLiteral("frmImportacion"));
     setWindowTitle(QStringLiteral("Importacion"));
@@ -179,30 +140,12 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
         d->setSql(sql);
         return d;
     };
-    qAgentes = lista("qAgentes", Sql[QStringLiteral("qAgentes")]);
-    qProveedores = lista("qProveedores", Sql[QStringLiteral("qProveedores")]);
-    qAlmacen = lista("qAlmacen", Sql[QStringLiteral("qAlmacen")]);
-    qOriginales = lista("qOriginales", Sql[QStringLiteral("qOriginales")]);
     qDesensamble = lista("qDesensamble", Sql[QStringLiteral("qDesensamble")]);
     qDesensamble->setUpdateTable(QStringLiteral("desensamble"), QStringLiteral("desensamblekey"));
     qMaterialdesensamble = lista("qMaterialdesensamble", Sql[QStringLiteral("qMaterialdesensamble")]);
-    dsAgentes_ = new DataSource(qAgentes, this);
-    dsProveedores_ = new DataSource(qProveedores, this);
-    dsAlmacen_ = new DataSource(qAlmacen, this);
-    dsOriginales_ = new DataSource(qOriginales, this);
     dsDesensamble_ = new DataSource(qDesensamble, this);
 
-    construirEncabezado();
     construirPestanas();
-
-    // Checks of the header, in order.
-    verificarTexto(QStringLiteral("Numero_ped"), QStringLiteral(" Falta el numero de Pedimento"));
-    verificarTexto(QStringLiteral("Aduana"), QStringLiteral(" Falta la Aduana"));
-    verificarTexto(QStringLiteral("Patente"), QStringLiteral(" Falta la Patente"));
-    verificarFecha(QStringLiteral("Fecha"), QStringLiteral(" Falta la fecha"));
-    verificarTexto(QStringLiteral("CveProveedor"), QStringLiteral(" Falta clave del proveedor"));
-    verificarTexto(QStringLiteral("Cve_pedimento"), QStringLiteral(" Falta clave del pedimento"));
-    verificarPositivo(QStringLiteral("tc"), QStringLiteral(" Falta Tipo de Cambio"));
 
     declararBusqueda(QStringLiteral("Pedimento:"), QStringLiteral("Table1.Pedimento"));
     declararBusqueda(QStringLiteral("Factura:"), QStringLiteral("Table1.Factura"));
@@ -238,16 +181,11 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
                       columna("Arancel", "Arancel"), columna("Categoria", "Categoria"), columna("Proveedor", "Proveedor"),
                       columna("CantidadT", "Cantidad Tarifaria"), columna("UnidadT", "Unidad Tarifaria")});
 
-    for (const char *c : {"totdolares", "totaduana", "totpesos", "incrementables", "igitotal", "ivatotal", "cctotal",
-                          "vaduanalusd"})
-        Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
-
     // The material type of each line, from the screen's caches.
     lineas->addCalculatedField(QStringLiteral("Tipomaterial"), FieldType::String, 150);
     calculo_ = lineas->onCalcFields.subscribe([this](Dataset &l) { calcularTipoMaterial(l); });
     cargarCaches();
 
-    DataSource1->dataChanged.add([this](Field *) { reglasDeClave(false); });
     abrir();
 }
 
@@ -257,193 +195,20 @@ TfrmImportacion::~TfrmImportacion()
     calculo_.reset();
 }
 
-void TfrmImportacion::construirEncabezado()
-{
-    auto *rejilla = new QGridLayout(areaEncabezado);
-    rejilla->setContentsMargins(0, 0, 0, 0);
-    int fila[3] = {0, 0, 0};
-    auto poner = [&](int col, QLabel *etiqueta, QWidget *control, QWidget *extra = nullptr) {
-        const int r = fila[col]++;
-        etiqueta->setParent(areaEncabezado);
-        control->setParent(areaEncabezado);
-        control->setMinimumWidth(170);
-        rejilla->addWidget(etiqueta, r, col * 3);
-        rejilla->addWidget(control, r, col * 3 + 1);
-        if (extra) {
-            extra->setParent(areaEncabezado);
-            rejilla->addWidget(extra, r, col * 3 + 2);
-        }
-        return etiqueta;
-    };
-    auto etiqueta = [](const QString &t) { return new QLabel(t); };
-    auto enlazar = [this](auto *c, const char *campo) {
-        c->setDataSource(DataSource1);
-        c->setDataField(QString::fromLatin1(campo));
-        c->setObjectName(QString::fromLatin1(campo));
-        return c;
-    };
-    auto boton = [this](const QString &texto, std::function<void()> hacer) {
-        auto *b = new QPushButton(texto);
-        b->setFixedWidth(28);
-        alPulsar(b, std::move(hacer));
-        return b;
-    };
-
-    cbTipoOper = enlazar(lista({QStringLiteral("Importacion")}, false), "TipoOper");
-    lblNumero = new QLabel(QStringLiteral("Numero de Pedimento:"));
-    connect(cbTipoOper, &QComboBox::activated, this, [this] { lblNumero->setText(QStringLiteral("Numero de Operacion:")); });
-    poner(0, etiqueta(QStringLiteral("Tipo de Operacion:")), cbTipoOper);
-    cbClavePedimento = enlazar(lista(ClavesPedimento, false), "Cve_pedimento");
-    poner(0, etiqueta(QStringLiteral("Clave Pedimento:")), cbClavePedimento);
-    cbRecibe = enlazar(lista({QStringLiteral("PITEX"), QStringLiteral("MAQUILADORA"), QStringLiteral("RECIME"),
-                              QStringLiteral("PROVEEDOR NACIONAL"), QStringLiteral("IMMEX")}, false), "Recibe");
-    lblRecibe = poner(0, etiqueta(QStringLiteral("La mercancia se recibe de:")), cbRecibe);
-    cbPorcentaje = enlazar(lista({QStringLiteral("Maquiladora"), QStringLiteral("PITEX"), QStringLiteral("RECIME"),
-                                  QStringLiteral("Proveedor nacional")}, true), "porcentaje");
-    lblPorcentaje = poner(0, etiqueta(QStringLiteral("Porcentaje:")), cbPorcentaje);
-    cbPrograma = enlazar(lista({QStringLiteral("Maquiladora"), QStringLiteral("PITEX"), QStringLiteral("RECIME"),
-                                QStringLiteral("Proveedor nacional"), QStringLiteral("IMMEX")}, true), "programa");
-    lblPrograma = poner(0, etiqueta(QStringLiteral("Reg. Programa")), cbPrograma);
-    cbAduana = enlazar(lista(Aduanas, true), "Aduana");
-    poner(0, etiqueta(QStringLiteral("Aduana:")), cbAduana);
-    for (QComboBox *c : {static_cast<QComboBox *>(cbClavePedimento), static_cast<QComboBox *>(cbRecibe),
-                         static_cast<QComboBox *>(cbPrograma)})
-        connect(c, &QComboBox::activated, this, [this] { reglasDeClave(true); });
-
-    lcPatente = enlazar(new DBLookupComboBox, "Patente");
-    lcPatente->setListSource(dsAgentes_, QStringLiteral("patente"), QStringLiteral("patente"),
-                             QStringLiteral("patente;nombre"));
-    btnAltaAgente = boton(QStringLiteral("+"), [this] {
-        DialogoCatalogo alta(QStringLiteral("TAltaRapidafrm"), entorno(), this);
-        alta.mostrar();
-        qAgentes->refresh();
-    });
-    poner(1, etiqueta(QStringLiteral("Patente:")), lcPatente, btnAltaAgente);
-    edNumero = enlazar(new DBEdit, "Numero_ped");
-    edNumero->setValidator(new Mayusculas(edNumero));
-    poner(1, lblNumero, edNumero);
-    edTC = enlazar(new DBNumericEdit, "tc");
-    poner(1, etiqueta(QStringLiteral("Tipo de Cambio:")), edTC);
-    edFactorME = enlazar(new DBNumericEdit, "FactorME");
-    poner(1, etiqueta(QStringLiteral("F. Moneda Ext.:")), edFactorME, boton(QStringLiteral("..."), [this] { factorME(); }));
-    poner(1, etiqueta(QStringLiteral("Fecha de pago")), enlazar(new DBDateEdit, "Fecha"));
-
-    lcProveedor = enlazar(new DBLookupComboBox, "CveProveedor");
-    lcProveedor->setListSource(dsProveedores_, QStringLiteral("clave"), QStringLiteral("clave"), QStringLiteral("clave;nombre"));
-    btnAltaProveedor = boton(QStringLiteral("+"), [this] {
-        DialogoCatalogo alta(QStringLiteral("TAltaRapidaProveedorfrm"), entorno(), this);
-        alta.mostrar();
-        qProveedores->refresh();
-    });
-    poner(2, etiqueta(QStringLiteral("Clave Provedor")), lcProveedor, btnAltaProveedor);
-    auto *tratado = enlazar(new DBEdit, "Tratado");
-    tratado->setValidator(new Mayusculas(tratado));
-    poner(2, etiqueta(QStringLiteral("Origen o Tratado")), tratado);
-    edFactorInc = enlazar(new DBNumericEdit, "FactorInc");
-    poner(2, etiqueta(QStringLiteral("F. Incrementables :")), edFactorInc, boton(QStringLiteral("..."), [this] { factorInc(); }));
-    auto *entrada = enlazar(new DBDateEdit, "FechaEntrada");
-    poner(2, etiqueta(QStringLiteral("Fecha de entrada (opcional):")), entrada);
-
-    // The totals, read-only.
-    auto *totales = new QGroupBox(QStringLiteral("Totales"), areaEncabezado);
-    totales->setToolTip(QStringLiteral("Los Totales son Calculados por el sistema."));
-    auto *lt = new QGridLayout(totales);
-    const struct {
-        const char *titulo;
-        const char *campo;
-    } cifras[] = {{"Dolares:", "totdolares"}, {"Aduana:", "totaduana"},  {"Pesos:", "totpesos"},
-                  {"Increment:", "incrementables"}, {"Igi", "igitotal"}, {"Iva", "ivatotal"},
-                  {"C.Compen", "cctotal"},     {"Aduana Dll", "vaduanalusd"}};
-    int i = 0;
-    for (const auto &c : cifras) {
-        auto *e = new DBNumericEdit(totales);
-        e->setDataSource(DataSource3);
-        e->setDataField(QString::fromLatin1(c.campo));
-        e->setObjectName(QStringLiteral("tot_") + QString::fromLatin1(c.campo));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        lt->addWidget(new QLabel(QString::fromLatin1(c.titulo), totales), i / 4, (i % 4) * 2);
-        lt->addWidget(e, i / 4, (i % 4) * 2 + 1);
-        ++i;
-    }
-    rejilla->addWidget(totales, qMax(fila[0], qMax(fila[1], fila[2])), 0, 1, 9);
-
-    // Leaving the broker prefills the number.
-    AlPerderFoco(lcPatente, [this] { accion([this] { prellenarNumero(); }); });
-}
-
 void TfrmImportacion::construirPestanas()
 {
-    auto pagina = [this](const QString &titulo) {
-        auto *w = new QWidget;
-        auto *g = new QGridLayout(w);
-        g->setColumnStretch(5, 1);
-        g->setRowStretch(10, 1);
-        pestanas->addTab(w, titulo);
-        return g;
-    };
-    auto enlazar = [this](auto *c, const char *campo) {
-        c->setDataSource(DataSource1);
-        c->setDataField(QString::fromLatin1(campo));
-        c->setObjectName(QString::fromLatin1(campo));
-        return c;
-    };
-    auto en = [](QGridLayout *g, int fila, int col, const QString &titulo, QWidget *control) {
-        auto *l = new QLabel(titulo);
-        g->addWidget(l, fila, col * 2);
-        g->addWidget(control, fila, col * 2 + 1);
-        return l;
-    };
-    auto numero = [&](const char *campo) {
-        auto *c = enlazar(lista({QStringLiteral("0.00")}, true), campo);
-        c->setMinimumWidth(130);
-        return c;
-    };
-
     QGridLayout *montos = pagina(QStringLiteral("Montos"));
     en(montos, 0, 0, QStringLiteral("Igi"), numero("advalorem"));
     en(montos, 1, 0, QStringLiteral("DTA:"), numero("dta"));
     en(montos, 2, 0, QStringLiteral("IVA:"), numero("iva"));
-    edFactorIva = enlazar(new DBNumericEdit, "FactorIva");
-    auto *filaIva = new QWidget;
-    auto *hIva = new QHBoxLayout(filaIva);
-    hIva->setContentsMargins(0, 0, 0, 0);
-    hIva->addWidget(edFactorIva);
-    auto *botonIva = new QPushButton(QStringLiteral("..."));
-    botonIva->setFixedWidth(28);
-    alPulsar(botonIva, [this] { factorIva(); });
-    hIva->addWidget(botonIva);
-    btnFactorIva = botonIva;
-    lblFactorIva = en(montos, 3, 0, QStringLiteral("Factor Iva"), filaIva);
-    connect(edFactorIva, &QLineEdit::editingFinished, this, [this] { reglasDeClave(true); });
+    filaFactorIva(montos, 3, 0);
     en(montos, 0, 1, QStringLiteral("Prevalidacion:"), numero("prevalidacion"));
     en(montos, 1, 1, QStringLiteral("CNT:"), numero("CNT"));
     en(montos, 2, 1, QStringLiteral("Multas:"), numero("MULTAS"));
     en(montos, 3, 1, QStringLiteral("Recargos:"), numero("RECARGOS"));
     en(montos, 4, 1, QStringLiteral("IVA PRE:"), numero("IVA_PRE"));
 
-    QGridLayout *rect = pagina(QStringLiteral("Rectificaciones"));
-    // The other declarations are many: they are read while their page is in view.
-    QWidget *paginaRect = pestanas->widget(pestanas->count() - 1);
-    auto leerOriginales = [this, paginaRect] {
-        if (pestanas->currentWidget() != paginaRect || !Table1->isActive())
-            return;
-        const QVariant clave = Table1->isEmpty() ? QVariant() : Table1->field(QStringLiteral("Ipedimentokey")).value();
-        if (qOriginales->isActive() && qOriginales->param(QStringLiteral("Ipedimentokey")) == clave)
-            return;
-        qOriginales->close();
-        qOriginales->setParam(QStringLiteral("Ipedimentokey"), clave);
-        qOriginales->open();
-    };
-    connect(pestanas, &QTabWidget::currentChanged, this, [this, leerOriginales] { accion(leerOriginales); });
-    DataSource1->dataChanged.add([this, leerOriginales](Field *f) {
-        if (!f)
-            accion(leerOriginales);
-    });
-    auto *original = enlazar(new DBLookupComboBox, "PedimentoOriginal");
-    original->setListSource(dsOriginales_, QStringLiteral("numero_ped"), QStringLiteral("numero_ped"));
-    en(rect, 0, 0, QStringLiteral("Pedimento Original:"), original);
-    en(rect, 1, 0, QStringLiteral("Descarga:"), enlazar(lista({QStringLiteral("SI"), QStringLiteral("NO")}, false), "Descarga"));
+    paginaRectificaciones();
 
     QGridLayout *embarque = pagina(QStringLiteral("Datos Embarque"));
     en(embarque, 0, 0, QStringLiteral("Tracking:"), enlazar(new DBEdit, "Tracking"));
@@ -453,19 +218,8 @@ void TfrmImportacion::construirPestanas()
     QGridLayout *permisos = pagina(QStringLiteral("Permisos"));
     en(permisos, 0, 0, QStringLiteral("Identificador:"), enlazar(new DBEdit, "ident"));
 
-    QGridLayout *obs = pagina(QStringLiteral("Observaciones."));
-    obs->addWidget(enlazar(new DBMemo, "Observaciones"), 0, 0, 1, 6);
-
-    QGridLayout *aux = pagina(QStringLiteral("Datos Auxiliares"));
-    en(aux, 0, 0, QStringLiteral("Lote:"), enlazar(new DBEdit, "Lote"));
-    auto *almacen = enlazar(new DBLookupComboBox, "almacenkey");
-    almacen->setListSource(dsAlmacen_, QStringLiteral("almacenkey"), QStringLiteral("almacen"),
-                           QStringLiteral("almacen;descripcion"));
-    en(aux, 1, 0, QStringLiteral("Division/Almacen:"), almacen);
-    en(aux, 2, 0, QStringLiteral("Peso Total:"), enlazar(new DBNumericEdit, "PesoTotalBruto"));
-    auto *fme = enlazar(new DBNumericEdit, "FactorME");
-    fme->setObjectName(QStringLiteral("FME"));
-    en(aux, 3, 0, QStringLiteral("FME:"), fme);
+    paginaObservaciones();
+    paginaAuxiliares(true);
 
     QGridLayout *factura = pagina(QStringLiteral("Importar Factura"));
     auto *cove = new QPushButton(QStringLiteral("Importar factura COVE"));
@@ -493,11 +247,7 @@ void TfrmImportacion::construirPestanas()
     connect(chkDesensamble, &QCheckBox::toggled, this, [this](bool on) { accion([&] { mostrarDesensamble(on); }); });
     extras->addWidget(chkDesensamble, 3, 0);
 
-    QGridLayout *inc = pagina(QStringLiteral("Incrementables"));
-    en(inc, 0, 0, QStringLiteral("Fletes"), enlazar(new DBNumericEdit, "Fletes"));
-    en(inc, 1, 0, QStringLiteral("Seguros"), enlazar(new DBNumericEdit, "Seguros"));
-    en(inc, 2, 0, QStringLiteral("Embalajes"), enlazar(new DBNumericEdit, "Embalajes"));
-    en(inc, 3, 0, QStringLiteral("Otros"), enlazar(new DBNumericEdit, "Otrosincrementables"));
+    paginaIncrementables();
 
     // The dismantling rows, in place of the lines grid while "Desensamble" is checked.
     gridDesensamble = new DataGrid(tabDatos);
@@ -585,30 +335,9 @@ void TfrmImportacion::calcularTipoMaterial(Dataset &l)
 
 void TfrmImportacion::valoresEncabezado(Dataset &ds)
 {
-    ds.field(QStringLiteral("igipagado")).setValue(false);
-    ds.field(QStringLiteral("Porcentaje")).setValue(100);
-    ds.field(QStringLiteral("FactorME")).setValue(1);
-    ds.field(QStringLiteral("Factorinc")).setValue(1);
-    ds.field(QStringLiteral("FactorIva")).setValue(0);
-    ds.field(QStringLiteral("Almacenkey")).setValue(0);
-    ds.field(QStringLiteral("TipoOper")).setValue(QStringLiteral("Importacion"));
+    EditorImportacion::valoresEncabezado(ds);
     ds.field(QStringLiteral("Descarga")).setValue(QStringLiteral("SI"));
     ds.field(QStringLiteral("PedimentoOriginal")).setValue(QString());
-}
-
-QWidget *TfrmImportacion::primerControl()
-{
-    return cbTipoOper;
-}
-
-void TfrmImportacion::alMostrar()
-{
-    for (Dataset *d : {qAlmacen, qAgentes, qProveedores}) {
-        d->close();
-        d->open();
-    }
-    if (pestanas->count() > 0)
-        pestanas->setCurrentIndex(0);
 }
 
 DialogoPartida *TfrmImportacion::crearDialogoPartida()
@@ -616,69 +345,11 @@ DialogoPartida *TfrmImportacion::crearDialogoPartida()
     return new TDetailImport(entorno(), DataSource2, this);
 }
 
-void TfrmImportacion::reglasDeClave(bool porElUsuario)
-{
-    if (!Table1->isActive())
-        return;
-    const QString clave = porElUsuario ? cbClavePedimento->currentText().trimmed()
-                                       : Table1->field(QStringLiteral("Cve_pedimento")).asString().trimmed();
-    const bool v1 = clave.compare(QLatin1String("V1"), Qt::CaseInsensitive) == 0;
-    const bool a1 = clave.compare(QLatin1String("A1"), Qt::CaseInsensitive) == 0;
-    for (QWidget *w : {static_cast<QWidget *>(cbRecibe), static_cast<QWidget *>(lblRecibe),
-                       static_cast<QWidget *>(cbPorcentaje), static_cast<QWidget *>(lblPorcentaje)})
-        w->setVisible(v1);
-    for (QWidget *w : {static_cast<QWidget *>(lblFactorIva), static_cast<QWidget *>(edFactorIva), btnFactorIva})
-        w->setVisible(a1);
-    if (porElUsuario) {
-        cbPrograma->setVisible(v1);
-        lblPrograma->setVisible(v1);
-    }
-}
-
-void TfrmImportacion::prellenarNumero()
-{
-    iniciarNumero(QStringLiteral("Patente"));
-}
-
-void TfrmImportacion::factorME()
-{
-    factorMonedaExtranjera();
-}
-
-void TfrmImportacion::factorInc()
-{
-    TfrmFactores f(this);
-    f.Label1->setText(QStringLiteral("Valor Total Aduana:"));
-    f.Label2->setText(QStringLiteral("Valor Total Comercial:"));
-    if (MostrarModal(&f) == 1 && (Table1->isEditing() || !Table1->isEmpty())) {
-        Table1->edit();
-        Table1->field(QStringLiteral("FactorInc")).setValue(QVariant::fromValue(f.factor()));
-    }
-}
-
-void TfrmImportacion::factorIva()
-{
-    TfrmFactores f(this);
-    f.Label1->setText(QStringLiteral("Valor Total Iva:"));
-    f.Label2->setText(QStringLiteral("Valor Total Aduana:"));
-    if (MostrarModal(&f) == 1 && (Table1->isEditing() || !Table1->isEmpty())) {
-        Table1->edit();
-        Table1->field(QStringLiteral("FactorIva")).setValue(QVariant::fromValue(f.factor()));
-    }
-}
-
 void TfrmImportacion::informeDescargas()
 {
     TReporteDescargasImportaciones r(entorno(), this);
     r.Edit1->setText(Table1->field(QStringLiteral("Numero_ped")).asString().trimmed());
     MostrarModal(&r);
-}
-
-void TfrmImportacion::imprimirDescargos()
-{
-    TqrHistoriaDescargas2 r(conexion().name());
-    r.abrir(Sql[QStringLiteral("Query2")], Table1->field(QStringLiteral("Numero_ped")).asString());
-    r.Impresion().Preview();
 }
 
 void TfrmImportacion::verGlosa()

@@ -294,9 +294,14 @@ void TDetailExport1::alCerrar()
 }
 
 TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : TDetailExport2(entorno, lineas, owner, false)
+{
+}
+
+TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner, bool regularizacion)
     : DialogoSalida(entorno, lineas, owner)
 {
-    setObjectName(QStringLiteral("DetailExport2"));
+    setObjectName(regularizacion ? QStringLiteral("DetailExportR") : QStringLiteral("DetailExport2"));
     setWindowTitle(QStringLiteral("Cambios de Regimen"));
     QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
     QGridLayout *g1 = grupo(QString(), 1);
@@ -320,7 +325,7 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     descripcion->setReadOnly(true);
     fila(g0, QStringLiteral("Descripcion"), descripcion);
     fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
+    fila(g0, regularizacion ? QStringLiteral("NICO") : QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
@@ -349,18 +354,22 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     fila(g1, QStringLiteral("Monto CC."), enlazar(new DBNumericEdit, QStringLiteral("montocc")));
     fila(g1, QStringLiteral("Fp CC."), enlazar(new DBNumericEdit, QStringLiteral("fpcc")));
 
-    fila(g2, QStringLiteral("Importe Multa"), enlazar(new DBNumericEdit, QStringLiteral("multa")));
+    fila(g2, regularizacion ? QStringLiteral("Monto Multa") : QStringLiteral("Importe Multa"),
+         enlazar(new DBNumericEdit, QStringLiteral("multa")));
     fila(g2, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
-    fila(g2, QStringLiteral("Seguros"), enlazar(new DBNumericEdit, QStringLiteral("SEGUROS")));
-    fila(g2, QStringLiteral("Fletes"), enlazar(new DBNumericEdit, QStringLiteral("FLETES")));
-    fila(g2, QStringLiteral("Embalajes"), enlazar(new DBNumericEdit, QStringLiteral("EMBALAJES")));
-    fila(g2, QStringLiteral("Otros"), enlazar(new DBNumericEdit, QStringLiteral("OTROS")));
-    fila(g2, QStringLiteral("Incoterm"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
-    fila(g2, QStringLiteral("Permiso:"), enlazar(new DBEdit, QStringLiteral("PERMISO")));
+    // The regularisation's line carries no freight, insurance, incoterm or permit.
+    if (!regularizacion) {
+        fila(g2, QStringLiteral("Seguros"), enlazar(new DBNumericEdit, QStringLiteral("SEGUROS")));
+        fila(g2, QStringLiteral("Fletes"), enlazar(new DBNumericEdit, QStringLiteral("FLETES")));
+        fila(g2, QStringLiteral("Embalajes"), enlazar(new DBNumericEdit, QStringLiteral("EMBALAJES")));
+        fila(g2, QStringLiteral("Otros"), enlazar(new DBNumericEdit, QStringLiteral("OTROS")));
+        fila(g2, QStringLiteral("Incoterm"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
+        fila(g2, QStringLiteral("Permiso:"), enlazar(new DBEdit, QStringLiteral("PERMISO")));
+    }
     auto *partida = enlazar(new DBNumericEdit, QStringLiteral("partida"));
-    fila(g2, QStringLiteral("Partida:"), partida);
+    fila(g2, regularizacion ? QStringLiteral("Partida") : QStringLiteral("Partida:"), partida);
     auto *dirigido = enlazar(new DBEdit, QStringLiteral("ObDesc"));
-    fila(g2, QStringLiteral("Dirigido Importacion:"), dirigido);
+    fila(g2, regularizacion ? QStringLiteral("Dirigido:") : QStringLiteral("Dirigido Importacion:"), dirigido);
 
     lote(3);
     QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 3);
@@ -371,11 +380,16 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     fila(acciones, QString(), btnBuscarArticulo);
     fila(acciones, QString(), btnNuevoArticulo);
 
-    for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(montoigi), static_cast<DBEdit *>(partida),
-                         static_cast<DBEdit *>(cantidadT)})
+    // The unit letters and the labour value: the regularisation's on the quantities only.
+    QList<DBEdit *> conUnidades{edCantidad, montoigi, cantidadT};
+    QList<DBEdit *> conManoDeObra = conUnidades;
+    if (!regularizacion) {
+        conUnidades << partida;
+        conManoDeObra << partida << dirigido;
+    }
+    for (DBEdit *caja : conUnidades)
         teclasUnidad(caja, QStringLiteral("YL"));
-    for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(montoigi), static_cast<DBEdit *>(partida), dirigido,
-                         static_cast<DBEdit *>(cantidadT)})
+    for (DBEdit *caja : conManoDeObra)
         alSalir(caja, [this] { manoDeObra(); });
 
     requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
@@ -384,6 +398,11 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
     requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
     requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+}
+
+TDetailExportR::TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : TDetailExport2(entorno, lineas, owner, true)
+{
 }
 
 void TDetailExport2::alCerrar()

@@ -4,7 +4,9 @@
 //  - "Exportaciones" (TDetailExport1, exports): the product looked up by its key, the three
 //    currency calculators, the labour value, the unit letters Y and L, the blocked-line check
 //    box, the product search and quick add;
-//  - "Cambios de Regimen" (TDetailExport2): a material line, its VAT calculator;
+//  - "Cambios de Regimen" (TDetailExport2): a material line, its VAT calculator; the
+//    regularisation's TDetailExportR is the same dialog without freight, insurance, incoterm and
+//    permit, and with the unit letters and the labour value on its quantities only;
 //  - "Detalle de la Factura" (TDetailExport3): the value grid of raw materials, added value and
 //    total, the pesos always recomputed from the dollars when it closes.
 
@@ -98,7 +100,14 @@ public:
     void nuevoArticulo();
 
 protected:
+    TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner, bool regularizacion);
     void alCerrar() override;
+};
+
+class TDetailExportR : public TDetailExport2 {
+    Q_OBJECT
+public:
+    TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
 };
 
 class TDetailExport3 : public DialogoSalida {

@@ -1,9 +1,11 @@
 #include "outgoing/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "outgoing/frmmodcambioregimen.h"
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodfacturacion.h"
 #include "outgoing/frmmodcomplementarios.h"
+#include "outgoing/frmmodregularizacion.h"
 #include "outgoing/frmmondsubmaquila.h"
 #include "outgoing/frmrecintofiscalizado.h"
 #include "outgoing/operacionesespeciales.h"
@@ -15,6 +17,8 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<TfrmOperacionesEspeciales>(QStringLiteral("TfrmOperacionesEspeciales"));
     RegistrarPantalla<wexa::TfrmModExportacion>(QStringLiteral("TfrmModExportacion"));
     RegistrarPantalla<wexa::TfrmModFacturacion>(QStringLiteral("TfrmModFacturacion"));
+    RegistrarPantalla<wexa::TfrmModCambioRegimen>(QStringLiteral("TfrmModCambioRegimen"));
+    RegistrarPantalla<wexa::TfrmModRegularizacion>(QStringLiteral("TfrmModRegularizacion"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
     RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));

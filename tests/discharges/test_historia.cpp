@@ -135,7 +135,7 @@ TEST(HistoriaDescargas, ThePrintedHistoryOfADeclarationToPdf)
     TestDatabase t;
     Historia h(t);
     wexa::TqrHistoriaDescargas2 r(t.connectionName());
-    r.abrir(wexa::TfrmImportacion::Sql[QStringLiteral("Query2")], QStringLiteral("240-3456-4001"));
+    r.abrir(wexa::EditorImportacion::SqlBase[QStringLiteral("Query2")], QStringLiteral("240-3456-4001"));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("historia.pdf"));
     r.Impresion().ExportToPDF(pdf);

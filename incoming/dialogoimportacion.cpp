@@ -1,0 +1,240 @@
+#include "incoming/dialogoimportacion.h"
+
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/widgets/dbcontrols.h"
+#include "schema/textossql.h"
+
+#include "app/data/connection.h"
+#include <QAction>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPushButton>
+
+namespace wexa {
+
+namespace {
+
+const TextosPantalla Sql{{
+    .unidad = QStringLiteral("DialogoImportacion"),
+    .clase = QStringLiteral("DialogoImportacion"),
+    .titulo = QStringLiteral("Partidas"),
+    .base = QStringLiteral("DialogoPartida"),
+    .archivo = QStringLiteral(__FILE__),
+    .textos = {
+        {QStringLiteral("qCategorias"), QStringLiteral("select * from categorias order by categoria")},
+        {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
+    }}};
+
+DBComboBox *listaFija(const QStringList &valores, bool editable = false)
+{
+    auto *c = new DBComboBox;
+    c->setEditable(editable);
+    c->addItems(valores);
+    return c;
+}
+
+QPushButton *igual(const char *nombre)
+{
+    auto *b = new QPushButton(QStringLiteral("="));
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setFixedWidth(28);
+    return b;
+}
+
+} // namespace
+
+const QStringList DialogoImportacion::Paises = QStringLiteral(
+    "AFG ALB DEU AND AGO AIA ATG ANT SAU DZA ARG ARM ABW AUS AUT AZE BHS BHR BGD BRB BEL BLZ BEN BMU BLR BOL BIH BWA BRA "
+    "BRN BGR BFA BDI BTN CPV TCD CYM KHM CMR CAN RKE CHL CHN CYP CIA CCK COL COM EMU COG COK PRK KOR CIV CRI HRV CUB CUR "
+    "DNK DJI DMA ECU EGY SLV ARE ERI SVN ESP DSM USA EST ETH FJI PHL FIN FRA GZA GAB GMB GEO GHA GIB GRD GRC GRL GLP GUM "
+    "GTM GNB GNQ GIN GUF GUY HTI HND HKG HUN IND IDN IRQ IRN IRL ISL LHM FLK MNP MHL SLB SJM TKL WLF ISR ITA JAM JPN JOR "
+    "KAZ KEN KIR KWT KGZ LSO LVA LBN LBR LBY LIE LTU LUX MAC MKD MDG MYS MWI MDV MLI MLT MAR MTQ MUS MRT MEX MDA MCO MNG "
+    "MSR MOZ MMR NAM NRU CXI NPL NIC NER NGA NIU NFK NOR NCL NZL OMN PIK ZYA KCD PAK PLW PAN PNG PRY PER PCN PYF POL PRT "
+    "PRI QAT GBR CZE CAF LAO DOM SVK COD RWA REU ROM RUS ESH WSM KNA SMR SPM VCT SHN LCA STP SEN SYC SLE SGP SYR SOM LKA "
+    "ZAF SDN SWE CHE SUR SWZ TJK THA TWN TZA XCH FXA TMP TGO TON TTO TUN TCA TKM TUR TUV UKR UGA URY UZB VUT VEN VNM VGB "
+    "VIR YEM YUG ZMB ZWE PTY RUH").split(QLatin1Char(' '));
+
+const QStringList DialogoImportacion::Unidades = QStringLiteral(
+    "KG GR ML MCUA MCUB PZA CAB LT PAR KW MI JGO KWH TON BAR GRN DECE CIEN DOCE CAJA BOTELLA").split(QLatin1Char(' '));
+
+DialogoImportacion::DialogoImportacion(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : DialogoPartida(entorno, lineas, owner)
+{
+    auto consulta = [this](const char *nombre) {
+        auto *d = new Dataset(&conexion(), this);
+        d->setObjectName(QString::fromLatin1(nombre));
+        d->setSql(Sql[QString::fromLatin1(nombre)]);
+        return d;
+    };
+    qCategorias = consulta("qCategorias");
+    qAlmacen = consulta("qAlmacen");
+    qCategorias->open();
+    tomaFactorDelEncabezado = true;
+}
+
+void DialogoImportacion::filaClave(QGridLayout *g)
+{
+    QPushButton *f2 = nullptr;
+    edClave = cajaClave(true, f2);
+    auto *menuClave = new QMenu(edClave);
+    menuClave->addActions(edClave->actions());
+    for (const auto &[texto, tecla] : {std::pair{"Nuevo Articulo", Qt::Key_F3}, std::pair{"Buscar Articulo", Qt::Key_F4}}) {
+        QAction *a = menuClave->addAction(QString::fromLatin1(texto));
+        a->setShortcut(QKeySequence(tecla));
+    }
+    edClave->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edClave, &QWidget::customContextMenuRequested, this,
+            [this, menuClave](const QPoint &p) { menuClave->popup(edClave->mapToGlobal(p)); });
+    fila(g, QStringLiteral("Clave"), edClave, f2);
+}
+
+void DialogoImportacion::filasDescripcion(QGridLayout *g)
+{
+    fila(g, QStringLiteral("Descripcion"), cajaDescripcion());
+    cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
+    cbFraccion->setEditable(true);
+    fila(g, QStringLiteral("Fraccion"), cbFraccion);
+    edNico = enlazar(new DBEdit, QStringLiteral("NICO"));
+    fila(g, QStringLiteral("NICO:"), edNico);
+}
+
+void DialogoImportacion::filasCantidades(QGridLayout *g, const QString &tituloCantidadT, const QString &tituloUnidadT)
+{
+    edCantidad = cajaCantidad(QStringLiteral("Cantidad"), true);
+    alSalir(edCantidad, [this] { copiarCantidadTarifa(); });
+    fila(g, QStringLiteral("Cantidad"), edCantidad);
+    fila(g, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("Unidad")));
+    edCantidadT = cajaCantidad(QStringLiteral("CantidadT"), false);
+    fila(g, tituloCantidadT, edCantidadT);
+    fila(g, tituloUnidadT, enlazar(listaFija(Unidades), QStringLiteral("UnidadT")));
+}
+
+void DialogoImportacion::filasValores(QGridLayout *g)
+{
+    edDolares = enlazar(new DBNumericEdit, QStringLiteral("Val_dolares"));
+    btnDolares = igual("btnDolares");
+    conCalculo(btnDolares, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeDolares(l, t); });
+    alSalir(edDolares, [this] {
+        if (FactME == Decimal(1))
+            linea().field(QStringLiteral("ValorME")).setValue(linea().field(QStringLiteral("Val_dolares")).value());
+    });
+    fila(g, QStringLiteral("Valor Dolares"), edDolares, btnDolares);
+    edComercial = enlazar(new DBNumericEdit, QStringLiteral("Val_comercial"));
+    btnComercial = igual("btnComercial");
+    conCalculo(btnComercial, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdePesos(l, t); });
+    fila(g, QStringLiteral("Valor Comercial."), edComercial, btnComercial);
+    edAduana = enlazar(new DBNumericEdit, QStringLiteral("Val_aduanal"));
+    btnAduana = igual("btnAduana");
+    conCalculo(btnAduana, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeAduana(l, t); });
+    fila(g, QStringLiteral("Valor Aduana"), edAduana, btnAduana);
+    edME = enlazar(new DBNumericEdit, QStringLiteral("ValorME"));
+    btnME = igual("btnME");
+    conCalculo(btnME, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeMonedaExtranjera(l, t); });
+    fila(g, QStringLiteral("Valor Moneda Extranjera:"), edME, btnME);
+}
+
+DBComboBox *DialogoImportacion::listaPaises(const QString &columna)
+{
+    return enlazar(listaFija(Paises, true), columna);
+}
+
+DBEdit *DialogoImportacion::cajaArancel()
+{
+    edArancel = enlazar(new DBNumericEdit, QStringLiteral("Arancel"));
+    alSalir(edArancel, [this] {
+        ValoresDataset v(linea());
+        CalcularMontoIgi(v);
+    });
+    return edArancel;
+}
+
+DBEdit *DialogoImportacion::cajaTasaIva()
+{
+    edTasaiva = enlazar(new DBNumericEdit, QStringLiteral("Tasaiva"));
+    alSalir(edTasaiva, [this] {
+        ValoresDataset v(linea());
+        CalcularMontoIva(v);
+    });
+    return edTasaiva;
+}
+
+DBEdit *DialogoImportacion::cajaMarca()
+{
+    edMarca = enlazar(new DBEdit, QStringLiteral("marca"));
+    alSalir(edMarca, [this] {
+        ValoresDataset v(linea());
+        CalcularMontoIva(v);
+    });
+    return edMarca;
+}
+
+QPushButton *DialogoImportacion::botonIva()
+{
+    btnIva = igual("btnIva");
+    conCalculo(btnIva, [](ValoresPartida &l, const Tasas &) { return CalcularIvaPorFormaDePago(l); });
+    return btnIva;
+}
+
+DBLookupComboBox *DialogoImportacion::cajaCategoria()
+{
+    auto *categoria = enlazar(new DBLookupComboBox, QStringLiteral("Categoria"));
+    categoria->setListSource(new DataSource(qCategorias, this), QStringLiteral("categoria"), QStringLiteral("categoria"),
+                             QStringLiteral("categoria;meses"));
+    return categoria;
+}
+
+DBComboBox *DialogoImportacion::listaTipoTasa()
+{
+    return enlazar(listaFija({QStringLiteral("Tasa general TIGIE"), QStringLiteral("Tasa preferencial"),
+                              QStringLiteral("Tasa prevista prosec"), QStringLiteral("Tasa aplicable regla 8a.")}),
+                   QStringLiteral("TipoTasaIGIE"));
+}
+
+DBLookupComboBox *DialogoImportacion::cajaAlmacen()
+{
+    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("ALMACENKEY"));
+    almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
+    return almacen;
+}
+
+void DialogoImportacion::filaFactorValor(QGridLayout *g)
+{
+    edFacInc = enlazar(new DBNumericEdit, QStringLiteral("FacInc"));
+    teclasUnidad(edFacInc, QStringLiteral("YLK"));
+    auto *factor = new QPushButton(QStringLiteral("..."));
+    factor->setFixedWidth(28);
+    alPulsar(factor, [this] { factorIncrementables(); });
+    fila(g, QStringLiteral("Factor de Valor en Aduana:"), edFacInc, factor);
+}
+
+void DialogoImportacion::filaProveedor(QGridLayout *g)
+{
+    auto *proveedor = enlazar(new DBEdit, QStringLiteral("Proveedor"));
+    auto *buscarProv = new QPushButton(QStringLiteral("..."));
+    buscarProv->setObjectName(QStringLiteral("buscarProveedor"));
+    buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
+    buscarProv->setFixedWidth(28);
+    alPulsar(buscarProv, [this] { buscarProveedor(); });
+    fila(g, QStringLiteral("Proveedor"), proveedor, buscarProv);
+}
+
+DBEdit *DialogoImportacion::caja(const QString &columna)
+{
+    return enlazar(new DBEdit, columna);
+}
+
+DBEdit *DialogoImportacion::numero(const QString &columna)
+{
+    return enlazar(new DBNumericEdit, columna);
+}
+
+void DialogoImportacion::alMostrar()
+{
+    llenarFracciones(cbFraccion);
+    qAlmacen->close();
+    qAlmacen->open();
+    edClave->setFocus();
+}
+
+} // namespace wexa
