@@ -11,61 +11,21 @@
 
 namespace wexa {
 
-namespace {
-
-QString encabezados(const char *condicion)
-{
-    return QStringLiteral("select s.* from salidas s where s.tipo_operacion = 'Cambio de Regimen' and ")
-        + QString::fromLatin1(condicion) + QStringLiteral(" order by s.fecha desc, s.salidakey desc");
-}
-
-// The exports' customs offices without 303 and 840, with 051.
-QStringList aduanas()
-{
-    QStringList l = EditorPedimentoSalida::Aduanas;
-    l.removeAll(QStringLiteral("303"));
-    l.removeAll(QStringLiteral("840"));
-    l << QStringLiteral("051");
-    l.sort();
-    return l;
-}
-
-} // namespace
-
 const TextosPantalla TfrmModCambioRegimen::Sql{{
     .unidad = QStringLiteral("frmModCambioRegimen"),
     .clase = QStringLiteral("TfrmModCambioRegimen"),
     .titulo = QStringLiteral("Cambio de Regimen"),
     .base = QStringLiteral("EditorSalidas"),
     .archivo = QStringLiteral(__FILE__),
-    .textos = {
-        {QStringLiteral("qFiltros"),
-         QStringLiteral("select distinct extract(year from fecha)::integer as yy, extract(month from fecha)::integer as mm"
-                        " from salidas where tipo_operacion = 'Cambio de Regimen' and fecha is not null"
-                        " order by yy desc, mm desc")},
-        {QStringLiteral("Table1"), encabezados("s.fecha >= :desde and s.fecha < :hasta")},
-        {QStringLiteral("Table1.Buscar"),
-         encabezados("s.documento::text collate \"und-x-icu\" ilike dbo.patron_contiene(:texto)")},
+    .textos = EditorPedimentoSalida::TextosFamilia(
+        {QStringLiteral("Cambio de Regimen")},
         // Only what the line dialog edits: the line's block mark, user and moment stay as stored.
-        {QStringLiteral("Table2"),
-         QStringLiteral("select psalidakey, salidalink, partida, factura, fecha, corte, clave, descripcion, fraccion, nico,"
-                        " cantidad, unidad, val_pesos, val_dolares, valorme, valoraduanacr, cantidadt, unidadt, paisd,"
-                        " paisc, montoigi, fpigi, montoiva, fpiva, tasacc, montocc, fpcc, multa, cove, seguros, fletes,"
-                        " embalajes, otros, incoterm, permiso, obdesc, almacenkey, observaciones, valormou, valmanoobra"
-                        " from psalidas where salidalink = :SalidaKey order by clave, psalidakey")},
-        {QStringLiteral("QExport"),
-         QStringLiteral("select documento from salidas where documento = :documento and salidakey <> :SalidaKey")},
-        {QStringLiteral("Totales"),
-         QStringLiteral("select sum(val_pesos) as totpesos, sum(val_dolares) as totdlls, sum(montoigi::numeric) as totaligi,"
-                        " sum(montoiva::numeric) as totaliva, sum(montocc::numeric) as totalcc"
-                        " from psalidas where salidalink = :SalidaKey")},
-        {QStringLiteral("qAgentes"), QStringLiteral("select * from agentes order by patente")},
-        {QStringLiteral("qClientes"), QStringLiteral("select clave, nombre from proveedores order by clave")},
-        {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
-        {QStringLiteral("qRectificados"),
-         QStringLiteral("select distinct documento from salidas where salidakey <> :SalidaKey"
-                        " and tipo_operacion = 'Cambio de Regimen' order by documento")},
-    }}};
+        QStringLiteral("select psalidakey, salidalink, partida, factura, fecha, corte, clave, descripcion, fraccion, nico,"
+                       " cantidad, unidad, val_pesos, val_dolares, valorme, valoraduanacr, cantidadt, unidadt, paisd,"
+                       " paisc, montoigi, fpigi, montoiva, fpiva, tasacc, montocc, fpcc, multa, cove, seguros, fletes,"
+                       " embalajes, otros, incoterm, permiso, obdesc, almacenkey, observaciones, valormou, valmanoobra"
+                       " from psalidas where salidalink = :SalidaKey order by clave, psalidakey"),
+        QStringLiteral("select clave, nombre from proveedores order by clave"))}};
 
 TfrmModCambioRegimen::TfrmModCambioRegimen(const EntornoPantalla &entorno, QWidget *owner)
     : EditorPedimentoSalida(entorno, Sql,
@@ -74,14 +34,13 @@ TfrmModCambioRegimen::TfrmModCambioRegimen(const EntornoPantalla &entorno, QWidg
                              .titulo = QStringLiteral("Cambio de Regimen"),
                              .periodos = QStringLiteral("Cambio de Regimen."),
                              .altaParte = QStringLiteral("TAltaRapidaProveedorfrm"),
-                             .busquedas = {QStringLiteral("Pedimento:"), QStringLiteral("Aduana:"),
-                                           QStringLiteral("Patente Aduanal:"), QStringLiteral("Clave Documento:"),
-                                           QStringLiteral("Clave Cliente:")}},
+                             .busquedas = BusquedasPedimento},
                             owner)
 {
     primero_ = lista("Tipo_operacion", {QStringLiteral("Cambio de Regimen")}, true);
     poner(0, QStringLiteral("Tipo de Operacion:"), primero_);
-    poner(0, QStringLiteral("Aduana"), lista("Aduana", aduanas()));
+    poner(0, QStringLiteral("Aduana"),
+          lista("Aduana", OtrasAduanas({QStringLiteral("303"), QStringLiteral("840")}, {QStringLiteral("051")})));
     ponerAgente(0, QStringLiteral("Patente:"));
     cbClavePedimento = lista("Cve_pedimento", {QStringLiteral("F4"), QStringLiteral("F5")});
     poner(0, QStringLiteral("Clave Pedimento:"), cbClavePedimento);
@@ -101,7 +60,7 @@ TfrmModCambioRegimen::TfrmModCambioRegimen(const EntornoPantalla &entorno, QWidg
     poner(2, QStringLiteral("T.C.:"), numero("tc"));
     poner(2, QStringLiteral("D.T.A.:"), lista("dta", {QStringLiteral("0.0000")}, true));
     ponerAlmacen(2, QStringLiteral("Division / Almacen Salida:"));
-    cerrarEncabezado();
+    cerrarEncabezado({botonDescargos(QStringLiteral("Imprimir Descargos"))});
 
     QGridLayout *montos = pagina(QStringLiteral("Montos"));
     for (const auto &[titulo, campo] : {std::pair{"Prevalidacion:", "prev"}, std::pair{"IVA PRE:", "IVA_PRE"},

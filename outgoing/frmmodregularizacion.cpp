@@ -15,58 +15,18 @@
 
 namespace wexa {
 
-namespace {
-
-QString encabezados(const char *condicion)
-{
-    return QStringLiteral("select s.* from salidas s where s.tipo_operacion = 'Regularizacion' and ")
-        + QString::fromLatin1(condicion) + QStringLiteral(" order by s.fecha desc, s.salidakey desc");
-}
-
-// The exports' customs offices without 121, 303 and 840, with 271.
-QStringList aduanas()
-{
-    QStringList l = EditorPedimentoSalida::Aduanas;
-    for (const char *c : {"121", "303", "840"})
-        l.removeAll(QString::fromLatin1(c));
-    l << QStringLiteral("271");
-    l.sort();
-    return l;
-}
-
-} // namespace
-
 const TextosPantalla TfrmModRegularizacion::Sql{{
     .unidad = QStringLiteral("frmModRegularizacion"),
     .clase = QStringLiteral("TfrmModRegularizacion"),
     .titulo = QStringLiteral("Regularizaciones"),
     .base = QStringLiteral("EditorSalidas"),
     .archivo = QStringLiteral(__FILE__),
-    .textos = {
-        {QStringLiteral("qFiltros"),
-         QStringLiteral("select distinct extract(year from fecha)::integer as yy, extract(month from fecha)::integer as mm"
-                        " from salidas where tipo_operacion = 'Regularizacion' and fecha is not null"
-                        " order by yy desc, mm desc")},
-        {QStringLiteral("Table1"), encabezados("s.fecha >= :desde and s.fecha < :hasta")},
-        {QStringLiteral("Table1.Buscar"),
-         encabezados("s.documento::text collate \"und-x-icu\" ilike dbo.patron_contiene(:texto)")},
-        {QStringLiteral("Table2"),
-         QStringLiteral("select * from psalidas where salidalink = :SalidaKey order by factura, clave, psalidakey")},
-        {QStringLiteral("QExport"),
-         QStringLiteral("select documento from salidas where documento = :documento and salidakey <> :SalidaKey")},
-        {QStringLiteral("Totales"),
-         QStringLiteral("select sum(val_pesos) as totpesos, sum(val_dolares) as totdlls, sum(montoigi::numeric) as totaligi,"
-                        " sum(montoiva::numeric) as totaliva, sum(montocc::numeric) as totalcc"
-                        " from psalidas where salidalink = :SalidaKey")},
-        {QStringLiteral("qAgentes"), QStringLiteral("select * from agentes order by patente")},
-        {QStringLiteral("qClientes"), QStringLiteral("select clave, nombre from clientes order by clave")},
-        {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
-        {QStringLiteral("qRectificados"),
-         QStringLiteral("select distinct documento from salidas where salidakey <> :SalidaKey"
-                        " and tipo_operacion = 'Regularizacion' order by documento")},
-        {QStringLiteral("qBloquear"), QStringLiteral("select dbo.bloquear_regularizaciones_descargadas()")},
-        {QStringLiteral("qDesbloquear"), QStringLiteral("select dbo.desbloquear_regularizaciones()")},
-    }}};
+    .textos = EditorPedimentoSalida::TextosFamilia(
+        {QStringLiteral("Regularizacion")},
+        QStringLiteral("select * from psalidas where salidalink = :SalidaKey order by factura, clave, psalidakey"),
+        QStringLiteral("select clave, nombre from clientes order by clave"),
+        {{QStringLiteral("qBloquear"), QStringLiteral("select dbo.bloquear_regularizaciones_descargadas()")},
+         {QStringLiteral("qDesbloquear"), QStringLiteral("select dbo.desbloquear_regularizaciones()")}})}};
 
 TfrmModRegularizacion::TfrmModRegularizacion(const EntornoPantalla &entorno, QWidget *owner)
     : EditorPedimentoSalida(entorno, Sql,
@@ -75,14 +35,14 @@ TfrmModRegularizacion::TfrmModRegularizacion(const EntornoPantalla &entorno, QWi
                              .titulo = QStringLiteral("Regularizaciones"),
                              .periodos = QStringLiteral("Regularizaciones"),
                              .altaParte = QStringLiteral("TAltaRapidaClientefrm"),
-                             .busquedas = {QStringLiteral("Pedimento:"), QStringLiteral("Aduana:"),
-                                           QStringLiteral("Patente Aduanal:"), QStringLiteral("Clave Documento:"),
-                                           QStringLiteral("Clave Cliente:")}},
+                             .busquedas = BusquedasPedimento},
                             owner)
 {
     primero_ = lista("Tipo_operacion", {QStringLiteral("Regularizacion")});
     poner(0, QStringLiteral("Tipo de Operacion:"), primero_);
-    poner(0, QStringLiteral("Aduana"), lista("Aduana", aduanas()));
+    poner(0, QStringLiteral("Aduana"),
+          lista("Aduana", OtrasAduanas({QStringLiteral("121"), QStringLiteral("303"), QStringLiteral("840")},
+                                       {QStringLiteral("271")})));
     ponerAgente(0, QStringLiteral("Patente:"));
     cbClavePedimento = lista("Cve_pedimento", {QStringLiteral("A3"), QStringLiteral("K1")});
     poner(0, QStringLiteral("Clave Pedimento:"), cbClavePedimento);
@@ -100,7 +60,7 @@ TfrmModRegularizacion::TfrmModRegularizacion(const EntornoPantalla &entorno, QWi
     poner(2, QStringLiteral("D.T.A.:"), lista("dta", {QStringLiteral("0.0000")}, true));
     ponerAlmacen(2, QStringLiteral("Division/Almacen Salida:"));
     poner(2, QStringLiteral("Observaciones:"), memo("Observaciones", 78));
-    cerrarEncabezado();
+    cerrarEncabezado({botonDescargos(QStringLiteral("Imprimir Descargos"))});
 
     QGridLayout *montos = pagina(QStringLiteral("Montos"));
     enPagina(montos, QStringLiteral("Prevalidacion:"), lista("prev", {QStringLiteral("0.00")}, true));

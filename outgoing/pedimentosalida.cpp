@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace wexa {
 
 const QStringList EditorPedimentoSalida::Aduanas = QStringLiteral(
@@ -27,11 +29,66 @@ const QStringList EditorPedimentoSalida::Aduanas = QStringLiteral(
     "372 375 376 380 390 400 401 402 420 430 440 441 460 470 471 472 480 481 482 500 501 510 520 521 530 531 532 533 "
     "640 641 642 650 670 671 730 731 732 733 750 751 752 800 810 840").split(QLatin1Char(' '));
 
+const QStringList EditorPedimentoSalida::BusquedasPedimento{
+    QStringLiteral("Pedimento:"), QStringLiteral("Aduana:"), QStringLiteral("Patente Aduanal:"),
+    QStringLiteral("Clave Documento:"), QStringLiteral("Clave Cliente:")};
+
+QStringList EditorPedimentoSalida::OtrasAduanas(const QStringList &sin, const QStringList &con)
+{
+    QStringList l = Aduanas;
+    for (const QString &a : sin)
+        l.removeAll(a);
+    l << con;
+    l.sort();
+    return l;
+}
+
 QStringList EditorPedimentoSalida::Paises()
 {
     QStringList l = TDetailImport::Paises;
     l.sort();
     return l;
+}
+
+QList<TextoSql> EditorPedimentoSalida::TextosFamilia(const QStringList &tipos, const QString &lineas, const QString &partes,
+                                                    const QList<TextoSql> &propios)
+{
+    // The family's kinds are the program's own constants.
+    const QString familia = QStringLiteral("tipo_operacion in ('") + tipos.join(QStringLiteral("', '")) + QStringLiteral("')");
+    auto encabezados = [&](const QString &condicion) {
+        return QStringLiteral("select s.* from salidas s where s.") + familia + QStringLiteral(" and ") + condicion
+            + QStringLiteral(" order by s.fecha desc, s.salidakey desc");
+    };
+    QList<TextoSql> textos{
+        {QStringLiteral("qFiltros"),
+         QStringLiteral("select distinct extract(year from fecha)::integer as yy, extract(month from fecha)::integer as mm"
+                        " from salidas where ")
+             + familia + QStringLiteral(" and fecha is not null order by yy desc, mm desc")},
+        {QStringLiteral("Table1"), encabezados(QStringLiteral("s.fecha >= :desde and s.fecha < :hasta"))},
+        {QStringLiteral("Table1.Buscar"),
+         encabezados(QStringLiteral("s.documento::text collate \"und-x-icu\" ilike dbo.patron_contiene(:texto)"))},
+        {QStringLiteral("Table2"), lineas},
+        {QStringLiteral("QExport"),
+         QStringLiteral("select documento from salidas where documento = :documento and salidakey <> :SalidaKey")},
+        {QStringLiteral("Totales"),
+         QStringLiteral("select sum(val_pesos) as totpesos, sum(val_dolares) as totdlls, sum(montoigi::numeric) as totaligi,"
+                        " sum(montoiva::numeric) as totaliva, sum(montocc::numeric) as totalcc"
+                        " from psalidas where salidalink = :SalidaKey")},
+        {QStringLiteral("qAgentes"), QStringLiteral("select * from agentes order by patente")},
+        {QStringLiteral("qClientes"), partes},
+        {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
+        {QStringLiteral("qRectificados"),
+         QStringLiteral("select distinct documento from salidas where salidakey <> :SalidaKey and ") + familia
+             + QStringLiteral(" order by documento")},
+    };
+    for (const TextoSql &t : propios) {
+        auto mismo = std::find_if(textos.begin(), textos.end(), [&](const TextoSql &x) { return x.nombre == t.nombre; });
+        if (mismo != textos.end())
+            *mismo = t;
+        else
+            textos << t;
+    }
+    return textos;
 }
 
 EditorPedimentoSalida::EditorPedimentoSalida(const EntornoPantalla &entorno, const TextosPantalla &sql,
@@ -67,6 +124,11 @@ EditorPedimentoSalida::EditorPedimentoSalida(const EntornoPantalla &entorno, con
     FlatComboBox1->setCurrentIndex(0);
     declararBusqueda(QString(), QStringLiteral("Table1.Buscar"));
 
+    mnuActualizar->setShortcut(QKeySequence(Qt::Key_F5));
+    for (const char *c : {"totpesos", "totdlls"})
+        Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    if (!d.navegadorPartidas)
+        return;
     navEncabezado->setButtonVisible(DBNavigator::Post, false);
     DBNavigator1->setButtonVisible(DBNavigator::Refresh, false);
     // The navigator's insert keeps the blocked rule of "Agregar"; its delete is the line's
@@ -75,9 +137,6 @@ EditorPedimentoSalida::EditorPedimentoSalida(const EntornoPantalla &entorno, con
         antesDeCambiarPartidas();
         lineas->insert();
     });
-    mnuActualizar->setShortcut(QKeySequence(Qt::Key_F5));
-    for (const char *c : {"totpesos", "totdlls"})
-        Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
     // The list shows what the deleted line leaves of its document.
     lineas->afterDelete.add([this](Dataset &) {
         if (Table1->isActive())
@@ -210,23 +269,34 @@ void EditorPedimentoSalida::ponerParte(int columna, const QString &titulo)
     poner(columna, titulo, lcCliente, btnAltaCliente);
 }
 
-void EditorPedimentoSalida::ponerAlmacen(int columna, const QString &titulo)
+DBLookupComboBox *EditorPedimentoSalida::ponerAlmacen(int columna, const QString &titulo)
 {
     auto *almacen = enlazado(new DBLookupComboBox, DataSource1, "Almacenkey");
     almacen->setListSource(dsAlmacen_, QStringLiteral("almacenkey"), QStringLiteral("almacen"),
                            QStringLiteral("almacen;descripcion"));
     poner(columna, titulo, almacen);
+    return almacen;
 }
 
-void EditorPedimentoSalida::ponerFactor(int columna, const QString &titulo)
+DBNumericEdit *EditorPedimentoSalida::ponerFactor(int columna, const QString &titulo)
 {
-    auto *factor = botonJunto(QStringLiteral("..."));
-    factor->setObjectName(QStringLiteral("btnFactorME"));
-    alPulsar(factor, [this] { factorMonedaExtranjera(); });
-    poner(columna, titulo, numero("FactorME"), factor);
+    auto *boton = botonJunto(QStringLiteral("..."));
+    boton->setObjectName(QStringLiteral("btnFactorME"));
+    alPulsar(boton, [this] { factorMonedaExtranjera(); });
+    DBNumericEdit *factor = numero("FactorME");
+    poner(columna, titulo, factor, boton);
+    return factor;
 }
 
-void EditorPedimentoSalida::cerrarEncabezado()
+QPushButton *EditorPedimentoSalida::botonDescargos(const QString &texto)
+{
+    btnDescargos = new QPushButton(texto, areaEncabezado);
+    btnDescargos->setObjectName(QStringLiteral("btnDescargos"));
+    alPulsar(btnDescargos, [this] { informeDescarga(); });
+    return btnDescargos;
+}
+
+void EditorPedimentoSalida::cerrarEncabezado(const QList<QPushButton *> &botones)
 {
     auto *totales = new QGroupBox(QStringLiteral("Totales."), areaEncabezado);
     auto *lt = new QHBoxLayout(totales);
@@ -238,12 +308,15 @@ void EditorPedimentoSalida::cerrarEncabezado()
         lt->addWidget(new QLabel(QString::fromLatin1(titulo), totales));
         lt->addWidget(e);
     }
-    btnDescargos = new QPushButton(QStringLiteral("Imprimir Descargos"), areaEncabezado);
-    btnDescargos->setObjectName(QStringLiteral("btnDescargos"));
-    alPulsar(btnDescargos, [this] { informeDescarga(); });
+    auto *fila = new QHBoxLayout;
+    for (QPushButton *b : botones) {
+        b->setParent(areaEncabezado);
+        fila->addWidget(b);
+    }
+    fila->addStretch();
     const int abajo = qMax(filas_[0], qMax(filas_[1], filas_[2]));
     rejilla_->addWidget(totales, abajo, 0, 1, 5);
-    rejilla_->addWidget(btnDescargos, abajo, 5, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    rejilla_->addLayout(fila, abajo, 5, 1, 4);
     rejilla_->setColumnStretch(9, 1);
 }
 

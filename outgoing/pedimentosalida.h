@@ -1,17 +1,19 @@
 #pragma once
 
-// The outgoing declarations captured field by field like the exports, with their lines edited in
-// a line dialog: the changes of regime and the regularisations. What they share:
+// The outgoing declarations captured field by field, with their lines edited in a line dialog:
+// the exports, the changes of regime and the regularisations. What they share:
 //  - the lists of brokers, parties (customers or suppliers, by the screen's "qClientes"),
 //    warehouses and the other numbers of the family ("qRectificados", reread for every header);
-//  - the builders of the header's fields (three columns on areaEncabezado, the totals and
-//    "Imprimir Descargos" under them) and of the pages under it;
+//  - the builders of the header's fields (three columns on areaEncabezado, the totals and the
+//    screen's buttons under them) and of the pages under it;
 //  - the complements of the document ("Complementos usuario");
 //  - the search over the document number under every kind of the list; "*" leaves the list;
-//  - the lines' navigator, whose insert refuses a blocked document as "Agregar" does, and the
-//    header list read again after a line is deleted.
+//  - where the lines' navigator edits lines itself (changes of regime, regularisations): its
+//    insert refuses a blocked document as "Agregar" does, the header list is read again after a
+//    line is deleted, and the headers' navigator has no post.
 
 #include "outgoing/editorsalidas.h"
+#include "schema/textossql.h"
 
 #include <QHash>
 #include <QStringList>
@@ -32,10 +34,19 @@ class DBNumericEdit;
 class EditorPedimentoSalida : public EditorSalidas {
     Q_OBJECT
 public:
-    // The customs offices of the exports.
+    // The customs offices of the exports; another family's: those without `sin`, with `con`,
+    // sorted.
     static const QStringList Aduanas;
+    static QStringList OtrasAduanas(const QStringList &sin, const QStringList &con);
+    // The kinds of the declarations' search list, every one of them on the number.
+    static const QStringList BusquedasPedimento;
     // The country codes, sorted.
     static QStringList Paises();
+    // The texts of a family (its kinds of Tipo_operacion): its periods, its headers by period
+    // and by number, the duplicate number, the totals and the lists; the lines' text and the
+    // parties' list are the screen's, and its own texts follow (or replace those of their name).
+    static QList<TextoSql> TextosFamilia(const QStringList &tipos, const QString &lineas, const QString &partes,
+                                         const QList<TextoSql> &propios = {});
 
     Dataset *qAgentes;
     Dataset *qClientes;
@@ -46,7 +57,7 @@ public:
     DBLookupComboBox *lcCliente = nullptr;
     QPushButton *btnAltaAgente = nullptr;
     QPushButton *btnAltaCliente = nullptr;
-    QPushButton *btnDescargos = nullptr;      // "Imprimir Descargos"
+    QPushButton *btnDescargos = nullptr;      // the discharge report
     QPushButton *btnComplementos = nullptr;   // "Complementos usuario"
 
     // "Complementos usuario": the complements of the document on screen.
@@ -60,6 +71,7 @@ protected:
         QString periodos;        // the caption over the periods
         QString altaParte;       // the quick add beside the party
         QStringList busquedas;   // the kinds of the search list (all search the number)
+        bool navegadorPartidas = true;   // the lines' navigator inserts, edits and deletes
     };
     EditorPedimentoSalida(const EntornoPantalla &entorno, const TextosPantalla &sql, const Descripcion &d,
                           QWidget *owner = nullptr);
@@ -77,10 +89,12 @@ protected:
     // factor with their buttons.
     void ponerAgente(int columna, const QString &titulo);
     void ponerParte(int columna, const QString &titulo);
-    void ponerAlmacen(int columna, const QString &titulo);
-    void ponerFactor(int columna, const QString &titulo);
-    // The totals and "Imprimir Descargos", under the fields.
-    void cerrarEncabezado();
+    DBLookupComboBox *ponerAlmacen(int columna, const QString &titulo);
+    DBNumericEdit *ponerFactor(int columna, const QString &titulo);
+    // The discharge report's button ("Imprimir Descargos", "Informe de descarga").
+    QPushButton *botonDescargos(const QString &texto);
+    // The totals and the screen's buttons, under the fields.
+    void cerrarEncabezado(const QList<QPushButton *> &botones);
 
     // A page under the header, and a field on it.
     QGridLayout *pagina(const QString &titulo);
