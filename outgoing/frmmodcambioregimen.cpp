@@ -69,7 +69,7 @@ TfrmModCambioRegimen::TfrmModCambioRegimen(const EntornoPantalla &entorno, QWidg
                                         std::pair{"IGIE:", "IGIE"}})
         enPagina(montos, QString::fromLatin1(titulo), numero(campo));
     paginaRectificaciones();
-    enPagina(pagina(QStringLiteral("Observaciones")), QStringLiteral("Observaciones:"), memo("Observaciones", 78));
+    enPagina(pagina(QStringLiteral("Observaciones")), QStringLiteral("Observaciones:"), memo("Observaciones", 178));
     enPagina(pagina(QStringLiteral("Aplicar a")), QStringLiteral("Aplica a:"),
              lista("TipoDescarga", {QStringLiteral("DESP"), QStringLiteral("CTMAPAA")}, true));
     QGridLayout *extras = pagina(QStringLiteral("Extras"));
