@@ -7,6 +7,7 @@
 #include "app/widgets/dbnavigator.h"
 #include "catalogs/altarapida.h"
 #include "catalogs/registro.h"
+#include "discharges/informedescargos1.h"
 #include "outgoing/detailexportct.h"
 #include "outgoing/frmmodconstanciastransferencia.h"
 #include "outgoing/registro.h"
@@ -109,13 +110,16 @@ TEST_F(Constancias, ACertificateCapturedWithItsLinesRenumberedSearchedBlockedAnd
     mensajes.clear();
     EXPECT_EQ(f->Table1->state(), DatasetState::Insert);
     Escribir(f->edDocumento, QStringLiteral("CTM-100"));
+    f->edFechaDescarga->setDate(QDate(2024, 6, 30));
+    f->findChild<DBMemo *>(QStringLiteral("pedimentos"))->setPlainText(QStringLiteral("240-3456-4001\n240-3456-4002"));
     f->BitBtn1->click();
     ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     EXPECT_EQ(e->filas(QStringLiteral(
                   "select rtrim(tipo_operacion), rtrim(aduana), rtrim(agente), rtrim(cve_pedimento), rtrim(pais),"
-                  " rtrim(origen), tc, bloqueado, factorme, almacenkey, rtrim(cve_cliente), usuario is null"
+                  " rtrim(origen), tc, bloqueado, factorme, almacenkey, rtrim(cve_cliente), usuario is null,"
+                  " fechadescarga::date, translate(pedimentos::text collate \"C\", chr(10), ' ')"
                   " from salidas where documento = 'CTM-100'")),
-              QStringLiteral("Const Transferencia|-|-|CT|-|-|1|0|1|0|CLI-1|true"));
+              QStringLiteral("Const Transferencia|-|-|CT|-|-|1|0|1|0|CLI-1|true|2024-06-30|240-3456-4001 240-3456-4002"));
     EXPECT_EQ(f->qFiltros->recordCount(), 2);
     const qint64 ct = f->Table1->field(QStringLiteral("SalidaKey")).asLargeInt();
     const QString numeros =
@@ -189,6 +193,10 @@ TEST_F(Constancias, ACertificateCapturedWithItsLinesRenumberedSearchedBlockedAnd
               QStringLiteral("CTM-101 2024-06-05"));
     f->PageControl1->setCurrentWidget(f->tabDatos);
     wexa::test::Capturar(f->window(), QStringLiteral("constancias-datos"));
+    ConDialogo<TfrmInformeDescargos1>([f] { f->btnDescargos->click(); }, [](TfrmInformeDescargos1 *r) {
+        EXPECT_EQ(r->Edit1->text(), QStringLiteral("CTM-101"));
+        r->reject();
+    });
 
     // The search: "*" changes nothing; otherwise the three types of any month, not the export.
     f->Edit971->setText(QStringLiteral("*"));
