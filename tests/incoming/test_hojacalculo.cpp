@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -97,6 +98,11 @@ protected:
         ASSERT_EQ(f->Table1->field(QStringLiteral("Numero_ped")).asString().trimmed(), kPedimento);
         QPushButton *b = f->findChild<QPushButton *>(texto);
         ASSERT_NE(b, nullptr) << texto.toStdString();
+        // The pages that hold the button in view, as the user opens them.
+        for (QWidget *w = b; w && w->parentWidget(); w = w->parentWidget())
+            if (auto *pagina = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()))
+                pagina->setCurrentWidget(w);
+        wexa::test::Capturar(f, QStringLiteral("importacion_extras"));
         b->click();
     }
     // The words of a printed line, whatever the blanks between them.
