@@ -106,17 +106,17 @@ TfrmModDesperdicio::TfrmModDesperdicio(const EntornoPantalla &entorno, QWidget *
     FlatComboBox1->setCurrentIndex(0);
     declararBusqueda(QString(), QStringLiteral("Table1.Buscar"));
 
-    auto col = [](const char *campo, const char *titulo, const char *formato = nullptr) {
+    auto col = [](const char *campo, const char *titulo, int ancho, const char *formato = nullptr) {
         GridColumn c{QString::fromLatin1(campo), QString::fromLatin1(titulo)};
-        c.width = qMax(80, int(qstrlen(titulo)) * 8);
+        c.width = ancho;
         if (formato)
             c.displayFormat = QString::fromLatin1(formato);
         return c;
     };
-    columnasBuscar({col("Documento", "Documento", nullptr), col("Cve_pedimento", "Tipo"),
-                    col("Fecha", "Fecha", "dd/mm/yyyy")});
-    columnasPartidas({col("partida", "Linea"), col("Clave", "Clave"), col("Descripcion", "Descripcion"),
-                      col("Fraccion", "Fraccion"), col("Cantidad", "Cantidad"), col("Unidad", "Unidad")});
+    columnasBuscar({col("Documento", "Documento", 160), col("Cve_pedimento", "Tipo", 80),
+                    col("Fecha", "Fecha", 100, "dd/mm/yyyy")});
+    columnasPartidas({col("partida", "Linea", 60), col("Clave", "Clave", 110), col("Descripcion", "Descripcion", 240),
+                      col("Fraccion", "Fraccion", 90), col("Cantidad", "Cantidad", 90), col("Unidad", "Unidad", 70)});
     DBGridlist->setFooterVisible(false);
     navEncabezado->setButtonVisible(DBNavigator::Post, false);
     mnuActualizar->setShortcut(QKeySequence(Qt::Key_F5));
@@ -144,12 +144,13 @@ void TfrmModDesperdicio::construirEncabezado()
     auto *rejilla = new QGridLayout(areaEncabezado);
     rejilla->setContentsMargins(0, 0, 0, 0);
     int fila[2] = {0, 0};
-    auto poner = [&](int col, const QString &titulo, QWidget *control) {
-        const int r = fila[col]++;
+    auto poner = [&](int col, const QString &titulo, QWidget *control, int alto = 1) {
+        const int r = fila[col];
+        fila[col] += alto;
         control->setParent(areaEncabezado);
         control->setMinimumWidth(160);
-        rejilla->addWidget(new QLabel(titulo, areaEncabezado), r, col * 2);
-        rejilla->addWidget(control, r, col * 2 + 1);
+        rejilla->addWidget(new QLabel(titulo, areaEncabezado), r, col * 2, alto > 1 ? Qt::AlignTop : Qt::Alignment());
+        rejilla->addWidget(control, r, col * 2 + 1, alto, 1);
     };
     auto enlazar = [this](auto *c, const char *campo) {
         c->setDataSource(DataSource1);
@@ -174,7 +175,7 @@ void TfrmModDesperdicio::construirEncabezado()
     poner(1, QStringLiteral("Aplica a:"), enlazar(lista({QStringLiteral("DESP")}, true), "TipoDescarga"));
     auto *observaciones = enlazar(new DBMemo, "Observaciones");
     observaciones->setMaximumHeight(60);
-    poner(1, QStringLiteral("Observaciones:"), observaciones);
+    poner(1, QStringLiteral("Observaciones:"), observaciones, 2);
 
     // The lines' navigator: its insert opens the line dialog on the new line.
     navPartidas = new DBNavigator(areaEncabezado);

@@ -55,6 +55,7 @@ protected:
             Salir(d->edClave);
             if (bloquear)
                 d->chkBloqueado->click();
+            wexa::test::Capturar(d, QStringLiteral("desperdicio-partida"));
             d->Aceptar->click();
         });
     }
