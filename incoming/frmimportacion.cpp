@@ -15,6 +15,7 @@
 #include "incoming/detailimport.h"
 #include "incoming/frmfactores.h"
 #include "incoming/frmverglosa.h"
+#include "incoming/hojacalculo.h"
 #include "incoming/vigia.h"
 #include "app/printing/engine.h"
 #include "schema/textossql.h"
@@ -234,7 +235,9 @@ void TfrmImportacion::construirPestanas()
                    {"Imprimir descargos", &TfrmImportacion::imprimirDescargos},
                    {"Ver Glosa", &TfrmImportacion::verGlosa},
                    {"Carga Archivos M", &TfrmImportacion::cargaArchivosM},
-                   {"Desensamble por estructura", &TfrmImportacion::desensamblePorEstructura}};
+                   {"Desensamble por estructura", &TfrmImportacion::desensamblePorEstructura},
+                   {"Hoja de Calculo", &TfrmImportacion::hojaCalculo},
+                   {"Anexo", &TfrmImportacion::anexoHojaCalculo}};
     int n = 0;
     for (const auto &b : botones) {
         auto *boton = new QPushButton(QString::fromLatin1(b.texto));
@@ -404,6 +407,18 @@ void TfrmImportacion::desensamblePorEstructura()
     d.mostrar();
     lineas->checkBrowseMode();
     lineas->refresh();
+}
+
+void TfrmImportacion::hojaCalculo()
+{
+    ImprimirHojaCalculo(entorno(), HojaCalculo::Hoja,
+                        {Table1->field(QStringLiteral("Numero_ped")).asString(), Table1->field(QStringLiteral("Fecha")).asDate(),
+                         Table1->field(QStringLiteral("Patente")).asString()});
+}
+
+void TfrmImportacion::anexoHojaCalculo()
+{
+    ImprimirHojaCalculo(entorno(), HojaCalculo::Anexo, {Table1->field(QStringLiteral("Numero_ped")).asString(), {}, {}});
 }
 
 void TfrmImportacion::mostrarDesensamble(bool on)

@@ -36,6 +36,8 @@ public:
     void cargaArchivosM();
     void importarFacturaCove();
     void desensamblePorEstructura();
+    void hojaCalculo();
+    void anexoHojaCalculo();
     void crearEstructuras();
     void mostrarDesensamble(bool on);
 

@@ -106,7 +106,7 @@ void DialogoSalida::calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolare
     fila(g, QStringLiteral("Valor Moneda Extranjera:"), me, bME);
 }
 
-void DialogoSalida::lote(int columna)
+void DialogoSalida::lote(int columna, bool conAlmacen)
 {
     QGridLayout *g = grupo(QStringLiteral("Lote"), columna);
     // A double click on the group picks the item from the catalogue of exported products.
@@ -117,11 +117,25 @@ void DialogoSalida::lote(int columna)
         return true;
     });
     fila(g, QString(), enlazar(new DBEdit, QStringLiteral("corte")));
-    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
-    almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-    fila(g, QStringLiteral("Almacen:"), almacen);
+    if (conAlmacen) {
+        auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
+        almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
+        fila(g, QStringLiteral("Almacen:"), almacen);
+    }
     QGridLayout *obs = grupo(QStringLiteral("Observaciones"), columna);
     fila(obs, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+}
+
+void DialogoSalida::buscarAlTeclear(DBEdit *caja)
+{
+    connect(caja, &QLineEdit::textEdited, this, [this, caja](const QString &texto) {
+        accion([&] {
+            if (!linea().isEditing() || buscando_)
+                return;
+            linea().field(caja->objectName()).setValue(texto);
+            buscarProducto(false);
+        });
+    });
 }
 
 void DialogoSalida::elegirDelCatalogo()
@@ -182,7 +196,7 @@ void DialogoSalida::buscarEnCatalogo()
     poner({QStringLiteral("Fraccion")}, valor("fraccion"));
 }
 
-void DialogoSalida::nuevoProducto()
+void DialogoSalida::nuevoProducto(bool conNico)
 {
     Dataset &l = linea();
     if (!l.isEditing())
@@ -196,7 +210,7 @@ void DialogoSalida::nuevoProducto()
         return;
     }
     poner({QStringLiteral("Clave")}, alta.texto(QStringLiteral("cxDBTextEdit1")));
-    buscarProducto(true);
+    buscarProducto(conNico);
 }
 
 TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
@@ -214,14 +228,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     alPulsar(btnF2, [this] { buscarProducto(true); });
     fila(g0, QStringLiteral("Clave"), edClave, btnF2);
     // A key typed while the line is edited is looked up at once.
-    connect(edClave, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        accion([&] {
-            if (!linea().isEditing() || buscando_)
-                return;
-            linea().field(QStringLiteral("Clave")).setValue(texto);
-            buscarProducto(false);
-        });
-    });
+    buscarAlTeclear(edClave);
     auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
     descripcion->setReadOnly(true);
     fila(g0, QStringLiteral("Descripcion"), descripcion);
@@ -230,7 +237,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
     calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
     fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
@@ -252,7 +259,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     auto *cantidadPed = enlazar(new DBNumericEdit, QStringLiteral("CantidadPedimento"));
     fila(g1, QStringLiteral("Cantidad Pedimento"), cantidadPed);
     auto *unidadPed = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadPedimento"));
-    unidadPed->setEnabled(false);
+    unidadPed->setReadOnly(true);
     fila(g1, QStringLiteral("Unidad Pedimento"), unidadPed);
     chkBloqueado = enlazar(new DBCheckBox, QStringLiteral("bloqueado"));
     chkBloqueado->setText(QStringLiteral("Bloquear descarga"));
@@ -329,7 +336,7 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
     calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
     fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
@@ -483,7 +490,7 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
     teclasUnidad(edCantidad, QStringLiteral("YL"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
 
     auto *status = listaFija({QStringLiteral("OK"), QStringLiteral("SCRAP")});
@@ -498,14 +505,7 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
     }
     // The product is looked up on every change of the key and of these boxes.
     for (DBEdit *e : conBusqueda)
-        connect(e, &QLineEdit::textEdited, this, [this, e](const QString &texto) {
-            accion([&] {
-                if (!linea().isEditing() || buscando_)
-                    return;
-                linea().field(e->objectName()).setValue(texto);
-                buscarProducto(false);
-            });
-        });
+        buscarAlTeclear(e);
 
     // The value grid: dollars and pesos of the raw materials, the added value and the total.
     valores->addWidget(new QLabel(QStringLiteral("DOLARES")), 0, 1);

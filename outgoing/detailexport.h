@@ -32,7 +32,7 @@ public:
     // "Buscar producto": the product search; its product is taken when the user chooses one.
     void buscarEnCatalogo();
     // "Nuevo producto": the quick add; its key goes into the line and is looked up.
-    void nuevoProducto();
+    void nuevoProducto(bool conNico = true);
     // Double click on "Lote": the item chosen in the catalogue of exported products.
     void elegirDelCatalogo();
 
@@ -43,8 +43,10 @@ protected:
     // The "..." / "=" buttons of pesos, dollars and the invoice currency, on their rows.
     void calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
                       QPushButton *&bDolares, QPushButton *&bME);
-    // The groups "Lote" (batch and warehouse) and "Observaciones", in a column.
-    void lote(int columna);
+    // The groups "Lote" (batch, and the warehouse when asked) and "Observaciones", in a column.
+    void lote(int columna, bool conAlmacen = true);
+    // Every change typed in the box, while the line is edited, looks the line's product up.
+    void buscarAlTeclear(DBEdit *caja);
     void manoDeObra();
     void alMostrar() override;
 

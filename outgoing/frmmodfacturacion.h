@@ -5,7 +5,7 @@
 // invoice or as a delivery note. The invoicing module's transfer documents 'T' and 'R' are
 // listed with the invoices of their month.
 
-#include "outgoing/editorsalidas.h"
+#include "outgoing/editorfacturacion.h"
 
 class QPushButton;
 
@@ -13,7 +13,7 @@ namespace wexa {
 
 class ReportDataScope;
 
-class TfrmModFacturacion : public EditorSalidas {
+class TfrmModFacturacion : public EditorFacturacion {
     Q_OBJECT
 public:
     explicit TfrmModFacturacion(const EntornoPantalla &entorno, QWidget *owner = nullptr);
@@ -22,8 +22,6 @@ public:
     static const TextosPantalla Sql;
 
     Dataset *qAgentes;
-    Dataset *qClientes;
-    Dataset *qAlmacen;
     QPushButton *btnFactura;     // "Factura"
     QPushButton *btnRemision;    // "Remision"
 
@@ -33,9 +31,6 @@ public:
 
 protected:
     void valoresEncabezado(Dataset &ds) override;
-    void valoresPartida(Dataset &l) override;
-    void antesDeGuardarEncabezado(Dataset &ds) override;
-    bool aceptaBusqueda(const QString &texto) const override;
     void alMostrar() override;
     QWidget *primerControl() override;
     DialogoPartida *crearDialogoPartida() override;

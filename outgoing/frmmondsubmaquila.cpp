@@ -254,7 +254,7 @@ Tfrmdetallsubmaquila::Tfrmdetallsubmaquila(const EntornoPantalla &entorno, DataS
     unidades.removeAll(QStringLiteral("BOTELLA"));
     auto *unidad = enlazar(new DBComboBox, QStringLiteral("Unidad"));
     unidad->addItems(unidades);
-    unidad->setEnabled(false);
+    unidad->setReadOnly(true);
     fila(g, QStringLiteral("Unidad"), unidad);
     fila(g, QStringLiteral("Linea:"), enlazar(new DBNumericEdit, QStringLiteral("partida")));
     fila(grupo(QStringLiteral("Observaciones"), 0), QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));

@@ -2,6 +2,7 @@
 
 #include "app/shell/screenregistry.h"
 #include "outgoing/frmmodcambioregimen.h"
+#include "outgoing/frmmodconstanciastransferencia.h"
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodfacturacion.h"
 #include "outgoing/frmmodcomplementarios.h"
@@ -19,6 +20,7 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<wexa::TfrmModFacturacion>(QStringLiteral("TfrmModFacturacion"));
     RegistrarPantalla<wexa::TfrmModCambioRegimen>(QStringLiteral("TfrmModCambioRegimen"));
     RegistrarPantalla<wexa::TfrmModRegularizacion>(QStringLiteral("TfrmModRegularizacion"));
+    RegistrarPantalla<wexa::TfrmModConstanciasTransferencia>(QStringLiteral("TfrmModConstanciasTransferencia"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
     RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));

@@ -628,6 +628,9 @@ void Generador::trazarTexto(const TextosPantalla &p, const TextoSql &t, QStringL
         return;
     }
     ejecutar(db_, QStringLiteral("savepoint texto"));
+    // Undone with the savepoint, on either way out.
+    if (t.enVucem)
+        ejecutar(db_, QStringLiteral("set search_path = vucem, dbo, public"));
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("create function pg_temp.wexa_texto_pantalla() returns void language sql begin atomic ")
                 + sql + QStringLiteral("; end"))) {

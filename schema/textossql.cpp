@@ -25,6 +25,15 @@ TextoSql TextoSql::dinamico(const QString &nombre, const QString &motivo)
     return t;
 }
 
+TextoSql TextoSql::vucem(const QString &nombre, const QString &sql)
+{
+    TextoSql t;
+    t.nombre = nombre;
+    t.sql = sql;
+    t.enVucem = true;
+    return t;
+}
+
 TextosPantalla::TextosPantalla(Datos datos)
     : datos_(std::move(datos))
 {

@@ -25,6 +25,8 @@
 // build. A text that is put together at run time is declared with TextoSql::dinamico: it is not
 // traced and the catalogue lists it for review. The library that holds the screen is built with
 // wexa_library(... PANTALLAS), which is all that is needed for it to reach the catalogue.
+// A text that runs on the VUCEM connection is declared with TextoSql::vucem: it is traced with the
+// design's vucem schema first on the search path, as that connection has the company's one.
 // Base forms declare their own TextosPantalla; a screen names its base in `base`.
 
 #include <QList>
@@ -37,8 +39,11 @@ struct TextoSql {
     QString sql;             // the text as the screen runs it; empty for a dynamic one
     QString motivo;          // why a dynamic text cannot be traced
     bool esDinamico = false;
+    bool enVucem = false;    // runs on the VUCEM connection (MSConnection3), whose schema comes first
 
     static TextoSql dinamico(const QString &nombre, const QString &motivo);
+    // A text of the VUCEM data: traced against the design's vucem schema ahead of dbo.
+    static TextoSql vucem(const QString &nombre, const QString &sql);
 };
 
 class TextosPantalla {

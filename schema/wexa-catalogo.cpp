@@ -74,7 +74,7 @@ public:
         if (f.open(QIODevice::ReadOnly))
             p.user = QString::fromUtf8(f.readAll()).trimmed();
         p.database = base;
-        p.searchPath = QStringLiteral("dbo, public");
+        p.searchPath = {QStringLiteral("dbo"), QStringLiteral("public")};
         p.applicationName = QStringLiteral("wexa-catalogo");
         return p;
     }

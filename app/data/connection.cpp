@@ -11,15 +11,6 @@ namespace wexa {
 
 namespace {
 
-QString connectOptions(const ConnectionParams &p)
-{
-    // Options are key=value pairs that QPSQL hands to libpq; the values are ours, not the user's.
-    QStringList options;
-    if (!p.applicationName.isEmpty())
-        options << QStringLiteral("application_name=%1").arg(p.applicationName);
-    return options.join(QLatin1Char(';'));
-}
-
 void applyParams(QSqlDatabase &db, const ConnectionParams &p)
 {
     db.setHostName(p.host);
@@ -27,7 +18,8 @@ void applyParams(QSqlDatabase &db, const ConnectionParams &p)
     db.setDatabaseName(p.database);
     db.setUserName(p.user);
     db.setPassword(p.password);
-    db.setConnectOptions(connectOptions(p));
+    // Each parameter on its own: no option string that a value holding ";" could extend.
+    db.setConnectOptions(QString());
 }
 
 void afterOpen(QSqlDatabase &db, const ConnectionParams &p)
@@ -36,9 +28,15 @@ void afterOpen(QSqlDatabase &db, const ConnectionParams &p)
     if (!p.searchPath.isEmpty()) {
         // The search path is a fixed list of identifiers, quoted one by one.
         QStringList parts;
-        for (const QString &s : p.searchPath.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            parts << quoteIdentifier(s.trimmed());
+        for (const QString &s : p.searchPath)
+            parts << quoteIdentifier(s);
         if (!q.exec(QStringLiteral("set search_path to ") + parts.join(QStringLiteral(", "))))
+            throw Error::deSql(q.lastError());
+    }
+    if (!p.applicationName.isEmpty()) {
+        q.prepare(QStringLiteral("select set_config('application_name', :nombre, false)"));
+        q.bindValue(QStringLiteral(":nombre"), p.applicationName);
+        if (!q.exec())
             throw Error::deSql(q.lastError());
     }
     if (!q.exec(QStringLiteral("set datestyle to iso, ymd")))

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace wexa {
 
@@ -13,7 +14,8 @@ struct ConnectionParams {
     QString database;
     QString user;         // empty: the operating-system user (peer authentication)
     QString password;
-    QString searchPath = QStringLiteral("dbo, public");
+    // Schemas in order, each one identifier (a name from a setting stays one schema whatever it holds).
+    QStringList searchPath{QStringLiteral("dbo"), QStringLiteral("public")};
     QString applicationName = QStringLiteral("wexa");
 };
 

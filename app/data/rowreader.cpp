@@ -10,11 +10,23 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 
 namespace wexa {
 
 namespace {
+
+// Every timestamp read is a local date and time, converted by mktime. Without TZ, glibc looks
+// at /etc/localtime again (a stat) at every conversion, which costs more than the rest of the
+// row; naming that same file once makes it read once. Set before main, while one thread runs.
+[[maybe_unused]] const bool zonaHorariaFija = [] {
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+    return true;
+}();
 
 std::atomic<int> cursorCounter{0};
 

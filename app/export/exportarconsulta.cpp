@@ -9,11 +9,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace wexa {
@@ -154,89 +149,24 @@ qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const 
     TWexaLibroExcel libro(archivo, titulos, encabezadoEmpresa);
     const size_t columnas = indices.size();
 
-    // Reading the rows and writing the workbook overlap: this thread reads (the connection
-    // belongs to it), a second one writes blocks of rows as they come.
-    constexpr size_t FilasPorBloque = 2048;
-    constexpr size_t BloquesEnEspera = 8;
-    struct Cola {
-        std::mutex m;
-        std::condition_variable cambio;
-        std::deque<std::vector<QVariant>> bloques;
-        bool fin = false;
-        bool parar = false;
-        std::exception_ptr error;
-    } cola;
-
-    std::thread escritor([&] {
-        try {
-            for (;;) {
-                std::vector<QVariant> bloque;
-                {
-                    std::unique_lock l(cola.m);
-                    cola.cambio.wait(l, [&] { return !cola.bloques.empty() || cola.fin || cola.parar; });
-                    if (cola.parar || cola.bloques.empty())
-                        return;
-                    bloque = std::move(cola.bloques.front());
-                    cola.bloques.pop_front();
-                }
-                cola.cambio.notify_all();
-                for (size_t k = 0; k + columnas <= bloque.size(); k += columnas)
-                    libro.Agregar(std::span<const QVariant>(bloque.data() + k, columnas));
-            }
-        } catch (...) {
-            std::lock_guard l(cola.m);
-            cola.error = std::current_exception();
-            cola.parar = true;
-            cola.cambio.notify_all();
-        }
-    });
-    const auto entregar = [&](std::vector<QVariant> &&bloque, bool ultimo) {
-        std::unique_lock l(cola.m);
-        cola.cambio.wait(l, [&] { return cola.bloques.size() < BloquesEnEspera || cola.parar; });
-        if (!bloque.empty())
-            cola.bloques.push_back(std::move(bloque));
-        cola.fin = ultimo;
-        cola.cambio.notify_all();
-        return !cola.parar;
-    };
-
+    // This thread reads (the connection belongs to it); the workbook turns the rows into XML
+    // and compresses them on threads of its own.
     qint64 filas = 0;
-    std::exception_ptr errorLectura;
-    try {
-        std::vector<QVariant> bloque;
-        bloque.reserve(FilasPorBloque * columnas);
-        bool seguir = true;
-        while (seguir && fuente.siguiente()) {
-            for (size_t k = 0; k < columnas; ++k) {
-                QVariant v = fuente.valor(indices[k]);
-                if (!v.isNull()) {
-                    if (tipos[k] == TipoColumnaExportacion::Memo && v.typeId() != QMetaType::QString)
-                        v = v.toString();
-                    else if (tipos[k] == TipoColumnaExportacion::Entero64 && v.typeId() != QMetaType::LongLong)
-                        v = v.toLongLong();
-                }
-                bloque.push_back(std::move(v));
+    std::vector<QVariant> fila(columnas);
+    while (fuente.siguiente()) {
+        for (size_t k = 0; k < columnas; ++k) {
+            QVariant v = fuente.valor(indices[k]);
+            if (!v.isNull()) {
+                if (tipos[k] == TipoColumnaExportacion::Memo && v.typeId() != QMetaType::QString)
+                    v = v.toString();
+                else if (tipos[k] == TipoColumnaExportacion::Entero64 && v.typeId() != QMetaType::LongLong)
+                    v = v.toLongLong();
             }
-            ++filas;
-            if (bloque.size() >= FilasPorBloque * columnas) {
-                seguir = entregar(std::move(bloque), false);
-                bloque = {};
-                bloque.reserve(FilasPorBloque * columnas);
-            }
+            fila[k] = std::move(v);
         }
-        if (seguir)
-            entregar(std::move(bloque), true);
-    } catch (...) {
-        errorLectura = std::current_exception();
-        std::lock_guard l(cola.m);
-        cola.parar = true;
-        cola.cambio.notify_all();
+        libro.Agregar(fila);
+        ++filas;
     }
-    escritor.join();
-    if (errorLectura)
-        std::rethrow_exception(errorLectura);
-    if (cola.error)
-        std::rethrow_exception(cola.error);
     libro.Guardar();
     return filas;
 }

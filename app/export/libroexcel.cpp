@@ -9,15 +9,25 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <xlsxwriter.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace wexa {
 
@@ -27,6 +37,16 @@ namespace {
 constexpr int AnchoColumnaPredeterminadoPx = 64;
 // Integers beyond 15 digits lose digits as spreadsheet numbers; they go as text.
 constexpr qlonglong MaxEnteroExacto = 999999999999999LL;
+// Cells of one run of rows: about a megabyte or two of XML, large enough that compressing the
+// runs apart costs next to nothing in size, small enough that a few of them in flight are cheap.
+constexpr size_t CeldasPorTramo = size_t(1) << 16;
+// zlib's default level: with the runs compressed on several threads it keeps up with the rows.
+constexpr int NivelCompresion = 6;
+// What a ZIP without its 64-bit extension can hold.
+constexpr quint64 MaxZip = 0xffffffffULL;
+
+// The cell formats of styles.xml, by their index.
+enum Estilo { EstiloNormal = 0, EstiloFecha = 1, EstiloEncabezado = 2, EstiloEmpresa = 3, EstiloReporte = 4 };
 
 QString nombreAleatorio(int n)
 {
@@ -38,31 +58,652 @@ QString nombreAleatorio(int n)
     return s;
 }
 
-Error errorLibro(lxw_error e)
+Error errorEscritura(int codigo)
 {
-    return Error(QStringLiteral("No se pudo escribir el libro de Excel: ") + QString::fromUtf8(lxw_strerror(e)));
+    return Error(QStringLiteral("No se pudo escribir el libro de Excel: ") + QString::fromLocal8Bit(std::strerror(codigo)));
 }
 
-void comprobar(lxw_error e)
+Error errorCeldaLarga()
 {
-    if (e != LXW_NO_ERROR)
-        throw errorLibro(e);
+    return Error(QStringLiteral("Una celda excede los 32767 caracteres admitidos por Excel."));
 }
 
-lxw_format *formatoEncabezadoBase(lxw_workbook *libro)
+// A growing byte buffer that XML is written into without zero-filling what it reserves.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(const Bytes &) = delete;
+    Bytes &operator=(const Bytes &) = delete;
+    ~Bytes() { std::free(p_); }
+
+    // Room for n more bytes at the end; write there and then call usar.
+    char *reservar(size_t n)
+    {
+        if (n_ + n > cap_) {
+            const size_t cap = std::max(n_ + n, cap_ * 2 + 4096);
+            char *p = static_cast<char *>(std::realloc(p_, cap));
+            if (!p)
+                throw std::bad_alloc();
+            p_ = p;
+            cap_ = cap;
+        }
+        return p_ + n_;
+    }
+    void usar(size_t n) { n_ += n; }
+    void agregar(std::string_view s)
+    {
+        std::memcpy(reservar(s.size()), s.data(), s.size());
+        n_ += s.size();
+    }
+    void agregar(char c)
+    {
+        *reservar(1) = c;
+        ++n_;
+    }
+    const char *datos() const { return p_; }
+    size_t tamano() const { return n_; }
+    void liberar()
+    {
+        std::free(p_);
+        p_ = nullptr;
+        n_ = cap_ = 0;
+    }
+
+private:
+    char *p_ = nullptr;
+    size_t n_ = 0, cap_ = 0;
+};
+
+// The column's letters: A, B, ..., Z, AA, ...
+std::string letrasColumna(int c)
 {
-    lxw_format *f = workbook_add_format(libro);
-    format_set_font_name(f, "Calibri");
-    format_set_font_size(f, 11);
-    format_set_font_color(f, LXW_COLOR_BLACK);
-    format_set_align(f, LXW_ALIGN_LEFT);
-    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-    format_set_pattern(f, LXW_PATTERN_SOLID);
-    format_set_bg_color(f, LXW_COLOR_WHITE);
-    return f;
+    std::string s;
+    for (++c; c > 0; c = (c - 1) / 26)
+        s.insert(s.begin(), char('A' + (c - 1) % 26));
+    return s;
 }
+
+void agregarEntero(Bytes &b, long long n)
+{
+    char *p = b.reservar(24);
+    b.usar(size_t(std::to_chars(p, p + 24, n).ptr - p));
+}
+
+// A decimal as the database writes it, with every decimal of its scale ("-0.050").
+void agregarDecimal(Bytes &b, const Decimal &d)
+{
+    const Int128 u = d.units();
+    __extension__ typedef unsigned __int128 SinSigno;
+    SinSigno a = u < 0 ? -static_cast<SinSigno>(u) : static_cast<SinSigno>(u);
+    char digitos[48];
+    char *fin = digitos + sizeof digitos, *p = fin;
+    if (a >> 64 == 0) {
+        for (quint64 v = quint64(a); v; v /= 10)
+            *--p = char('0' + v % 10);
+    } else {
+        for (; a; a /= 10)
+            *--p = char('0' + int(a % 10));
+    }
+    const int escala = d.scale();
+    while (fin - p <= escala)
+        *--p = '0';
+    char *out = b.reservar(size_t(fin - p) + 2);
+    char *o = out;
+    if (u < 0)
+        *o++ = '-';
+    const size_t enteros = size_t(fin - p) - size_t(escala);
+    std::memcpy(o, p, enteros);
+    o += enteros;
+    if (escala > 0) {
+        *o++ = '.';
+        std::memcpy(o, p + enteros, size_t(escala));
+        o += escala;
+    }
+    b.usar(size_t(o - out));
+}
+
+// The shortest text that reads back as the same double.
+void agregarDoble(Bytes &b, double d)
+{
+    char *p = b.reservar(32);
+    b.usar(size_t(std::to_chars(p, p + 32, d).ptr - p));
+}
+
+// Text as XML character data in UTF-8. Characters XML cannot hold go as Excel's _xHHHH_ escape;
+// unpaired surrogates and the two non-characters XML refuses become U+FFFD.
+void agregarTextoXml(Bytes &b, QStringView t)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(t.utf16());
+    const size_t n = size_t(t.size());
+    char *const inicio = b.reservar(n * 7);
+    char *o = inicio;
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            switch (c) {
+            case '&': std::memcpy(o, "&amp;", 5); o += 5; continue;
+            case '<': std::memcpy(o, "&lt;", 4); o += 4; continue;
+            case '>': std::memcpy(o, "&gt;", 4); o += 4; continue;
+            case '\t':
+            case '\n': *o++ = char(c); continue;
+            default:
+                if (c < 0x20) {
+                    static const char hex[] = "0123456789ABCDEF";
+                    std::memcpy(o, "_x00", 4);
+                    o[4] = hex[c >> 4];
+                    o[5] = hex[c & 15];
+                    o[6] = '_';
+                    o += 7;
+                } else {
+                    *o++ = char(c);
+                }
+                continue;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (c == 0xFFFE || c == 0xFFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    b.usar(size_t(o - inicio));
+}
+
+bool orillaEnBlanco(QStringView t)
+{
+    const auto blanco = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    return !t.isEmpty() && (blanco(t.front()) || blanco(t.back()));
+}
+
+// The days since the spreadsheet's day zero, with the 29 February 1900 that it counts.
+qint64 diasExcel(const QDate &d)
+{
+    static const qint64 cero = QDate(1899, 12, 30).toJulianDay();
+    const qint64 dias = d.toJulianDay() - cero;
+    return dias < 61 ? dias - 1 : dias;
+}
+
+// One row's cells, for the worker that turns a run into XML.
+class EscritorCeldas {
+public:
+    EscritorCeldas(Bytes &b, const std::vector<std::string> &letras) : b_(b), letras_(letras) {}
+
+    void abrirFila(int fila, std::string_view atributos = {})
+    {
+        b_.agregar("<row r=\"");
+        char *p = b_.reservar(12);
+        const size_t n = size_t(std::to_chars(p, p + 12, fila).ptr - p);
+        std::memcpy(numero_, p, n);
+        numeroLargo_ = n;
+        b_.usar(n);
+        b_.agregar('"');
+        b_.agregar(atributos);
+        b_.agregar('>');
+    }
+    void cerrarFila() { b_.agregar("</row>"); }
+
+    // <c r="B12" s=".." t="..">
+    void abrir(int columna, int estilo, const char *tipo)
+    {
+        b_.agregar("<c r=\"");
+        b_.agregar(columna < int(letras_.size()) ? std::string_view(letras_[size_t(columna)])
+                                                 : std::string_view(letrasColumna(columna)));
+        b_.agregar(std::string_view(numero_, numeroLargo_));
+        b_.agregar('"');
+        if (estilo) {
+            b_.agregar(" s=\"");
+            agregarEntero(b_, estilo);
+            b_.agregar('"');
+        }
+        if (tipo) {
+            b_.agregar(" t=\"");
+            b_.agregar(tipo);
+            b_.agregar('"');
+        }
+    }
+
+    void texto(int columna, QStringView t, int estilo = EstiloNormal)
+    {
+        if (t.size() > TWexaLibroExcel::MaxCaracteresCelda)
+            throw errorCeldaLarga();
+        if (t.isEmpty())
+            return;
+        abrir(columna, estilo, "inlineStr");
+        b_.agregar(orillaEnBlanco(t) ? "><is><t xml:space=\"preserve\">" : "><is><t>");
+        agregarTextoXml(b_, t);
+        b_.agregar("</t></is></c>");
+    }
+    void vacia(int columna, int estilo)
+    {
+        abrir(columna, estilo, nullptr);
+        b_.agregar("/>");
+    }
+    template <typename F>
+    void valor(int columna, int estilo, const char *tipo, F &&escribir)
+    {
+        abrir(columna, estilo, tipo);
+        b_.agregar("><v>");
+        escribir();
+        b_.agregar("</v></c>");
+    }
+    void entero(int columna, long long n)
+    {
+        valor(columna, EstiloNormal, nullptr, [&] { agregarEntero(b_, n); });
+    }
+    void doble(int columna, double d)
+    {
+        if (std::isfinite(d))
+            valor(columna, EstiloNormal, nullptr, [&] { agregarDoble(b_, d); });
+        else
+            texto(columna, QString::number(d));
+    }
+    void fecha(int columna, const QDate &d, const QTime &t)
+    {
+        if (d.isValid() && d.year() < 1900) {
+            // Before the spreadsheet's first day a date has no serial number.
+            texto(columna, QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            return;
+        }
+        const qint64 dias = d.isValid() ? diasExcel(d) : 0;
+        const int ms = t.isValid() ? t.msecsSinceStartOfDay() : 0;
+        valor(columna, EstiloFecha, nullptr, [&] {
+            if (ms == 0)
+                agregarEntero(b_, dias);
+            else
+                agregarDoble(b_, double(dias) + ms / 86400000.0);
+        });
+    }
+
+    // A value with its own type; a null one leaves the cell empty.
+    void celda(int c, const QVariant &v)
+    {
+        if (v.isNull())
+            return;
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            texto(c, *static_cast<const QString *>(v.constData()));
+            return;
+        case QMetaType::LongLong: {
+            const qlonglong n = v.toLongLong();
+            if (n >= -MaxEnteroExacto && n <= MaxEnteroExacto)
+                entero(c, n);
+            else
+                texto(c, QString::number(n));
+            return;
+        }
+        case QMetaType::ULongLong: {
+            const qulonglong n = v.toULongLong();
+            if (n <= qulonglong(MaxEnteroExacto))
+                entero(c, qlonglong(n));
+            else
+                texto(c, QString::number(n));
+            return;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            entero(c, v.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            doble(c, v.toDouble());
+            return;
+        case QMetaType::Bool:
+            valor(c, EstiloNormal, "b", [&] { b_.agregar(v.toBool() ? '1' : '0'); });
+            return;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            fecha(c, dt.date(), dt.time());
+            return;
+        }
+        case QMetaType::QDate:
+            fecha(c, v.toDate(), QTime(0, 0));
+            return;
+        case QMetaType::QTime:
+            fecha(c, QDate(), v.toTime());
+            return;
+        default:
+            // An exact amount is a number cell with the digits the database gave.
+            if (v.metaType() == QMetaType::fromType<Decimal>()) {
+                const Decimal &d = *static_cast<const Decimal *>(v.constData());
+                valor(c, EstiloNormal, nullptr, [&] { agregarDecimal(b_, d); });
+                return;
+            }
+            texto(c, v.toString());
+            return;
+        }
+    }
+
+private:
+    Bytes &b_;
+    const std::vector<std::string> &letras_;
+    char numero_[12] = {};
+    size_t numeroLargo_ = 0;
+};
+
+// A piece of a sheet's XML compressed as raw deflate blocks that end on a byte boundary
+// (a sync flush, or the final block): pieces compressed apart join into one stream.
+void comprimir(const char *datos, size_t n, bool final, Bytes &salida)
+{
+    z_stream z{};
+    if (deflateInit2(&z, NivelCompresion, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    const size_t cota = deflateBound(&z, uLong(n)) + 64;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(datos));
+    z.avail_in = uInt(n);
+    z.next_out = reinterpret_cast<Bytef *>(salida.reservar(cota));
+    z.avail_out = uInt(cota);
+    const int r = deflate(&z, final ? Z_FINISH : Z_SYNC_FLUSH);
+    const size_t escritos = cota - z.avail_out;
+    deflateEnd(&z);
+    if ((final && r != Z_STREAM_END) || (!final && (r != Z_OK || z.avail_in != 0)))
+        throw Error(QStringLiteral("No se pudo comprimir el libro de Excel."));
+    salida.usar(escritos);
+}
+
+// A run of rows on its way: its values, then its compressed XML.
+struct Tramo {
+    std::vector<QVariant> valores;
+    int columnas = 0;
+    int primeraFila = 0;   // 1-based sheet row of its first row
+    Bytes comprimido;
+    uLong crc = 0;
+    quint64 bytes = 0;     // of its XML
+    bool listo = false;
+    std::exception_ptr error;
+};
+
+void escribirTramo(Tramo &t, const std::vector<std::string> &letras)
+{
+    Bytes xml;
+    {
+        EscritorCeldas e(xml, letras);
+        const size_t filas = t.valores.size() / size_t(t.columnas);
+        for (size_t f = 0; f < filas; ++f) {
+            e.abrirFila(t.primeraFila + int(f));
+            const QVariant *v = t.valores.data() + f * size_t(t.columnas);
+            for (int c = 0; c < t.columnas; ++c)
+                e.celda(c, v[c]);
+            e.cerrarFila();
+        }
+    }
+    std::vector<QVariant>().swap(t.valores);
+    t.crc = crc32_z(0, reinterpret_cast<const Bytef *>(xml.datos()), xml.tamano());
+    t.bytes = xml.tamano();
+    comprimir(xml.datos(), xml.tamano(), false, t.comprimido);
+}
+
+// Little-endian fields of the ZIP records.
+void le16(Bytes &b, unsigned v)
+{
+    b.agregar(char(v & 0xff));
+    b.agregar(char((v >> 8) & 0xff));
+}
+void le32(Bytes &b, quint64 v)
+{
+    le16(b, unsigned(v & 0xffff));
+    le16(b, unsigned((v >> 16) & 0xffff));
+}
+
+const char *const XmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 } // namespace
+
+// The package being written: the file, its ZIP entries, the threads that compress the runs.
+struct TWexaLibroExcel::Paquete {
+    struct Entrada {
+        QByteArray nombre;
+        quint64 desplazamiento = 0;
+        uLong crc = 0;
+        quint64 comprimidos = 0;
+        quint64 bytes = 0;
+    };
+
+    int fd = -1;
+    quint64 posicion = 0;
+    unsigned horaDos = 0, fechaDos = 0;
+    std::vector<Entrada> entradas;
+    std::vector<std::string> letras;   // of the columns
+    int columnas = 0;
+
+    std::shared_ptr<Tramo> actual;     // the run being filled
+    std::deque<std::shared_ptr<Tramo>> enOrden;   // handed over, not yet in the file
+
+    std::mutex m;
+    std::condition_variable hayTrabajo, terminado;
+    std::deque<std::shared_ptr<Tramo>> porHacer;
+    std::vector<std::thread> hilos;
+    bool parar = false;
+
+    ~Paquete()
+    {
+        {
+            std::lock_guard l(m);
+            parar = true;
+        }
+        hayTrabajo.notify_all();
+        for (std::thread &h : hilos)
+            h.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    size_t enVuelo() const { return hilos.size() + 3; }
+
+    void trabajar()
+    {
+        for (;;) {
+            std::shared_ptr<Tramo> t;
+            {
+                std::unique_lock l(m);
+                hayTrabajo.wait(l, [&] { return parar || !porHacer.empty(); });
+                if (parar)
+                    return;
+                t = std::move(porHacer.front());
+                porHacer.pop_front();
+            }
+            try {
+                escribirTramo(*t, letras);
+            } catch (...) {
+                t->error = std::current_exception();
+            }
+            {
+                std::lock_guard l(m);
+                t->listo = true;
+            }
+            terminado.notify_all();
+        }
+    }
+
+    void escribir(const char *p, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t k = ::write(fd, p, n);
+            if (k < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw errorEscritura(errno);
+            }
+            p += k;
+            n -= size_t(k);
+            posicion += quint64(k);
+        }
+    }
+    void escribir(const Bytes &b) { escribir(b.datos(), b.tamano()); }
+
+    static Error errorTamano()
+    {
+        return Error(QStringLiteral("El libro de Excel excede los 4 GB que admite el formato."));
+    }
+
+    // A ZIP entry whose sizes follow its data, in a data descriptor.
+    void abrirEntrada(const QByteArray &nombre)
+    {
+        if (posicion > MaxZip)
+            throw errorTamano();
+        entradas.push_back({nombre, posicion, 0, 0, 0});
+        Bytes h;
+        le32(h, 0x04034b50);
+        le16(h, 20);
+        le16(h, 0x0008);
+        le16(h, 8);
+        le16(h, horaDos);
+        le16(h, fechaDos);
+        le32(h, 0);
+        le32(h, 0);
+        le32(h, 0);
+        le16(h, unsigned(nombre.size()));
+        le16(h, 0);
+        h.agregar(std::string_view(nombre.constData(), size_t(nombre.size())));
+        escribir(h);
+    }
+    void agregarComprimido(const Bytes &datos, uLong crc, quint64 bytes)
+    {
+        Entrada &e = entradas.back();
+        escribir(datos);
+        e.crc = crc32_combine(e.crc, crc, z_off_t(bytes));
+        e.comprimidos += datos.tamano();
+        e.bytes += bytes;
+        if (e.bytes > MaxZip || e.comprimidos > MaxZip)
+            throw errorTamano();
+    }
+    // Compresses on this thread.
+    void agregarXml(const Bytes &xml, bool final)
+    {
+        Bytes z;
+        comprimir(xml.datos(), xml.tamano(), final, z);
+        agregarComprimido(z, crc32_z(0, reinterpret_cast<const Bytef *>(xml.datos()), xml.tamano()), xml.tamano());
+    }
+    void cerrarEntrada()
+    {
+        const Entrada &e = entradas.back();
+        Bytes d;
+        le32(d, 0x08074b50);
+        le32(d, e.crc);
+        le32(d, e.comprimidos);
+        le32(d, e.bytes);
+        escribir(d);
+    }
+    void entradaCompleta(const QByteArray &nombre, const QByteArray &contenido)
+    {
+        abrirEntrada(nombre);
+        Bytes xml;
+        xml.agregar(std::string_view(contenido.constData(), size_t(contenido.size())));
+        agregarXml(xml, true);
+        cerrarEntrada();
+    }
+
+    // The central directory, with [Content_Types].xml listed first as readers look for it.
+    void cerrarPaquete()
+    {
+        std::stable_partition(entradas.begin(), entradas.end(),
+                              [](const Entrada &e) { return e.nombre == "[Content_Types].xml"; });
+        const quint64 inicio = posicion;
+        Bytes cd;
+        for (const Entrada &e : entradas) {
+            le32(cd, 0x02014b50);
+            le16(cd, 20);
+            le16(cd, 20);
+            le16(cd, 0x0008);
+            le16(cd, 8);
+            le16(cd, horaDos);
+            le16(cd, fechaDos);
+            le32(cd, e.crc);
+            le32(cd, e.comprimidos);
+            le32(cd, e.bytes);
+            le16(cd, unsigned(e.nombre.size()));
+            le16(cd, 0);
+            le16(cd, 0);
+            le16(cd, 0);
+            le16(cd, 0);
+            le32(cd, 0);
+            le32(cd, e.desplazamiento);
+            cd.agregar(std::string_view(e.nombre.constData(), size_t(e.nombre.size())));
+        }
+        const quint64 tamanoDirectorio = cd.tamano();
+        if (inicio + tamanoDirectorio > MaxZip)
+            throw errorTamano();
+        le32(cd, 0x06054b50);
+        le16(cd, 0);
+        le16(cd, 0);
+        le16(cd, unsigned(entradas.size()));
+        le16(cd, unsigned(entradas.size()));
+        le32(cd, tamanoDirectorio);
+        le32(cd, inicio);
+        le16(cd, 0);
+        escribir(cd);
+    }
+
+    // Hands the run being filled to the threads (or, when it is the only one, writes it here).
+    void entregar(bool ultimo)
+    {
+        if (!actual || actual->valores.empty())
+            return;
+        std::shared_ptr<Tramo> t = std::move(actual);
+        actual.reset();
+        if (hilos.empty() && ultimo) {
+            escribirTramo(*t, letras);
+            t->listo = true;
+            enOrden.push_back(std::move(t));
+            return;
+        }
+        if (hilos.empty()) {
+            const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+            for (unsigned i = 0; i < n; ++i)
+                hilos.emplace_back([this] { trabajar(); });
+        }
+        {
+            std::lock_guard l(m);
+            porHacer.push_back(t);
+        }
+        enOrden.push_back(std::move(t));
+        hayTrabajo.notify_one();
+        while (enOrden.size() > enVuelo())
+            escribirPrimero();
+    }
+
+    // Waits for the oldest run and puts it in the file.
+    void escribirPrimero()
+    {
+        std::shared_ptr<Tramo> t = std::move(enOrden.front());
+        enOrden.pop_front();
+        {
+            std::unique_lock l(m);
+            terminado.wait(l, [&] { return t->listo; });
+        }
+        if (t->error)
+            std::rethrow_exception(t->error);
+        agregarComprimido(t->comprimido, t->crc, t->bytes);
+    }
+
+    void vaciar()
+    {
+        entregar(true);
+        while (!enOrden.empty())
+            escribirPrimero();
+    }
+};
 
 QString TWexaLibroExcel::ConExtensionXlsx(const QString &archivo)
 {
@@ -100,13 +741,14 @@ TWexaLibroExcel::TWexaLibroExcel(const QString &archivo, const QStringList &enca
     archivo_ = QFileInfo(archivo).absoluteFilePath();
     const QString carpeta = QFileInfo(archivo_).absolutePath();
 
+    auto paquete = std::make_unique<Paquete>();
     // Reserving the temporary name up front proves the folder writable before any row is read.
     for (int intento = 0; intento < 20 && temporal_.isEmpty(); ++intento) {
         const QString nombre = carpeta + QLatin1Char('/') + nombreAleatorio(8) + QLatin1Char('.')
                                + nombreAleatorio(3) + QStringLiteral(".xlsx");
         const int fd = ::open(QFile::encodeName(nombre).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
+            paquete->fd = fd;
             temporal_ = nombre;
         } else if (errno != EEXIST) {
             throw Error(QStringLiteral("No se puede escribir en la carpeta %1: %2")
@@ -116,25 +758,13 @@ TWexaLibroExcel::TWexaLibroExcel(const QString &archivo, const QStringList &enca
     if (temporal_.isEmpty())
         throw Error(QStringLiteral("No se puede escribir en la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)));
 
-    dirTemporal_ = QFile::encodeName(QDir::tempPath());
-    lxw_workbook_options opciones{};
-    opciones.constant_memory = LXW_TRUE;
-    opciones.tmpdir = dirTemporal_.data();
-    opciones.use_zip64 = LXW_FALSE;
-    libro_ = workbook_new_opt(QFile::encodeName(temporal_).constData(), &opciones);
-    if (!libro_) {
-        QFile::remove(temporal_);
-        throw Error(QStringLiteral("No se pudo crear el libro de Excel."));
-    }
-    formatoFecha_ = workbook_add_format(libro_);
-    format_set_num_format(formatoFecha_, "yyyy-mm-dd hh:mm:ss");
-    formatoEncabezado_ = formatoEncabezadoBase(libro_);
-    formatoEmpresa_ = formatoEncabezadoBase(libro_);
-    format_set_bold(formatoEmpresa_);
-    format_set_font_size(formatoEmpresa_, 13);
-    formatoReporte_ = formatoEncabezadoBase(libro_);
-    format_set_bold(formatoReporte_);
-    format_set_text_wrap(formatoReporte_);
+    const QDateTime ahora = QDateTime::currentDateTime();
+    paquete->horaDos = unsigned(ahora.time().hour() << 11 | ahora.time().minute() << 5 | ahora.time().second() / 2);
+    paquete->fechaDos = unsigned((ahora.date().year() - 1980) << 9 | ahora.date().month() << 5 | ahora.date().day());
+    paquete->columnas = int(encabezados.size());
+    for (int c = 0; c < paquete->columnas; ++c)
+        paquete->letras.push_back(letrasColumna(c));
+    paquete_ = std::move(paquete);
     try {
         NuevaHoja();
     } catch (...) {
@@ -150,183 +780,239 @@ TWexaLibroExcel::~TWexaLibroExcel()
 
 void TWexaLibroExcel::descartar() noexcept
 {
-    if (libro_) {
-        lxw_workbook_free(libro_);
-        libro_ = nullptr;
-    }
+    paquete_.reset();
     if (!temporal_.isEmpty()) {
         QFile::remove(temporal_);
         temporal_.clear();
     }
 }
 
-void TWexaLibroExcel::escribirEncabezadoEmpresa()
-{
-    const int ultima = UltimaColumnaEncabezado([](int) { return AnchoColumnaPredeterminadoPx; });
-    for (int r = 0; r < encabezadoEmpresa_.size(); ++r) {
-        lxw_format *f = formatoEncabezado_;
-        double alto = 24;
-        if (r == 0) {
-            f = formatoEmpresa_;
-            alto = 28;
-        } else if (r == 6) {
-            f = formatoReporte_;
-            alto = 44;
-        }
-        comprobar(worksheet_set_row(hoja_, lxw_row_t(r), alto, nullptr));
-        const QByteArray texto = encabezadoEmpresa_.at(r).toUtf8();
-        comprobar(worksheet_merge_range(hoja_, lxw_row_t(r), 0, lxw_row_t(r), lxw_col_t(ultima), texto.constData(), f));
-    }
-}
-
 void TWexaLibroExcel::NuevaHoja()
 {
+    Paquete &p = *paquete_;
+    if (numeroHoja_ > 0)
+        terminarHoja();
     ++numeroHoja_;
-    const QByteArray nombre = QStringLiteral("Datos %1").arg(numeroHoja_).toUtf8();
-    hoja_ = workbook_add_worksheet(libro_, nombre.constData());
-    if (!hoja_)
-        throw Error(QStringLiteral("No se pudo crear la hoja ") + QString::fromUtf8(nombre));
     registro_ = 0;
     primeraFila_ = 0;
+    p.abrirEntrada(QStringLiteral("xl/worksheets/sheet%1.xml").arg(numeroHoja_).toLatin1());
+
+    Bytes xml;
+    xml.agregar(XmlDecl);
+    xml.agregar("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">");
+    xml.agregar(numeroHoja_ == 1 ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                                 : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
+    xml.agregar("<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>");
+    EscritorCeldas e(xml, p.letras);
     if (!encabezadoEmpresa_.isEmpty()) {
-        escribirEncabezadoEmpresa();
+        // Each header line merged over the first columns: the name, the address, the report.
+        const int ultima = UltimaColumnaEncabezado([](int) { return AnchoColumnaPredeterminadoPx; });
+        for (int r = 0; r < encabezadoEmpresa_.size(); ++r) {
+            int estilo = EstiloEncabezado;
+            const char *alto = " ht=\"24\" customHeight=\"1\"";
+            if (r == 0) {
+                estilo = EstiloEmpresa;
+                alto = " ht=\"28\" customHeight=\"1\"";
+            } else if (r == 6) {
+                estilo = EstiloReporte;
+                alto = " ht=\"44\" customHeight=\"1\"";
+            }
+            e.abrirFila(r + 1, alto);
+            const QString &t = encabezadoEmpresa_.at(r);
+            if (t.isEmpty())
+                e.vacia(0, estilo);
+            else
+                e.texto(0, t, estilo);
+            for (int c = 1; c <= ultima; ++c)
+                e.vacia(c, estilo);
+            e.cerrarFila();
+        }
         // One empty row separates the header from the titles.
         primeraFila_ = int(encabezadoEmpresa_.size()) + 1;
     }
-    for (int c = 0; c < encabezados_.size(); ++c) {
-        const QByteArray t = encabezados_.at(c).toUtf8();
-        comprobar(worksheet_write_string(hoja_, lxw_row_t(primeraFila_), lxw_col_t(c), t.constData(), nullptr));
+    e.abrirFila(primeraFila_ + 1);
+    for (int c = 0; c < encabezados_.size(); ++c)
+        e.texto(c, encabezados_.at(c));
+    e.cerrarFila();
+    p.agregarXml(xml, false);
+}
+
+void TWexaLibroExcel::terminarHoja()
+{
+    Paquete &p = *paquete_;
+    p.vaciar();
+    Bytes xml;
+    xml.agregar("</sheetData>");
+    if (!encabezadoEmpresa_.isEmpty()) {
+        const int ultima = UltimaColumnaEncabezado([](int) { return AnchoColumnaPredeterminadoPx; });
+        xml.agregar("<mergeCells count=\"");
+        agregarEntero(xml, encabezadoEmpresa_.size());
+        xml.agregar("\">");
+        for (int r = 1; r <= encabezadoEmpresa_.size(); ++r) {
+            xml.agregar("<mergeCell ref=\"A");
+            agregarEntero(xml, r);
+            xml.agregar(':');
+            xml.agregar(letrasColumna(ultima));
+            agregarEntero(xml, r);
+            xml.agregar("\"/>");
+        }
+        xml.agregar("</mergeCells>");
     }
+    xml.agregar("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                "</worksheet>");
+    p.agregarXml(xml, true);
+    p.cerrarEntrada();
 }
 
 void TWexaLibroExcel::Agregar(std::span<const QVariant> valores)
 {
     if (qsizetype(valores.size()) != encabezados_.size())
         throw Error(QStringLiteral("Cantidad de valores incorrecta."));
-    if (!libro_)
+    if (!paquete_)
         throw Error(QStringLiteral("El libro de Excel ya fue guardado."));
-    if (registro_ == MaxFilasPorHoja)
-        NuevaHoja();
-    ++registro_;
-    const auto fila = lxw_row_t(primeraFila_ + registro_);
-
-    const auto texto = [&](lxw_col_t c, const QString &s) {
-        if (s.size() > MaxCaracteresCelda)
-            throw Error(QStringLiteral("Una celda excede los 32767 caracteres admitidos por Excel."));
-        const QByteArray u = s.toUtf8();
-        comprobar(worksheet_write_string(hoja_, fila, c, u.constData(), nullptr));
-    };
-    const auto numero = [&](lxw_col_t c, double d) {
-        if (std::isfinite(d))
-            comprobar(worksheet_write_number(hoja_, fila, c, d, nullptr));
-        else
-            texto(c, QString::number(d));
-    };
-    const auto fecha = [&](lxw_col_t c, const QDate &d, const QTime &t) {
-        if (d.isValid() && d.year() < 1900) {
-            // Before the spreadsheet's first day a date has no serial number.
-            texto(c, QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            return;
+    for (const QVariant &v : valores)
+        if (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->size() > MaxCaracteresCelda)
+            throw errorCeldaLarga();
+    Paquete &p = *paquete_;
+    try {
+        if (registro_ == MaxFilasPorHoja)
+            NuevaHoja();
+        ++registro_;
+        if (!p.actual) {
+            p.actual = std::make_shared<Tramo>();
+            p.actual->columnas = p.columnas;
+            p.actual->primeraFila = primeraFila_ + registro_ + 1;
+            p.actual->valores.reserve(CeldasPorTramo + valores.size());
         }
-        lxw_datetime dt{};
-        if (d.isValid()) {
-            dt.year = d.year();
-            dt.month = d.month();
-            dt.day = d.day();
-        }
-        dt.hour = t.hour();
-        dt.min = t.minute();
-        dt.sec = t.second() + t.msec() / 1000.0;
-        comprobar(worksheet_write_datetime(hoja_, fila, c, &dt, formatoFecha_));
-    };
-
-    for (size_t i = 0; i < valores.size(); ++i) {
-        const QVariant &v = valores[i];
-        if (v.isNull())
-            continue;
-        const auto c = lxw_col_t(i);
-        switch (v.typeId()) {
-        case QMetaType::QString:
-            texto(c, v.toString());
-            break;
-        case QMetaType::LongLong: {
-            const qlonglong n = v.toLongLong();
-            if (n >= -MaxEnteroExacto && n <= MaxEnteroExacto)
-                comprobar(worksheet_write_number(hoja_, fila, c, double(n), nullptr));
-            else
-                texto(c, QString::number(n));
-            break;
-        }
-        case QMetaType::ULongLong: {
-            const qulonglong n = v.toULongLong();
-            if (n <= qulonglong(MaxEnteroExacto))
-                comprobar(worksheet_write_number(hoja_, fila, c, double(n), nullptr));
-            else
-                texto(c, QString::number(n));
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            numero(c, v.toDouble());
-            break;
-        case QMetaType::Bool:
-            comprobar(worksheet_write_boolean(hoja_, fila, c, v.toBool() ? 1 : 0, nullptr));
-            break;
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            fecha(c, dt.date(), dt.time());
-            break;
-        }
-        case QMetaType::QDate:
-            fecha(c, v.toDate(), QTime(0, 0));
-            break;
-        case QMetaType::QTime:
-            fecha(c, QDate(), v.toTime());
-            break;
-        default: {
-            // An exact amount is a number cell, as every number of the workbook is.
-            if (v.metaType() == QMetaType::fromType<Decimal>()) {
-                numero(c, v.toDouble());
-                break;
-            }
-            const QString s = v.toString();
-            if (!s.isEmpty())
-                texto(c, s);
-            break;
-        }
-        }
+        p.actual->valores.insert(p.actual->valores.end(), valores.begin(), valores.end());
+        if (p.actual->valores.size() >= CeldasPorTramo)
+            p.entregar(false);
+    } catch (...) {
+        // A workbook that failed halfway is of no use; its file goes.
+        descartar();
+        throw;
     }
 }
 
 void TWexaLibroExcel::Guardar()
 {
-    if (!libro_)
+    if (!paquete_)
         throw Error(QStringLiteral("El libro de Excel ya fue guardado."));
-    lxw_workbook *libro = libro_;
-    libro_ = nullptr;
-    const lxw_error e = workbook_close(libro);
-    if (e != LXW_NO_ERROR) {
+    try {
+        terminarHoja();
+        Paquete &p = *paquete_;
+        QByteArray tipos = XmlDecl;
+        tipos += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                 "<Override PartName=\"/docProps/app.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+                 "<Override PartName=\"/docProps/core.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+                 "<Override PartName=\"/xl/styles.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                 "<Override PartName=\"/xl/workbook.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+        QByteArray hojas, relaciones = XmlDecl;
+        relaciones += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        for (int h = 1; h <= numeroHoja_; ++h) {
+            const QByteArray n = QByteArray::number(h);
+            tipos += "<Override PartName=\"/xl/worksheets/sheet" + n
+                     + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+            hojas += "<sheet name=\"Datos " + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            relaciones += "<Relationship Id=\"rId" + n
+                          + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                            "Target=\"worksheets/sheet" + n + ".xml\"/>";
+        }
+        tipos += "</Types>";
+        relaciones += "<Relationship Id=\"rId" + QByteArray::number(numeroHoja_ + 1)
+                      + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                        "Target=\"styles.xml\"/></Relationships>";
+        const QByteArray creado = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1();
+
+        p.entradaCompleta("[Content_Types].xml", tipos);
+        p.entradaCompleta("_rels/.rels",
+                          QByteArray(XmlDecl)
+                              + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                                "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+                                "relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+                                "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                "relationships/extended-properties\" Target=\"docProps/app.xml\"/>"
+                                "</Relationships>");
+        p.entradaCompleta("docProps/app.xml",
+                          QByteArray(XmlDecl)
+                              + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                                "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+                                "<Application>Microsoft Excel</Application></Properties>");
+        p.entradaCompleta("docProps/core.xml",
+                          QByteArray(XmlDecl)
+                              + "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+                                "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                                "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                                "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + creado + "</dcterms:created>"
+                                "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + creado + "</dcterms:modified>"
+                                "</cp:coreProperties>");
+        p.entradaCompleta("xl/workbook.xml",
+                          QByteArray(XmlDecl)
+                              + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                "<bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>" + hojas + "</sheets>"
+                                "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>");
+        p.entradaCompleta("xl/_rels/workbook.xml.rels", relaciones);
+        p.entradaCompleta(
+            "xl/styles.xml",
+            QByteArray(XmlDecl)
+                + "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                  "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/></numFmts>"
+                  "<fonts count=\"4\">"
+                  "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+                  "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+                  "<font><b/><sz val=\"13\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+                  "<font><b/><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+                  "</fonts>"
+                  "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill>"
+                  "<fill><patternFill patternType=\"gray125\"/></fill>"
+                  "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFFFF\"/><bgColor indexed=\"64\"/>"
+                  "</patternFill></fill></fills>"
+                  "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+                  "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                  "<cellXfs count=\"5\">"
+                  "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                  "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+                  "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" "
+                  "applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\"/></xf>"
+                  "<xf numFmtId=\"0\" fontId=\"2\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" "
+                  "applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\"/></xf>"
+                  "<xf numFmtId=\"0\" fontId=\"3\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" "
+                  "applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\" wrapText=\"1\"/></xf>"
+                  "</cellXfs>"
+                  "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+                  "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+                  "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>");
+        p.cerrarPaquete();
+        // The new workbook reaches the disk before it takes the old one's place.
+        if (::fsync(p.fd) != 0)
+            throw errorEscritura(errno);
+        const int fd = p.fd;
+        p.fd = -1;
+        if (::close(fd) != 0)
+            throw errorEscritura(errno);
+    } catch (...) {
         descartar();
-        throw Error(QStringLiteral("No se pudo guardar el libro %1: %2")
-                        .arg(QDir::toNativeSeparators(archivo_), QString::fromUtf8(lxw_strerror(e))));
+        throw;
     }
+    paquete_.reset();
+
     const QByteArray temporal = QFile::encodeName(temporal_);
     const QByteArray destino = QFile::encodeName(archivo_);
-    // The new workbook reaches the disk before it takes the old one's place.
-    const int fd = ::open(temporal.constData(), O_RDONLY | O_CLOEXEC);
-    const bool sincronizado = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
     struct stat anterior {};
     if (::stat(destino.constData(), &anterior) == 0 && S_ISREG(anterior.st_mode))
         ::chmod(temporal.constData(), anterior.st_mode & 07777);
-    if (!sincronizado || ::rename(temporal.constData(), destino.constData()) != 0) {
+    if (::rename(temporal.constData(), destino.constData()) != 0) {
         const QString causa = QString::fromLocal8Bit(std::strerror(errno));
         descartar();
         throw Error(QStringLiteral("No se pudo reemplazar el archivo %1: %2")

@@ -5,19 +5,18 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <span>
-
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
 
 namespace wexa {
 
-// Writes rows of values into an .xlsx workbook in libxlsxwriter's constant-memory mode: each
-// row goes to disk as it is added, so millions of rows take no more memory than one. The
-// workbook is written to a temporary file beside the target, which replaces the target only in
-// Guardar, once it is complete. Every sheet starts with the company header lines (when given),
-// an empty row and the column titles.
+// Writes rows of values into an .xlsx workbook as they come: the sheet's XML is written here
+// (texts inline, numbers and dates as their exact text), and runs of rows are turned into XML
+// and compressed on several threads at once, then joined in order into the sheet's ZIP entry.
+// Only the runs in flight are held, so millions of rows take no more memory than a few
+// thousand. The workbook is written to a temporary file beside the target, which replaces the
+// target only in Guardar, once it is complete. Every sheet starts with the company header lines
+// (when given), an empty row and the column titles.
 class TWexaLibroExcel {
 public:
     static constexpr int MaxColumnas = 16384;
@@ -46,22 +45,18 @@ public:
     // Last column (0-based) of the merged header, from the widths of the sheet's columns in pixels.
     static int UltimaColumnaEncabezado(const std::function<int(int)> &anchoColumnaPx);
 
+    struct Paquete;
+
 private:
     void NuevaHoja();
-    void escribirEncabezadoEmpresa();
+    void terminarHoja();
     void descartar() noexcept;
 
     QString archivo_;
     QString temporal_;
     QStringList encabezados_;
     QStringList encabezadoEmpresa_;
-    lxw_workbook *libro_ = nullptr;
-    lxw_worksheet *hoja_ = nullptr;
-    lxw_format *formatoFecha_ = nullptr;
-    lxw_format *formatoEncabezado_ = nullptr;
-    lxw_format *formatoEmpresa_ = nullptr;
-    lxw_format *formatoReporte_ = nullptr;
-    QByteArray dirTemporal_;
+    std::unique_ptr<Paquete> paquete_; // the open workbook; none once saved or discarded
     int registro_ = 0;    // data rows written to the current sheet
     int numeroHoja_ = 0;  // sheets opened so far
     int primeraFila_ = 0; // sheet row of the titles

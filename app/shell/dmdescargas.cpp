@@ -49,9 +49,9 @@ void TDescargasdm::configurar(const wexa::ConnectionParams &params)
 void TDescargasdm::configurarVucem(const QString &esquemaVucem)
 {
     wexa::ConnectionParams p = MSConnection1.params();
-    p.searchPath = esquemaVucem.trimmed().isEmpty()
-                       ? QStringLiteral("dbo, public")
-                       : esquemaVucem.trimmed() + QStringLiteral(", dbo, public");
+    p.searchPath = {QStringLiteral("dbo"), QStringLiteral("public")};
+    if (!esquemaVucem.trimmed().isEmpty())
+        p.searchPath.prepend(esquemaVucem.trimmed().toLower());   // as unquoted names fold
     MSConnection3.close();
     MSConnection3.configure(p);
 }

@@ -103,7 +103,7 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
             setCurrentIndex(i);
         reading_ = false;
     };
-    link_.onEnable = [this](bool on) { setEnabled(on); };
+    link_.onEnable = [this](bool on) { setEnabled(on && !readOnly_); };
     link_.onFlush = [this] { link_.write(currentText()); };
     connect(this, &QComboBox::activated, this, [this](int i) {
         if (!reading_)
@@ -137,6 +137,12 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
             return;
         link_.write(ds->valueAt(row, k->index()));
     });
+}
+
+void DBComboBox::setReadOnly(bool on)
+{
+    readOnly_ = on;
+    setEnabled(!on && link_.canModify());
 }
 
 void DBLookupComboBox::setListSource(DataSource *list, const QString &keyField, const QString &listField,

@@ -47,10 +47,13 @@ public:
     void setDataSource(DataSource *source) { link_.setDataSource(source); }
     void setDataField(const QString &name) { link_.setFieldName(name); }
     FieldLink &link() { return link_; }
+    // Shows the value and never takes a choice, whatever the state of the dataset.
+    void setReadOnly(bool on);
 
 private:
     FieldLink link_;
     bool reading_ = false;
+    bool readOnly_ = false;
 };
 
 // Picks a record of a list dataset through a grid drop-down and writes its key field into the

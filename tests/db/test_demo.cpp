@@ -131,3 +131,23 @@ TEST(Demo, LinesCapturedOnTheScreensHaveACategoryTheDischargeKnows)
     EXPECT_EQ(d.filas(QStringLiteral("select string_agg(mensaje, '; ') from mensajedescarga where left(mensaje, 12) = 'LA CATEGORIA'")),
               QString());
 }
+
+// The single window's record of each demo declaration, as the value worksheet reads it: its
+// lines with their values, and one invoice whose voucher names the supplier.
+TEST(Demo, EachDeclarationHasItsVucemData)
+{
+    BaseDemo d;
+    EXPECT_EQ(d.filas(QStringLiteral("select basevucem from datosgenerales")), QStringLiteral("vucem"));
+    EXPECT_EQ(d.filas(QStringLiteral(
+                  "select count(*), bool_and(v.lineas = a.lineas and v.valor = a.valor and c.emisor is not null)"
+                  "  from importaciones i"
+                  "  cross join lateral (select count(*) lineas, sum(val_comercial::numeric) valor from partidas"
+                  "                       where importacionlink = i.ipedimentokey) a"
+                  "  cross join lateral (select count(*) lineas, sum(dbo.numero_vucem(partida_detalle_valorcomercial)) valor"
+                  "                        from vucem.partida_detalle where pedimentoarmado = rtrim(i.numero_ped)) v"
+                  "  left join lateral (select s.fcsat_emisornombre emisor from vucem.facturas f"
+                  "                       join vucem.facturacovesat s on s.fcsat_covenumero = f.facturas_numero"
+                  "                      where f.pedimentoarmado = rtrim(i.numero_ped)) c on true"
+                  " where i.tipooper = 'Importacion'")),
+              QStringLiteral("4|true"));
+}
