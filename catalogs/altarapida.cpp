@@ -4,6 +4,7 @@
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/look/wexadialogs.h"
+#include "catalogs/botones.h"
 #include "catalogs/consultas.h"
 
 #include <QCloseEvent>
@@ -12,18 +13,12 @@
 #include <QVBoxLayout>
 
 using wexa::catalogos::Declaracion;
+using wexa::catalogos::BotonesAceptarCancelar;
+using wexa::catalogos::BotonPlano;
 using wexa::catalogos::EjecutarConValores;
 using wexa::catalogos::Texto;
 
 namespace {
-
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
-    return b;
-}
 
 qint64 cuenta(const QSqlDatabase &db, const QString &sql, const QVariantMap &valores)
 {
@@ -79,8 +74,8 @@ TAltaRapidaParte::TAltaRapidaParte(const wexa::EntornoPantalla &entorno, const w
     f->addRow(QStringLiteral("RFC:"), rfc);
     v->addWidget(GroupBox1);
     auto *fila = new QHBoxLayout;
-    Guardar = boton(QStringLiteral("Guardar"), "Guardar", contenido());
-    Cancelar = boton(QStringLiteral("Cancelar"), "Cancelar", contenido());
+    Guardar = BotonPlano(QStringLiteral("Guardar"), "Guardar", contenido());
+    Cancelar = BotonPlano(QStringLiteral("Cancelar"), "Cancelar", contenido());
     fila->addStretch(1);
     fila->addWidget(Guardar);
     fila->addWidget(Cancelar);
@@ -198,23 +193,7 @@ TAltaArticuloBase::TAltaArticuloBase(const wexa::EntornoPantalla &entorno, const
         f->addRow(QStringLiteral("Unidad Tarifa:"), BFC_DBComboBox2);
     }
     v->addWidget(GroupBox1);
-    auto *fila = new QHBoxLayout;
-    Aceptar = boton(QStringLiteral("Aceptar"), "Aceptar", contenido());
-    Aceptar->setDefault(true);
-    Cancelar = boton(QStringLiteral("Cancelar"), "Cancelar", contenido());
-    fila->addStretch(1);
-    fila->addWidget(Aceptar);
-    fila->addWidget(Cancelar);
-    fila->addStretch(1);
-    v->addLayout(fila);
-    connect(Aceptar, &QPushButton::clicked, this, [this] {
-        close = QStringLiteral("ok");
-        done(mrOk);
-    });
-    connect(Cancelar, &QPushButton::clicked, this, [this] {
-        close = QStringLiteral("can");
-        done(mrCancel);
-    });
+    BotonesAceptarCancelar(this, v, Aceptar, Cancelar, &close, QStringLiteral("can"));
 }
 
 QString TAltaArticuloBase::errores()

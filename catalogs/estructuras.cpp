@@ -5,6 +5,7 @@
 #include "app/look/presentation.h"
 #include "app/look/wexabuttonstyle.h"
 #include "app/look/wexadialogs.h"
+#include "catalogs/botones.h"
 #include "catalogs/consultas.h"
 #include "catalogs/eventos.h"
 #include "catalogs/formacatalogo.h"
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 using wexa::catalogos::alEvento;
+using wexa::catalogos::BotonesAceptarCancelar;
+using wexa::catalogos::BotonPlano;
 using wexa::catalogos::Declaracion;
 using wexa::catalogos::EjecutarConValores;
 using wexa::catalogos::Texto;
@@ -96,14 +99,6 @@ QString faltantesLinea(wexa::Dataset &linea)
     if (suma == wexa::Decimal())
         faltan += QStringLiteral(" , Cantidades ");
     return faltan;
-}
-
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
-    return b;
 }
 
 } // namespace
@@ -339,23 +334,7 @@ TfrmListaMaterial::TfrmListaMaterial(const wexa::EntornoPantalla &entorno, QWidg
     f->addRow(QStringLiteral("Cantidad Mermada:"), CantidadMermada);
     f->addRow(QStringLiteral("Cantidad Desperdiciada:"), CantidadDesperdiciada);
     v->addLayout(f);
-    auto *fila = new QHBoxLayout;
-    Aceptar = boton(QStringLiteral("Aceptar"), "Aceptar", contenido());
-    Aceptar->setDefault(true);
-    Cancelar = boton(QStringLiteral("Cancelar"), "Cancelar", contenido());
-    fila->addStretch(1);
-    fila->addWidget(Aceptar);
-    fila->addWidget(Cancelar);
-    fila->addStretch(1);
-    v->addLayout(fila);
-    connect(Aceptar, &QPushButton::clicked, this, [this] {
-        tipo = QStringLiteral("ok");
-        done(mrOk);
-    });
-    connect(Cancelar, &QPushButton::clicked, this, [this] {
-        tipo = QStringLiteral("cancel");
-        done(mrCancel);
-    });
+    BotonesAceptarCancelar(this, v, Aceptar, Cancelar, &tipo, QStringLiteral("cancel"));
 }
 
 void TfrmListaMaterial::enlazar(wexa::DataSource *lineas, wexa::DataSource *materiales)
@@ -433,7 +412,7 @@ TfrmCodigosAlternativos::TfrmCodigosAlternativos(const wexa::EntornoPantalla &en
     cxGrid1->setDataSource(&dsAlternativos);
     cxGrid1->setEmptyText(QStringLiteral("Sin Codigos Alternativos"));
     cxGrid1->setColumns({columna("clave", "Clave Alternativa")});
-    Cerrar = boton(QStringLiteral("Cerrar"), "Cerrar", contenido());
+    Cerrar = BotonPlano(QStringLiteral("Cerrar"), "Cerrar", contenido());
     connect(Cerrar, &QPushButton::clicked, this, [this] { CerrarFormularioDe(Cerrar); });
     v->addWidget(cxDBNavigator1, 0, Qt::AlignLeft);
     v->addWidget(cxGrid1, 1);

@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/look/wexadialogs.h"
+#include "catalogs/botones.h"
 #include "catalogs/consultas.h"
 #include "catalogs/formacatalogo.h"
 
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+using wexa::catalogos::BotonesAceptarCancelar;
+using wexa::catalogos::BotonPlano;
 using wexa::catalogos::Declaracion;
 using wexa::catalogos::Texto;
 
@@ -23,14 +26,6 @@ wexa::GridColumn columna(const char *campo, const char *titulo)
     c.field = QString::fromUtf8(campo);
     c.caption = QString::fromUtf8(titulo);
     return c;
-}
-
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
-    return b;
 }
 
 constexpr int Bloque = 500;
@@ -81,17 +76,7 @@ void TSelectorCatalogo::enlazar(wexa::Dataset &lista, const QString &sql, const 
 
 void TSelectorCatalogo::botonesAceptarCancelar()
 {
-    auto *fila = new QHBoxLayout;
-    Aceptar = boton(QStringLiteral("Aceptar"), "Aceptar", contenido());
-    Aceptar->setDefault(true);
-    Cancelar = boton(QStringLiteral("Cancelar"), "Cancelar", contenido());
-    fila->addStretch(1);
-    fila->addWidget(Aceptar);
-    fila->addWidget(Cancelar);
-    fila->addStretch(1);
-    qobject_cast<QVBoxLayout *>(contenido()->layout())->addLayout(fila);
-    connect(Aceptar, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(Cancelar, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    BotonesAceptarCancelar(this, qobject_cast<QVBoxLayout *>(contenido()->layout()), Aceptar, Cancelar);
 }
 
 void TSelectorCatalogo::reabrir()
@@ -196,7 +181,7 @@ TBuscarProductofrm::TBuscarProductofrm(const wexa::EntornoPantalla &entorno, QWi
              columna("fraccion", "Fraccion")});
     cxGrid1->setFooterVisible(true);
     auto *fila = new QHBoxLayout;
-    Cancelar = boton(QStringLiteral("Close"), "Close", contenido());
+    Cancelar = BotonPlano(QStringLiteral("Close"), "Close", contenido());
     fila->addStretch(1);
     fila->addWidget(Cancelar);
     fila->addStretch(1);

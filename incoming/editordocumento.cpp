@@ -6,9 +6,11 @@
 #include "app/data/sqltext.h"
 #include "app/data/transaction.h"
 #include "app/look/presentation.h"
+#include "app/look/wexadialogs.h"
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
+#include "incoming/catalogos.h"
 #include "incoming/dialogopartida.h"
 #include "incoming/frmfactores.h"
 #include "schema/textossql.h"
@@ -427,6 +429,24 @@ void EditorDocumento::columnasBuscar(const QList<GridColumn> &columnas, const QS
 void EditorDocumento::columnasPartidas(const QList<GridColumn> &columnas)
 {
     DBGridlist->setColumns(columnas);
+}
+
+bool EditorDocumento::capturaRapida(const QString &columnaPedimento, int tipo)
+{
+    if (Table1->isEditing()) {
+        MostrarMensaje(QStringLiteral("Primero guarde los cambios"));
+        return false;
+    }
+    if (MensajeDlg(QStringLiteral("Desea validar el pedimento ? Todas las partidas se eliminaran!"), mtWarning,
+                   {mbYes, mbCancel}) == mrYes) {
+        DialogoCatalogo captura(QStringLiteral("TfrmCapturaRapida"), entorno(), this);
+        if (QWidget *w = captura.widget()) {
+            w->setProperty("pedimento", Table1->field(columnaPedimento).asString().trimmed());
+            w->setProperty("tipo", tipo);
+        }
+        captura.mostrar();
+    }
+    return true;
 }
 
 void EditorDocumento::factorMonedaExtranjera()

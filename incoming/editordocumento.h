@@ -217,6 +217,10 @@ protected:
     // Leaving the broker while the header is edited starts an empty document number with the
     // customs office and the broker's patent ("240-3456-"); a number already typed stays.
     void iniciarNumero(const QString &columnaAgente);
+    // "Carga Archivos M": after the warning, the quick capture checks the declaration of the
+    // header's `columnaPedimento` (`tipo` 1 import, 2 export) and may replace its lines. False,
+    // with a message, while the header is edited; the caller rereads its lines otherwise.
+    bool capturaRapida(const QString &columnaPedimento, int tipo);
 
     // The signed-in user (empty without a data module).
     QString usuario() const;

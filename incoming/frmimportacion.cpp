@@ -5,7 +5,6 @@
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"
 #include "app/look/presentation.h"
-#include "app/look/wexadialogs.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
@@ -364,19 +363,8 @@ void TfrmImportacion::verGlosa()
 
 void TfrmImportacion::cargaArchivosM()
 {
-    if (Table1->isEditing()) {
-        MostrarMensaje(QStringLiteral("Primero guarde los cambios"));
+    if (!capturaRapida(QStringLiteral("Numero_ped"), 1))
         return;
-    }
-    if (MensajeDlg(QStringLiteral("Desea validar el pedimento ? Todas las partidas se eliminaran!"), mtWarning,
-                   {mbYes, mbCancel}) == mrYes) {
-        DialogoCatalogo captura(QStringLiteral("TfrmCapturaRapida"), entorno(), this);
-        if (QWidget *w = captura.widget()) {
-            w->setProperty("pedimento", Table1->field(QStringLiteral("Numero_ped")).asString().trimmed());
-            w->setProperty("tipo", 1);
-        }
-        captura.mostrar();
-    }
     lineas->close();
     lineas->open();
 }

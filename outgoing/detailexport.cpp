@@ -213,11 +213,73 @@ void DialogoSalida::nuevoProducto(bool conNico)
     buscarProducto(conNico);
 }
 
+void DialogoSalida::buscarMaterial()
+{
+    Dataset &l = linea();
+    if (!l.isEditing())
+        return;
+    QSqlQuery q(conexion().db());
+    q.setForwardOnly(true);
+    q.prepare(parseSql(Sql[QStringLiteral("qMaterial")]).text);
+    q.addBindValue(l.field(QStringLiteral("Clave")).asString().trimmed());
+    if (!q.exec())
+        throw Error::deSql(q.lastError());
+    const bool hay = q.next();
+    auto valor = [&](const char *c) { return hay ? q.value(QString::fromLatin1(c)).toString().trimmed() : QString(); };
+    poner({QStringLiteral("Descripcion")}, valor("descripcion"));
+    poner({QStringLiteral("Unidad")}, valor("unidad"));
+    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
+    poner({QStringLiteral("NICO")}, valor("nico"));
+}
+
+void DialogoSalida::buscarArticulo()
+{
+    Dataset &l = linea();
+    DialogoCatalogo picker(QStringLiteral("TRawMaterials"), entorno(), this);
+    if (picker.mostrar() != 1 || !l.isEditing())
+        return;
+    auto valor = [&](const char *c) { return picker.valor(QStringLiteral("Query1"), QString::fromLatin1(c)).toString().trimmed(); };
+    poner({QStringLiteral("Clave")}, valor("Clave"));
+    poner({QStringLiteral("Descripcion")}, valor("Descripcion"));
+    poner({QStringLiteral("Unidad")}, valor("unidad"));
+    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
+}
+
+DBEdit *DialogoSalida::claveMaterial(QGridLayout *g, QPushButton *&f2)
+{
+    auto *clave = enlazar(new DBEdit, QStringLiteral("Clave"));
+    f2 = new QPushButton(QStringLiteral("(F2)"));
+    f2->setObjectName(QStringLiteral("btnF2"));
+    alPulsar(f2, [this] { buscarMaterial(); });
+    fila(g, QStringLiteral("Clave"), clave, f2);
+    // A changed key invalidates what a lookup filled in.
+    connect(clave, &QLineEdit::textEdited, this, [this](const QString &texto) {
+        accion([&] {
+            if (!linea().isEditing() || buscando_)
+                return;
+            linea().field(QStringLiteral("Clave")).setValue(texto);
+            poner({QStringLiteral("Descripcion"), QStringLiteral("Unidad"), QStringLiteral("Fraccion")}, QString());
+        });
+    });
+    return clave;
+}
+
+void DialogoSalida::alCerrar()
+{
+    if (!conManoDeObra_)
+        return;
+    try {
+        manoDeObra();
+    } catch (const std::exception &) {
+    }
+}
+
 TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : DialogoSalida(entorno, lineas, owner)
 {
     setObjectName(QStringLiteral("DetailExport1"));
     setWindowTitle(QStringLiteral("Exportaciones"));
+    conManoDeObra_ = true;
 
     QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
     QGridLayout *g1 = grupo(QString(), 1);
@@ -291,15 +353,6 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
 }
 
-void TDetailExport1::alCerrar()
-{
-    // The labour value on every close; what cannot be computed is left as it is.
-    try {
-        manoDeObra();
-    } catch (const std::exception &) {
-    }
-}
-
 TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : TDetailExport2(entorno, lineas, owner, false)
 {
@@ -313,21 +366,9 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
     QGridLayout *g1 = grupo(QString(), 1);
     QGridLayout *g2 = grupo(QString(), 2);
+    conManoDeObra_ = true;
 
-    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    btnF2 = new QPushButton(QStringLiteral("(F2)"));
-    btnF2->setObjectName(QStringLiteral("btnF2"));
-    alPulsar(btnF2, [this] { buscarMaterial(); });
-    fila(g0, QStringLiteral("Clave"), edClave, btnF2);
-    // A changed key invalidates what a lookup filled in.
-    connect(edClave, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        accion([&] {
-            if (!linea().isEditing() || buscando_)
-                return;
-            linea().field(QStringLiteral("Clave")).setValue(texto);
-            poner({QStringLiteral("Descripcion"), QStringLiteral("Unidad"), QStringLiteral("Fraccion")}, QString());
-        });
-    });
+    edClave = claveMaterial(g0, btnF2);
     auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
     descripcion->setReadOnly(true);
     fila(g0, QStringLiteral("Descripcion"), descripcion);
@@ -410,46 +451,6 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
 TDetailExportR::TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : TDetailExport2(entorno, lineas, owner, true)
 {
-}
-
-void TDetailExport2::alCerrar()
-{
-    try {
-        manoDeObra();
-    } catch (const std::exception &) {
-    }
-}
-
-void TDetailExport2::buscarMaterial()
-{
-    Dataset &l = linea();
-    if (!l.isEditing())
-        return;
-    QSqlQuery q(conexion().db());
-    q.setForwardOnly(true);
-    q.prepare(parseSql(Sql[QStringLiteral("qMaterial")]).text);
-    q.addBindValue(l.field(QStringLiteral("Clave")).asString().trimmed());
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
-    const bool hay = q.next();
-    auto valor = [&](const char *c) { return hay ? q.value(QString::fromLatin1(c)).toString().trimmed() : QString(); };
-    poner({QStringLiteral("Descripcion")}, valor("descripcion"));
-    poner({QStringLiteral("Unidad")}, valor("unidad"));
-    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
-    poner({QStringLiteral("NICO")}, valor("nico"));
-}
-
-void TDetailExport2::buscarArticulo()
-{
-    Dataset &l = linea();
-    DialogoCatalogo picker(QStringLiteral("TRawMaterials"), entorno(), this);
-    if (picker.mostrar() != 1 || !l.isEditing())
-        return;
-    auto valor = [&](const char *c) { return picker.valor(QStringLiteral("Query1"), QString::fromLatin1(c)).toString().trimmed(); };
-    poner({QStringLiteral("Clave")}, valor("Clave"));
-    poner({QStringLiteral("Descripcion")}, valor("Descripcion"));
-    poner({QStringLiteral("Unidad")}, valor("unidad"));
-    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
 }
 
 void TDetailExport2::nuevoArticulo()
@@ -587,6 +588,52 @@ void TDetailExport3::alCerrar()
         ValoresAlAceptarFactura(v, t);
         return true;
     });
+}
+
+TDetailExport4::TDetailExport4(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
+    : DialogoSalida(entorno, lineas, owner)
+{
+    setObjectName(QStringLiteral("DetailExport4"));
+    setWindowTitle(QStringLiteral("Detalle"));
+    conManoDeObra_ = true;
+    QGridLayout *g0 = grupo(QString(), 0);
+
+    edClave = claveMaterial(g0, btnF2);
+    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
+    descripcion->setReadOnly(true);
+    fila(g0, QStringLiteral("Descripcion"), descripcion);
+    fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
+    fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
+    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
+    fila(g0, QStringLiteral("Cantidad"), edCantidad);
+    auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
+    unidad->setReadOnly(true);
+    fila(g0, QStringLiteral("Unidad"), unidad);
+    edLinea = enlazar(new DBNumericEdit, QStringLiteral("partida"));
+    fila(g0, QStringLiteral("Linea"), edLinea);
+    edValor = enlazar(new DBNumericEdit, QStringLiteral("Val_pesos"));
+    fila(g0, QStringLiteral("Valor comercial:"), edValor);
+    chkBloqueado = enlazar(new DBCheckBox, QStringLiteral("bloqueado"));
+    chkBloqueado->setText(QStringLiteral("Bloquear descarga"));
+    chkBloqueado->setValues(1, 0);
+    fila(g0, QString(), chkBloqueado);
+
+    lote(1);
+    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 1);
+    btnBuscarArticulo = new QPushButton(QStringLiteral("Buscar Articulo"));
+    alPulsar(btnBuscarArticulo, [this] { buscarArticulo(); });
+    fila(acciones, QString(), btnBuscarArticulo);
+
+    for (DBEdit *caja : {edCantidad, edLinea, edValor}) {
+        teclasUnidad(caja, QStringLiteral("YL"));
+        alSalir(caja, [this] { manoDeObra(); });
+    }
+
+    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
+    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
+    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
+    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
+    requerir(QStringLiteral("partida"), QStringLiteral("Linea, "));
 }
 
 } // namespace wexa

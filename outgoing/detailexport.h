@@ -8,7 +8,9 @@
 //    regularisation's TDetailExportR is the same dialog without freight, insurance, incoterm and
 //    permit, and with the unit letters and the labour value on its quantities only;
 //  - "Detalle de la Factura" (TDetailExport3): the value grid of raw materials, added value and
-//    total, the pesos always recomputed from the dollars when it closes.
+//    total, the pesos always recomputed from the dollars when it closes;
+//  - "Detalle" (TDetailExport4, destruction certificates): a material line with its number,
+//    commercial value and blocked-line check box.
 
 #include "incoming/dialogopartida.h"
 
@@ -35,6 +37,11 @@ public:
     void nuevoProducto(bool conNico = true);
     // Double click on "Lote": the item chosen in the catalogue of exported products.
     void elegirDelCatalogo();
+    // "(F2)" of a material line: the material of the line's key fills description, unit, tariff
+    // item and NICO.
+    void buscarMaterial();
+    // "Buscar Articulo": the material picker; its material is taken when the user chooses one.
+    void buscarArticulo();
 
 protected:
     DialogoSalida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner);
@@ -47,10 +54,16 @@ protected:
     void lote(int columna, bool conAlmacen = true);
     // Every change typed in the box, while the line is edited, looks the line's product up.
     void buscarAlTeclear(DBEdit *caja);
+    // The key of a material line with its "(F2)" button; a changed key empties what a lookup
+    // filled in.
+    DBEdit *claveMaterial(QGridLayout *g, QPushButton *&f2);
     void manoDeObra();
     void alMostrar() override;
+    // The labour value on every close when conManoDeObra_; what cannot be computed stays.
+    void alCerrar() override;
 
     bool buscando_ = false;
+    bool conManoDeObra_ = false;
 
 private:
     Dataset *qAlmacen_ = nullptr;
@@ -73,9 +86,6 @@ public:
     QPushButton *btnBuscarProducto;
     QPushButton *btnNuevoProducto;
     DBCheckBox *chkBloqueado;
-
-protected:
-    void alCerrar() override;
 };
 
 class TDetailExport2 : public DialogoSalida {
@@ -96,14 +106,10 @@ public:
     QPushButton *btnBuscarArticulo;
     QPushButton *btnNuevoArticulo;
 
-    // "(F2)": the material of the line's key fills description, unit, tariff item and NICO.
-    void buscarMaterial();
-    void buscarArticulo();
     void nuevoArticulo();
 
 protected:
     TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner, bool regularizacion);
-    void alCerrar() override;
 };
 
 class TDetailExportR : public TDetailExport2 {
@@ -131,6 +137,20 @@ public:
 
 protected:
     void alCerrar() override;
+};
+
+class TDetailExport4 : public DialogoSalida {
+    Q_OBJECT
+public:
+    TDetailExport4(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
+
+    DBEdit *edClave;
+    DBEdit *edCantidad;
+    DBEdit *edLinea;
+    DBEdit *edValor;          // "Valor comercial:"
+    QPushButton *btnF2;
+    QPushButton *btnBuscarArticulo;
+    DBCheckBox *chkBloqueado;
 };
 
 } // namespace wexa

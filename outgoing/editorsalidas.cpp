@@ -66,9 +66,12 @@ void EditorSalidas::verificacionesComunes()
     verificarTexto(QStringLiteral("Cve_cliente"), QStringLiteral(" Falta Clave de Cliente "));
     verificarTexto(QStringLiteral("Cve_pedimento"), QStringLiteral(" Falta Clave de Pedimento "));
     verificarTexto(QStringLiteral("Pais"), QStringLiteral(" Falta Pais Destino "));
-    verificar(QStringLiteral(" Falta Tipo de Cambio"), [](Dataset &ds) {
-        const Field &f = ds.field(QStringLiteral("tc"));
-        return f.isNull() || f.asDecimal().isZero();
+    verificar(opciones_.tipoCambioUno ? QString() : QStringLiteral(" Falta Tipo de Cambio"), [this](Dataset &ds) {
+        Field &f = ds.field(QStringLiteral("tc"));
+        const bool falta = f.isNull() || f.asDecimal().isZero();
+        if (falta && opciones_.tipoCambioUno)
+            f.setValue(1);
+        return falta && !opciones_.tipoCambioUno;
     });
     verificarAlFinal(TextoBloqueado, [this](Dataset &ds) { return bloqueado(ds.field(QStringLiteral("SalidaKey")).value()); });
 }

@@ -23,6 +23,7 @@ public:
         QString tipoNuevo;            // Tipo_operacion of a new header; empty: the user chooses
         bool estampa = true;          // USUARIO and fechaModificacion on every save
         QString textoDuplicado;       // the repeated number's text; empty: the family's
+        bool tipoCambioUno = false;   // a rate of 0 or none is saved as 1, with no message
     };
 
     EditorSalidas(const EntornoPantalla &entorno, const TextosPantalla &sql, const Opciones &opciones,

@@ -4,7 +4,6 @@
 #include "app/data/datasource.h"
 #include "app/data/error.h"
 #include "app/look/presentation.h"
-#include "app/look/wexadialogs.h"
 #include "app/printing/engine.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
@@ -254,20 +253,8 @@ void TfrmModExportacion::imprimirDescarga()
 
 void TfrmModExportacion::cargaArchivosM()
 {
-    if (Table1->isEditing()) {
-        MostrarMensaje(QStringLiteral("Primero guarde los cambios"));
-        return;
-    }
-    if (MensajeDlg(QStringLiteral("Desea validar el pedimento ? Todas las partidas se eliminaran!"), mtWarning,
-                   {mbYes, mbCancel}) == mrYes) {
-        DialogoCatalogo captura(QStringLiteral("TfrmCapturaRapida"), entorno(), this);
-        if (QWidget *w = captura.widget()) {
-            w->setProperty("pedimento", Table1->field(QStringLiteral("Documento")).asString().trimmed());
-            w->setProperty("tipo", 2);
-        }
-        captura.mostrar();
-    }
-    releerPartidas();
+    if (capturaRapida(QStringLiteral("Documento"), 2))
+        releerPartidas();
 }
 
 void TfrmModExportacion::importarFacturas()

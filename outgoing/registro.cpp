@@ -6,6 +6,7 @@
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/frmmodfacturacion.h"
 #include "outgoing/frmmodcomplementarios.h"
+#include "outgoing/frmmoddesperdicio.h"
 #include "outgoing/frmmodregularizacion.h"
 #include "outgoing/frmmondsubmaquila.h"
 #include "outgoing/frmrecintofiscalizado.h"
@@ -22,6 +23,7 @@ void RegistrarPantallasSalidas()
     RegistrarPantalla<wexa::TfrmModRegularizacion>(QStringLiteral("TfrmModRegularizacion"));
     RegistrarPantalla<wexa::TfrmModConstanciasTransferencia>(QStringLiteral("TfrmModConstanciasTransferencia"));
     RegistrarPantalla<wexa::TfrmModComplementarios>(QStringLiteral("TfrmModComplementarios"));
+    RegistrarPantalla<wexa::TfrmModDesperdicio>(QStringLiteral("TfrmModDesperdicio"));
     RegistrarPantalla<wexa::TfrmRecintoFiscalizado>(QStringLiteral("TfrmRecintoFiscalizado"));
     RegistrarPantalla<wexa::TFrmMondSubmaquila>(QStringLiteral("TFrmMondSubmaquila"));
 }

@@ -1,11 +1,8 @@
-// The main road on a fresh company, through the screens a user works with: a material and a
-// product, an import declaration with its line, an export of the product, the batch discharge
-// from its dialog, then what the discharge left: the export's discharges naming the import line,
-// the line's balance, and the start screen's count of declarations about to expire.
-//
-// The bill of materials and the export document have no screen yet; they are written as the
-// screens will write them (keys from the counters) and their steps become screen steps when the
-// product catalogue and the export screen land.
+// The main road on a fresh company, only through the screens a user works with: an import
+// declaration with its line and its material, a product with its bill of materials, an export of
+// the product with its line, the batch discharge from its dialog, then what the discharge left:
+// the export's discharges naming the import line, the line's balance, and the start screen's
+// count of declarations about to expire.
 #include "app/home/inicio.h"
 #include "app/shell/mainfrm.h"
 #include "app/shell/screenregistry.h"
@@ -13,6 +10,8 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "catalogs/altarapida.h"
+#include "catalogs/estructuras.h"
+#include "catalogs/productos.h"
 #include "catalogs/registro.h"
 #include "discharges/frmdescargas.h"
 #include "discharges/frmdescargatodos.h"
@@ -21,18 +20,25 @@
 #include "incoming/detailimport.h"
 #include "incoming/frmimportacion.h"
 #include "incoming/registro.h"
+#include "outgoing/detailexport.h"
+#include "outgoing/frmmodexportacion.h"
+#include "outgoing/registro.h"
 #include "tests/app/sesion.h"
+#include "tests/catalogs/ayuda.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 #include "tests/incoming/pantallas.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +53,11 @@ using wexa::test::Salir;
 using wexa::test::SesionPrueba;
 using wexa::test::TestDatabase;
 using wexa::test::Usuario;
+using wexa::DBNavigator;
+using wexa::TDetailExport1;
 using wexa::TDetailImport;
 using wexa::TfrmImportacion;
+using wexa::TfrmModExportacion;
 
 namespace {
 
@@ -63,15 +72,66 @@ QString celda(wexa::DataGrid *grid, int fila, const QString &titulo)
     return {};
 }
 
+// The column of a grid under that caption (-1 when none).
+int columna(wexa::DataGrid *grid, const QString &titulo)
+{
+    QAbstractItemModel *m = grid->tableView()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+            return c;
+    ADD_FAILURE() << "sin columna " << titulo.toStdString();
+    return -1;
+}
+
+// The row of a grid whose cell under `titulo` reads `texto` (-1 when none).
+int fila(wexa::DataGrid *grid, const QString &titulo, const QString &texto)
+{
+    const int c = columna(grid, titulo);
+    for (int r = 0; c >= 0 && r < grid->tableView()->model()->rowCount(); ++r)
+        if (grid->cellText(r, c).trimmed() == texto)
+            return r;
+    ADD_FAILURE() << "sin fila " << texto.toStdString();
+    return -1;
+}
+
+// A click on a grid's cell (a button cell reacts to it).
+void clicCelda(wexa::DataGrid *grid, int fila, int columna)
+{
+    QTableView *vista = grid->tableView();
+    const QModelIndex celda = vista->model()->index(fila, columna);
+    vista->scrollTo(celda);
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
+}
+
+// A date picked in a grid cell's editor, left as a click elsewhere leaves it.
+void fechaEnCelda(wexa::DataGrid *grid, int fila, int columna, const QDate &fecha)
+{
+    QTableView *vista = grid->tableView();
+    const QModelIndex celda = vista->model()->index(fila, columna);
+    vista->setCurrentIndex(celda);
+    vista->edit(celda);
+    QDateTimeEdit *editor = nullptr;
+    for (auto *w : vista->viewport()->findChildren<QDateTimeEdit *>())
+        if (w->isVisible())
+            editor = w;
+    ASSERT_NE(editor, nullptr) << "sin editor de fecha en " << fila << "," << columna;
+    editor->setDate(fecha);
+    QMetaObject::invokeMethod(vista, "commitData", Q_ARG(QWidget *, editor));
+    QMetaObject::invokeMethod(vista, "closeEditor", Q_ARG(QWidget *, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    QApplication::processEvents();
+}
+
 class CaminoPrincipal : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // What a new company has before its first declaration: a category, a broker, a
-        // supplier, a warehouse, its own data.
+        // supplier, a customer, a warehouse, its own data.
         t.exec(QStringLiteral(
             "update categorias set dias_validos = 540 where categoria = 'I';"
             "insert into agentes (clave, patente, nombre) values ('AG1', '3456', 'AGENCIA DEL NORTE');"
+            "insert into clientes (clave, nombre) values ('CLI-1', 'MOTORES DEL NORTE');"
             "insert into proveedores (clave, nombre, proveedorkey) values ('PROV-1', 'ACEROS DE TEXAS', 1);"
             "insert into almacen (almacenkey, almacen, descripcion) values (0, 'GENERAL', 'Almacen general');"
             "insert into datosgenerales (denominacion, rfc) values ('MAQUILADORA DEL NORTE', 'MNO010101AAA');"));
@@ -79,6 +139,7 @@ protected:
         RegistrarPantallasShell();
         RegistrarPantallasCatalogos();
         RegistrarPantallasEntradas();
+        RegistrarPantallasSalidas();
         RegistrarPantallasDescargas();
     }
 
@@ -113,6 +174,92 @@ protected:
         return inicio->porVencer();
     }
 
+    // The product typed into a new row of its catalogue, then its bill of materials from "Ver
+    // Estructura" on that row: a period from `inicio` picked in its grid, one line of `material`
+    // through the line dialog.
+    void producto(const QString &clave, const QString &nombre, const QString &fraccion, const QDate &inicio,
+                  const QString &material, const QString &utilizada, const QString &merma, const QString &desperdicio)
+    {
+        auto *catalogo = abrir<TfrmCatProductos>(QStringLiteral("Productos"));
+        ASSERT_NE(catalogo, nullptr);
+        wexa::DataGrid *grid = catalogo->cxGrid1;
+        catalogo->cxDBNavigator1->click(DBNavigator::Insert);
+        const int nuevo = catalogo->qCatalogo.recNo();
+        for (const auto &[titulo, texto] : {std::pair{"Fraccion arancelaria", fraccion},
+                                            std::pair{"Descripcion del producto", nombre},
+                                            std::pair{"Clave de Identificacion", clave},
+                                            std::pair{"Unidad de Medida", QStringLiteral("PZA")}})
+            prueba::teclear(grid, nuevo, columna(grid, QString::fromLatin1(titulo)), texto, false);
+        usuario.responder(QStringLiteral("Yes"));
+        catalogo->cxDBNavigator1->click(DBNavigator::Post);
+        ASSERT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
+
+        const int renglon = fila(grid, QStringLiteral("Clave de Identificacion"), clave);
+        ASSERT_GE(renglon, 0);
+        clicFila(grid, renglon);
+        const int boton = columna(grid, QStringLiteral("Lista de Materiales"));
+        ConDialogo<Tfrmstruct>([&] { clicCelda(grid, renglon, boton); }, [&](Tfrmstruct *s) {
+            s->NavegadorPeriodos->click(DBNavigator::Insert);
+            fechaEnCelda(s->GridPeriodos, s->qStruct.recNo(), columna(s->GridPeriodos, QStringLiteral("Inicio de Vigencia")),
+                         inicio);
+            s->NavegadorPeriodos->click(DBNavigator::Post);
+            ConDialogo<TfrmListaMaterial>([s] { s->NavegadorLineas->click(DBNavigator::Insert); },
+                                          [&](TfrmListaMaterial *d) {
+                                              EXPECT_TRUE(elegir(d->Material, material)) << material.toStdString();
+                                              Escribir(d->CantidadUtilizada, utilizada);
+                                              Escribir(d->CantidadMermada, merma);
+                                              Escribir(d->CantidadDesperdiciada, desperdicio);
+                                              d->Aceptar->click();
+                                          });
+            capturar(s, QStringLiteral("camino-estructura"));
+            EXPECT_EQ(s->GridLineas->model()->rowCount(), 1);
+            s->close();
+        });
+        EXPECT_EQ(grid->cellText(fila(grid, QStringLiteral("Clave de Identificacion"), clave),
+                                 columna(grid, QStringLiteral("Tiene Boom?"))).trimmed(),
+                  QStringLiteral("SI"));
+    }
+
+    // An export of `cantidad` pieces of `producto` from the side bar: its header, its discharge
+    // asked for on "Rectificaciones", its line through the line dialog.
+    void exportacion(const QString &documento, const QDate &fecha, const QString &producto, const QString &cantidad,
+                     const QString &pesos)
+    {
+        auto *f = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+        ASSERT_NE(f, nullptr);
+        f->navEncabezado->click(DBNavigator::Insert);
+        elegirTexto(f->cbTipoOperacion, QStringLiteral("Exportacion Directa"));
+        elegirTexto(f->cbAduana, QStringLiteral("240"));
+        elegirTexto(f->lcAgente, QStringLiteral("3456"));
+        Salir(f->lcAgente);
+        Salir(f->edTC);
+        Escribir(f->edDocumento, documento);
+        elegirTexto(f->cbClavePedimento, QStringLiteral("RT"));
+        elegirTexto(f->lcCliente, QStringLiteral("CLI-1"));
+        elegirTexto(f->cbPais, QStringLiteral("USA"));
+        f->edFecha->setDate(fecha);
+        Escribir(f->edTC, QStringLiteral("20"));
+        auto *descarga = f->findChild<wexa::DBComboBox *>(QStringLiteral("Descarga"));
+        ASSERT_NE(descarga, nullptr);
+        f->pestanas->setCurrentWidget(descarga->parentWidget());
+        elegirTexto(descarga, QStringLiteral("SI"));
+        f->BitBtn1->click();
+        ASSERT_TRUE(usuario.tomar().isEmpty());
+
+        ConDialogo<TDetailExport1>([f] { f->mnuAgregar->trigger(); }, [&](TDetailExport1 *d) {
+            Escribir(d->edClave, producto);
+            Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("partida")), QStringLiteral("1"));
+            Escribir(d->edCantidad, cantidad);
+            Escribir(d->edPesos, pesos);
+            Salir(d->edDolares);
+            d->btnPesos->click();
+            Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("F-100"));
+            d->Aceptar->click();
+        });
+        ASSERT_TRUE(usuario.tomar().isEmpty());
+        capturar(f, QStringLiteral("camino-exportacion"));
+    }
+
     TestDatabase t;
     Empresa e{t};
     Usuario usuario;
@@ -128,22 +275,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     const QDate importada = hoy.addMonths(-17);
     const QDate exportada = hoy.addMonths(-1);
     const QString numero = QStringLiteral("240-3456-4000001");
-
-    // The product, through its quick add.
-    {
-        std::unique_ptr<QWidget> w(CrearPantalla(QStringLiteral("TAltaProducto"),
-                                                 wexa::EntornoPantalla::de(sesion->dm), nullptr));
-        auto *alta = qobject_cast<TAltaProducto *>(w.get());
-        ASSERT_NE(alta, nullptr);
-        alta->show();
-        alta->cxDBTextEdit1->setText(QStringLiteral("ESTRUCTURA-100"));
-        alta->cxDBTextEdit2->setPlainText(QStringLiteral("ESTRUCTURA METALICA"));
-        alta->cxDBTextEdit3->setText(QStringLiteral("73089099"));
-        alta->RxDBComboBox2->setCurrentText(QStringLiteral("PZA"));
-        alta->Aceptar->click();
-        EXPECT_EQ(alta->close, QStringLiteral("ok"));
-    }
-    EXPECT_TRUE(usuario.tomar().isEmpty());
+    const QString documento = QStringLiteral("240-3456-5000001");
 
     // The import declaration from the side bar: its header ...
     TfrmImportacion *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
@@ -195,15 +327,15 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     // Its goods expire within two months: the start screen counts the declaration.
     EXPECT_EQ(porVencer(), 1);
 
-    // The bill of materials (per piece 2 kg incorporated, 0.1 shrinkage, 0.4 waste) and an
-    // export of 40 pieces: 100 kg, the whole line.
-    const qint64 producto =
-        e.valor(QStringLiteral("select productokey from productos where cve_producto = 'ESTRUCTURA-100'")).toLongLong();
-    e.lineaEstructura(e.estructura(producto, importada.toString(Qt::ISODate)), producto, QStringLiteral("LAMINA-3MM"),
-                      QStringLiteral("2"), QStringLiteral("0.1"), QStringLiteral("0.4"));
-    e.psalida(e.salida(QStringLiteral("EXP-0001"), exportada.toString(Qt::ISODate), QStringLiteral("SI"), {},
-                       QStringLiteral("RT")),
-              QStringLiteral("ESTRUCTURA-100"), QStringLiteral("40"));
+    // The product with its bill of materials (per piece 2 kg incorporated, 0.1 shrinkage, 0.4
+    // waste) from the day of the import, and an export of 40 pieces: 100 kg, the whole line.
+    producto(QStringLiteral("ESTRUCTURA-100"), QStringLiteral("ESTRUCTURA METALICA"), QStringLiteral("73089099"), importada,
+             QStringLiteral("LAMINA-3MM"), QStringLiteral("2"), QStringLiteral("0.1"), QStringLiteral("0.4"));
+    ASSERT_TRUE(usuario.tomar().isEmpty());
+    exportacion(documento, exportada, QStringLiteral("ESTRUCTURA-100"), QStringLiteral("40"), QStringLiteral("20000"));
+    ASSERT_EQ(e.filas(QStringLiteral("select trim(s.documento), s.descarga, s.fecha::date, ps.clave, ps.cantidad,"
+                                     " ps.val_dolares from salidas s join psalidas ps on ps.salidalink = s.salidakey")),
+              QStringLiteral("%1|SI|%2|ESTRUCTURA-100|40.0000|1000.0000").arg(documento, exportada.toString(Qt::ISODate)));
 
     // The batch discharge from its dialog, opened on the manual discharge screen.
     TfrmDescargas *descargas = abrir<TfrmDescargas>(QStringLiteral("Descargos"));
@@ -233,7 +365,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_TRUE(usuario.tomar().isEmpty());
 
     // The export's discharges name the import line with what each part took.
-    ASSERT_TRUE(elegir(descargas->cbSalidas, QStringLiteral("EXP-0001")));
+    ASSERT_TRUE(elegir(descargas->cbSalidas, documento));
     descargas->Buscar->click();
     clicFila(descargas->GridPsalidas, 0);
     ASSERT_EQ(descargas->GridDescargas->model()->rowCount(), 1);
