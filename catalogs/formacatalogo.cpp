@@ -218,10 +218,21 @@ void AjustarColumnas(DataGrid *grid)
         if (c.visible)
             visibles << &c;
     for (int k = 0; k < grid->model()->columnCount(); ++k) {
-        if (k < visibles.size() && visibles.at(k)->width > 0)
+        const GridColumn *c = k < visibles.size() ? visibles.at(k) : nullptr;
+        if (c && c->width > 0)
             continue;
         vista->resizeColumnToContents(k);
-        cabecera->resizeSection(k, std::clamp(cabecera->sectionSize(k) + 8, 60, 360));
+        int ancho = cabecera->sectionSize(k);
+        // Sized before its rows are read (a new product's lines), a column still fits a value
+        // of its format, a digit more ahead.
+        if (c && !c->displayFormat.isEmpty()) {
+            QString muestra = QStringLiteral("0") + c->displayFormat;
+            for (QChar &ch : muestra)
+                if (ch.isLetter() || ch == QLatin1Char('#'))
+                    ch = QLatin1Char('0');
+            ancho = qMax(ancho, vista->fontMetrics().horizontalAdvance(muestra) + 12);
+        }
+        cabecera->resizeSection(k, std::clamp(ancho + 8, 60, 360));
     }
 }
 

@@ -87,8 +87,8 @@ private:
 // rules, or empty when none fails.
 QString Revisar(Dataset &registro, const Revision &revision);
 
-// Fits the grid's columns without a width of their own to their captions and the rows read,
-// within a sensible width.
+// Fits the grid's columns without a width of their own to their captions, the rows read and a
+// value of their display format, within a sensible width.
 void AjustarColumnas(DataGrid *grid);
 
 // Runs a statement with the record's values bound to its `:campo` (and `:old_campo`)

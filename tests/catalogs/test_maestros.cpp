@@ -298,6 +298,11 @@ TEST_F(CatalogoTest, BillOfMaterialsWithTwoPeriodsAndAnAlternativeDrivesTheDisch
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(s.qprodmat.recordCount(), 2);
     EXPECT_EQ(s.GridLineas->footerText(1), QStringLiteral("2.00000000"));
+    // Opened without lines, the quantity columns still show their values whole.
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_GE(s.GridLineas->tableView()->columnWidth(c),
+                  s.GridLineas->tableView()->fontMetrics().horizontalAdvance(s.GridLineas->cellText(0, c)) + 12)
+            << s.GridLineas->cellText(0, c).toStdString();
 
     // The alternatives of MAT-A: its unit only, never itself.
     ASSERT_TRUE(s.qprodmat.locate(QStringLiteral("cve_material"), QStringLiteral("MAT-A")));
