@@ -745,6 +745,14 @@ QVariant Dataset::rawValue(const Row *row, int index) const
     return index < row->v.size() ? row->v[index] : QVariant();
 }
 
+bool Dataset::serverText(int fieldIndex, ServerText &text) const
+{
+    if (!forwardOnly_ || !reader_ || !isActive() || eof_ || fieldIndex < 0 || fieldIndex >= fields_.dataCount()
+        || activeRow() != &streamRow_)
+        return false;
+    return reader_->serverText(fieldIndex, text);
+}
+
 QVariant Dataset::typedNull(int index) const
 {
     return QVariant(metaTypeOf(fields_.at(index).type()));

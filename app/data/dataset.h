@@ -145,6 +145,9 @@ public:
 
     // Any record's value without moving the cursor (grids and models).
     QVariant valueAt(int row, int fieldIndex) const;
+    // A forward-only stream's current value of a data field as the server's text, when its
+    // reader sees it (exports write it as it came); false for other fields and datasets.
+    bool serverText(int fieldIndex, ServerText &text) const;
     bool isCurrentRow(int row) const { return row == cur_; }
 
     // Editing. Without update statements or an update table the dataset is read-only,

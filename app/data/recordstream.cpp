@@ -66,4 +66,9 @@ QVariant RecordStream::value(int fieldIndex) const
     return source_.valueAt(restricted_ ? only_.at(row_) : row_, fieldIndex);
 }
 
+bool RecordStream::serverText(int fieldIndex, ServerText &text) const
+{
+    return stream_ && stream_->serverText(fieldIndex, text);
+}
+
 } // namespace wexa

@@ -8,6 +8,7 @@
 namespace wexa {
 
 class Dataset;
+struct ServerText;
 
 // Every record of a dataset's query, read once from the first to the last: the one way exports
 // and reports read a dataset. When the dataset holds all its records they are walked in place
@@ -34,6 +35,8 @@ public:
     // Moves to the next record (the first one at the first call); false at the end.
     bool next();
     QVariant value(int fieldIndex) const;
+    // The value as the server's text, for a record read from the server as it streams.
+    bool serverText(int fieldIndex, ServerText &text) const;
 
 private:
     Dataset &source_;

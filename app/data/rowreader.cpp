@@ -8,6 +8,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -180,8 +183,15 @@ public:
     {
         if (finished_ || !query_)
             return false;
-        if (query_->next())
+        if (query_->next()) {
+            // The driver's result of the current row: its texts are read there as they came.
+            const QVariant h = query_->result()->handle();
+            row_ = h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0)
+                       ? *static_cast<PGresult *const *>(h.constData())
+                       : nullptr;
             return true;
+        }
+        row_ = nullptr;
         finished_ = true;
         // A result that breaks off must not pass for a complete one.
         if (query_->lastError().isValid())
@@ -192,8 +202,25 @@ public:
     bool finished() const override { return finished_; }
     void close() noexcept override
     {
+        row_ = nullptr;
         query_.reset();
         finished_ = true;
+    }
+
+    bool serverText(int column, ServerText &text) const override
+    {
+        // One row per result: the driver reads forward-only results row by row.
+        if (!row_ || PQntuples(row_) != 1 || column < 0 || column >= PQnfields(row_))
+            return false;
+        text.type = PQftype(row_, column);
+        if (PQgetisnull(row_, 0, column)) {
+            text.data = nullptr;
+            text.size = 0;
+        } else {
+            text.data = PQgetvalue(row_, 0, column);
+            text.size = PQgetlength(row_, 0, column);
+        }
+        return true;
     }
 
     QVariant value(int column, bool numeric) const override
@@ -206,6 +233,7 @@ public:
 
 private:
     std::optional<QSqlQuery> query_;
+    PGresult *row_ = nullptr;
     bool finished_ = true;
 };
 
@@ -214,6 +242,11 @@ private:
 QVariant RowReader::value(int, bool) const
 {
     return {};
+}
+
+bool RowReader::serverText(int, ServerText &) const
+{
+    return false;
 }
 
 std::unique_ptr<RowReader> makeRowReader(RowReader::Mode mode, int blockRows)

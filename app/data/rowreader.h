@@ -13,6 +13,15 @@ namespace wexa {
 
 class RowStore;
 
+// A value of a stream's current row as the server wrote it: the oid of its type and its text
+// (no text for null). Valid until the stream moves on.
+struct ServerText {
+    unsigned type = 0;
+    const char *data = nullptr;
+    int size = 0;
+    bool isNull() const { return !data; }
+};
+
 // How a dataset reads its rows. One interface, three ways:
 //  - every row at open: bidirectional, editable; the rows are held packed;
 //  - in blocks from a server-side cursor, n rows at a time as the cursor or a grid moves on,
@@ -36,6 +45,8 @@ public:
     virtual void close() noexcept = 0;
     // The stream's current row (held readers keep theirs in the store).
     virtual QVariant value(int column, bool numeric) const;
+    // The same, as the server's text, for readers that see it; false otherwise.
+    virtual bool serverText(int column, ServerText &text) const;
 };
 
 std::unique_ptr<RowReader> makeRowReader(RowReader::Mode mode, int blockRows = 0);

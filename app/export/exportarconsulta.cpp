@@ -3,6 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/rowreader.h"
 #include "app/export/libroexcel.h"
 
 #include <QSqlError>
@@ -112,6 +113,11 @@ QVariant FuenteDataset::valor(int columna) const
     return registros_->value(columna);
 }
 
+bool FuenteDataset::textoServidor(int columna, ServerText &texto) const
+{
+    return registros_->serverText(columna, texto);
+}
+
 qint64 FuenteDataset::cuenta()
 {
     return registros_->count();
@@ -150,11 +156,25 @@ qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const 
     const size_t columnas = indices.size();
 
     // This thread reads (the connection belongs to it); the workbook turns the rows into XML
-    // and compresses them on threads of its own.
+    // and compresses them on threads of its own. Values the server wrote in a form the sheet
+    // takes go as that text; the rest as values.
+    using Clase = TWexaLibroExcel::Clase;
+    const auto tomaTexto = [](TipoColumnaExportacion tipo, Clase clase) {
+        switch (tipo) {
+        case TipoColumnaExportacion::Memo: return clase == Clase::Texto;
+        case TipoColumnaExportacion::Entero64: return clase == Clase::Entero;
+        default: return clase != Clase::Otra;
+        }
+    };
     qint64 filas = 0;
-    std::vector<QVariant> fila(columnas);
+    ServerText texto;
     while (fuente.siguiente()) {
+        libro.AbrirFila();
         for (size_t k = 0; k < columnas; ++k) {
+            if (fuente.textoServidor(indices[k], texto) && tomaTexto(tipos[k], TWexaLibroExcel::ClaseTexto(texto.type))) {
+                libro.Poner(texto);
+                continue;
+            }
             QVariant v = fuente.valor(indices[k]);
             if (!v.isNull()) {
                 if (tipos[k] == TipoColumnaExportacion::Memo && v.typeId() != QMetaType::QString)
@@ -162,9 +182,9 @@ qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const 
                 else if (tipos[k] == TipoColumnaExportacion::Entero64 && v.typeId() != QMetaType::LongLong)
                     v = v.toLongLong();
             }
-            fila[k] = std::move(v);
+            libro.Poner(v);
         }
-        libro.Agregar(fila);
+        libro.CerrarFila();
         ++filas;
     }
     libro.Guardar();

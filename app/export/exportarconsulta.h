@@ -13,6 +13,7 @@
 namespace wexa {
 
 class Dataset;
+struct ServerText;
 
 // How an exported column's values go into the workbook.
 enum class TipoColumnaExportacion {
@@ -36,6 +37,8 @@ public:
     virtual QList<ColumnaExportacion> columnas() const = 0; // every field, in field order
     virtual bool siguiente() = 0;                           // moves to the next row; false at the end
     virtual QVariant valor(int columna) const = 0;          // of the current row
+    // The current row's value as the server wrote it, when the source sees it.
+    virtual bool textoServidor(int /*columna*/, ServerText & /*texto*/) const { return false; }
 };
 
 // A forward-only QSqlQuery that has been executed.
@@ -63,6 +66,7 @@ public:
     QList<ColumnaExportacion> columnas() const override;
     bool siguiente() override;
     QVariant valor(int columna) const override;
+    bool textoServidor(int columna, ServerText &texto) const override;
     // The dataset whose fields the column indexes name.
     Dataset &campos() const;
     // Records, counted by the server when they are not held; before the first row only.

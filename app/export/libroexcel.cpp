@@ -2,6 +2,7 @@
 
 #include "app/data/decimal.h"
 #include "app/data/error.h"
+#include "app/data/rowreader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -227,6 +228,138 @@ void agregarTextoXml(Bytes &b, QStringView t)
     b.usar(size_t(o - inicio));
 }
 
+// UTF-8 text from the server as XML character data, escaped as agregarTextoXml does.
+void agregarUtf8Xml(Bytes &b, std::string_view t)
+{
+    char *const inicio = b.reservar(t.size() * 7);
+    char *o = inicio;
+    const auto *s = reinterpret_cast<const unsigned char *>(t.data());
+    const size_t n = t.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = s[i];
+        if (c >= 0x80) {
+            // U+FFFE and U+FFFF, which XML refuses, become U+FFFD.
+            if (c == 0xEF && i + 2 < n && s[i + 1] == 0xBF && (s[i + 2] == 0xBE || s[i + 2] == 0xBF)) {
+                std::memcpy(o, "\xEF\xBF\xBD", 3);
+                o += 3;
+                i += 2;
+            } else {
+                *o++ = char(c);
+            }
+            continue;
+        }
+        switch (c) {
+        case '&': std::memcpy(o, "&amp;", 5); o += 5; break;
+        case '<': std::memcpy(o, "&lt;", 4); o += 4; break;
+        case '>': std::memcpy(o, "&gt;", 4); o += 4; break;
+        case '\t':
+        case '\n': *o++ = char(c); break;
+        default:
+            if (c < 0x20) {
+                static const char hex[] = "0123456789ABCDEF";
+                std::memcpy(o, "_x00", 4);
+                o[4] = hex[c >> 4];
+                o[5] = hex[c & 15];
+                o[6] = '_';
+                o += 7;
+            } else {
+                *o++ = char(c);
+            }
+        }
+    }
+    b.usar(size_t(o - inicio));
+}
+
+// Characters of a UTF-8 text as a spreadsheet counts them (UTF-16 units).
+qsizetype unidadesUtf16(std::string_view t)
+{
+    qsizetype n = 0;
+    for (const char ch : t) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c & 0xC0) != 0x80)
+            n += c >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+bool blanco(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// [-]digits[.digits], as the server writes integers and numerics; how many digits.
+int digitosDecimal(std::string_view t)
+{
+    size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    int digitos = 0;
+    bool punto = false, despuesDelPunto = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') {
+            ++digitos;
+            despuesDelPunto = punto;
+        } else if (t[i] == '.' && !punto && digitos > 0) {
+            punto = true;
+        } else {
+            return 0;
+        }
+    }
+    return punto && !despuesDelPunto ? 0 : digitos;
+}
+
+// A float as the server writes it ("-1.5", "1e+300"), not "NaN" nor "Infinity".
+bool numeroFlotante(std::string_view t)
+{
+    const size_t e = t.find_first_of("eE");
+    if (e == std::string_view::npos)
+        return digitosDecimal(t) > 0;
+    std::string_view exponente = t.substr(e + 1);
+    if (!exponente.empty() && (exponente[0] == '+' || exponente[0] == '-'))
+        exponente.remove_prefix(1);
+    return digitosDecimal(t.substr(0, e)) > 0 && !exponente.empty()
+           && std::all_of(exponente.begin(), exponente.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The server's ISO date and time ("2024-03-01", "2024-03-01 10:20:30.5"): whether it is one.
+bool leerFechaServidor(std::string_view t, bool conHora, QDate &fecha, int &segundos, int &microsegundos)
+{
+    const auto num = [&](size_t desde, size_t n, int &v) {
+        v = 0;
+        if (desde + n > t.size())
+            return false;
+        for (size_t i = desde; i < desde + n; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+            v = v * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int y, m, d;
+    if (!num(0, 4, y) || t.size() < 10 || t[4] != '-' || !num(5, 2, m) || t[7] != '-' || !num(8, 2, d))
+        return false;
+    fecha = QDate(y, m, d);
+    if (!fecha.isValid())
+        return false;
+    segundos = microsegundos = 0;
+    if (!conHora)
+        return t.size() == 10;
+    int h, mi, se;
+    if (t.size() < 19 || t[10] != ' ' || !num(11, 2, h) || t[13] != ':' || !num(14, 2, mi) || t[16] != ':'
+        || !num(17, 2, se) || h > 23 || mi > 59 || se > 59)
+        return false;
+    segundos = h * 3600 + mi * 60 + se;
+    if (t.size() == 19)
+        return true;
+    if (t[19] != '.' || t.size() == 20 || t.size() > 26)
+        return false;
+    int fraccion;
+    if (!num(20, t.size() - 20, fraccion))
+        return false;
+    for (size_t k = t.size(); k < 26; ++k)
+        fraccion *= 10;
+    microsegundos = fraccion;
+    return true;
+}
+
 bool orillaEnBlanco(QStringView t)
 {
     const auto blanco = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
@@ -395,6 +528,71 @@ public:
         }
     }
 
+    // UTF-8 text as the server wrote it.
+    void textoUtf8(int columna, std::string_view t)
+    {
+        if (t.empty())
+            return;
+        abrir(columna, EstiloNormal, "inlineStr");
+        b_.agregar(blanco(t.front()) || blanco(t.back()) ? "><is><t xml:space=\"preserve\">" : "><is><t>");
+        agregarUtf8Xml(b_, t);
+        b_.agregar("</t></is></c>");
+    }
+
+    // A value of the server by the class of its type; what the sheet would not read as that
+    // type goes as text.
+    void textoServidor(int c, TWexaLibroExcel::Clase clase, std::string_view t)
+    {
+        using Clase = TWexaLibroExcel::Clase;
+        switch (clase) {
+        case Clase::Entero:
+        case Clase::Numerico: {
+            const int digitos = digitosDecimal(t);
+            if (digitos > 0 && (clase == Clase::Numerico || digitos <= 15))
+                valor(c, EstiloNormal, nullptr, [&] { b_.agregar(t); });
+            else
+                textoUtf8(c, t);
+            return;
+        }
+        case Clase::Flotante:
+            if (numeroFlotante(t))
+                valor(c, EstiloNormal, nullptr, [&] { b_.agregar(t); });
+            else if (t == "NaN" || t == "Infinity" || t == "-Infinity")
+                texto(c, QString::number(t == "NaN" ? qQNaN() : t == "Infinity" ? qInf() : -qInf()));
+            else
+                textoUtf8(c, t);
+            return;
+        case Clase::Logico:
+            valor(c, EstiloNormal, "b", [&] { b_.agregar(t == "t" ? '1' : '0'); });
+            return;
+        case Clase::Fecha:
+        case Clase::FechaHora: {
+            QDate d;
+            int segundos, micro;
+            if (!leerFechaServidor(t, clase == Clase::FechaHora, d, segundos, micro)) {
+                textoUtf8(c, t);
+            } else if (d.year() < 1900) {
+                // Before the spreadsheet's first day a date has no serial number.
+                texto(c, QDateTime(d, QTime(0, 0).addSecs(segundos)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            } else {
+                const qint64 dias = diasExcel(d);
+                valor(c, EstiloFecha, nullptr, [&] {
+                    // As from a time of milliseconds: one rounding of the exact fraction.
+                    const qint64 us = qint64(segundos) * 1000000 + micro;
+                    if (us == 0)
+                        agregarEntero(b_, dias);
+                    else
+                        agregarDoble(b_, double(dias) + double(us) / 86400000000.0);
+                });
+            }
+            return;
+        }
+        default:
+            textoUtf8(c, t);
+            return;
+        }
+    }
+
 private:
     Bytes &b_;
     const std::vector<std::string> &letras_;
@@ -422,9 +620,15 @@ void comprimir(const char *datos, size_t n, bool final, Bytes &salida)
     salida.usar(escritos);
 }
 
-// A run of rows on its way: its values, then its compressed XML.
+// A run of rows on its way: its cells, then its compressed XML. Each cell is a byte that tells
+// what it holds: nothing, the next of `valores`, or a server's text of a class (its length in
+// four bytes, then its bytes).
+constexpr char CeldaVacia = 0, CeldaValor = 1, CeldaServidor = 2;
+
 struct Tramo {
+    Bytes celdas;
     std::vector<QVariant> valores;
+    size_t numeroCeldas = 0;
     int columnas = 0;
     int primeraFila = 0;   // 1-based sheet row of its first row
     Bytes comprimido;
@@ -432,6 +636,8 @@ struct Tramo {
     quint64 bytes = 0;     // of its XML
     bool listo = false;
     std::exception_ptr error;
+
+    bool lleno() const { return numeroCeldas >= CeldasPorTramo || celdas.tamano() >= (size_t(4) << 20); }
 };
 
 void escribirTramo(Tramo &t, const std::vector<std::string> &letras)
@@ -439,16 +645,29 @@ void escribirTramo(Tramo &t, const std::vector<std::string> &letras)
     Bytes xml;
     {
         EscritorCeldas e(xml, letras);
-        const size_t filas = t.valores.size() / size_t(t.columnas);
+        const char *p = t.celdas.datos();
+        size_t siguienteValor = 0;
+        const size_t filas = t.numeroCeldas / size_t(t.columnas);
         for (size_t f = 0; f < filas; ++f) {
             e.abrirFila(t.primeraFila + int(f));
-            const QVariant *v = t.valores.data() + f * size_t(t.columnas);
-            for (int c = 0; c < t.columnas; ++c)
-                e.celda(c, v[c]);
+            for (int c = 0; c < t.columnas; ++c) {
+                const char marca = *p++;
+                if (marca == CeldaValor) {
+                    e.celda(c, t.valores[siguienteValor++]);
+                } else if (marca == CeldaServidor) {
+                    const auto clase = static_cast<TWexaLibroExcel::Clase>(*p++);
+                    quint32 largo;
+                    std::memcpy(&largo, p, 4);
+                    p += 4;
+                    e.textoServidor(c, clase, std::string_view(p, largo));
+                    p += largo;
+                }
+            }
             e.cerrarFila();
         }
     }
     std::vector<QVariant>().swap(t.valores);
+    t.celdas.liberar();
     t.crc = crc32_z(0, reinterpret_cast<const Bytef *>(xml.datos()), xml.tamano());
     t.bytes = xml.tamano();
     comprimir(xml.datos(), xml.tamano(), false, t.comprimido);
@@ -658,7 +877,7 @@ struct TWexaLibroExcel::Paquete {
     // Hands the run being filled to the threads (or, when it is the only one, writes it here).
     void entregar(bool ultimo)
     {
-        if (!actual || actual->valores.empty())
+        if (!actual || actual->numeroCeldas == 0)
             return;
         std::shared_ptr<Tramo> t = std::move(actual);
         actual.reset();
@@ -874,6 +1093,18 @@ void TWexaLibroExcel::Agregar(std::span<const QVariant> valores)
     for (const QVariant &v : valores)
         if (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->size() > MaxCaracteresCelda)
             throw errorCeldaLarga();
+    AbrirFila();
+    for (const QVariant &v : valores)
+        Poner(v);
+    CerrarFila();
+}
+
+void TWexaLibroExcel::AbrirFila()
+{
+    if (!paquete_)
+        throw Error(QStringLiteral("El libro de Excel ya fue guardado."));
+    if (celdasFila_ >= 0)
+        throw Error(QStringLiteral("Cantidad de valores incorrecta."));
     Paquete &p = *paquete_;
     try {
         if (registro_ == MaxFilasPorHoja)
@@ -883,13 +1114,94 @@ void TWexaLibroExcel::Agregar(std::span<const QVariant> valores)
             p.actual = std::make_shared<Tramo>();
             p.actual->columnas = p.columnas;
             p.actual->primeraFila = primeraFila_ + registro_ + 1;
-            p.actual->valores.reserve(CeldasPorTramo + valores.size());
         }
-        p.actual->valores.insert(p.actual->valores.end(), valores.begin(), valores.end());
-        if (p.actual->valores.size() >= CeldasPorTramo)
-            p.entregar(false);
+        celdasFila_ = 0;
     } catch (...) {
         // A workbook that failed halfway is of no use; its file goes.
+        descartar();
+        throw;
+    }
+}
+
+void TWexaLibroExcel::Poner(const QVariant &valor)
+{
+    if (!paquete_ || celdasFila_ < 0 || celdasFila_ >= encabezados_.size())
+        throw Error(QStringLiteral("Cantidad de valores incorrecta."));
+    Tramo &t = *paquete_->actual;
+    if (valor.isNull()) {
+        t.celdas.agregar(CeldaVacia);
+    } else {
+        if (valor.typeId() == QMetaType::QString
+            && static_cast<const QString *>(valor.constData())->size() > MaxCaracteresCelda) {
+            // Half a row cannot be taken back: the workbook goes.
+            descartar();
+            throw errorCeldaLarga();
+        }
+        t.celdas.agregar(CeldaValor);
+        t.valores.push_back(valor);
+    }
+    ++t.numeroCeldas;
+    ++celdasFila_;
+}
+
+TWexaLibroExcel::Clase TWexaLibroExcel::ClaseTexto(unsigned tipoServidor)
+{
+    switch (tipoServidor) {
+    case 16: return Clase::Logico;       // bool
+    case 20:                             // int8
+    case 21:                             // int2
+    case 23: return Clase::Entero;       // int4
+    case 1700: return Clase::Numerico;   // numeric
+    case 700:                            // float4
+    case 701: return Clase::Flotante;    // float8
+    case 18:                             // "char"
+    case 19:                             // name
+    case 25:                             // text
+    case 1042:                           // bpchar
+    case 1043: return Clase::Texto;      // varchar
+    case 1082: return Clase::Fecha;      // date
+    case 1114: return Clase::FechaHora;  // timestamp
+    default: return Clase::Otra;
+    }
+}
+
+void TWexaLibroExcel::Poner(const ServerText &texto)
+{
+    if (!paquete_ || celdasFila_ < 0 || celdasFila_ >= encabezados_.size())
+        throw Error(QStringLiteral("Cantidad de valores incorrecta."));
+    const Clase clase = ClaseTexto(texto.type);
+    if (clase == Clase::Otra)
+        throw Error(QStringLiteral("Tipo de dato no admitido en el libro de Excel."));
+    Tramo &t = *paquete_->actual;
+    if (texto.isNull()) {
+        t.celdas.agregar(CeldaVacia);
+    } else {
+        const std::string_view v(texto.data, size_t(texto.size));
+        if (v.size() > size_t(MaxCaracteresCelda) && unidadesUtf16(v) > MaxCaracteresCelda) {
+            descartar();
+            throw errorCeldaLarga();
+        }
+        char *p = t.celdas.reservar(6 + v.size());
+        p[0] = CeldaServidor;
+        p[1] = char(clase);
+        const auto largo = quint32(v.size());
+        std::memcpy(p + 2, &largo, 4);
+        std::memcpy(p + 6, v.data(), v.size());
+        t.celdas.usar(6 + v.size());
+    }
+    ++t.numeroCeldas;
+    ++celdasFila_;
+}
+
+void TWexaLibroExcel::CerrarFila()
+{
+    if (!paquete_ || celdasFila_ != encabezados_.size())
+        throw Error(QStringLiteral("Cantidad de valores incorrecta."));
+    celdasFila_ = -1;
+    try {
+        if (paquete_->actual->lleno())
+            paquete_->entregar(false);
+    } catch (...) {
         descartar();
         throw;
     }
@@ -899,6 +1211,8 @@ void TWexaLibroExcel::Guardar()
 {
     if (!paquete_)
         throw Error(QStringLiteral("El libro de Excel ya fue guardado."));
+    if (celdasFila_ >= 0)
+        throw Error(QStringLiteral("Cantidad de valores incorrecta."));
     try {
         terminarHoja();
         Paquete &p = *paquete_;

@@ -10,6 +10,8 @@
 
 namespace wexa {
 
+struct ServerText;
+
 // Writes rows of values into an .xlsx workbook as they come: the sheet's XML is written here
 // (texts inline, numbers and dates as their exact text), and runs of rows are turned into XML
 // and compressed on several threads at once, then joined in order into the sheet's ZIP entry.
@@ -32,6 +34,17 @@ public:
     // One row, one value per title. Null values leave their cell empty.
     void Agregar(std::span<const QVariant> valores);
     void Agregar(const QVariantList &valores) { Agregar(std::span<const QVariant>(valores.constData(), valores.size())); }
+
+    // The same row cell by cell: AbrirFila, one Poner per title, CerrarFila.
+    void AbrirFila();
+    void Poner(const QVariant &valor);
+    // A value as the server wrote it, for the types whose text the sheet takes as it stands
+    // (texts, integers, numerics, floats, booleans, dates, timestamps): what ClaseTexto tells.
+    void Poner(const ServerText &texto);
+    void CerrarFila();
+
+    enum class Clase { Otra, Texto, Entero, Numerico, Flotante, Logico, Fecha, FechaHora };
+    static Clase ClaseTexto(unsigned tipoServidor);
 
     // Completes the workbook and puts it in place of the target.
     void Guardar();
@@ -58,6 +71,7 @@ private:
     QStringList encabezadoEmpresa_;
     std::unique_ptr<Paquete> paquete_; // the open workbook; none once saved or discarded
     int registro_ = 0;    // data rows written to the current sheet
+    int celdasFila_ = -1; // cells of the row being put; -1 between rows
     int numeroHoja_ = 0;  // sheets opened so far
     int primeraFila_ = 0; // sheet row of the titles
 };

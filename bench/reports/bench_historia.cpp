@@ -3,7 +3,9 @@
 // blocks) and exported through the shared export path (read again forward only, streamed into
 // the workbook), beside a bare COPY of the same query read through libpq. Prints the times,
 // the ratio of the export to the COPY (goal: at most 3) and the peak memory of the export
-// (goal: under 300 MB); exits with 1 when a goal is missed.
+// (goal: under 300 MB); then reads the file back with openpyxl: every sheet's row count, and the
+// first and last rows cell by cell against the database's values. Exits with 1 when a goal is
+// missed or the file differs.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -13,6 +15,7 @@
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/reports/bench_historia [discharge rows]
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/dataset.h"
+#include "app/data/decimal.h"
 #include "bench/reports/copia.h"
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
@@ -23,7 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -82,6 +91,67 @@ void ejecutar(QSqlDatabase db, const QString &sql)
     QSqlQuery q(db);
     if (!q.exec(sql))
         throw wexa::Error::deSql(q.lastError());
+}
+
+// A cell's value as text, the same for the database's value and for what openpyxl read:
+// numbers by what they are worth ("80" for 80.0000), dates with their time.
+QString canonico(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double: {
+        const auto d = wexa::Decimal::fromDouble(v.toDouble());
+        return d ? d->trimmed().toString() : v.toString();
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    default:
+        return v.toString();
+    }
+}
+
+QString canonico(const QJsonValue &v)
+{
+    if (v.isObject())
+        return v.toObject().value(QStringLiteral("fecha")).toString().left(19);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isDouble())
+        return canonico(QVariant(v.toDouble()));
+    return v.toString();
+}
+
+// The row of the query at `desde` (0-based) as the database holds it; numerics as their text.
+QStringList filaDeLaBase(QSqlDatabase db, const QString &select, qint64 desde)
+{
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(QStringLiteral("select * from (%1) x offset %2 limit 1").arg(select).arg(desde)) || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    QStringList r;
+    for (int i = 0; i < q.record().count(); ++i) {
+        const QVariant v = q.value(i);
+        const auto d = v.typeId() == QMetaType::QString && q.record().field(i).metaType().id() == QMetaType::Double
+                           ? wexa::Decimal::parse(v.toString())
+                           : std::nullopt;
+        r << (d ? d->trimmed().toString() : canonico(v));
+    }
+    return r;
+}
+
+QStringList filaDelLibro(const QJsonArray &fila, int columnas)
+{
+    QStringList r;
+    for (int i = 0; i < columnas; ++i)
+        r << canonico(fila.at(i));
+    return r;
 }
 
 long picoMb()
@@ -151,7 +221,39 @@ int main(int argc, char **argv)
         std::printf("COPY de la consulta:    %8.2f s\n", tCopy);
         std::printf("razon:                  %8.2f   (meta: <= 3)\n", razon);
         std::printf("memoria pico:           %8ld MB (antes de exportar: %ld MB; meta: < 300 MB)\n", pico, antes);
-        return razon <= 3 && pico < 300 && escritas == copiadas ? 0 : 1;
+        std::fflush(stdout);
+
+        // The file as openpyxl reads it.
+        reloj.restart();
+        QProcess lector;
+        lector.start(QStringLiteral(WEXA_PYTHON3), {QStringLiteral(WEXA_LEER_XLSX), dir.filePath(QStringLiteral("historia.xlsx")),
+                                                    QStringLiteral("11")});
+        const bool leido = lector.waitForFinished(-1) && lector.exitCode() == 0;
+        const QJsonArray hojas = QJsonDocument::fromJson(lector.readAllStandardOutput()).object().value(QStringLiteral("hojas")).toArray();
+        bool igual = leido && !hojas.isEmpty();
+        qint64 filasLeidas = 0;
+        for (const auto &h : hojas)
+            filasLeidas += h.toObject().value(QStringLiteral("filas")).toInteger() - 10;   // header, blank row, titles
+        igual = igual && filasLeidas == escritas;
+        if (igual) {
+            const QStringList primeraBase = filaDeLaBase(db, select, 0), ultimaBase = filaDeLaBase(db, select, escritas - 1);
+            const QStringList primera = filaDelLibro(hojas.first().toObject().value(QStringLiteral("primeras")).toArray().at(10).toArray(),
+                                                     int(primeraBase.size()));
+            const QStringList ultima = filaDelLibro(hojas.last().toObject().value(QStringLiteral("ultima")).toArray(),
+                                                    int(ultimaBase.size()));
+            for (int i = 0; i < primeraBase.size(); ++i)
+                if (primera.at(i) != primeraBase.at(i) || ultima.at(i) != ultimaBase.at(i)) {
+                    std::printf("columna %d: libro '%s' / '%s', base '%s' / '%s'\n", i + 1, qPrintable(primera.at(i)),
+                                qPrintable(ultima.at(i)), qPrintable(primeraBase.at(i)), qPrintable(ultimaBase.at(i)));
+                    igual = false;
+                }
+            std::printf("openpyxl:               %8.2f s  %lld hojas, %lld filas de datos; primera y ultima fila, %lld columnas: %s\n",
+                        reloj.elapsed() / 1000.0, static_cast<long long>(hojas.size()), static_cast<long long>(filasLeidas),
+                        static_cast<long long>(primeraBase.size()), igual ? "iguales a la base" : "DISTINTAS");
+        } else {
+            std::printf("openpyxl: %s\n", leido ? "otra cantidad de filas" : lector.readAllStandardError().constData());
+        }
+        return razon <= 3 && pico < 300 && escritas == copiadas && igual ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;

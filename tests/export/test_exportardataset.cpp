@@ -102,6 +102,54 @@ TEST(ExportarDataset, RowsNotHeldAreStreamedAgain)
     }
 }
 
+TEST(ExportarDataset, AStreamWritesTheServersTextsAsHeldRecordsWriteTheirValues)
+{
+    // Streamed rows go to the sheet as the server's texts; held ones as values. Both give the
+    // same cells, numerics with every digit the database holds.
+    TestDatabase t;
+    QTemporaryDir dir;
+    const QString sql = QStringLiteral(
+        "select * from (values"
+        " (1, 7::int2, 2147483647, 999999999999999::bigint, 1000000000000000::bigint,"
+        "  123456789012345678901234.5678::numeric, -0.0500::numeric(12,4), 0.1::float8, 'NaN'::float8, 1e300::float8,"
+        "  true, date '2026-12-17', timestamp '2026-12-17 11:04:37.25', timestamp '1899-12-31 10:00:00',"
+        "  ' a<b>&c' || chr(1) || ' ñandú 😀 ', 'x'::char(3), 'fin'::varchar),"
+        " (2, null, null, null, -1000000000000000::bigint, null, 0, null, '-Infinity', null,"
+        "  false, date '1900-01-01', timestamp '1900-03-01 00:00:00', null, '', null, 'ü')"
+        ") v(n, corto, entero, grande, enorme, largo, importe, real, nan, enorme_real, activo, dia, momento, antiguo,"
+        " texto, fijo, fin)");
+    QList<QJsonArray> leidas[2];
+    for (const bool flujo : {false, true}) {
+        Dataset ds;
+        ds.setConnectionName(t.connectionName());
+        ds.setSql(sql);
+        ds.setForwardOnly(flujo);
+        ds.open();
+        const QString archivo = dir.filePath(flujo ? QStringLiteral("flujo.xlsx") : QStringLiteral("tenidas.xlsx"));
+        EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, archivo, {QStringLiteral("EMPRESA")}), 2);
+        const QJsonArray filas = hoja(archivo).value(QStringLiteral("primeras")).toArray();
+        ASSERT_EQ(filas.size(), 5) << flujo;
+        leidas[flujo] = {filas.at(3).toArray(), filas.at(4).toArray()};
+    }
+    EXPECT_EQ(leidas[1], leidas[0]);
+    const QJsonArray &f1 = leidas[1].at(0), &f2 = leidas[1].at(1);
+    EXPECT_EQ(celdas(f1), (QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("2147483647"),
+                                       QStringLiteral("999999999999999"), QStringLiteral("1000000000000000"),
+                                       QStringLiteral("1.2345678901234569e+23"), QStringLiteral("-0.050000000000000003"),
+                                       QStringLiteral("0.10000000000000001"), QStringLiteral("nan"),
+                                       QStringLiteral("1.0000000000000001e+300"), {},
+                                       QStringLiteral("2026-12-17 00:00:00"), QStringLiteral("2026-12-17 11:04:37.250000"),
+                                       QStringLiteral("1899-12-31 10:00:00"),
+                                       QStringLiteral(" a<b>&c_x0001_ ñandú 😀 "), QStringLiteral("x  "), QStringLiteral("fin")}));
+    EXPECT_TRUE(f1.at(4).isString());
+    EXPECT_EQ(f1.at(10), QJsonValue(true));
+    EXPECT_EQ(f2.at(10), QJsonValue(false));
+    EXPECT_EQ(celdas(f2), (QStringList{QStringLiteral("2"), {}, {}, {}, QStringLiteral("-1000000000000000"), {},
+                                       QStringLiteral("0"), {}, QStringLiteral("-inf"), {}, {},
+                                       QStringLiteral("1900-01-01 00:00:00"), QStringLiteral("1900-03-01 00:00:00"), {}, {},
+                                       {}, QStringLiteral("ü")}));
+}
+
 TEST(ExportarDataset, BlocksKeepTheGridsOrderAndCondition)
 {
     TestDatabase t;
