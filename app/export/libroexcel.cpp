@@ -93,6 +93,8 @@ public:
     void usar(size_t n) { n_ += n; }
     void agregar(std::string_view s)
     {
+        if (s.empty())
+            return;
         std::memcpy(reservar(s.size()), s.data(), s.size());
         n_ += s.size();
     }
@@ -170,6 +172,30 @@ void agregarDoble(Bytes &b, double d)
     b.usar(size_t(std::to_chars(p, p + 32, d).ptr - p));
 }
 
+// One ASCII character as XML character data at `o`; answers past it. Control characters XML
+// cannot hold go as Excel's _xHHHH_ escape.
+char *escaparAscii(char *o, unsigned c)
+{
+    switch (c) {
+    case '&': std::memcpy(o, "&amp;", 5); return o + 5;
+    case '<': std::memcpy(o, "&lt;", 4); return o + 4;
+    case '>': std::memcpy(o, "&gt;", 4); return o + 4;
+    case '\t':
+    case '\n': *o = char(c); return o + 1;
+    default:
+        if (c >= 0x20) {
+            *o = char(c);
+            return o + 1;
+        }
+        static const char hex[] = "0123456789ABCDEF";
+        std::memcpy(o, "_x00", 4);
+        o[4] = hex[c >> 4];
+        o[5] = hex[c & 15];
+        o[6] = '_';
+        return o + 7;
+    }
+}
+
 // Text as XML character data in UTF-8. Characters XML cannot hold go as Excel's _xHHHH_ escape;
 // unpaired surrogates and the two non-characters XML refuses become U+FFFD.
 void agregarTextoXml(Bytes &b, QStringView t)
@@ -181,25 +207,8 @@ void agregarTextoXml(Bytes &b, QStringView t)
     for (size_t i = 0; i < n; ++i) {
         char32_t c = s[i];
         if (c < 0x80) {
-            switch (c) {
-            case '&': std::memcpy(o, "&amp;", 5); o += 5; continue;
-            case '<': std::memcpy(o, "&lt;", 4); o += 4; continue;
-            case '>': std::memcpy(o, "&gt;", 4); o += 4; continue;
-            case '\t':
-            case '\n': *o++ = char(c); continue;
-            default:
-                if (c < 0x20) {
-                    static const char hex[] = "0123456789ABCDEF";
-                    std::memcpy(o, "_x00", 4);
-                    o[4] = hex[c >> 4];
-                    o[5] = hex[c & 15];
-                    o[6] = '_';
-                    o += 7;
-                } else {
-                    *o++ = char(c);
-                }
-                continue;
-            }
+            o = escaparAscii(o, c);
+            continue;
         }
         if (c >= 0xD800 && c <= 0xDFFF) {
             if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -248,24 +257,7 @@ void agregarUtf8Xml(Bytes &b, std::string_view t)
             }
             continue;
         }
-        switch (c) {
-        case '&': std::memcpy(o, "&amp;", 5); o += 5; break;
-        case '<': std::memcpy(o, "&lt;", 4); o += 4; break;
-        case '>': std::memcpy(o, "&gt;", 4); o += 4; break;
-        case '\t':
-        case '\n': *o++ = char(c); break;
-        default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789ABCDEF";
-                std::memcpy(o, "_x00", 4);
-                o[4] = hex[c >> 4];
-                o[5] = hex[c & 15];
-                o[6] = '_';
-                o += 7;
-            } else {
-                *o++ = char(c);
-            }
-        }
+        o = escaparAscii(o, c);
     }
     b.usar(size_t(o - inicio));
 }
