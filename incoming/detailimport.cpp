@@ -35,19 +35,8 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     qPermisos = new Dataset(&conexion(), this);
     qPermisos->setObjectName(QStringLiteral("qPermisos"));
     qPermisos->setSql(Sql[QStringLiteral("qPermisos")]);
-    auto listaFija = [](const QStringList &valores) {
-        auto *c = new DBComboBox;
-        c->addItems(valores);
-        return c;
-    };
 
-    // Group "Partidas ", over four columns.
-    QGridLayout *g0 = grupo(QStringLiteral("Partidas "), 0);
-    QGridLayout *g1 = grupo(QString(), 1);
-    QGridLayout *g2 = grupo(QString(), 2);
-    QGridLayout *g3 = grupo(QString(), 3);
-    filaClave(g0);
-    filasDescripcion(g0);
+    const auto [g0, g1, g2, g3] = columnasPartidas();
     connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
     connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
     filasCantidades(g0, QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"));
@@ -60,15 +49,7 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     fila(g1, QStringLiteral("Pais de Origen"), listaPaises(QStringLiteral("Origen")));
     fila(g1, QStringLiteral("Vendedor"), listaPaises(QStringLiteral("paisvendedor")));
 
-    fila(g2, QStringLiteral("Tasa IGI"), cajaArancel());
-    fila(g2, QStringLiteral("Monto Igi"), numero(QStringLiteral("Montoigi")));
-    fila(g2, QStringLiteral("Fp Igi"), numero(QStringLiteral("Fpigi")));
-    fila(g2, QStringLiteral("Factor Iva"), cajaTasaIva());
-    fila(g2, QStringLiteral("Monto iva"), numero(QStringLiteral("Montoiva")));
-    fila(g2, QStringLiteral("Fp iva"), numero(QStringLiteral("Fpiva")), botonIva());
-    fila(g2, QStringLiteral("Tasa C.C."), numero(QStringLiteral("TasaCCompen")));
-    fila(g2, QStringLiteral("Monto C.Comp."), numero(QStringLiteral("MontoCCompen")));
-    fila(g2, QStringLiteral("Fp C.Comp."), numero(QStringLiteral("FpCCompen")));
+    filasContribuciones(g2, false);
     fila(g2, QStringLiteral("Monto IEPS"), numero(QStringLiteral("MontoIEPS")));
     fila(g2, QStringLiteral("Fp IEPS"), numero(QStringLiteral("fpIEPS")));
 

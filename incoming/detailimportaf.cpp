@@ -42,19 +42,8 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     qDescargo = new Dataset(&conexion(), this);
     qDescargo->setObjectName(QStringLiteral("qDescargo"));
     qDescargo->setSql(Sql[QStringLiteral("qDescargo")]);
-    auto lista = [](const QStringList &valores) {
-        auto *c = new DBComboBox;
-        c->addItems(valores);
-        return c;
-    };
 
-    // Group "Partidas ", over four columns.
-    QGridLayout *g0 = grupo(QStringLiteral("Partidas "), 0);
-    QGridLayout *g1 = grupo(QString(), 1);
-    QGridLayout *g2 = grupo(QString(), 2);
-    QGridLayout *g3 = grupo(QString(), 3);
-    filaClave(g0);
-    filasDescripcion(g0);
+    const auto [g0, g1, g2, g3] = columnasPartidas();
     filasCantidades(g0, QStringLiteral("Cantidad tarifa"), QStringLiteral("Unidad tarifa"));
 
     filasValores(g1);
@@ -62,15 +51,7 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     fila(g1, QStringLiteral("Pais C/V"), listaPaises(QStringLiteral("paisvendedor")));
     filaProveedor(g1);
 
-    fila(g2, QStringLiteral("Tasa IGI"), cajaArancel());
-    fila(g2, QStringLiteral("Monto Igi"), numero(QStringLiteral("Montoigi")));
-    fila(g2, QStringLiteral("Fp Igi"), numero(QStringLiteral("Fpigi")));
-    fila(g2, QStringLiteral("Factor Iva"), cajaTasaIva());
-    fila(g2, QStringLiteral("Monto iva"), numero(QStringLiteral("Montoiva")), botonIva());
-    fila(g2, QStringLiteral("Fp iva"), numero(QStringLiteral("Fpiva")));
-    fila(g2, QStringLiteral("Tasa C.C."), numero(QStringLiteral("TasaCCompen")));
-    fila(g2, QStringLiteral("Monto C.Comp."), numero(QStringLiteral("MontoCCompen")));
-    fila(g2, QStringLiteral("Fp C.Comp."), numero(QStringLiteral("FpCCompen")));
+    filasContribuciones(g2, true);
     fila(g2, QStringLiteral("Recargos"), numero(QStringLiteral("recargos")));
 
     fila(g3, QStringLiteral("Categoria"), cajaCategoria());
@@ -78,7 +59,7 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     fila(g3, QStringLiteral("Marca"), cajaMarca());
     fila(g3, QStringLiteral("Modelo"), caja(QStringLiteral("modelo")));
     fila(g3, QStringLiteral("Serie"), caja(QStringLiteral("serie")));
-    fila(g3, QStringLiteral("Ident. AF"), enlazar(lista({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
+    fila(g3, QStringLiteral("Ident. AF"), enlazar(listaFija({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
 
     // Under the shorter groups.
     QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 0);

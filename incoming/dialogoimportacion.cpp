@@ -26,14 +26,6 @@ const TextosPantalla Sql{{
         {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
     }}};
 
-DBComboBox *listaFija(const QStringList &valores, bool editable = false)
-{
-    auto *c = new DBComboBox;
-    c->setEditable(editable);
-    c->addItems(valores);
-    return c;
-}
-
 QPushButton *igual(const char *nombre)
 {
     auto *b = new QPushButton(QStringLiteral("="));
@@ -71,6 +63,15 @@ DialogoImportacion::DialogoImportacion(const EntornoPantalla &entorno, DataSourc
     qAlmacen = consulta("qAlmacen");
     qCategorias->open();
     tomaFactorDelEncabezado = true;
+}
+
+std::array<QGridLayout *, 4> DialogoImportacion::columnasPartidas()
+{
+    const std::array<QGridLayout *, 4> g{grupo(QStringLiteral("Partidas "), 0), grupo(QString(), 1), grupo(QString(), 2),
+                                         grupo(QString(), 3)};
+    filaClave(g[0]);
+    filasDescripcion(g[0]);
+    return g;
 }
 
 void DialogoImportacion::filaClave(QGridLayout *g)
@@ -159,6 +160,20 @@ DBEdit *DialogoImportacion::cajaTasaIva()
     return edTasaiva;
 }
 
+void DialogoImportacion::filasContribuciones(QGridLayout *g, bool ivaJuntoAlMonto)
+{
+    fila(g, QStringLiteral("Tasa IGI"), cajaArancel());
+    fila(g, QStringLiteral("Monto Igi"), numero(QStringLiteral("Montoigi")));
+    fila(g, QStringLiteral("Fp Igi"), numero(QStringLiteral("Fpigi")));
+    fila(g, QStringLiteral("Factor Iva"), cajaTasaIva());
+    QWidget *iva = botonIva();
+    fila(g, QStringLiteral("Monto iva"), numero(QStringLiteral("Montoiva")), ivaJuntoAlMonto ? iva : nullptr);
+    fila(g, QStringLiteral("Fp iva"), numero(QStringLiteral("Fpiva")), ivaJuntoAlMonto ? nullptr : iva);
+    fila(g, QStringLiteral("Tasa C.C."), numero(QStringLiteral("TasaCCompen")));
+    fila(g, QStringLiteral("Monto C.Comp."), numero(QStringLiteral("MontoCCompen")));
+    fila(g, QStringLiteral("Fp C.Comp."), numero(QStringLiteral("FpCCompen")));
+}
+
 DBEdit *DialogoImportacion::cajaMarca()
 {
     edMarca = enlazar(new DBEdit, QStringLiteral("marca"));
@@ -217,6 +232,14 @@ void DialogoImportacion::filaProveedor(QGridLayout *g)
     buscarProv->setFixedWidth(28);
     alPulsar(buscarProv, [this] { buscarProveedor(); });
     fila(g, QStringLiteral("Proveedor"), proveedor, buscarProv);
+}
+
+DBComboBox *DialogoImportacion::listaFija(const QStringList &valores, bool editable)
+{
+    auto *c = new DBComboBox;
+    c->setEditable(editable);
+    c->addItems(valores);
+    return c;
 }
 
 DBEdit *DialogoImportacion::caja(const QString &columna)

@@ -8,6 +8,8 @@
 
 #include "incoming/dialogopartida.h"
 
+#include <array>
+
 class QGridLayout;
 
 namespace wexa {
@@ -47,6 +49,9 @@ public:
     QPushButton *btnIva = nullptr;
 
 protected:
+    // The group "Partidas " over four columns, "Clave" and filasDescripcion() in the first; the
+    // columns' grids, left to right.
+    std::array<QGridLayout *, 4> columnasPartidas();
     // "Clave" with "(F2)"; its pop-up also lists "Nuevo Articulo" (F3) and "Buscar Articulo" (F4),
     // which do nothing here.
     void filaClave(QGridLayout *g);
@@ -63,6 +68,9 @@ protected:
     DBEdit *cajaArancel();
     // "Factor Iva": leaving it computes "Monto iva".
     DBEdit *cajaTasaIva();
+    // "Tasa IGI" to "Fp C.Comp.": duty, VAT and countervailing duty with their amounts and forms
+    // of payment; the VAT's "=" beside its amount, or beside its form of payment.
+    void filasContribuciones(QGridLayout *g, bool ivaJuntoAlMonto);
     // "Marca": leaving it also computes "Monto iva".
     DBEdit *cajaMarca();
     // "=" of the VAT by the form of payment.
@@ -74,6 +82,8 @@ protected:
     void filaFactorValor(QGridLayout *g);
     // "Proveedor" with "Buscar en Catalogos.".
     void filaProveedor(QGridLayout *g);
+    // A drop-down of fixed values.
+    static DBComboBox *listaFija(const QStringList &valores, bool editable = false);
     // A box of the line.
     DBEdit *caja(const QString &columna);
     DBEdit *numero(const QString &columna);

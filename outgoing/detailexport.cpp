@@ -163,40 +163,41 @@ void DialogoSalida::manoDeObra()
     SalidaManoDeObra(v);
 }
 
-void DialogoSalida::buscarProducto(bool conNico)
+void DialogoSalida::llenarDeClave(const QString &consulta, const char *descripcion, bool conNico)
 {
     Dataset &l = linea();
     if (!l.isEditing())
         return;
     QSqlQuery q(conexion().db());
     q.setForwardOnly(true);
-    q.prepare(parseSql(Sql[QStringLiteral("qProducto")]).text);
+    q.prepare(parseSql(Sql[consulta]).text);
     q.addBindValue(l.field(QStringLiteral("Clave")).asString().trimmed());
     if (!q.exec())
         throw Error::deSql(q.lastError());
     const bool hay = q.next();
     auto valor = [&](const char *c) { return hay ? q.value(QString::fromLatin1(c)).toString().trimmed() : QString(); };
-    poner({QStringLiteral("Descripcion")}, valor("nombre"));
+    poner({QStringLiteral("Descripcion")}, valor(descripcion));
     poner({QStringLiteral("Unidad")}, valor("unidad"));
     poner({QStringLiteral("Fraccion")}, valor("fraccion"));
     if (conNico)
         poner({QStringLiteral("NICO")}, valor("nico"));
 }
 
-void DialogoSalida::buscarEnCatalogo()
+void DialogoSalida::tomarDeSelector(const QString &pantalla, const QString &lista, const char *clave,
+                                    const char *descripcion)
 {
     Dataset &l = linea();
-    DialogoCatalogo b(QStringLiteral("TBuscarProductofrm"), entorno(), this);
-    if (b.mostrar() != 1 || !l.isEditing())
+    DialogoCatalogo picker(pantalla, entorno(), this);
+    if (picker.mostrar() != 1 || !l.isEditing())
         return;
-    auto valor = [&](const char *c) { return b.valor(QStringLiteral("qProductos"), QString::fromLatin1(c)).toString().trimmed(); };
-    poner({QStringLiteral("Clave")}, valor("cve_producto"));
-    poner({QStringLiteral("Descripcion")}, valor("nombre"));
+    auto valor = [&](const char *c) { return picker.valor(lista, QString::fromLatin1(c)).toString().trimmed(); };
+    poner({QStringLiteral("Clave")}, valor(clave));
+    poner({QStringLiteral("Descripcion")}, valor(descripcion));
     poner({QStringLiteral("Unidad")}, valor("unidad"));
     poner({QStringLiteral("Fraccion")}, valor("fraccion"));
 }
 
-void DialogoSalida::nuevoProducto(bool conNico)
+void DialogoSalida::altaRapida(const QString &pantalla, const std::function<void()> &buscar)
 {
     Dataset &l = linea();
     if (!l.isEditing())
@@ -204,45 +205,38 @@ void DialogoSalida::nuevoProducto(bool conNico)
     const QStringList columnas{QStringLiteral("Clave"), QStringLiteral("Descripcion"), QStringLiteral("Fraccion"),
                                QStringLiteral("Unidad")};
     poner(columnas, QString());
-    DialogoCatalogo alta(QStringLiteral("TAltaProducto"), entorno(), this);
+    DialogoCatalogo alta(pantalla, entorno(), this);
     if (alta.mostrar() == 2) {
         poner(columnas, QString());
         return;
     }
     poner({QStringLiteral("Clave")}, alta.texto(QStringLiteral("cxDBTextEdit1")));
-    buscarProducto(conNico);
+    buscar();
+}
+
+void DialogoSalida::buscarProducto(bool conNico)
+{
+    llenarDeClave(QStringLiteral("qProducto"), "nombre", conNico);
+}
+
+void DialogoSalida::buscarEnCatalogo()
+{
+    tomarDeSelector(QStringLiteral("TBuscarProductofrm"), QStringLiteral("qProductos"), "cve_producto", "nombre");
+}
+
+void DialogoSalida::nuevoProducto(bool conNico)
+{
+    altaRapida(QStringLiteral("TAltaProducto"), [this, conNico] { buscarProducto(conNico); });
 }
 
 void DialogoSalida::buscarMaterial()
 {
-    Dataset &l = linea();
-    if (!l.isEditing())
-        return;
-    QSqlQuery q(conexion().db());
-    q.setForwardOnly(true);
-    q.prepare(parseSql(Sql[QStringLiteral("qMaterial")]).text);
-    q.addBindValue(l.field(QStringLiteral("Clave")).asString().trimmed());
-    if (!q.exec())
-        throw Error::deSql(q.lastError());
-    const bool hay = q.next();
-    auto valor = [&](const char *c) { return hay ? q.value(QString::fromLatin1(c)).toString().trimmed() : QString(); };
-    poner({QStringLiteral("Descripcion")}, valor("descripcion"));
-    poner({QStringLiteral("Unidad")}, valor("unidad"));
-    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
-    poner({QStringLiteral("NICO")}, valor("nico"));
+    llenarDeClave(QStringLiteral("qMaterial"), "descripcion", true);
 }
 
 void DialogoSalida::buscarArticulo()
 {
-    Dataset &l = linea();
-    DialogoCatalogo picker(QStringLiteral("TRawMaterials"), entorno(), this);
-    if (picker.mostrar() != 1 || !l.isEditing())
-        return;
-    auto valor = [&](const char *c) { return picker.valor(QStringLiteral("Query1"), QString::fromLatin1(c)).toString().trimmed(); };
-    poner({QStringLiteral("Clave")}, valor("Clave"));
-    poner({QStringLiteral("Descripcion")}, valor("Descripcion"));
-    poner({QStringLiteral("Unidad")}, valor("unidad"));
-    poner({QStringLiteral("Fraccion")}, valor("fraccion"));
+    tomarDeSelector(QStringLiteral("TRawMaterials"), QStringLiteral("Query1"), "Clave", "Descripcion");
 }
 
 DBEdit *DialogoSalida::claveMaterial(QGridLayout *g, QPushButton *&f2)
@@ -455,19 +449,7 @@ TDetailExportR::TDetailExportR(const EntornoPantalla &entorno, DataSource *linea
 
 void TDetailExport2::nuevoArticulo()
 {
-    Dataset &l = linea();
-    if (!l.isEditing())
-        return;
-    const QStringList columnas{QStringLiteral("Clave"), QStringLiteral("Descripcion"), QStringLiteral("Fraccion"),
-                               QStringLiteral("Unidad")};
-    poner(columnas, QString());
-    DialogoCatalogo alta(QStringLiteral("TAltaArticulo"), entorno(), this);
-    if (alta.mostrar() == 2) {
-        poner(columnas, QString());
-        return;
-    }
-    poner({QStringLiteral("Clave")}, alta.texto(QStringLiteral("cxDBTextEdit1")));
-    buscarMaterial();
+    altaRapida(QStringLiteral("TAltaArticulo"), [this] { buscarMaterial(); });
 }
 
 TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)

@@ -52,6 +52,16 @@ protected:
                       QPushButton *&bDolares, QPushButton *&bME);
     // The groups "Lote" (batch, and the warehouse when asked) and "Observaciones", in a column.
     void lote(int columna, bool conAlmacen = true);
+    // The row of the text `consulta` for the line's key fills Descripcion (from the row's
+    // `descripcion`), Unidad, Fraccion and, with `conNico`, NICO; each empty when the key is
+    // unknown.
+    void llenarDeClave(const QString &consulta, const char *descripcion, bool conNico);
+    // The item chosen in the picker `pantalla` (its dataset `lista`, with the key and the
+    // description in `clave` and `descripcion`) fills the line being edited.
+    void tomarDeSelector(const QString &pantalla, const QString &lista, const char *clave, const char *descripcion);
+    // The quick add `pantalla`: the key and what a lookup fills are emptied, then the new key goes
+    // into the line and `buscar` looks it up (cancelled, the line stays emptied).
+    void altaRapida(const QString &pantalla, const std::function<void()> &buscar);
     // Every change typed in the box, while the line is edited, looks the line's product up.
     void buscarAlTeclear(DBEdit *caja);
     // The key of a material line with its "(F2)" button; a changed key empties what a lookup
