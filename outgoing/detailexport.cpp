@@ -126,6 +126,18 @@ void DialogoSalida::lote(int columna, bool conAlmacen)
     fila(obs, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
 }
 
+void DialogoSalida::requerirValoresSalida(bool conPartida)
+{
+    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
+    if (conPartida)
+        requerir(QStringLiteral("partida"), QStringLiteral("Partida, "));
+    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
+    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
+    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
+    requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
+    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+}
+
 void DialogoSalida::buscarAlTeclear(DBEdit *caja)
 {
     connect(caja, &QLineEdit::textEdited, this, [this, caja](const QString &texto) {
@@ -338,13 +350,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
         alSalir(caja, [this] { manoDeObra(); });
     }
 
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("partida"), QStringLiteral("Partida, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
-    requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
-    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+    requerirValoresSalida(true);
 }
 
 TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
@@ -434,12 +440,7 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     for (DBEdit *caja : conManoDeObra)
         alSalir(caja, [this] { manoDeObra(); });
 
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
-    requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
-    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+    requerirValoresSalida(false);
 }
 
 TDetailExportR::TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
@@ -535,12 +536,7 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
     fila(acciones, QString(), buscar);
     fila(acciones, QString(), nuevo);
 
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
-    requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
-    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+    requerirValoresSalida(false);
 }
 
 void TDetailExport3::traerMaterias()

@@ -62,6 +62,9 @@ protected:
     // The quick add `pantalla`: the key and what a lookup fills are emptied, then the new key goes
     // into the line and `buscar` looks it up (cancelled, the line stays emptied).
     void altaRapida(const QString &pantalla, const std::function<void()> &buscar);
+    // The required columns of the export, change-of-regime and invoice lines, in order: Fraccion
+    // (then partida, when asked) to Val_dolares.
+    void requerirValoresSalida(bool conPartida);
     // Every change typed in the box, while the line is edited, looks the line's product up.
     void buscarAlTeclear(DBEdit *caja);
     // The key of a material line with its "(F2)" button; a changed key empties what a lookup
