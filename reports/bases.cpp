@@ -116,6 +116,13 @@ QGroupBox *cajaFiltros(QWidget *parent, QGroupBox *&interior)
     return exterior;
 }
 
+// The filter box keeps the width its controls ask for; the grid beside it takes the rest.
+void fijarCajaFiltros(QSplitter *cuerpo, QWidget *caja)
+{
+    cuerpo->setCollapsible(cuerpo->indexOf(caja), false);
+    cuerpo->setStretchFactor(cuerpo->indexOf(caja) == 0 ? 1 : 0, 1);
+}
+
 DataGrid *gridInforme(QWidget *parent, DataSource *fuente)
 {
     auto *g = new DataGrid(parent);
@@ -168,7 +175,7 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
     aplicarColumnas(cxGrid1);
     cuerpo->addWidget(AdvToolPanelTab1);
     cuerpo->addWidget(cxGrid1);
-    cuerpo->setStretchFactor(1, 1);
+    fijarCajaFiltros(cuerpo, AdvToolPanelTab1);
     marco->addWidget(cuerpo, 1);
 
     SaveDialog1 = dialogo(this, "SaveDialog1", false);
@@ -395,7 +402,7 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     });
     cuerpo->addWidget(AdvToolPanelTab1);
     cuerpo->addWidget(cxDBPivotGrid1);
-    cuerpo->setStretchFactor(1, 1);
+    fijarCajaFiltros(cuerpo, AdvToolPanelTab1);
     marco->addWidget(cuerpo, 1);
 
     SaveDialog1 = dialogo(this, "SaveDialog1", true);

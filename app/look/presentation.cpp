@@ -10,11 +10,42 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// The filter column scrolls up and down; it asks for the width of its widest filter, so that
+// the panel beside it does not squeeze its buttons behind a horizontal scroll bar.
+class ColumnaFiltros : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override { return conAnchoDelContenido(QScrollArea::minimumSizeHint()); }
+    QSize sizeHint() const override { return conAnchoDelContenido(QScrollArea::sizeHint()); }
+
+protected:
+    // The fitting of texts widens the column's contents after it is laid out; the panel around
+    // it hears of the new width from here.
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == widget() && e->type() == QEvent::Resize)
+            updateGeometry();
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    QSize conAnchoDelContenido(QSize s) const
+    {
+        if (const QWidget *w = widget()) {
+            const int contenido = std::max(w->minimumWidth(), w->minimumSizeHint().width());
+            s.setWidth(std::max(s.width(), contenido + verticalScrollBar()->sizeHint().width() + 2 * frameWidth()));
+        }
+        return s;
+    }
+};
 
 void paso(const std::function<void(QWidget *)> &f, QWidget *form)
 {
@@ -41,7 +72,7 @@ void OrganizarFiltros(QWidget *form)
             grupos << w;
     if (grupos.isEmpty())
         return;
-    auto *scroll = new QScrollArea(panel);
+    auto *scroll = new ColumnaFiltros(panel);
     scroll->setObjectName(QStringLiteral("WexaFiltrosScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -17,6 +17,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using wexa::EntornoPantalla;
@@ -91,6 +93,10 @@ TEST_F(PantallasDemo, EveryReportOpensRunsAndGoesToASpreadsheetUnderTheCompanyHe
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         EXPECT_LT(sesion.principal().minimumSizeHint().width(), 1600);
+        // The filter column shows its button whole, with no sideways scroll bar.
+        if (auto *columna = f->findChild<QScrollArea *>(QStringLiteral("WexaFiltrosScroll")))
+            EXPECT_FALSE(columna->horizontalScrollBar()->isVisible());
+        EXPECT_GE(f->botonGenerar->width(), f->botonGenerar->sizeHint().width());
 
         const QString archivo = dir.filePath(QString::number(&c - kPantallas) + QStringLiteral(".xlsx"));
         wexa::test::ResponderDialogo(archivo);
