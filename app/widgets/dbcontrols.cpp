@@ -178,10 +178,18 @@ void DBLookupComboBox::showValue()
     const Field *f = link_.field();
     if (ds && ds->isActive() && f && !f->isNull()) {
         if (const Field *k = ds->findField(keyField_)) {
+            // A char(n) key comes padded with blanks and a varchar one does not; the database
+            // compares them without the blanks, and so does the box.
+            auto sinBlancos = [](QString s) {
+                while (s.endsWith(QLatin1Char(' ')))
+                    s.chop(1);
+                return s;
+            };
             const QVariant want = f->value();
+            const QString wantText = sinBlancos(want.toString());
             for (int r = 0; r < ds->recordCount(); ++r) {
                 const QVariant v = ds->valueAt(r, k->index());
-                if (v == want || (v.toString() == want.toString() && !v.toString().isEmpty())) {
+                if (v == want || (!wantText.isEmpty() && sinBlancos(v.toString()) == wantText)) {
                     row = r;
                     break;
                 }

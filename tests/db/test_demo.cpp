@@ -111,6 +111,27 @@ TEST(Demo, TheBatchDischargeRunsCleanAndTellsItsStory)
               QStringLiteral("true"));
 }
 
+// Lines with the categories the capture screens give (temporary imports, national purchases,
+// fixed-asset imports) pass the discharge's checks on the demo company.
+TEST(Demo, LinesCapturedOnTheScreensHaveACategoryTheDischargeKnows)
+{
+    BaseDemo d;
+    d.filas(QStringLiteral(
+        "insert into importaciones (ipedimentokey, numero_ped, fecha, tipooper, cve_pedimento, tc, descarga)"
+        " select generador('importaciones', 'ipedimentokey'), c.numero, localtimestamp(0), c.tipo, c.clave, 18, 'SI'"
+        "   from (values ('R-I', 'Importacion', 'IN'), ('R-CN', 'Compra Nacional', 'CN'), ('R-IV', 'Importacion AF', 'AF'))"
+        "        c(numero, tipo, clave);"
+        "insert into partidas (partidakey, importacionlink, clave, cantidad, saldo, cantidadt, val_comercial, unidad,"
+        "                      unidadt, categoria)"
+        " select generador('partidas', 'partidakey'), i.ipedimentokey, 'TERM-250-F', 10, 10, 10, 100, 'PZA', 'PZA',"
+        "        case i.cve_pedimento when 'IN' then 'I' when 'CN' then 'CN' else 'IV' end"
+        "   from importaciones i where i.numero_ped in ('R-I', 'R-CN', 'R-IV')"));
+    d.filas(QStringLiteral("delete from mensajedescarga"));
+    d.filas(QStringLiteral("call dbo.descarga_valida()"));
+    EXPECT_EQ(d.filas(QStringLiteral("select string_agg(mensaje, '; ') from mensajedescarga where left(mensaje, 12) = 'LA CATEGORIA'")),
+              QString());
+}
+
 // The single window's record of each demo declaration, as the value worksheet reads it: its
 // lines with their values, and one invoice whose voucher names the supplier.
 TEST(Demo, EachDeclarationHasItsVucemData)

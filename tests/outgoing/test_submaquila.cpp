@@ -79,6 +79,8 @@ TEST_F(Submaquilas, ATransferIsCheckedMarkedAndTakesItsLines)
     EXPECT_EQ(e->filas(QStringLiteral("select trim(tipo_operacion), trim(cve_pedimento), trim(cve_cliente), trim(transfiere),"
                                       " almacenkey, tipooperacion from salidas where documento = 'SUB-3'")),
               QStringLiteral("SUBMAQUILA|SUB|T1|Abierto|0|null"));
+    // The saved transfer still shows whom it was sent to.
+    EXPECT_EQ(enviado->currentText(), QStringLiteral("T1"));
 
     // A line: the key typed and "(F2)" bring the product's name, unit and tariff item.
     ConDialogo<Tfrmdetallsubmaquila>([f] { f->mnuAgregar->trigger(); }, [&](Tfrmdetallsubmaquila *d) {

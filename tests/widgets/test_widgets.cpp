@@ -273,6 +273,27 @@ TEST_F(WidgetTest, CancellingARefusedInsertUnderAGridDoesNotPostItAgain)
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), 3);
 }
 
+// A padded char(n) key finds its entry in a list whose keys are varchar, as the database
+// compares them.
+TEST_F(WidgetTest, ALookupShowsTheEntryOfAPaddedKey)
+{
+    db->exec(QStringLiteral("create table dbo.talleres_t (clave varchar(10) collate ci, nombre varchar(40) collate ci);"
+                            "insert into dbo.talleres_t values ('AC', 'Taller AC'), ('B', 'Taller B')"));
+    Dataset talleres;
+    talleres.setConnectionName(conn());
+    talleres.setSql(QStringLiteral("select * from talleres_t order by clave"));
+    wexa::DataSource talleresSrc(&talleres);
+    talleres.open();
+    docs.setSql(QStringLiteral("select dockey, clave from documentos order by dockey"));
+    docs.open();
+    ASSERT_EQ(docs.field(QStringLiteral("clave")).asString(), QStringLiteral("AC   "));
+    wexa::DBLookupComboBox clave;
+    clave.setDataSource(&src);
+    clave.setDataField(QStringLiteral("clave"));
+    clave.setListSource(&talleresSrc, QStringLiteral("clave"), QStringLiteral("nombre"));
+    EXPECT_EQ(clave.currentText(), QStringLiteral("Taller AC"));
+}
+
 TEST_F(WidgetTest, ControlsReadAndWriteTheirFields)
 {
     Dataset clientes;
