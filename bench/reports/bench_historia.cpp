@@ -4,8 +4,9 @@
 // the workbook), beside a bare COPY of the same query read through libpq. Prints the times,
 // the ratio of the export to the COPY (goal: at most 3) and the peak memory of the export
 // (goal: under 300 MB); then reads the file back with openpyxl: every sheet's row count, and the
-// first and last rows cell by cell against the database's values. Exits with 1 when a goal is
-// missed or the file differs.
+// first and last rows cell by cell against the database's values (openpyxl reads 1,400,000 rows
+// of 58 columns in about a quarter of an hour). Exits with 1 when a goal is missed or the file
+// differs.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
