@@ -5,6 +5,9 @@
 #include "app/look/wexazoom.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QDialog>
 #include <QGroupBox>
 #include <QMainWindow>
@@ -59,6 +62,18 @@ PasosPresentacion &Presentacion()
 {
     static PasosPresentacion pasos;
     return pasos;
+}
+
+QTranslator *InstalarTraduccionQt()
+{
+    auto *traductor = new QTranslator(QCoreApplication::instance());
+    if (!traductor->load(QLocale(QLocale::Spanish, QLocale::Mexico), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traductor;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(traductor);
+    return traductor;
 }
 
 void OrganizarFiltros(QWidget *form)

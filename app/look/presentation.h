@@ -5,7 +5,12 @@
 #include <functional>
 
 class QMainWindow;
+class QTranslator;
 class QWidget;
+
+// Qt's own windows and buttons (file dialogs, print preview, edit menus) in Spanish; returns the
+// translator it installed, or nullptr when Qt's Spanish catalogue is not on the machine.
+QTranslator *InstalarTraduccionQt();
 
 // Prepares the form and shows it modally; returns its modal result.
 int MostrarModal(QWidget *form);

@@ -27,6 +27,7 @@ int EjecutarPrograma(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wexa"));
     AplicarEstiloAplicacion();
+    InstalarTraduccionQt();
     // Questions and errors of the data-aware widgets use the system's dialogs.
     wexa::setConfirmHandler([](const QString &texto) {
         return MensajeDlg(texto, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,14 @@ TEST(Presentacion, LargeDialogIsShrunkToTheWorkArea)
     docked->setGeometry(5, 6, 70, 80);
     AjustarAPantallaPrincipal(docked);
     EXPECT_EQ(docked->geometry(), QRect(5, 6, 70, 80));
+}
+
+TEST(Presentacion, QtsOwnWindowsSpeakSpanish)
+{
+    QTranslator *traductor = InstalarTraduccionQt();
+    ASSERT_NE(traductor, nullptr) << "falta el catálogo de Qt en español (qt6-translations-l10n)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("&Nombre de fichero:"));
+    QCoreApplication::removeTranslator(traductor);
+    delete traductor;
 }
