@@ -10,7 +10,20 @@
 
 #include "incoming/editordocumento.h"
 
+#include <QValidator>
+
 namespace wexa {
+
+// Upper case as the user types (document numbers, treaty keys).
+class Mayusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
 
 class EditorEntradas : public EditorDocumento {
     Q_OBJECT

@@ -23,17 +23,6 @@ namespace wexa {
 
 namespace {
 
-// Upper case as the user types.
-class Mayusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 DBComboBox *lista(const QStringList &valores, bool editable)
 {
     auto *c = new DBComboBox;

@@ -20,20 +20,6 @@
 
 namespace wexa {
 
-namespace {
-
-class Mayusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
-
 const TextosPantalla TfrmCompraNacional::Sql{{
     .unidad = QStringLiteral("frmCompraNacional"),
     .clase = QStringLiteral("TfrmCompraNacional"),
