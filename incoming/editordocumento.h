@@ -107,6 +107,16 @@ public:
     const FamiliaDocumento &familia() const { return familia_; }
     const TextosPantalla &sql() const { return sql_; }
 
+    // A header control bound to a column of the current header; the column also names it.
+    template <class T>
+    T *enlazar(T *control, const QString &columna)
+    {
+        control->setDataSource(DataSource1);
+        control->setDataField(columna);
+        control->setObjectName(columna);
+        return control;
+    }
+
     // Datasets and their data sources.
     Dataset *Table1;         // headers
     Dataset *lineas;         // lines of the current header (tblDialog, Table2)

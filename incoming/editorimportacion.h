@@ -87,14 +87,6 @@ protected:
 
     // Builders of the detail tabs, in the order the screen calls them.
     QGridLayout *pagina(const QString &titulo);
-    template <class T>
-    T *enlazar(T *control, const char *campo)
-    {
-        control->setDataSource(DataSource1);
-        control->setDataField(QString::fromLatin1(campo));
-        control->setObjectName(QString::fromLatin1(campo));
-        return control;
-    }
     // A caption and its control in a column of a tab.
     QLabel *en(QGridLayout *g, int fila, int col, const QString &titulo, QWidget *control);
     // An editable amount box that offers 0.00.

@@ -85,12 +85,6 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
     qAlmacen->setObjectName(QStringLiteral("qAlmacen"));
     qAlmacen->setSql(Sql[QStringLiteral("qAlmacen")]);
 
-    auto enlazar = [this](auto *c, const char *campo) {
-        c->setDataSource(DataSource1);
-        c->setDataField(QString::fromLatin1(campo));
-        c->setObjectName(QString::fromLatin1(campo));
-        return c;
-    };
     auto *g = new QGridLayout(areaEncabezado);
     g->setContentsMargins(0, 0, 0, 0);
     auto *tipo = enlazar(new DBComboBox, "TipoOper");

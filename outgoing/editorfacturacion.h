@@ -51,14 +51,6 @@ protected:
     // The first free row under both columns of the header.
     int filaLibre() const;
     QGridLayout *rejillaEncabezado() const { return rejilla_; }
-    template <class T>
-    T *enlazar(T *control, const QString &columna)
-    {
-        control->setDataSource(DataSource1);
-        control->setDataField(columna);
-        control->setObjectName(columna);
-        return control;
-    }
     // "Cliente:" with its quick add beside it, and "Division/Almacen Salida:".
     DBLookupComboBox *cliente(int columna);
     DBLookupComboBox *almacen(int columna);

@@ -109,12 +109,6 @@ TfrmModComplementarios::TfrmModComplementarios(const EntornoPantalla &entorno, Q
     qRectificaciones = lista("qRectificaciones");
     qExportaciones = lista("qExportaciones");
 
-    auto enlazar = [this](auto *c, const char *campo) {
-        c->setDataSource(DataSource1);
-        c->setDataField(QString::fromLatin1(campo));
-        c->setObjectName(QString::fromLatin1(campo));
-        return c;
-    };
     auto opciones = [&](const char *campo, const QStringList &valores, bool editable = true) {
         auto *c = enlazar(new DBComboBox, campo);
         c->setEditable(editable);

@@ -152,12 +152,6 @@ void TfrmModDesperdicio::construirEncabezado()
         rejilla->addWidget(new QLabel(titulo, areaEncabezado), r, col * 2, alto > 1 ? Qt::AlignTop : Qt::Alignment());
         rejilla->addWidget(control, r, col * 2 + 1, alto, 1);
     };
-    auto enlazar = [this](auto *c, const char *campo) {
-        c->setDataSource(DataSource1);
-        c->setDataField(QString::fromLatin1(campo));
-        c->setObjectName(QString::fromLatin1(campo));
-        return c;
-    };
 
     cbTipoOperacion = enlazar(lista({QStringLiteral("Desperdicios")}, true), "Tipo_operacion");
     poner(0, QStringLiteral("Tipo de Operacion:"), cbTipoOperacion);

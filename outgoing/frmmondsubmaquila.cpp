@@ -94,12 +94,6 @@ TFrmMondSubmaquila::TFrmMondSubmaquila(const EntornoPantalla &entorno, QWidget *
     qTransformadores->setObjectName(QStringLiteral("qTransformadores"));
     qTransformadores->setSql(Sql[QStringLiteral("qTransformadores")]);
 
-    auto enlazar = [this](auto *c, const char *campo) {
-        c->setDataSource(DataSource1);
-        c->setDataField(QString::fromLatin1(campo));
-        c->setObjectName(QString::fromLatin1(campo));
-        return c;
-    };
     auto *g = new QGridLayout(areaEncabezado);
     g->setContentsMargins(0, 0, 0, 0);
     int fila = 0;
