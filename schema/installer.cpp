@@ -44,7 +44,7 @@ void exec(QSqlQuery &q, const QString &sql, const QString &origin)
 
 QStringList designFolders()
 {
-    return {QStringLiteral("base"),     QStringLiteral("shell"),      QStringLiteral("schema"),
+    return {QStringLiteral("base"),     QStringLiteral("shell"),
             QStringLiteral("catalogs"), QStringLiteral("incoming"),   QStringLiteral("outgoing"),
             QStringLiteral("discharges"), QStringLiteral("reports"),  QStringLiteral("authority"),
             QStringLiteral("invoices")};

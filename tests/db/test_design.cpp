@@ -3,6 +3,7 @@
 #include "schema/installer.h"
 #include "tests/support/testdb.h"
 
+#include <QDirIterator>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -243,4 +244,51 @@ TEST(Generador, SixteenConnectionsAtOnceGetDistinctKeys)
         EXPECT_EQ(*std::min_element(all.begin(), all.end()), base + 1);
         EXPECT_EQ(*std::max_element(all.begin(), all.end()), base + keys);
     }
+}
+
+TEST(Design, EveryFileOfTheDesignIsAppliedByTheInstaller)
+{
+    // A file under a folder or phase the installer does not walk would never reach a database.
+    QStringList carried;
+    QDirIterator it(QStringLiteral(":/db"), {QStringLiteral("*.sql")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.startsWith(QLatin1String(":/db/demo/")))
+            carried << file;
+    }
+    const QStringList applied = wexa::schema::designFiles();
+    const QSet<QString> appliedSet(applied.begin(), applied.end());
+    QStringList missing;
+    for (const QString &file : carried)
+        if (!appliedSet.contains(file))
+            missing << file;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(applied.size(), appliedSet.size()) << "a file is applied twice";
+    EXPECT_GT(applied.size(), 100);
+}
+
+TEST(Design, EveryAuditCopyHasTheColumnsOfItsSourceTable)
+{
+    TestDatabase t;
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "with pares(fuente, copia) as (values ('importaciones', 'importacionesborradas'),"
+        "  ('partidas', 'partidasborradas'), ('salidas', 'salidasborradas'),"
+        "  ('psalidas', 'psalidasborradas'), ('dirigido', 'dirigidoborrados'))"
+        " select p.copia || '.' || f.column_name"
+        "   from pares p join information_schema.columns f"
+        "     on f.table_schema = 'dbo' and f.table_name = p.fuente"
+        "  where not exists (select 1 from information_schema.columns c"
+        "                     where c.table_schema = 'dbo' and c.table_name = p.copia"
+        "                       and c.column_name = f.column_name)"
+        "  order by 1")))
+        << q.lastError().text().toStdString();
+    QStringList missing;
+    while (q.next())
+        missing << q.value(0).toString();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = 'dbo'"
+                                      " and table_name in ('importacionesborradas', 'partidasborradas',"
+                                      " 'salidasborradas', 'psalidasborradas', 'dirigidoborrados')")).toInt(), 5);
 }

@@ -74,8 +74,9 @@ TEST(Catalogo, TheCarriedCatalogueDescribesTheDesign)
     ASSERT_TRUE(importaciones);
     EXPECT_TRUE(importaciones->ddl.startsWith(QStringLiteral("create table if not exists importaciones")));
     EXPECT_TRUE(importaciones->ddl.contains(QStringLiteral("create unique index if not exists importaciones_ipedimentokey_ux")));
-    EXPECT_FALSE(importaciones->columnasEnCreate.contains(QStringLiteral("fechaentrada")));
-    EXPECT_EQ(importaciones->campo(QStringLiteral("fechaentrada"))->origen, QStringLiteral("db/incoming/tables/010_importaciones.sql"));
+    // Each table is defined whole in the file of the subsystem that owns it.
+    EXPECT_TRUE(importaciones->columnasEnCreate.contains(QStringLiteral("fechaentrada")));
+    EXPECT_EQ(importaciones->campo(QStringLiteral("fechaentrada"))->origen, QStringLiteral("db/incoming/tables/005_importaciones.sql"));
     EXPECT_EQ(importaciones->campo(QStringLiteral("ipedimentokey"))->tipoSql, QStringLiteral("bigint"));
     const auto *vista = c.objeto(QStringLiteral("PRINCIPAL|dbo.progresodescarga"));
     ASSERT_TRUE(vista);

@@ -97,7 +97,7 @@ TEST(Revision, AMandatoryColumnIsAddedOnlyToAnEmptyTable)
         QString detalle;
         bool actualizable;
     };
-    for (const Caso &c : {Caso{false, QStringLiteral("Falta campo"), QStringLiteral("Agregar campo según db/schema/tables/040_catalogos.sql"), true},
+    for (const Caso &c : {Caso{false, QStringLiteral("Falta campo"), QStringLiteral("Agregar campo según db/catalogs/tables/005_catalogos.sql"), true},
                           Caso{true, QStringLiteral("Falta campo"),
                                QStringLiteral("Campo obligatorio sin valor predeterminado: requiere migración de datos."), false}}) {
         Motor x;

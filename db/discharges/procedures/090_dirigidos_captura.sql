@@ -8,10 +8,10 @@ language sql
 as $$
     insert into dbo.dirigidoborrados (dirigidokey, documento, clave, incorporado, desperdicio, merma, salidakey,
                                       psalidakey, valorcomercial, pu, fraccion, saldo, usuario, fechaeliminacion,
-                                      pedimentoexpo, claveexpo)
+                                      pedimentoexpo, claveexpo, factura)
     select d.dirigidokey, d.documento, d.clave, d.incorporado, d.desperdicio, d.merma, d.salidakey, d.psalidakey,
            d.valorcomercial, d.pu, d.fraccion, d.saldo, left(coalesce(nullif(p_usuario, ''), session_user), 30),
-           localtimestamp(3), left(rtrim(s.documento), 30), ps.clave
+           localtimestamp(3), left(rtrim(s.documento), 30), ps.clave, d.factura
       from dbo.dirigido d
       left join dbo.salidas s on s.salidakey = d.salidakey
       left join dbo.psalidas ps on ps.psalidakey = d.psalidakey

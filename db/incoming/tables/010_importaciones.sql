@@ -1,7 +1,4 @@
--- What the import declaration screen keeps beside the core tables: the optional entry date,
--- the rectifications that point to a declaration and the dismantling rows of a declaration.
-
-alter table importaciones add column if not exists fechaentrada timestamp(3);
+-- What the import declaration screen keeps beside the core tables: the rectifications that point to a declaration and the dismantling rows of a declaration.
 
 -- The declaration searches and the directed discharge find declarations by number.
 create index if not exists importaciones_numero_ped_ix on importaciones (numero_ped);

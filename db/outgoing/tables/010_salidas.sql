@@ -8,6 +8,3 @@ create table if not exists rectificacionexport (
 );
 create unique index if not exists rectificacionexport_key_ux on rectificacionexport (rectificacionexportkey);
 create index if not exists rectificacionexport_salidalink_ix on rectificacionexport (salidalink);
-
--- Directed rows are found by outgoing document as well as by line.
-create index if not exists dirigido_salidakey_ix on dirigido (salidakey, psalidakey);

@@ -70,3 +70,6 @@ create table if not exists dirigido (
 );
 create unique index if not exists dirigido_dirigidokey_ux on dirigido (dirigidokey);
 create index if not exists dirigido_psalidakey_ix on dirigido (psalidakey);
+
+-- Directed rows are found by outgoing document as well as by line.
+create index if not exists dirigido_salidakey_ix on dirigido (salidakey, psalidakey);

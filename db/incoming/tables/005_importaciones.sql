@@ -58,7 +58,8 @@ create table if not exists importaciones (
     usuario varchar(100) collate ci,
     fechamodificacion timestamp(3),
     validadovu varchar(10) collate ci,
-    fcreacion timestamp(3) default localtimestamp(3)
+    fcreacion timestamp(3) default localtimestamp(3),
+    fechaentrada timestamp(3)
 );
 create unique index if not exists importaciones_ipedimentokey_ux on importaciones (ipedimentokey);
 
