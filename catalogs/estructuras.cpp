@@ -5,10 +5,10 @@
 #include "app/look/presentation.h"
 #include "app/look/wexabuttonstyle.h"
 #include "app/look/wexadialogs.h"
-#include "catalogs/botones.h"
-#include "catalogs/consultas.h"
-#include "catalogs/eventos.h"
-#include "catalogs/formacatalogo.h"
+#include "app/forms/botones.h"
+#include "app/forms/consultas.h"
+#include "app/forms/eventos.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QDate>
 #include <QFormLayout>

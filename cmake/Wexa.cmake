@@ -3,7 +3,7 @@
 set(WEXA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
 
 # wexa_library(NAME SOURCES... [LINKS libs...] [PANTALLAS])
-# PANTALLAS: the library holds screens; the SQL texts they declare (schema/textossql.h) reach
+# PANTALLAS: the library holds screens; the SQL texts they declare (app/forms/textossql.h) reach
 # the schema catalogue.
 function(wexa_library name)
   cmake_parse_arguments(W "PANTALLAS" "" "SOURCES;LINKS" ${ARGN})

@@ -4,7 +4,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/printing/engine.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 

@@ -6,7 +6,7 @@
 // leaving their rates, the category, the kind of duty rate, the customs-value factor and the
 // supplier with its picker; the categories and warehouses behind the lists.
 
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 
 #include <array>
 

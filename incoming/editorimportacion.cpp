@@ -4,11 +4,11 @@
 #include "app/look/presentation.h"
 #include "app/widgets/dbcontrols.h"
 #include "discharges/qrhistoriadescargas2.h"
-#include "incoming/catalogos.h"
-#include "incoming/frmfactores.h"
-#include "incoming/vigia.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/frmfactores.h"
+#include "app/forms/vigia.h"
 #include "app/printing/engine.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QGridLayout>

@@ -10,14 +10,14 @@
 #include "app/widgets/messages.h"
 #include "discharges/qrhistoriadescargas2.h"
 #include "discharges/reportedescargasimportaciones.h"
-#include "incoming/catalogos.h"
+#include "app/forms/catalogos.h"
 #include "incoming/detailimport.h"
-#include "incoming/frmfactores.h"
+#include "app/forms/frmfactores.h"
 #include "incoming/frmverglosa.h"
 #include "incoming/hojacalculo.h"
-#include "incoming/vigia.h"
+#include "app/forms/vigia.h"
 #include "app/printing/engine.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>

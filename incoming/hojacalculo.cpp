@@ -7,7 +7,7 @@
 #include "app/printing/engine.h"
 #include "app/shell/dmdescargas.h"
 #include "app/shell/entorno.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QLocale>
 #include <QPainter>

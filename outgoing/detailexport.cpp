@@ -6,11 +6,11 @@
 #include "app/data/error.h"
 #include "app/data/sqltext.h"
 #include "app/widgets/dbcontrols.h"
-#include "incoming/catalogos.h"
+#include "app/forms/catalogos.h"
 #include "incoming/detailimport.h"
-#include "incoming/vigia.h"
+#include "app/forms/vigia.h"
 #include "outgoing/calculossalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -12,7 +12,7 @@
 //  - "Detalle" (TDetailExport4, destruction certificates): a material line with its number,
 //    commercial value and blocked-line check box.
 
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 
 class QCheckBox;
 

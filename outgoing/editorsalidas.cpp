@@ -6,7 +6,7 @@
 #include "app/data/sqltext.h"
 #include "app/look/presentation.h"
 #include "discharges/informedescargos1.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDateTime>
 #include <QLineEdit>

@@ -9,12 +9,12 @@
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
 #include "discharges/descargasrpt.h"
-#include "incoming/catalogos.h"
+#include "app/forms/catalogos.h"
 #include "incoming/frmverglosa.h"
 #include "outgoing/detailexport.h"
 #include "outgoing/importarfactura.h"
 #include "outgoing/prorrateo.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -8,11 +8,11 @@
 #include "app/printing/engine.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "incoming/catalogos.h"
+#include "app/forms/catalogos.h"
 #include "incoming/detailimport.h"
 #include "outgoing/detailexport.h"
 #include "outgoing/informesfacturacion.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "app/widgets/dbcontrols.h"
 #include "outgoing/comun.h"
 #include "outgoing/detailexport.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -10,12 +10,12 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "catalogs/cargas.h"
-#include "incoming/catalogos.h"
+#include "app/forms/cargas.h"
+#include "app/forms/catalogos.h"
 #include "incoming/detailimport.h"
 #include "outgoing/comun.h"
 #include "outgoing/frmretornosubmaquila.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QAction>
 #include <QDateTime>

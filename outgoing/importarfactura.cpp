@@ -11,7 +11,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
 #include "outgoing/editorsalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QComboBox>
 #include <QGroupBox>

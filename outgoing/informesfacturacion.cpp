@@ -3,7 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/printing/cursor.h"
 #include "app/shell/instalacion.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 

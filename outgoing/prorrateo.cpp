@@ -9,7 +9,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
 #include "outgoing/editorsalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "catalogs/formacatalogo.h"
+#include "app/forms/formacatalogo.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
@@ -6,8 +6,8 @@
 #include "app/data/sqltext.h"
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
-#include "catalogs/cargas.h"
-#include "catalogs/eventos.h"
+#include "app/forms/cargas.h"
+#include "app/forms/eventos.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
@@ -6,10 +6,10 @@
 #include "app/look/presentation.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/messages.h"
-#include "incoming/catalogos.h"
-#include "incoming/frmfactores.h"
-#include "incoming/vigia.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/frmfactores.h"
+#include "app/forms/vigia.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>

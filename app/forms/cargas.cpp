@@ -1,4 +1,4 @@
-#include "catalogs/cargas.h"
+#include "app/forms/cargas.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
@@ -7,7 +7,7 @@
 #include "app/look/presentation.h"
 #include "app/shell/pantalla.h"
 #include "app/wizard/asistentecargadlg.h"
-#include "catalogs/consultas.h"
+#include "app/forms/consultas.h"
 
 #include <QListWidget>
 

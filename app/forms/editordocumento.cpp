@@ -1,4 +1,4 @@
-#include "incoming/editordocumento.h"
+#include "app/forms/editordocumento.h"
 
 #include "app/data/datasource.h"
 #include "app/data/error.h"
@@ -10,10 +10,10 @@
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
-#include "incoming/catalogos.h"
-#include "incoming/dialogopartida.h"
-#include "incoming/frmfactores.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/dialogopartida.h"
+#include "app/forms/frmfactores.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>

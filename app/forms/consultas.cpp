@@ -1,4 +1,4 @@
-#include "catalogs/consultas.h"
+#include "app/forms/consultas.h"
 
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"

@@ -1,4 +1,4 @@
-#include "reports/bases.h"
+#include "app/forms/bases.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
@@ -8,7 +8,7 @@
 #include "app/export/libroexcel.h"
 #include "app/widgets/componentprinter.h"
 #include "app/widgets/pivotgrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -27,7 +27,7 @@
 
 #include "app/data/decimal.h"
 #include "app/shell/pantalla.h"
-#include "incoming/calculos.h"
+#include "app/forms/calculos.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "catalogs/altarapida.h"
+#include "app/forms/altarapida.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/look/wexadialogs.h"
-#include "catalogs/botones.h"
-#include "catalogs/consultas.h"
+#include "app/forms/botones.h"
+#include "app/forms/consultas.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
