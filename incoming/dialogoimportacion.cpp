@@ -36,20 +36,6 @@ QPushButton *igual(const char *nombre)
 
 } // namespace
 
-const QStringList DialogoImportacion::Paises = QStringLiteral(
-    "AFG ALB DEU AND AGO AIA ATG ANT SAU DZA ARG ARM ABW AUS AUT AZE BHS BHR BGD BRB BEL BLZ BEN BMU BLR BOL BIH BWA BRA "
-    "BRN BGR BFA BDI BTN CPV TCD CYM KHM CMR CAN RKE CHL CHN CYP CIA CCK COL COM EMU COG COK PRK KOR CIV CRI HRV CUB CUR "
-    "DNK DJI DMA ECU EGY SLV ARE ERI SVN ESP DSM USA EST ETH FJI PHL FIN FRA GZA GAB GMB GEO GHA GIB GRD GRC GRL GLP GUM "
-    "GTM GNB GNQ GIN GUF GUY HTI HND HKG HUN IND IDN IRQ IRN IRL ISL LHM FLK MNP MHL SLB SJM TKL WLF ISR ITA JAM JPN JOR "
-    "KAZ KEN KIR KWT KGZ LSO LVA LBN LBR LBY LIE LTU LUX MAC MKD MDG MYS MWI MDV MLI MLT MAR MTQ MUS MRT MEX MDA MCO MNG "
-    "MSR MOZ MMR NAM NRU CXI NPL NIC NER NGA NIU NFK NOR NCL NZL OMN PIK ZYA KCD PAK PLW PAN PNG PRY PER PCN PYF POL PRT "
-    "PRI QAT GBR CZE CAF LAO DOM SVK COD RWA REU ROM RUS ESH WSM KNA SMR SPM VCT SHN LCA STP SEN SYC SLE SGP SYR SOM LKA "
-    "ZAF SDN SWE CHE SUR SWZ TJK THA TWN TZA XCH FXA TMP TGO TON TTO TUN TCA TKM TUR TUV UKR UGA URY UZB VUT VEN VNM VGB "
-    "VIR YEM YUG ZMB ZWE PTY RUH").split(QLatin1Char(' '));
-
-const QStringList DialogoImportacion::Unidades = QStringLiteral(
-    "KG GR ML MCUA MCUB PZA CAB LT PAR KW MI JGO KWH TON BAR GRN DECE CIEN DOCE CAJA BOTELLA").split(QLatin1Char(' '));
-
 DialogoImportacion::DialogoImportacion(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : DialogoPartida(entorno, lineas, owner)
 {
@@ -232,14 +218,6 @@ void DialogoImportacion::filaProveedor(QGridLayout *g)
     buscarProv->setFixedWidth(28);
     alPulsar(buscarProv, [this] { buscarProveedor(); });
     fila(g, QStringLiteral("Proveedor"), proveedor, buscarProv);
-}
-
-DBComboBox *DialogoImportacion::listaFija(const QStringList &valores, bool editable)
-{
-    auto *c = new DBComboBox;
-    c->setEditable(editable);
-    c->addItems(valores);
-    return c;
 }
 
 DBEdit *DialogoImportacion::caja(const QString &columna)

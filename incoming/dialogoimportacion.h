@@ -23,9 +23,6 @@ class DialogoImportacion : public DialogoPartida {
 public:
     DialogoImportacion(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
 
-    static const QStringList Paises;    // the 239 country codes of the country boxes
-    static const QStringList Unidades;  // the units of the quantity boxes
-
     Dataset *qCategorias;
     Dataset *qAlmacen;
 
@@ -82,8 +79,6 @@ protected:
     void filaFactorValor(QGridLayout *g);
     // "Proveedor" with "Buscar en Catalogos.".
     void filaProveedor(QGridLayout *g);
-    // A drop-down of fixed values.
-    static DBComboBox *listaFija(const QStringList &valores, bool editable = false);
     // A box of the line.
     DBEdit *caja(const QString &columna);
     DBEdit *numero(const QString &columna);

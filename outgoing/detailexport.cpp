@@ -7,7 +7,6 @@
 #include "app/data/sqltext.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/forms/catalogos.h"
-#include "incoming/detailimport.h"
 #include "app/forms/vigia.h"
 #include "outgoing/calculossalidas.h"
 #include "app/forms/textossql.h"
@@ -46,13 +45,6 @@ QPushButton *boton(const char *texto, const char *nombre)
     return b;
 }
 
-DBComboBox *listaFija(const QStringList &valores)
-{
-    auto *c = new DBComboBox;
-    c->addItems(valores);
-    return c;
-}
-
 QStringList ordenados(QStringList l)
 {
     l.sort();
@@ -62,7 +54,7 @@ QStringList ordenados(QStringList l)
 // The first 19 units (KG to DOCE) of the change of regime and the invoice.
 QStringList unidades19()
 {
-    return TDetailImport::Unidades.mid(0, 19);
+    return DialogoPartida::Unidades.mid(0, 19);
 }
 
 } // namespace
@@ -304,7 +296,7 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
-    auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
+    auto *unidad = enlazar(listaFija(DialogoPartida::Unidades), QStringLiteral("Unidad"));
     unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
     calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
@@ -320,13 +312,13 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     fila(g1, QStringLiteral("Valor Aduana:"), enlazar(new DBNumericEdit, QStringLiteral("ValorAduanaCR")));
     auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("cantidadt"));
     fila(g1, QStringLiteral("Cantidad Tarifa"), cantidadT);
-    fila(g1, QStringLiteral("Unidad Tarifa"), enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadt")));
+    fila(g1, QStringLiteral("Unidad Tarifa"), enlazar(listaFija(DialogoPartida::Unidades), QStringLiteral("unidadt")));
     fila(g1, QStringLiteral("COVE"), enlazar(new DBEdit, QStringLiteral("COVE")));
-    fila(g1, QStringLiteral("Pais C/V"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisc")));
-    fila(g1, QStringLiteral("Pais O/D"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisd")));
+    fila(g1, QStringLiteral("Pais C/V"), enlazar(listaFija(ordenados(DialogoPartida::Paises)), QStringLiteral("paisc")));
+    fila(g1, QStringLiteral("Pais O/D"), enlazar(listaFija(ordenados(DialogoPartida::Paises)), QStringLiteral("paisd")));
     auto *cantidadPed = enlazar(new DBNumericEdit, QStringLiteral("CantidadPedimento"));
     fila(g1, QStringLiteral("Cantidad Pedimento"), cantidadPed);
-    auto *unidadPed = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadPedimento"));
+    auto *unidadPed = enlazar(listaFija(DialogoPartida::Unidades), QStringLiteral("unidadPedimento"));
     unidadPed->setReadOnly(true);
     fila(g1, QStringLiteral("Unidad Pedimento"), unidadPed);
     chkBloqueado = enlazar(new DBCheckBox, QStringLiteral("bloqueado"));
@@ -387,8 +379,8 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("cantidadt"));
     fila(g1, QStringLiteral("Cantidad Tarifa"), cantidadT);
     fila(g1, QStringLiteral("Unidad Tarifa"), enlazar(listaFija(unidades19()), QStringLiteral("unidadt")));
-    fila(g1, QStringLiteral("Pais Destino:"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisd")));
-    fila(g1, QStringLiteral("Pais comprador"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisc")));
+    fila(g1, QStringLiteral("Pais Destino:"), enlazar(listaFija(ordenados(DialogoPartida::Paises)), QStringLiteral("paisd")));
+    fila(g1, QStringLiteral("Pais comprador"), enlazar(listaFija(ordenados(DialogoPartida::Paises)), QStringLiteral("paisc")));
     auto *montoigi = enlazar(new DBNumericEdit, QStringLiteral("montoigi"));
     fila(g1, QStringLiteral("Monto ige"), montoigi);
     fila(g1, QStringLiteral("Fp. ige"), enlazar(new DBNumericEdit, QStringLiteral("fpigi")));
@@ -584,7 +576,7 @@ TDetailExport4::TDetailExport4(const EntornoPantalla &entorno, DataSource *linea
     fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
     edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
     fila(g0, QStringLiteral("Cantidad"), edCantidad);
-    auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
+    auto *unidad = enlazar(listaFija(DialogoPartida::Unidades), QStringLiteral("Unidad"));
     unidad->setReadOnly(true);
     fila(g0, QStringLiteral("Unidad"), unidad);
     edLinea = enlazar(new DBNumericEdit, QStringLiteral("partida"));

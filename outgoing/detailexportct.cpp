@@ -1,7 +1,7 @@
 #include "outgoing/detailexportct.h"
 
 #include "app/widgets/dbcontrols.h"
-#include "incoming/detailimport.h"
+#include "app/forms/dialogopartida.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -29,7 +29,7 @@ TDetailExportCT::TDetailExportCT(const EntornoPantalla &entorno, DataSource *lin
     teclasUnidad(edCantidad, QStringLiteral("YL"));
     fila(g, QStringLiteral("Cantidad"), edCantidad);
     auto *unidad = enlazar(new DBComboBox, QStringLiteral("Unidad"));
-    unidad->addItems(TDetailImport::Unidades.mid(0, 19));
+    unidad->addItems(DialogoPartida::Unidades.mid(0, 19));
     unidad->setReadOnly(true);
     fila(g, QStringLiteral("Unidad"), unidad);
     cbAnexo = enlazar(new DBComboBox, QStringLiteral("Anexo"));

@@ -6,7 +6,7 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/catalogos.h"
-#include "incoming/detailimport.h"
+#include "app/forms/dialogopartida.h"
 #include "app/forms/vigia.h"
 #include "outgoing/frmextras.h"
 #include "app/forms/textossql.h"
@@ -45,7 +45,7 @@ QStringList EditorPedimentoSalida::OtrasAduanas(const QStringList &sin, const QS
 
 QStringList EditorPedimentoSalida::Paises()
 {
-    QStringList l = TDetailImport::Paises;
+    QStringList l = DialogoPartida::Paises;
     l.sort();
     return l;
 }

@@ -42,6 +42,7 @@ class QVBoxLayout;
 
 namespace wexa {
 
+class DBComboBox;
 class DBEdit;
 class DataSource;
 class Dataset;
@@ -66,6 +67,9 @@ public:
     DataSource *DataSource1;
     QPushButton *Aceptar;
     QPushButton *Cancelar;
+
+    static const QStringList Paises;    // the 239 country codes of the country boxes
+    static const QStringList Unidades;  // the units of the quantity boxes
 
     Dataset &linea() const;
     // The date-time value 0 of the line columns (30 December 1899).
@@ -93,6 +97,9 @@ protected:
     // The unit letters convert what was typed in the box; the letter itself is not entered.
     void teclasUnidad(DBEdit *caja, const QString &letras = QStringLiteral("YLK"));
     Tasas tasas() const { return {tc, FactME}; }
+
+    // A drop-down of fixed values.
+    static DBComboBox *listaFija(const QStringList &valores, bool editable = false);
 
     // A group box of controls in a column of the dialog, under the column's earlier groups.
     QGridLayout *grupo(const QString &titulo, int columna);
