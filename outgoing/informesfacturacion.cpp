@@ -1,5 +1,6 @@
 #include "outgoing/informesfacturacion.h"
 
+#include "app/data/empresa.h"
 #include "app/data/dataset.h"
 #include "app/printing/cursor.h"
 #include "app/shell/instalacion.h"
@@ -9,7 +10,7 @@ namespace wexa {
 
 namespace {
 
-const QString kDatosGenerales = QStringLiteral("select * from datosgenerales limit 1");
+const QString kDatosGenerales = companyRowSql();
 
 } // namespace
 

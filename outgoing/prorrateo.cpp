@@ -75,11 +75,7 @@ void TProrrateo::prorratear()
         return;
     }
     auto ejecutar = [this](const QString &nombre, const QVariantHash &valores) {
-        const ParsedSql p = parseSql(Sql[nombre]);
-        QVariantList v;
-        for (const QString &n : p.names)
-            v << valores.value(n);
-        return execParams(conexion().db(), p.dollarText, v);
+        return execNamed(conexion().db(), Sql[nombre], valores);
     };
     const QVariantHash valores{{QStringLiteral("documento"), Documento->text()},
                                {QStringLiteral("partida"), Partida->value()},

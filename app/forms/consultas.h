@@ -9,10 +9,6 @@
 
 namespace wexa::catalogos {
 
-// Runs a statement of a dialog with its `:name` parameters taken from `valores` (names without
-// regard to case; a missing one is null). Answers the first column of the first row, if any.
-QVariant EjecutarConValores(const QSqlDatabase &db, const QString &sql, const QVariantMap &valores);
-
 // A screen's declared texts (app/forms/textossql.h), shorter to write: `archivo` is the screen's
 // own __FILE__, `base` the base form's unit or empty.
 TextoSql Texto(const char *nombre, const char *sql);

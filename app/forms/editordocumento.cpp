@@ -479,17 +479,11 @@ QString EditorDocumento::usuario() const
 
 void EditorDocumento::ejecutarTexto(const QString &nombre, const Dataset &fila)
 {
-    const ParsedSql p = parseSql(texto(nombre));
-    QVariantList valores;
-    for (const QString &n : p.names) {
-        if (n == QLatin1String("usuario"))
-            valores << usuario();
-        else if (const Field *f = fila.findField(n))
-            valores << f->value();
-        else
-            throw Error(QStringLiteral("No se encontro el parametro %1").arg(n));
-    }
-    execParams(conexion().db(), p.dollarText, valores);
+    QVariantHash valores;
+    for (int i = 0; i < fila.fieldCount(); ++i)
+        valores.insert(fila.field(i).name().toLower(), fila.field(i).value());
+    valores.insert(QStringLiteral("usuario"), usuario());
+    execNamed(conexion().db(), texto(nombre), valores);
 }
 
 void EditorDocumento::abrirConSql(const QString &texto, const std::function<void()> &parametros)
