@@ -27,6 +27,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace wexa {
 
 namespace {
@@ -193,6 +195,86 @@ void DialogoPartida::showEvent(QShowEvent *e)
             l.field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(FactAd));
         alMostrar();
     });
+}
+
+void DialogoPartida::construir(const QList<partidas::Grupo> &grupos)
+{
+    for (const partidas::Grupo &g : grupos)
+        filas(grupo(g.titulo, g.columna), g.campos);
+}
+
+void DialogoPartida::requerirMarcados()
+{
+    std::stable_sort(marcados_.begin(), marcados_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[orden, r] : marcados_)
+        requeridos_.append(r);
+    marcados_.clear();
+}
+
+void DialogoPartida::filas(QGridLayout *g, const QList<partidas::Campo> &campos)
+{
+    using partidas::Control;
+    for (const partidas::Campo &c : campos) {
+        QWidget *control = nullptr;
+        QWidget *junto = nullptr;
+        switch (c.control) {
+        case Control::Texto: {
+            auto *e = enlazar(new DBEdit, c.columna);
+            e->setReadOnly(c.soloLectura);
+            control = e;
+            break;
+        }
+        case Control::Numero: {
+            auto *e = enlazar(new DBNumericEdit, c.columna);
+            e->setReadOnly(c.soloLectura);
+            control = e;
+            break;
+        }
+        case Control::Fecha:
+            control = enlazar(new DBDateEdit, c.columna);
+            break;
+        case Control::Memo:
+            control = enlazar(new DBMemo, c.columna);
+            break;
+        case Control::Lista:
+        case Control::ListaEditable: {
+            auto *l = enlazar(listaFija(c.valores, c.control == Control::ListaEditable), c.columna);
+            if (c.soloLectura)
+                l->setReadOnly(true);
+            control = l;
+            break;
+        }
+        case Control::Casilla: {
+            auto *k = enlazar(new DBCheckBox, c.columna);
+            k->setText(c.texto);
+            k->setValues(1, 0);
+            control = k;
+            break;
+        }
+        case Control::Propio:
+            control = c.crear(c, junto);
+            break;
+        }
+        if (c.calculo) {
+            auto *b = new QPushButton(QString::fromLatin1(c.calculo->texto));
+            b->setObjectName(QString::fromLatin1(c.calculo->boton));
+            b->setFixedWidth(28);
+            conCalculo(b, c.calculo->calcular);
+            if (c.calculo->guardar)
+                *c.calculo->guardar = b;
+            junto = b;
+        }
+        if (!c.teclas.isEmpty())
+            if (auto *e = qobject_cast<DBEdit *>(control))
+                teclasUnidad(e, c.teclas);
+        if (c.alSalir)
+            alSalir(control, c.alSalir);
+        if (c.tomar)
+            c.tomar(control);
+        fila(g, c.titulo, control, junto);
+        if (!c.requerido.isEmpty())
+            marcados_.append({c.orden, {c.columna, c.requerido, c.control == Control::Fecha && !c.soloNulo}});
+    }
 }
 
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)

@@ -28,6 +28,7 @@
 #include "app/data/decimal.h"
 #include "app/shell/pantalla.h"
 #include "app/forms/calculos.h"
+#include "app/forms/descripcionpartida.h"
 
 #include <QDateTime>
 #include <QList>
@@ -101,6 +102,14 @@ protected:
     // A drop-down of fixed values.
     static DBComboBox *listaFija(const QStringList &valores, bool editable = false);
 
+    // The dialog's groups as described.
+    void construir(const QList<partidas::Grupo> &grupos);
+    // Fields described, as rows of a group made otherwise.
+    void filas(QGridLayout *grupo, const QList<partidas::Campo> &campos);
+    // The required marks of every field described so far, by their order, after any required
+    // column already named.
+    void requerirMarcados();
+
     // A group box of controls in a column of the dialog, under the column's earlier groups.
     QGridLayout *grupo(const QString &titulo, int columna);
     // A caption, its control and what stands beside it (a "=" or "..." button) on the next row.
@@ -150,6 +159,7 @@ private:
     void cerrar(int resultado);
 
     QList<Requerido> requeridos_;
+    QList<std::pair<int, Requerido>> marcados_;
     QGridLayout *rejilla_;
     QList<QVBoxLayout *> columnas_;   // the groups of each column, top down
     bool cerrando_ = false;
