@@ -2,8 +2,8 @@
 
 // Fixed assets (material rows of tipo 'AF') and import permits with their lines.
 
-#include "catalogs/catgen.h"
-#include "schema/textossql.h"
+#include "app/forms/catgen.h"
+#include "app/forms/textossql.h"
 
 #include <QPushButton>
 

@@ -2,9 +2,9 @@
 
 #include "app/data/error.h"
 #include "app/look/wexazoom.h"
-#include "catalogs/consultas.h"
-#include "catalogs/eventos.h"
-#include "catalogs/formacatalogo.h"
+#include "app/forms/consultas.h"
+#include "app/forms/eventos.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGroupBox>
 #include <QHash>

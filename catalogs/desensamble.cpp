@@ -1,9 +1,9 @@
 #include "catalogs/desensamble.h"
 
 #include "app/data/error.h"
-#include "catalogs/consultas.h"
-#include "catalogs/eventos.h"
-#include "catalogs/formacatalogo.h"
+#include "app/forms/consultas.h"
+#include "app/forms/eventos.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QDate>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 class TFrmDesemsambleestructuras : public wexa::Pantalla {
     Q_OBJECT

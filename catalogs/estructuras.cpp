@@ -2,13 +2,14 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/pgexec.h"
 #include "app/look/presentation.h"
 #include "app/look/wexabuttonstyle.h"
 #include "app/look/wexadialogs.h"
-#include "catalogs/botones.h"
-#include "catalogs/consultas.h"
-#include "catalogs/eventos.h"
-#include "catalogs/formacatalogo.h"
+#include "app/forms/botones.h"
+#include "app/forms/consultas.h"
+#include "app/forms/eventos.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QDate>
 #include <QFormLayout>
@@ -19,7 +20,6 @@ using wexa::catalogos::alEvento;
 using wexa::catalogos::BotonesAceptarCancelar;
 using wexa::catalogos::BotonPlano;
 using wexa::catalogos::Declaracion;
-using wexa::catalogos::EjecutarConValores;
 using wexa::catalogos::Texto;
 
 const wexa::TextosPantalla Tfrmstruct::Sql{Declaracion(
@@ -72,9 +72,10 @@ const char *const FormatoCantidad = "0.00000000";
 
 QVariant generador(const wexa::Pantalla &p, const wexa::TextosPantalla &sql, const char *tabla, const char *campo)
 {
-    return EjecutarConValores(p.conexion().db(), sql["qGenerador"],
-                              {{QStringLiteral("tabla"), QString::fromLatin1(tabla)},
-                               {QStringLiteral("campo"), QString::fromLatin1(campo)}});
+    return wexa::execNamed(p.conexion().db(), sql["qGenerador"],
+                           {{QStringLiteral("tabla"), QString::fromLatin1(tabla)},
+                            {QStringLiteral("campo"), QString::fromLatin1(campo)}})
+        .scalar();
 }
 
 wexa::GridColumn columna(const char *campo, const char *titulo, const QString &formato = {},
@@ -161,7 +162,7 @@ Tfrmstruct::Tfrmstruct(const wexa::EntornoPantalla &entorno, QWidget *owner)
         const QString clave = ds.field(QStringLiteral("cve_material")).asString().trimmed();
         if (!clave.isEmpty())
             ds.field(QStringLiteral("unidad"))
-                .setValue(EjecutarConValores(conexion().db(), Sql["qUnidadMaterial"], {{QStringLiteral("clave"), clave}}));
+                .setValue(wexa::execNamed(conexion().db(), Sql["qUnidadMaterial"], {{QStringLiteral("clave"), clave}}).scalar());
         const QString faltan = faltantesLinea(ds);
         if (!faltan.isEmpty())
             throw wexa::Error(QStringLiteral("error en los siguientes campos: ") + faltan);

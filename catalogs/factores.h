@@ -3,7 +3,7 @@
 // The unit-conversion factors of a product or a material: the detail grid below the catalogue,
 // written at once, with the same four checks on either table.
 
-#include "catalogs/descripcion.h"
+#include "app/forms/descripcion.h"
 
 namespace wexa::catalogos {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogs/catalogodac.h"
-#include "catalogs/errores.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogodac.h"
+#include "app/forms/errores.h"
+#include "app/forms/textossql.h"
 
 // The materials catalogue (rows of material whose tipo is 'MAT'), read in blocks so that a
 // catalogue of any size opens at once; its factors below; the load and its errors on the

@@ -1,6 +1,6 @@
 #include "catalogs/pequenos.h"
 
-#include "catalogs/consultas.h"
+#include "app/forms/consultas.h"
 
 using namespace wexa::catalogos;
 

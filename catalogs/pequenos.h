@@ -2,9 +2,9 @@
 
 // The small catalogues: one table in one grid each, on the two base forms.
 
-#include "catalogs/catalogodac.h"
-#include "catalogs/catgen.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogodac.h"
+#include "app/forms/catgen.h"
+#include "app/forms/textossql.h"
 
 class TfrmCatCategorias : public TfrmCatGen {
     Q_OBJECT

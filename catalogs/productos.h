@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogs/catgen.h"
-#include "catalogs/errores.h"
-#include "schema/textossql.h"
+#include "app/forms/catgen.h"
+#include "app/forms/errores.h"
+#include "app/forms/textossql.h"
 
 #include <QTabWidget>
 

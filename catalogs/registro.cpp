@@ -2,15 +2,15 @@
 
 #include "app/shell/screenregistry.h"
 #include "catalogs/activos.h"
-#include "catalogs/altarapida.h"
+#include "app/forms/altarapida.h"
 #include "catalogs/datosgenerales.h"
 #include "catalogs/estructuras.h"
 #include "catalogs/materiales.h"
 #include "catalogs/desensamble.h"
-#include "catalogs/errores.h"
+#include "app/forms/errores.h"
 #include "catalogs/pequenos.h"
 #include "catalogs/productos.h"
-#include "catalogs/selectores.h"
+#include "app/forms/selectores.h"
 #include "catalogs/terceros.h"
 
 void RegistrarPantallasCatalogos()

@@ -7,7 +7,7 @@
 
 #include "app/data/datasource.h"
 #include "app/widgets/cardview.h"
-#include "catalogs/descripcion.h"
+#include "app/forms/descripcion.h"
 
 #include <QHash>
 #include <QWidget>

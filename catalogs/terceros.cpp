@@ -1,9 +1,9 @@
 #include "catalogs/terceros.h"
 
 #include "app/look/presentation.h"
-#include "catalogs/cargas.h"
-#include "catalogs/consultas.h"
-#include "catalogs/errores.h"
+#include "app/forms/cargas.h"
+#include "app/forms/consultas.h"
+#include "app/forms/errores.h"
 
 using namespace wexa::catalogos;
 

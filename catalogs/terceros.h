@@ -3,9 +3,9 @@
 // The firm's parties: suppliers, customers and customs brokers, each one card per record, with
 // the spreadsheet load and the list of its refused rows.
 
-#include "catalogs/catgen.h"
+#include "app/forms/catgen.h"
 #include "catalogs/tarjetas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QPushButton>
 

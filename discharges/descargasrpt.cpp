@@ -4,9 +4,8 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/printing/engine.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
-#include <QTimer>
 
 namespace wexa {
 
@@ -82,23 +81,16 @@ void Tdescargasrpt::abrir(const QVariant &salidakey)
     }
 }
 
-VistaDescargasrpt::VistaDescargasrpt(const EntornoPantalla &entorno, QWidget *owner) : Pantalla(entorno, owner)
+VistaDescargasrpt::VistaDescargasrpt(const EntornoPantalla &entorno, QWidget *owner)
+    : VistaInforme(entorno, QStringLiteral("descargasrpt"), QStringLiteral("Informe de descarga"), owner)
 {
-    setObjectName(QStringLiteral("descargasrpt"));
-    setWindowTitle(QStringLiteral("Informe de descarga"));
 }
 
-void VistaDescargasrpt::showEvent(QShowEvent *e)
+void VistaDescargasrpt::imprimir()
 {
-    Pantalla::showEvent(e);
-    QTimer::singleShot(0, this, [this] {
-        accion([this] {
-            Tdescargasrpt r(conexion().name());
-            r.abrir(property("SalidaKey"));
-            r.Impresion().Preview();
-        });
-        reject();
-    });
+    Tdescargasrpt r(conexion().name());
+    r.abrir(property("SalidaKey"));
+    r.Impresion().Preview();
 }
 
 } // namespace wexa

@@ -4,9 +4,8 @@
 // of its lines framed with the import lines its discharges consumed, the line's subtotal and
 // the report's total. The caller sets the document's key and opens the queries in order.
 
+#include "app/forms/vistainforme.h"
 #include "app/printing/qrmaster.h"
-
-#include "app/shell/pantalla.h"
 
 #include <QVariant>
 
@@ -35,15 +34,15 @@ private:
     DataSource *dsSalida_;
 };
 
-// The printed discharge as other screens open it by name ("Tdescargasrpt"): shown modally with
-// the property SalidaKey set, it previews the report and closes.
-class VistaDescargasrpt : public Pantalla {
+// The printed discharge as other screens open it by name ("Tdescargasrpt"), with the property
+// SalidaKey.
+class VistaDescargasrpt : public VistaInforme {
     Q_OBJECT
 public:
     explicit VistaDescargasrpt(const EntornoPantalla &entorno, QWidget *owner = nullptr);
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void imprimir() override;
 };
 
 } // namespace wexa

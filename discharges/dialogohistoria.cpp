@@ -6,7 +6,7 @@
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"
 #include "app/export/exportargrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

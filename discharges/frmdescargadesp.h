@@ -3,7 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/shell/pantalla.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 class ListaDocumentos;
 class QPushButton;

@@ -5,7 +5,7 @@
 #include "app/data/decimal.h"
 #include "app/data/memtable.h"
 #include "app/shell/pantalla.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include "app/data/datasource.h"
 #include "app/jobs/trabajo.h"
 #include "app/shell/pantalla.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/informebase.h"
-#include "schema/textossql.h"
+#include "app/forms/informebase.h"
+#include "app/forms/textossql.h"
 
 class QCheckBox;
 class QFileDialog;

@@ -1,6 +1,6 @@
 #include "discharges/informedescargos1.h"
 
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 

@@ -2,7 +2,9 @@
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
-#include "schema/textossql.h"
+#include "app/data/connection.h"
+#include "app/printing/engine.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 
@@ -57,6 +59,18 @@ void TqrHistoriaDescargas2::abrir(const QString &select, const QString &numero)
         d->close();
         d->open();
     }
+}
+
+VistaHistoriaDescargas2::VistaHistoriaDescargas2(const EntornoPantalla &entorno, QWidget *owner)
+    : VistaInforme(entorno, QStringLiteral("qrHistoriaDescargas2"), QStringLiteral("Historia de Descargas."), owner)
+{
+}
+
+void VistaHistoriaDescargas2::imprimir()
+{
+    TqrHistoriaDescargas2 r(conexion().name());
+    r.abrir(property("Select").toString(), property("Numero_ped").toString());
+    r.Impresion().Preview();
 }
 
 } // namespace wexa

@@ -5,6 +5,7 @@
 // The caller gives Query2 the select of its declaration's lines (parameter :Numero_ped), opens
 // it, reopens the other queries and prints.
 
+#include "app/forms/vistainforme.h"
 #include "app/printing/qrmaster.h"
 
 namespace wexa {
@@ -28,6 +29,17 @@ public:
 
 private:
     DataSource *dsQuery2_;
+};
+
+// The printed history as other screens open it by name ("TqrHistoriaDescargas2"), with the
+// properties Select (the select of the declaration's lines) and Numero_ped.
+class VistaHistoriaDescargas2 : public VistaInforme {
+    Q_OBJECT
+public:
+    explicit VistaHistoriaDescargas2(const EntornoPantalla &entorno, QWidget *owner = nullptr);
+
+protected:
+    void imprimir() override;
 };
 
 } // namespace wexa

@@ -1,6 +1,6 @@
 #include "discharges/reportedescargasimportaciones.h"
 
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 

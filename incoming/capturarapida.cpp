@@ -8,8 +8,8 @@
 #include "app/widgets/messages.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
-#include "incoming/catalogos.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/textossql.h"
 
 #include <QHBoxLayout>
 

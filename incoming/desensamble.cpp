@@ -5,7 +5,7 @@
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/widgets/messages.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

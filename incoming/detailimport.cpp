@@ -3,7 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>
@@ -15,6 +15,10 @@
 #include <QPushButton>
 
 namespace wexa {
+
+using partidas::Campo;
+using partidas::Control;
+using partidas::guardar;
 
 const TextosPantalla TDetailImport::Sql{{
     .unidad = QStringLiteral("DetailImport"),
@@ -36,72 +40,87 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     qPermisos->setObjectName(QStringLiteral("qPermisos"));
     qPermisos->setSql(Sql[QStringLiteral("qPermisos")]);
 
-    const auto [g0, g1, g2, g3] = columnasPartidas();
+    Campo cantidadPedimento{.columna = QStringLiteral("CantidadPedimento"), .titulo = QStringLiteral("C. Comercial Pedimento"),
+                            .control = Control::Propio, .alSalir = [this] { copiarCantidadTarifa(); },
+                            .tomar = guardar(edCantidadPedimento)};
+    cantidadPedimento.crear = [this](const Campo &c, QWidget *&) { return cajaCantidad(c.columna, true); };
+    Campo permiso{.columna = QStringLiteral("permiso"), .titulo = QStringLiteral("Permiso:"), .control = Control::Propio};
+    permiso.crear = [this](const Campo &c, QWidget *&) {
+        auto *p = enlazar(new DBLookupComboBox, c.columna);
+        p->setListSource(new DataSource(qPermisos, this), QStringLiteral("numerodepermiso"), QStringLiteral("numerodepermiso"));
+        return p;
+    };
+    Campo tipoMaterial{.columna = QStringLiteral("Tipomaterial"), .control = Control::Propio};
+    tipoMaterial.crear = [this](const Campo &, QWidget *&) {
+        lblTipomaterial = new QLabel;
+        lblTipomaterial->setObjectName(QStringLiteral("lblTipomaterial"));
+        return lblTipomaterial;
+    };
+    Campo acciones{.control = Control::Propio};
+    acciones.crear = [this](const Campo &, QWidget *&junto) {
+        auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
+        alPulsar(nuevo, [this] { nuevoArticulo(true); });
+        auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
+        alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
+        junto = articulo;
+        return nuevo;
+    };
+
+    QList<Campo> partidas0 = camposClave() + camposCantidades(QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"));
+    partidas0 << cantidadPedimento
+              << Campo{.columna = QStringLiteral("unidadPedimento"), .titulo = QStringLiteral("Unidad Comercial Pedimento"),
+                       .control = Control::Lista, .valores = Unidades};
+    QList<Campo> partidas1 = camposValores();
+    partidas1 << campoPais(QStringLiteral("Origen"), QStringLiteral("Pais de Origen"))
+              << campoPais(QStringLiteral("paisvendedor"), QStringLiteral("Vendedor"));
+    QList<Campo> partidas2 = camposContribuciones(false);
+    partidas2 << Campo{.columna = QStringLiteral("MontoIEPS"), .titulo = QStringLiteral("Monto IEPS"), .control = Control::Numero}
+              << Campo{.columna = QStringLiteral("fpIEPS"), .titulo = QStringLiteral("Fp IEPS"), .control = Control::Numero};
+    construir({
+        {.titulo = QStringLiteral("Partidas "), .columna = 0, .campos = partidas0},
+        {.titulo = {}, .columna = 1, .campos = partidas1},
+        {.titulo = {}, .columna = 2, .campos = partidas2},
+        {.titulo = {}, .columna = 3,
+         .campos = {campoCategoria(),
+                    campoTipoTasa(QStringLiteral("Tipo de Tasa del IGI:")),
+                    permiso,
+                    {.columna = QStringLiteral("FRACCIONPERMISO"), .titulo = QStringLiteral("Fraccion permiso")},
+                    campoMarca(),
+                    {.columna = QStringLiteral("modelo"), .titulo = QStringLiteral("Modelo")},
+                    {.columna = QStringLiteral("serie"), .titulo = QStringLiteral("Serie")},
+                    {.columna = QStringLiteral("EsActivo"), .titulo = QStringLiteral("Ident. AF"), .control = Control::Lista,
+                     .valores = {QStringLiteral("S"), QStringLiteral("N")}},
+                    {.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Partida"), .control = Control::Numero},
+                    {.columna = QStringLiteral("APLICAA"), .control = Control::Casilla, .texto = QStringLiteral("Aplica 303")},
+                    tipoMaterial}},
+        {.titulo = QStringLiteral("Ayuda para el Calculo"), .columna = 4, .campos = {campoFactorValor()}},
+        {.titulo = QStringLiteral("Observaciones"), .columna = 4,
+         .campos = {{.columna = QStringLiteral("Observaciones"), .titulo = QStringLiteral("Observaciones"), .control = Control::Memo},
+                    {.columna = QStringLiteral("complemento1"), .titulo = QStringLiteral("Complemento 1:")},
+                    {.columna = QStringLiteral("complemento2"), .titulo = QStringLiteral("Complemento 2:")},
+                    {.columna = QStringLiteral("complemento3"), .titulo = QStringLiteral("Complemento 3:")}}},
+        {.titulo = QStringLiteral("Datos de FACTURA"), .columna = 4,
+         .campos = {{.columna = QStringLiteral("lote"), .titulo = QStringLiteral("Lote:")},
+                    {.columna = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura:"),
+                     .requerido = QStringLiteral(" Factura, "), .orden = 11},
+                    {.columna = QStringLiteral("pident"), .titulo = QStringLiteral("Identificador:")},
+                    campoAlmacen(),
+                    {.columna = QStringLiteral("FechaFactura"), .titulo = QStringLiteral("Fecha Factura:"),
+                     .control = Control::Fecha, .requerido = QStringLiteral("FechaFactura, "), .orden = 10},
+                    {.columna = QStringLiteral("INCOTERM"), .titulo = QStringLiteral("Incoterm:")},
+                    {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")},
+                    campoProveedor()}},
+        {.titulo = QStringLiteral("Acciones"), .columna = 4, .campos = {acciones}},
+    });
+    requerirMarcados();
+
     connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
     connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
-    filasCantidades(g0, QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"));
-    edCantidadPedimento = cajaCantidad(QStringLiteral("CantidadPedimento"), true);
-    alSalir(edCantidadPedimento, [this] { copiarCantidadTarifa(); });
-    fila(g0, QStringLiteral("C. Comercial Pedimento"), edCantidadPedimento);
-    fila(g0, QStringLiteral("Unidad Comercial Pedimento"), enlazar(listaFija(Unidades), QStringLiteral("unidadPedimento")));
-
-    filasValores(g1);
-    fila(g1, QStringLiteral("Pais de Origen"), listaPaises(QStringLiteral("Origen")));
-    fila(g1, QStringLiteral("Vendedor"), listaPaises(QStringLiteral("paisvendedor")));
-
-    filasContribuciones(g2, false);
-    fila(g2, QStringLiteral("Monto IEPS"), numero(QStringLiteral("MontoIEPS")));
-    fila(g2, QStringLiteral("Fp IEPS"), numero(QStringLiteral("fpIEPS")));
-
-    fila(g3, QStringLiteral("Categoria"), cajaCategoria());
-    fila(g3, QStringLiteral("Tipo de Tasa del IGI:"), listaTipoTasa());
-    auto *permiso = enlazar(new DBLookupComboBox, QStringLiteral("permiso"));
-    permiso->setListSource(new DataSource(qPermisos, this), QStringLiteral("numerodepermiso"),
-                           QStringLiteral("numerodepermiso"));
-    fila(g3, QStringLiteral("Permiso:"), permiso);
-    fila(g3, QStringLiteral("Fraccion permiso"), caja(QStringLiteral("FRACCIONPERMISO")));
-    fila(g3, QStringLiteral("Marca"), cajaMarca());
-    fila(g3, QStringLiteral("Modelo"), caja(QStringLiteral("modelo")));
-    fila(g3, QStringLiteral("Serie"), caja(QStringLiteral("serie")));
-    fila(g3, QStringLiteral("Ident. AF"), enlazar(listaFija({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
-    fila(g3, QStringLiteral("Partida"), numero(QStringLiteral("partida")));
-    auto *aplica = enlazar(new DBCheckBox, QStringLiteral("APLICAA"));
-    aplica->setText(QStringLiteral("Aplica 303"));
-    aplica->setValues(1, 0);
-    fila(g3, QString(), aplica);
-    lblTipomaterial = new QLabel;
-    lblTipomaterial->setObjectName(QStringLiteral("lblTipomaterial"));
-    fila(g3, QString(), lblTipomaterial);
     auto mostrarTipo = [this] {
         const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
         lblTipomaterial->setText(f ? f->asString() : QString());
     };
     DataSource1->dataChanged.add([mostrarTipo](Field *) { mostrarTipo(); });
-
-    filaFactorValor(grupo(QStringLiteral("Ayuda para el Calculo"), 4));
-    // "Observaciones".
-    QGridLayout *g5 = grupo(QStringLiteral("Observaciones"), 4);
-    fila(g5, QStringLiteral("Observaciones"), enlazar(new DBMemo, QStringLiteral("Observaciones")));
-    fila(g5, QStringLiteral("Complemento 1:"), caja(QStringLiteral("complemento1")));
-    fila(g5, QStringLiteral("Complemento 2:"), caja(QStringLiteral("complemento2")));
-    fila(g5, QStringLiteral("Complemento 3:"), caja(QStringLiteral("complemento3")));
-    // "Datos de FACTURA".
-    QGridLayout *g6 = grupo(QStringLiteral("Datos de FACTURA"), 4);
-    fila(g6, QStringLiteral("Lote:"), caja(QStringLiteral("lote")));
-    fila(g6, QStringLiteral("Factura:"), caja(QStringLiteral("Factura")));
-    fila(g6, QStringLiteral("Identificador:"), caja(QStringLiteral("pident")));
-    fila(g6, QStringLiteral("Almacen:"), cajaAlmacen());
-    fila(g6, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
-    fila(g6, QStringLiteral("Incoterm:"), caja(QStringLiteral("INCOTERM")));
-    fila(g6, QStringLiteral("COVE:"), caja(QStringLiteral("COVE")));
-    filaProveedor(g6);
-    // "Acciones".
-    accionesArticulo(grupo(QStringLiteral("Acciones"), 4), true, edCantidad);
-
-    // The required columns, in order.
-    requerirValoresEntrada();
-    requerirFecha(QStringLiteral("FechaFactura"), QStringLiteral("FechaFactura, "));
-    requerir(QStringLiteral("Factura"), QStringLiteral(" Factura, "));
 
     accion([this] { leerPermisos(); });
 }

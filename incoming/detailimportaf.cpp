@@ -4,7 +4,7 @@
 #include "app/data/datasource.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QGridLayout>
@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 
 namespace wexa {
+
+using partidas::Campo;
+using partidas::Control;
 
 const TextosPantalla TDetailImportAF::Sql{{
     .unidad = QStringLiteral("DetailImportAF"),
@@ -43,30 +46,34 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     qDescargo->setObjectName(QStringLiteral("qDescargo"));
     qDescargo->setSql(Sql[QStringLiteral("qDescargo")]);
 
-    const auto [g0, g1, g2, g3] = columnasPartidas();
-    filasCantidades(g0, QStringLiteral("Cantidad tarifa"), QStringLiteral("Unidad tarifa"));
-
-    filasValores(g1);
-    fila(g1, QStringLiteral("Pais de Origen"), listaPaises(QStringLiteral("Origen")));
-    fila(g1, QStringLiteral("Pais C/V"), listaPaises(QStringLiteral("paisvendedor")));
-    filaProveedor(g1);
-
-    filasContribuciones(g2, true);
-    fila(g2, QStringLiteral("Recargos"), numero(QStringLiteral("recargos")));
-
-    fila(g3, QStringLiteral("Categoria"), cajaCategoria());
-    fila(g3, QStringLiteral("Tipo de Tasa del IGI"), listaTipoTasa());
-    fila(g3, QStringLiteral("Marca"), cajaMarca());
-    fila(g3, QStringLiteral("Modelo"), caja(QStringLiteral("modelo")));
-    fila(g3, QStringLiteral("Serie"), caja(QStringLiteral("serie")));
-    fila(g3, QStringLiteral("Ident. AF"), enlazar(listaFija({QStringLiteral("S"), QStringLiteral("N")}), QStringLiteral("EsActivo")));
+    QList<Campo> partidas0 = camposClave() + camposCantidades(QStringLiteral("Cantidad tarifa"), QStringLiteral("Unidad tarifa"));
+    QList<Campo> partidas1 = camposValores();
+    partidas1 << campoPais(QStringLiteral("Origen"), QStringLiteral("Pais de Origen"))
+              << campoPais(QStringLiteral("paisvendedor"), QStringLiteral("Pais C/V")) << campoProveedor();
+    QList<Campo> partidas2 = camposContribuciones(true);
+    partidas2 << Campo{.columna = QStringLiteral("recargos"), .titulo = QStringLiteral("Recargos"), .control = Control::Numero};
+    Campo observaciones{.columna = QStringLiteral("Observaciones"), .control = Control::Propio};
+    observaciones.crear = [this](const Campo &c, QWidget *&) {
+        auto *o = enlazar(new DBMemo, c.columna);
+        o->setFixedHeight(70);
+        return o;
+    };
+    construir({
+        {.titulo = QStringLiteral("Partidas "), .columna = 0, .campos = partidas0},
+        {.titulo = {}, .columna = 1, .campos = partidas1},
+        {.titulo = {}, .columna = 2, .campos = partidas2},
+        {.titulo = {}, .columna = 3,
+         .campos = {campoCategoria(), campoTipoTasa(QStringLiteral("Tipo de Tasa del IGI")), campoMarca(),
+                    {.columna = QStringLiteral("modelo"), .titulo = QStringLiteral("Modelo")},
+                    {.columna = QStringLiteral("serie"), .titulo = QStringLiteral("Serie")},
+                    {.columna = QStringLiteral("EsActivo"), .titulo = QStringLiteral("Ident. AF"), .control = Control::Lista,
+                     .valores = {QStringLiteral("S"), QStringLiteral("N")}}}},
+    });
 
     // Under the shorter groups.
     QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 0);
-    filaFactorValor(grupo(QStringLiteral("Ayuda para el Calculo"), 1));
-    auto *observaciones = enlazar(new DBMemo, QStringLiteral("Observaciones"));
-    observaciones->setFixedHeight(70);
-    fila(grupo(QStringLiteral("Observaciones"), 3), QString(), observaciones);
+    construir({{.titulo = QStringLiteral("Ayuda para el Calculo"), .columna = 1, .campos = {campoFactorValor()}},
+               {.titulo = QStringLiteral("Observaciones"), .columna = 3, .campos = {observaciones}}});
     btnNuevoAF = new QPushButton(QStringLiteral("Nuevo AF"));
     btnNuevoAF->setObjectName(QStringLiteral("btnNuevoAF"));
     alPulsar(btnNuevoAF, [this] { nuevoAF(); });
@@ -84,13 +91,15 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     auto *ga = new QGridLayout(apoyo);
     lo->addWidget(apoyo, 0, Qt::AlignLeft);
     lo->addStretch();
-    fila(ga, QStringLiteral("Lote:"), caja(QStringLiteral("lote")));
-    fila(ga, QStringLiteral("Factura:"), caja(QStringLiteral("Factura")));
-    fila(ga, QStringLiteral("Identificador:"), caja(QStringLiteral("pident")));
-    fila(ga, QStringLiteral("Almacen:"), cajaAlmacen());
-    fila(ga, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
-    fila(ga, QStringLiteral("Partida:"), numero(QStringLiteral("partida")));
-    fila(ga, QStringLiteral("COVE:"), caja(QStringLiteral("COVE")));
+    // The invoice date is required; a day-0 date is not empty here.
+    filas(ga, {{.columna = QStringLiteral("lote"), .titulo = QStringLiteral("Lote:")},
+               {.columna = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura:")},
+               {.columna = QStringLiteral("pident"), .titulo = QStringLiteral("Identificador:")},
+               campoAlmacen(),
+               {.columna = QStringLiteral("FechaFactura"), .titulo = QStringLiteral("Fecha Factura:"), .control = Control::Fecha,
+                .requerido = QStringLiteral("FechaFactura, "), .orden = 10, .soloNulo = true},
+               {.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Partida:"), .control = Control::Numero},
+               {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")}});
     paginas->addTab(otros, QStringLiteral("Otros"));
 
     auto *descargos = new QWidget;
@@ -123,8 +132,7 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
         marco->insertWidget(1, paginas);
 
     // The required columns, in order; the invoice number is not among them.
-    requerirValoresEntrada();
-    requerir(QStringLiteral("FechaFactura"), QStringLiteral("FechaFactura, "));
+    requerirMarcados();
 }
 
 void TDetailImportAF::nuevoAF()

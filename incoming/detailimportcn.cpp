@@ -4,7 +4,7 @@
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
 #include "incoming/detailimport.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>

@@ -3,7 +3,7 @@
 // "Partidas": the item line of a national purchase (the lines of TfrmCompraNacional). Its one
 // calculator starts from the commercial value; the other values are computed.
 
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 
 namespace wexa {
 

@@ -3,7 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QAction>
@@ -26,29 +26,7 @@ const TextosPantalla Sql{{
         {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
     }}};
 
-QPushButton *igual(const char *nombre)
-{
-    auto *b = new QPushButton(QStringLiteral("="));
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFixedWidth(28);
-    return b;
-}
-
 } // namespace
-
-const QStringList DialogoImportacion::Paises = QStringLiteral(
-    "AFG ALB DEU AND AGO AIA ATG ANT SAU DZA ARG ARM ABW AUS AUT AZE BHS BHR BGD BRB BEL BLZ BEN BMU BLR BOL BIH BWA BRA "
-    "BRN BGR BFA BDI BTN CPV TCD CYM KHM CMR CAN RKE CHL CHN CYP CIA CCK COL COM EMU COG COK PRK KOR CIV CRI HRV CUB CUR "
-    "DNK DJI DMA ECU EGY SLV ARE ERI SVN ESP DSM USA EST ETH FJI PHL FIN FRA GZA GAB GMB GEO GHA GIB GRD GRC GRL GLP GUM "
-    "GTM GNB GNQ GIN GUF GUY HTI HND HKG HUN IND IDN IRQ IRN IRL ISL LHM FLK MNP MHL SLB SJM TKL WLF ISR ITA JAM JPN JOR "
-    "KAZ KEN KIR KWT KGZ LSO LVA LBN LBR LBY LIE LTU LUX MAC MKD MDG MYS MWI MDV MLI MLT MAR MTQ MUS MRT MEX MDA MCO MNG "
-    "MSR MOZ MMR NAM NRU CXI NPL NIC NER NGA NIU NFK NOR NCL NZL OMN PIK ZYA KCD PAK PLW PAN PNG PRY PER PCN PYF POL PRT "
-    "PRI QAT GBR CZE CAF LAO DOM SVK COD RWA REU ROM RUS ESH WSM KNA SMR SPM VCT SHN LCA STP SEN SYC SLE SGP SYR SOM LKA "
-    "ZAF SDN SWE CHE SUR SWZ TJK THA TWN TZA XCH FXA TMP TGO TON TTO TUN TCA TKM TUR TUV UKR UGA URY UZB VUT VEN VNM VGB "
-    "VIR YEM YUG ZMB ZWE PTY RUH").split(QLatin1Char(' '));
-
-const QStringList DialogoImportacion::Unidades = QStringLiteral(
-    "KG GR ML MCUA MCUB PZA CAB LT PAR KW MI JGO KWH TON BAR GRN DECE CIEN DOCE CAJA BOTELLA").split(QLatin1Char(' '));
 
 DialogoImportacion::DialogoImportacion(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : DialogoPartida(entorno, lineas, owner)
@@ -65,191 +43,176 @@ DialogoImportacion::DialogoImportacion(const EntornoPantalla &entorno, DataSourc
     tomaFactorDelEncabezado = true;
 }
 
-std::array<QGridLayout *, 4> DialogoImportacion::columnasPartidas()
+using partidas::Calculo;
+using partidas::Campo;
+using partidas::Control;
+using partidas::guardar;
+
+QList<Campo> DialogoImportacion::camposClave()
 {
-    const std::array<QGridLayout *, 4> g{grupo(QStringLiteral("Partidas "), 0), grupo(QString(), 1), grupo(QString(), 2),
-                                         grupo(QString(), 3)};
-    filaClave(g[0]);
-    filasDescripcion(g[0]);
-    return g;
+    Campo clave{.columna = QStringLiteral("Clave"), .titulo = QStringLiteral("Clave"), .control = Control::Propio,
+                .requerido = QStringLiteral("Clave, "), .orden = 2};
+    clave.crear = [this](const Campo &, QWidget *&f2) {
+        QPushButton *boton = nullptr;
+        edClave = cajaClave(true, boton);
+        f2 = boton;
+        auto *menuClave = new QMenu(edClave);
+        menuClave->addActions(edClave->actions());
+        for (const auto &[texto, tecla] : {std::pair{"Nuevo Articulo", Qt::Key_F3}, std::pair{"Buscar Articulo", Qt::Key_F4}}) {
+            QAction *a = menuClave->addAction(QString::fromLatin1(texto));
+            a->setShortcut(QKeySequence(tecla));
+        }
+        edClave->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edClave, &QWidget::customContextMenuRequested, this,
+                [this, menuClave](const QPoint &p) { menuClave->popup(edClave->mapToGlobal(p)); });
+        return edClave;
+    };
+    Campo descripcion{.columna = QStringLiteral("Descripcion"), .titulo = QStringLiteral("Descripcion"),
+                      .control = Control::Propio, .requerido = QStringLiteral("Descripcion, "), .orden = 3};
+    descripcion.crear = [this](const Campo &, QWidget *&) { return cajaDescripcion(); };
+    return {clave, descripcion,
+            {.columna = QStringLiteral("Fraccion"), .titulo = QStringLiteral("Fraccion"), .control = Control::ListaEditable,
+             .requerido = QStringLiteral("Fraccion, "), .orden = 1, .tomar = guardar(cbFraccion)},
+            {.columna = QStringLiteral("NICO"), .titulo = QStringLiteral("NICO:"), .tomar = guardar(edNico)}};
 }
 
-void DialogoImportacion::filaClave(QGridLayout *g)
+QList<Campo> DialogoImportacion::camposCantidades(const QString &tituloCantidadT, const QString &tituloUnidadT)
 {
-    QPushButton *f2 = nullptr;
-    edClave = cajaClave(true, f2);
-    auto *menuClave = new QMenu(edClave);
-    menuClave->addActions(edClave->actions());
-    for (const auto &[texto, tecla] : {std::pair{"Nuevo Articulo", Qt::Key_F3}, std::pair{"Buscar Articulo", Qt::Key_F4}}) {
-        QAction *a = menuClave->addAction(QString::fromLatin1(texto));
-        a->setShortcut(QKeySequence(tecla));
-    }
-    edClave->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(edClave, &QWidget::customContextMenuRequested, this,
-            [this, menuClave](const QPoint &p) { menuClave->popup(edClave->mapToGlobal(p)); });
-    fila(g, QStringLiteral("Clave"), edClave, f2);
+    auto cantidad = [this](const Campo &c, QWidget *&) { return cajaCantidad(c.columna, c.columna == QLatin1String("Cantidad")); };
+    return {{.columna = QStringLiteral("Cantidad"), .titulo = QStringLiteral("Cantidad"), .control = Control::Propio,
+             .alSalir = [this] { copiarCantidadTarifa(); }, .requerido = QStringLiteral("Cantidad, "), .orden = 4,
+             .crear = cantidad, .tomar = guardar(edCantidad)},
+            {.columna = QStringLiteral("Unidad"), .titulo = QStringLiteral("Unidad"), .control = Control::Lista,
+             .valores = Unidades},
+            {.columna = QStringLiteral("CantidadT"), .titulo = tituloCantidadT, .control = Control::Propio,
+             .requerido = QStringLiteral("CantidadT, "), .orden = 5, .crear = cantidad, .tomar = guardar(edCantidadT)},
+            {.columna = QStringLiteral("UnidadT"), .titulo = tituloUnidadT, .control = Control::Lista, .valores = Unidades}};
 }
 
-void DialogoImportacion::filasDescripcion(QGridLayout *g)
+QList<Campo> DialogoImportacion::camposValores()
 {
-    fila(g, QStringLiteral("Descripcion"), cajaDescripcion());
-    cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
-    cbFraccion->setEditable(true);
-    fila(g, QStringLiteral("Fraccion"), cbFraccion);
-    edNico = enlazar(new DBEdit, QStringLiteral("NICO"));
-    fila(g, QStringLiteral("NICO:"), edNico);
+    return {{.columna = QStringLiteral("Val_dolares"), .titulo = QStringLiteral("Valor Dolares"), .control = Control::Numero,
+             .alSalir =
+                 [this] {
+                     if (FactME == Decimal(1))
+                         linea().field(QStringLiteral("ValorME")).setValue(linea().field(QStringLiteral("Val_dolares")).value());
+                 },
+             .calculo = Calculo{"btnDolares", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeDolares(l, t); }, &btnDolares},
+             .requerido = QStringLiteral("Valor dolares, "), .orden = 6, .tomar = guardar(edDolares)},
+            {.columna = QStringLiteral("Val_comercial"), .titulo = QStringLiteral("Valor Comercial."), .control = Control::Numero,
+             .calculo = Calculo{"btnComercial", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdePesos(l, t); }, &btnComercial},
+             .requerido = QStringLiteral("Valor comercial, "), .orden = 7, .tomar = guardar(edComercial)},
+            {.columna = QStringLiteral("Val_aduanal"), .titulo = QStringLiteral("Valor Aduana"), .control = Control::Numero,
+             .calculo = Calculo{"btnAduana", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeAduana(l, t); }, &btnAduana},
+             .requerido = QStringLiteral("Valor aduanal, "), .orden = 8, .tomar = guardar(edAduana)},
+            {.columna = QStringLiteral("ValorME"), .titulo = QStringLiteral("Valor Moneda Extranjera:"), .control = Control::Numero,
+             .calculo = Calculo{"btnME", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeMonedaExtranjera(l, t); }, &btnME}, .tomar = guardar(edME)}};
 }
 
-void DialogoImportacion::filasCantidades(QGridLayout *g, const QString &tituloCantidadT, const QString &tituloUnidadT)
+Campo DialogoImportacion::campoPais(const QString &columna, const QString &titulo)
 {
-    edCantidad = cajaCantidad(QStringLiteral("Cantidad"), true);
-    alSalir(edCantidad, [this] { copiarCantidadTarifa(); });
-    fila(g, QStringLiteral("Cantidad"), edCantidad);
-    fila(g, QStringLiteral("Unidad"), enlazar(listaFija(Unidades), QStringLiteral("Unidad")));
-    edCantidadT = cajaCantidad(QStringLiteral("CantidadT"), false);
-    fila(g, tituloCantidadT, edCantidadT);
-    fila(g, tituloUnidadT, enlazar(listaFija(Unidades), QStringLiteral("UnidadT")));
+    return {.columna = columna, .titulo = titulo, .control = Control::ListaEditable, .valores = Paises};
 }
 
-void DialogoImportacion::filasValores(QGridLayout *g)
+QList<Campo> DialogoImportacion::camposContribuciones(bool ivaJuntoAlMonto)
 {
-    edDolares = enlazar(new DBNumericEdit, QStringLiteral("Val_dolares"));
-    btnDolares = igual("btnDolares");
-    conCalculo(btnDolares, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeDolares(l, t); });
-    alSalir(edDolares, [this] {
-        if (FactME == Decimal(1))
-            linea().field(QStringLiteral("ValorME")).setValue(linea().field(QStringLiteral("Val_dolares")).value());
-    });
-    fila(g, QStringLiteral("Valor Dolares"), edDolares, btnDolares);
-    edComercial = enlazar(new DBNumericEdit, QStringLiteral("Val_comercial"));
-    btnComercial = igual("btnComercial");
-    conCalculo(btnComercial, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdePesos(l, t); });
-    fila(g, QStringLiteral("Valor Comercial."), edComercial, btnComercial);
-    edAduana = enlazar(new DBNumericEdit, QStringLiteral("Val_aduanal"));
-    btnAduana = igual("btnAduana");
-    conCalculo(btnAduana, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeAduana(l, t); });
-    fila(g, QStringLiteral("Valor Aduana"), edAduana, btnAduana);
-    edME = enlazar(new DBNumericEdit, QStringLiteral("ValorME"));
-    btnME = igual("btnME");
-    conCalculo(btnME, [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeMonedaExtranjera(l, t); });
-    fila(g, QStringLiteral("Valor Moneda Extranjera:"), edME, btnME);
+    const Calculo iva{"btnIva", "=", [](ValoresPartida &l, const Tasas &) { return CalcularIvaPorFormaDePago(l); }, &btnIva};
+    auto numero = [](const char *columna, const char *titulo) {
+        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = Control::Numero};
+    };
+    Campo montoIva = numero("Montoiva", "Monto iva");
+    Campo fpIva = numero("Fpiva", "Fp iva");
+    (ivaJuntoAlMonto ? montoIva : fpIva).calculo = iva;
+    return {{.columna = QStringLiteral("Arancel"), .titulo = QStringLiteral("Tasa IGI"), .control = Control::Numero,
+             .alSalir =
+                 [this] {
+                     ValoresDataset v(linea());
+                     CalcularMontoIgi(v);
+                 },
+             .requerido = QStringLiteral("Arancel, "), .orden = 9, .tomar = guardar(edArancel)},
+            numero("Montoigi", "Monto Igi"),
+            numero("Fpigi", "Fp Igi"),
+            {.columna = QStringLiteral("Tasaiva"), .titulo = QStringLiteral("Factor Iva"), .control = Control::Numero,
+             .alSalir =
+                 [this] {
+                     ValoresDataset v(linea());
+                     CalcularMontoIva(v);
+                 },
+             .tomar = guardar(edTasaiva)},
+            montoIva,
+            fpIva,
+            numero("TasaCCompen", "Tasa C.C."),
+            numero("MontoCCompen", "Monto C.Comp."),
+            numero("FpCCompen", "Fp C.Comp.")};
 }
 
-DBComboBox *DialogoImportacion::listaPaises(const QString &columna)
+Campo DialogoImportacion::campoMarca()
 {
-    return enlazar(listaFija(Paises, true), columna);
+    return {.columna = QStringLiteral("marca"), .titulo = QStringLiteral("Marca"),
+            .alSalir =
+                [this] {
+                    ValoresDataset v(linea());
+                    CalcularMontoIva(v);
+                },
+            .tomar = guardar(edMarca)};
 }
 
-DBEdit *DialogoImportacion::cajaArancel()
+Campo DialogoImportacion::campoCategoria()
 {
-    edArancel = enlazar(new DBNumericEdit, QStringLiteral("Arancel"));
-    alSalir(edArancel, [this] {
-        ValoresDataset v(linea());
-        CalcularMontoIgi(v);
-    });
-    return edArancel;
+    return {.columna = QStringLiteral("Categoria"), .titulo = QStringLiteral("Categoria"), .control = Control::Propio,
+            .crear = [this](const Campo &c, QWidget *&) {
+                auto *categoria = enlazar(new DBLookupComboBox, c.columna);
+                categoria->setListSource(new DataSource(qCategorias, this), QStringLiteral("categoria"),
+                                         QStringLiteral("categoria"), QStringLiteral("categoria;meses"));
+                return categoria;
+            }};
 }
 
-DBEdit *DialogoImportacion::cajaTasaIva()
+Campo DialogoImportacion::campoTipoTasa(const QString &titulo)
 {
-    edTasaiva = enlazar(new DBNumericEdit, QStringLiteral("Tasaiva"));
-    alSalir(edTasaiva, [this] {
-        ValoresDataset v(linea());
-        CalcularMontoIva(v);
-    });
-    return edTasaiva;
+    return {.columna = QStringLiteral("TipoTasaIGIE"), .titulo = titulo, .control = Control::Lista,
+            .valores = {QStringLiteral("Tasa general TIGIE"), QStringLiteral("Tasa preferencial"),
+                        QStringLiteral("Tasa prevista prosec"), QStringLiteral("Tasa aplicable regla 8a.")}};
 }
 
-void DialogoImportacion::filasContribuciones(QGridLayout *g, bool ivaJuntoAlMonto)
+Campo DialogoImportacion::campoAlmacen()
 {
-    fila(g, QStringLiteral("Tasa IGI"), cajaArancel());
-    fila(g, QStringLiteral("Monto Igi"), numero(QStringLiteral("Montoigi")));
-    fila(g, QStringLiteral("Fp Igi"), numero(QStringLiteral("Fpigi")));
-    fila(g, QStringLiteral("Factor Iva"), cajaTasaIva());
-    QWidget *iva = botonIva();
-    fila(g, QStringLiteral("Monto iva"), numero(QStringLiteral("Montoiva")), ivaJuntoAlMonto ? iva : nullptr);
-    fila(g, QStringLiteral("Fp iva"), numero(QStringLiteral("Fpiva")), ivaJuntoAlMonto ? nullptr : iva);
-    fila(g, QStringLiteral("Tasa C.C."), numero(QStringLiteral("TasaCCompen")));
-    fila(g, QStringLiteral("Monto C.Comp."), numero(QStringLiteral("MontoCCompen")));
-    fila(g, QStringLiteral("Fp C.Comp."), numero(QStringLiteral("FpCCompen")));
+    return {.columna = QStringLiteral("ALMACENKEY"), .titulo = QStringLiteral("Almacen:"), .control = Control::Propio,
+            .crear = [this](const Campo &c, QWidget *&) {
+                auto *almacen = enlazar(new DBLookupComboBox, c.columna);
+                almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
+                return almacen;
+            }};
 }
 
-DBEdit *DialogoImportacion::cajaMarca()
+Campo DialogoImportacion::campoFactorValor()
 {
-    edMarca = enlazar(new DBEdit, QStringLiteral("marca"));
-    alSalir(edMarca, [this] {
-        ValoresDataset v(linea());
-        CalcularMontoIva(v);
-    });
-    return edMarca;
+    return {.columna = QStringLiteral("FacInc"), .titulo = QStringLiteral("Factor de Valor en Aduana:"),
+            .control = Control::Propio,
+            .crear = [this](const Campo &c, QWidget *&junto) {
+                edFacInc = enlazar(new DBNumericEdit, c.columna);
+                teclasUnidad(edFacInc, QStringLiteral("YLK"));
+                auto *factor = new QPushButton(QStringLiteral("..."));
+                factor->setFixedWidth(28);
+                alPulsar(factor, [this] { factorIncrementables(); });
+                junto = factor;
+                return edFacInc;
+            }};
 }
 
-QPushButton *DialogoImportacion::botonIva()
+Campo DialogoImportacion::campoProveedor()
 {
-    btnIva = igual("btnIva");
-    conCalculo(btnIva, [](ValoresPartida &l, const Tasas &) { return CalcularIvaPorFormaDePago(l); });
-    return btnIva;
-}
-
-DBLookupComboBox *DialogoImportacion::cajaCategoria()
-{
-    auto *categoria = enlazar(new DBLookupComboBox, QStringLiteral("Categoria"));
-    categoria->setListSource(new DataSource(qCategorias, this), QStringLiteral("categoria"), QStringLiteral("categoria"),
-                             QStringLiteral("categoria;meses"));
-    return categoria;
-}
-
-DBComboBox *DialogoImportacion::listaTipoTasa()
-{
-    return enlazar(listaFija({QStringLiteral("Tasa general TIGIE"), QStringLiteral("Tasa preferencial"),
-                              QStringLiteral("Tasa prevista prosec"), QStringLiteral("Tasa aplicable regla 8a.")}),
-                   QStringLiteral("TipoTasaIGIE"));
-}
-
-DBLookupComboBox *DialogoImportacion::cajaAlmacen()
-{
-    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("ALMACENKEY"));
-    almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-    return almacen;
-}
-
-void DialogoImportacion::filaFactorValor(QGridLayout *g)
-{
-    edFacInc = enlazar(new DBNumericEdit, QStringLiteral("FacInc"));
-    teclasUnidad(edFacInc, QStringLiteral("YLK"));
-    auto *factor = new QPushButton(QStringLiteral("..."));
-    factor->setFixedWidth(28);
-    alPulsar(factor, [this] { factorIncrementables(); });
-    fila(g, QStringLiteral("Factor de Valor en Aduana:"), edFacInc, factor);
-}
-
-void DialogoImportacion::filaProveedor(QGridLayout *g)
-{
-    auto *proveedor = enlazar(new DBEdit, QStringLiteral("Proveedor"));
-    auto *buscarProv = new QPushButton(QStringLiteral("..."));
-    buscarProv->setObjectName(QStringLiteral("buscarProveedor"));
-    buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
-    buscarProv->setFixedWidth(28);
-    alPulsar(buscarProv, [this] { buscarProveedor(); });
-    fila(g, QStringLiteral("Proveedor"), proveedor, buscarProv);
-}
-
-DBComboBox *DialogoImportacion::listaFija(const QStringList &valores, bool editable)
-{
-    auto *c = new DBComboBox;
-    c->setEditable(editable);
-    c->addItems(valores);
-    return c;
-}
-
-DBEdit *DialogoImportacion::caja(const QString &columna)
-{
-    return enlazar(new DBEdit, columna);
-}
-
-DBEdit *DialogoImportacion::numero(const QString &columna)
-{
-    return enlazar(new DBNumericEdit, columna);
+    return {.columna = QStringLiteral("Proveedor"), .titulo = QStringLiteral("Proveedor"), .control = Control::Propio,
+            .crear = [this](const Campo &c, QWidget *&junto) {
+                auto *proveedor = enlazar(new DBEdit, c.columna);
+                auto *buscarProv = new QPushButton(QStringLiteral("..."));
+                buscarProv->setObjectName(QStringLiteral("buscarProveedor"));
+                buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
+                buscarProv->setFixedWidth(28);
+                alPulsar(buscarProv, [this] { buscarProveedor(); });
+                junto = buscarProv;
+                return proveedor;
+            }};
 }
 
 void DialogoImportacion::alMostrar()

@@ -6,7 +6,7 @@
 // leaving their rates, the category, the kind of duty rate, the customs-value factor and the
 // supplier with its picker; the categories and warehouses behind the lists.
 
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 
 #include <array>
 
@@ -22,9 +22,6 @@ class DialogoImportacion : public DialogoPartida {
     Q_OBJECT
 public:
     DialogoImportacion(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner = nullptr);
-
-    static const QStringList Paises;    // the 239 country codes of the country boxes
-    static const QStringList Unidades;  // the units of the quantity boxes
 
     Dataset *qCategorias;
     Dataset *qAlmacen;
@@ -49,44 +46,34 @@ public:
     QPushButton *btnIva = nullptr;
 
 protected:
-    // The group "Partidas " over four columns, "Clave" and filasDescripcion() in the first; the
-    // columns' grids, left to right.
-    std::array<QGridLayout *, 4> columnasPartidas();
-    // "Clave" with "(F2)"; its pop-up also lists "Nuevo Articulo" (F3) and "Buscar Articulo" (F4),
-    // which do nothing here.
-    void filaClave(QGridLayout *g);
-    // "Descripcion", "Fraccion" (every tariff item already used) and "NICO:".
-    void filasDescripcion(QGridLayout *g);
+    // The fields of the import lines, for the dialogs' descriptions. The required marks are the
+    // family's own, in this order: Fraccion, Clave, Descripcion, Cantidad, CantidadT and the
+    // values dollars to Arancel (orden 1 to 9).
+    //
+    // "Clave" with "(F2)"; its pop-up also lists "Nuevo Articulo" (F3) and "Buscar Articulo"
+    // (F4), which do nothing here; then "Descripcion", "Fraccion" (every tariff item already
+    // used) and "NICO:".
+    QList<partidas::Campo> camposClave();
     // "Cantidad" (unit keys, "Calculo Dolares y Peso"; leaving it copies the tariff quantity),
     // "Unidad", the tariff quantity and its unit under their captions.
-    void filasCantidades(QGridLayout *g, const QString &tituloCantidadT, const QString &tituloUnidadT);
+    QList<partidas::Campo> camposCantidades(const QString &tituloCantidadT, const QString &tituloUnidadT);
     // "Valor Dolares", "Valor Comercial.", "Valor Aduana", "Valor Moneda Extranjera:", each with
     // its "=" calculator; leaving the dollars copies them into ValorME when FactME is 1.
-    void filasValores(QGridLayout *g);
-    DBComboBox *listaPaises(const QString &columna);
-    // "Tasa IGI": leaving it computes "Monto Igi".
-    DBEdit *cajaArancel();
-    // "Factor Iva": leaving it computes "Monto iva".
-    DBEdit *cajaTasaIva();
-    // "Tasa IGI" to "Fp C.Comp.": duty, VAT and countervailing duty with their amounts and forms
-    // of payment; the VAT's "=" beside its amount, or beside its form of payment.
-    void filasContribuciones(QGridLayout *g, bool ivaJuntoAlMonto);
+    QList<partidas::Campo> camposValores();
+    partidas::Campo campoPais(const QString &columna, const QString &titulo);
+    // "Tasa IGI" to "Fp C.Comp.": duty (leaving its rate computes "Monto Igi"), VAT (leaving
+    // "Factor Iva" computes "Monto iva") and countervailing duty with their amounts and forms of
+    // payment; the VAT's "=" beside its amount, or beside its form of payment.
+    QList<partidas::Campo> camposContribuciones(bool ivaJuntoAlMonto);
     // "Marca": leaving it also computes "Monto iva".
-    DBEdit *cajaMarca();
-    // "=" of the VAT by the form of payment.
-    QPushButton *botonIva();
-    DBLookupComboBox *cajaCategoria();
-    DBComboBox *listaTipoTasa();
-    DBLookupComboBox *cajaAlmacen();
+    partidas::Campo campoMarca();
+    partidas::Campo campoCategoria();
+    partidas::Campo campoTipoTasa(const QString &titulo);
+    partidas::Campo campoAlmacen();
     // "Factor de Valor en Aduana:" with its calculator.
-    void filaFactorValor(QGridLayout *g);
+    partidas::Campo campoFactorValor();
     // "Proveedor" with "Buscar en Catalogos.".
-    void filaProveedor(QGridLayout *g);
-    // A drop-down of fixed values.
-    static DBComboBox *listaFija(const QStringList &valores, bool editable = false);
-    // A box of the line.
-    DBEdit *caja(const QString &columna);
-    DBEdit *numero(const QString &columna);
+    partidas::Campo campoProveedor();
 
     // Opening: the tariff items and warehouses reread, the focus on "Clave".
     void alMostrar() override;

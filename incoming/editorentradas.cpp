@@ -2,8 +2,8 @@
 
 #include "app/data/error.h"
 #include "app/data/sqltext.h"
-#include "incoming/dialogopartida.h"
-#include "schema/textossql.h"
+#include "app/forms/dialogopartida.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>

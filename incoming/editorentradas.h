@@ -8,7 +8,7 @@
 // The screen's TextosPantalla carries, besides the editor's texts, "qTotaldescargado" (the
 // consumed total of :Partidakey) and the delete steps it names in its options.
 
-#include "incoming/editordocumento.h"
+#include "app/forms/editordocumento.h"
 
 #include <QValidator>
 

@@ -3,12 +3,11 @@
 #include "app/data/datasource.h"
 #include "app/look/presentation.h"
 #include "app/widgets/dbcontrols.h"
-#include "discharges/qrhistoriadescargas2.h"
-#include "incoming/catalogos.h"
-#include "incoming/frmfactores.h"
-#include "incoming/vigia.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/frmfactores.h"
+#include "app/forms/vigia.h"
 #include "app/printing/engine.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QGridLayout>
@@ -391,9 +390,12 @@ void EditorImportacion::factorIva()
 
 void EditorImportacion::imprimirDescargos()
 {
-    TqrHistoriaDescargas2 r(conexion().name());
-    r.abrir(texto(QStringLiteral("Query2")), Table1->field(QStringLiteral("Numero_ped")).asString());
-    r.Impresion().Preview();
+    DialogoCatalogo historia(QStringLiteral("TqrHistoriaDescargas2"), entorno(), this);
+    if (QWidget *w = historia.widget()) {
+        w->setProperty("Select", texto(QStringLiteral("Query2")));
+        w->setProperty("Numero_ped", Table1->field(QStringLiteral("Numero_ped")).asString());
+        historia.mostrar();
+    }
 }
 
 } // namespace wexa

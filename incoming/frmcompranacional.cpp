@@ -3,10 +3,10 @@
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "incoming/calculos.h"
-#include "incoming/catalogos.h"
+#include "app/forms/calculos.h"
+#include "app/forms/catalogos.h"
 #include "incoming/detailimportcn.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>

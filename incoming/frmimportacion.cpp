@@ -8,16 +8,14 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
-#include "discharges/qrhistoriadescargas2.h"
-#include "discharges/reportedescargasimportaciones.h"
-#include "incoming/catalogos.h"
+#include "app/forms/catalogos.h"
 #include "incoming/detailimport.h"
-#include "incoming/frmfactores.h"
+#include "app/forms/frmfactores.h"
 #include "incoming/frmverglosa.h"
 #include "incoming/hojacalculo.h"
-#include "incoming/vigia.h"
+#include "app/forms/vigia.h"
 #include "app/printing/engine.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>
@@ -349,9 +347,9 @@ DialogoPartida *TfrmImportacion::crearDialogoPartida()
 
 void TfrmImportacion::informeDescargas()
 {
-    TReporteDescargasImportaciones r(entorno(), this);
-    r.Edit1->setText(Table1->field(QStringLiteral("Numero_ped")).asString().trimmed());
-    MostrarModal(&r);
+    DialogoCatalogo r(QStringLiteral("TReporteDescargasImportaciones"), entorno(), this);
+    r.ponerTexto(QStringLiteral("Edit1"), Table1->field(QStringLiteral("Numero_ped")).asString().trimmed());
+    r.mostrar();
 }
 
 void TfrmImportacion::verGlosa()

@@ -4,7 +4,7 @@
 #include "app/data/error.h"
 #include "app/widgets/dbcontrols.h"
 #include "incoming/detailimportaf.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QCheckBox>

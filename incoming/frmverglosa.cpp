@@ -3,7 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/widgets/datagrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>

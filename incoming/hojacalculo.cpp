@@ -1,5 +1,6 @@
 #include "incoming/hojacalculo.h"
 
+#include "app/data/empresa.h"
 #include "app/data/connection.h"
 #include "app/data/dataset.h"
 #include "app/data/decimal.h"
@@ -7,7 +8,7 @@
 #include "app/printing/engine.h"
 #include "app/shell/dmdescargas.h"
 #include "app/shell/entorno.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -75,7 +76,7 @@ const TextosPantalla TfrmHoja_Calculo::Sql{{
     .base = {},
     .archivo = QStringLiteral(__FILE__),
     .textos = {
-        {QStringLiteral("qDatosgenerales"), QStringLiteral("select * from datosgenerales limit 1")},
+        {QStringLiteral("qDatosgenerales"), companyRowSql()},
         // The commercial value of the lines valued at their transaction value, and of the others;
         // with the related-parties mark of the first line.
         TextoSql::vucem(QStringLiteral("q551"),

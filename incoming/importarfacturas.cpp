@@ -7,7 +7,7 @@
 #include "app/data/transaction.h"
 #include "app/widgets/messages.h"
 #include "app/widgets/datagrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QHBoxLayout>
 

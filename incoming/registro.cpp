@@ -6,6 +6,7 @@
 #include "incoming/frmcompranacional.h"
 #include "incoming/frmimportacion.h"
 #include "incoming/frmimportacionaf.h"
+#include "incoming/frmverglosa.h"
 #include "incoming/importarfacturas.h"
 
 void RegistrarPantallasEntradas()
@@ -16,4 +17,6 @@ void RegistrarPantallasEntradas()
     RegistrarPantalla<wexa::TfrmCapturaRapida>(QStringLiteral("TfrmCapturaRapida"));
     RegistrarPantalla<wexa::TFrmdetalledesensamble>(QStringLiteral("TFrmdetalledesensamble"));
     RegistrarPantalla<wexa::TfrmImportarFacturas>(QStringLiteral("TfrmImportarFacturas"));
+    // Opened by the export screen with a document's number.
+    RegistrarPantalla<wexa::TfrmVerGlosa>(QStringLiteral("TfrmVerGlosa"));
 }

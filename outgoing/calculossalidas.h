@@ -6,7 +6,7 @@
 // line unchanged: the pesos-to-dollars button answers false; the value grid of the invoice line
 // refuses with the division error so the user sees why nothing changed.
 
-#include "incoming/calculos.h"
+#include "app/forms/calculos.h"
 
 #include <QString>
 

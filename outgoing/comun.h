@@ -27,9 +27,6 @@ void AjustarColumnas(DataGrid *grid);
 // The LIKE pattern of "contains the text": the text's own % and _ are plain characters.
 QString PatronContiene(const QString &texto);
 
-// Runs a statement with `:name` parameters, each bound from `valores` (a missing one is null).
-PgResult EjecutarSql(const QSqlDatabase &db, const QString &sql, const QVariantHash &valores = {});
-
 // Within a transaction: runs a SELECT ... FOR UPDATE, waiting a few seconds at most for a lock
 // that another workstation holds; then fails with `ocupada` rather than waiting on.
 PgResult BloquearFilas(const QSqlDatabase &db, const QString &sql, const QVariantHash &valores, const QString &ocupada);

@@ -6,11 +6,10 @@
 #include "app/data/error.h"
 #include "app/data/sqltext.h"
 #include "app/widgets/dbcontrols.h"
-#include "incoming/catalogos.h"
-#include "incoming/detailimport.h"
-#include "incoming/vigia.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/vigia.h"
 #include "outgoing/calculossalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -46,13 +45,6 @@ QPushButton *boton(const char *texto, const char *nombre)
     return b;
 }
 
-DBComboBox *listaFija(const QStringList &valores)
-{
-    auto *c = new DBComboBox;
-    c->addItems(valores);
-    return c;
-}
-
 QStringList ordenados(QStringList l)
 {
     l.sort();
@@ -62,7 +54,7 @@ QStringList ordenados(QStringList l)
 // The first 19 units (KG to DOCE) of the change of regime and the invoice.
 QStringList unidades19()
 {
-    return TDetailImport::Unidades.mid(0, 19);
+    return DialogoPartida::Unidades.mid(0, 19);
 }
 
 } // namespace
@@ -89,21 +81,108 @@ void DialogoSalida::poner(const QStringList &columnas, const QVariant &valor)
     buscando_ = false;
 }
 
-void DialogoSalida::calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
-                                 QPushButton *&bDolares, QPushButton *&bME)
+using partidas::Calculo;
+using partidas::Campo;
+using partidas::Control;
+using partidas::guardar;
+
+Campo DialogoSalida::campoClaveProducto(bool conNico, QPushButton **f2)
 {
-    pesos = enlazar(new DBNumericEdit, QStringLiteral("Val_pesos"));
-    bPesos = boton("...", "btnPesos");
-    conCalculo(bPesos, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdePesos(l, t); });
-    fila(g, QStringLiteral("Valor Pesos."), pesos, bPesos);
-    dolares = enlazar(new DBNumericEdit, QStringLiteral("Val_dolares"));
-    bDolares = boton("...", "btnDolares");
-    conCalculo(bDolares, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeDolares(l, t); });
-    fila(g, QStringLiteral("Valor Dolares."), dolares, bDolares);
-    me = enlazar(new DBNumericEdit, QStringLiteral("ValorME"));
-    bME = boton("=", "btnME");
-    conCalculo(bME, [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeMonedaExtranjera(l, t); });
-    fila(g, QStringLiteral("Valor Moneda Extranjera:"), me, bME);
+    return {.columna = QStringLiteral("Clave"), .titulo = QStringLiteral("Clave"), .control = Control::Propio,
+            .requerido = QStringLiteral("Clave, "), .orden = 20,
+            .crear = [this, conNico, f2](const Campo &c, QWidget *&junto) {
+                auto *clave = enlazar(new DBEdit, c.columna);
+                auto *b = new QPushButton(QStringLiteral("(F2)"));
+                if (f2) {
+                    b->setObjectName(QStringLiteral("btnF2"));
+                    *f2 = b;
+                }
+                alPulsar(b, [this, conNico] { buscarProducto(conNico); });
+                junto = b;
+                // A key typed while the line is edited is looked up at once.
+                buscarAlTeclear(clave);
+                return clave;
+            }};
+}
+
+Campo DialogoSalida::campoClaveMaterial(QPushButton **f2)
+{
+    return {.columna = QStringLiteral("Clave"), .titulo = QStringLiteral("Clave"), .control = Control::Propio,
+            .requerido = QStringLiteral("Clave, "), .orden = 20,
+            .crear = [this, f2](const Campo &c, QWidget *&junto) {
+                auto *clave = enlazar(new DBEdit, c.columna);
+                auto *b = new QPushButton(QStringLiteral("(F2)"));
+                b->setObjectName(QStringLiteral("btnF2"));
+                *f2 = b;
+                alPulsar(b, [this] { buscarMaterial(); });
+                junto = b;
+                // A changed key invalidates what a lookup filled in.
+                connect(clave, &QLineEdit::textEdited, this, [this, columna = c.columna](const QString &texto) {
+                    accion([&] {
+                        if (!linea().isEditing() || buscando_)
+                            return;
+                        linea().field(columna).setValue(texto);
+                        poner({QStringLiteral("Descripcion"), QStringLiteral("Unidad"), QStringLiteral("Fraccion")}, QString());
+                    });
+                });
+                return clave;
+            }};
+}
+
+QList<Campo> DialogoSalida::camposDescripcion(const QString &tituloNico)
+{
+    QList<Campo> c{{.columna = QStringLiteral("Descripcion"), .titulo = QStringLiteral("Descripcion"), .soloLectura = true,
+                    .requerido = QStringLiteral("Descripcion, "), .orden = 30},
+                   {.columna = QStringLiteral("Fraccion"), .titulo = QStringLiteral("Fraccion"),
+                    .requerido = QStringLiteral("Fraccion, "), .orden = 10}};
+    if (!tituloNico.isEmpty())
+        c << Campo{.columna = QStringLiteral("NICO"), .titulo = tituloNico};
+    return c;
+}
+
+Campo DialogoSalida::campoCantidad(DBEdit *&destino)
+{
+    return {.columna = QStringLiteral("Cantidad"), .titulo = QStringLiteral("Cantidad"), .control = Control::Numero,
+            .requerido = QStringLiteral("Cantidad, "), .orden = 40, .tomar = guardar(destino)};
+}
+
+Campo DialogoSalida::campoUnidad(const QStringList &unidades)
+{
+    return {.columna = QStringLiteral("Unidad"), .titulo = QStringLiteral("Unidad"), .control = Control::Lista,
+            .valores = unidades, .soloLectura = true};
+}
+
+QList<Campo> DialogoSalida::camposValores(DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
+                                          QPushButton *&bDolares, QPushButton *&bME)
+{
+    return {{.columna = QStringLiteral("Val_pesos"), .titulo = QStringLiteral("Valor Pesos."), .control = Control::Numero,
+             .calculo = Calculo{"btnPesos", "...", [](ValoresPartida &l, const Tasas &t) { return SalidaDesdePesos(l, t); }, &bPesos},
+             .requerido = QStringLiteral("Valor pesos, "), .orden = 50, .tomar = guardar(pesos)},
+            {.columna = QStringLiteral("Val_dolares"), .titulo = QStringLiteral("Valor Dolares."), .control = Control::Numero,
+             .calculo = Calculo{"btnDolares", "...", [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeDolares(l, t); },
+                                &bDolares},
+             .requerido = QStringLiteral("Valor dolares, "), .orden = 60, .tomar = guardar(dolares)},
+            {.columna = QStringLiteral("ValorME"), .titulo = QStringLiteral("Valor Moneda Extranjera:"), .control = Control::Numero,
+             .calculo = Calculo{"btnME", "=", [](ValoresPartida &l, const Tasas &t) { return SalidaDesdeMonedaExtranjera(l, t); },
+                                &bME},
+             .tomar = guardar(me)}};
+}
+
+Campo DialogoSalida::campoPais(const QString &columna, const QString &titulo)
+{
+    return {.columna = columna, .titulo = titulo, .control = Control::Lista, .valores = ordenados(DialogoPartida::Paises)};
+}
+
+Campo DialogoSalida::campoBoton(QPushButton *boton)
+{
+    return {.control = Control::Propio, .crear = [boton](const Campo &, QWidget *&) { return boton; }};
+}
+
+Campo DialogoSalida::conManoDeObra(Campo campo)
+{
+    campo.teclas = QStringLiteral("YL");
+    campo.alSalir = [this] { manoDeObra(); };
+    return campo;
 }
 
 void DialogoSalida::lote(int columna, bool conAlmacen)
@@ -116,26 +195,18 @@ void DialogoSalida::lote(int columna, bool conAlmacen)
         accion([this] { elegirDelCatalogo(); });
         return true;
     });
-    fila(g, QString(), enlazar(new DBEdit, QStringLiteral("corte")));
-    if (conAlmacen) {
-        auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("Almacenkey"));
-        almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-        fila(g, QStringLiteral("Almacen:"), almacen);
-    }
-    QGridLayout *obs = grupo(QStringLiteral("Observaciones"), columna);
-    fila(obs, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
-}
-
-void DialogoSalida::requerirValoresSalida(bool conPartida)
-{
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    if (conPartida)
-        requerir(QStringLiteral("partida"), QStringLiteral("Partida, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
-    requerir(QStringLiteral("Val_pesos"), QStringLiteral("Valor pesos, "));
-    requerir(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "));
+    QList<Campo> campos{{.columna = QStringLiteral("corte")}};
+    if (conAlmacen)
+        campos << Campo{.columna = QStringLiteral("Almacenkey"), .titulo = QStringLiteral("Almacen:"), .control = Control::Propio,
+                        .crear = [this](const Campo &c, QWidget *&) {
+                            auto *almacen = enlazar(new DBLookupComboBox, c.columna);
+                            almacen->setListSource(new DataSource(qAlmacen_, this), QStringLiteral("almacenkey"),
+                                                   QStringLiteral("almacen"));
+                            return almacen;
+                        }};
+    filas(g, campos);
+    construir({{.titulo = QStringLiteral("Observaciones"), .columna = columna,
+                .campos = {{.columna = QStringLiteral("Observaciones"), .control = Control::Memo}}}});
 }
 
 void DialogoSalida::buscarAlTeclear(DBEdit *caja)
@@ -251,25 +322,6 @@ void DialogoSalida::buscarArticulo()
     tomarDeSelector(QStringLiteral("TRawMaterials"), QStringLiteral("Query1"), "Clave", "Descripcion");
 }
 
-DBEdit *DialogoSalida::claveMaterial(QGridLayout *g, QPushButton *&f2)
-{
-    auto *clave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    f2 = new QPushButton(QStringLiteral("(F2)"));
-    f2->setObjectName(QStringLiteral("btnF2"));
-    alPulsar(f2, [this] { buscarMaterial(); });
-    fila(g, QStringLiteral("Clave"), clave, f2);
-    // A changed key invalidates what a lookup filled in.
-    connect(clave, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        accion([&] {
-            if (!linea().isEditing() || buscando_)
-                return;
-            linea().field(QStringLiteral("Clave")).setValue(texto);
-            poner({QStringLiteral("Descripcion"), QStringLiteral("Unidad"), QStringLiteral("Fraccion")}, QString());
-        });
-    });
-    return clave;
-}
-
 void DialogoSalida::alCerrar()
 {
     if (!conManoDeObra_)
@@ -287,70 +339,46 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
     setWindowTitle(QStringLiteral("Exportaciones"));
     conManoDeObra_ = true;
 
-    QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
-    QGridLayout *g1 = grupo(QString(), 1);
-
-    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    btnF2 = new QPushButton(QStringLiteral("(F2)"));
-    btnF2->setObjectName(QStringLiteral("btnF2"));
-    alPulsar(btnF2, [this] { buscarProducto(true); });
-    fila(g0, QStringLiteral("Clave"), edClave, btnF2);
-    // A key typed while the line is edited is looked up at once.
-    buscarAlTeclear(edClave);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->setReadOnly(true);
-    fila(g0, QStringLiteral("Descripcion"), descripcion);
-    fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
-    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
-    fila(g0, QStringLiteral("Cantidad"), edCantidad);
-    auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
-    unidad->setReadOnly(true);
-    fila(g0, QStringLiteral("Unidad"), unidad);
-    calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
-    fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
-    fila(g0, QStringLiteral("Fecha"), enlazar(new DBDateEdit, QStringLiteral("Fecha")));
-
-    fila(g1, QStringLiteral("Partida:"), enlazar(new DBNumericEdit, QStringLiteral("partida")));
-    fila(g1, QStringLiteral("Cliente:"), enlazar(new DBEdit, QStringLiteral("CodProveedor")));
-    auto *comercial = enlazar(new DBNumericEdit, QStringLiteral("valorcomercial"));
-    fila(g1, QStringLiteral("Valor Comercial:"), comercial);
-    auto *agregado = enlazar(new DBNumericEdit, QStringLiteral("valoragregado"));
-    fila(g1, QStringLiteral("Valor Agregado:"), agregado);
-    fila(g1, QStringLiteral("Valor Aduana:"), enlazar(new DBNumericEdit, QStringLiteral("ValorAduanaCR")));
-    auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("cantidadt"));
-    fila(g1, QStringLiteral("Cantidad Tarifa"), cantidadT);
-    fila(g1, QStringLiteral("Unidad Tarifa"), enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadt")));
-    fila(g1, QStringLiteral("COVE"), enlazar(new DBEdit, QStringLiteral("COVE")));
-    fila(g1, QStringLiteral("Pais C/V"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisc")));
-    fila(g1, QStringLiteral("Pais O/D"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisd")));
-    auto *cantidadPed = enlazar(new DBNumericEdit, QStringLiteral("CantidadPedimento"));
-    fila(g1, QStringLiteral("Cantidad Pedimento"), cantidadPed);
-    auto *unidadPed = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("unidadPedimento"));
-    unidadPed->setReadOnly(true);
-    fila(g1, QStringLiteral("Unidad Pedimento"), unidadPed);
-    chkBloqueado = enlazar(new DBCheckBox, QStringLiteral("bloqueado"));
-    chkBloqueado->setText(QStringLiteral("Bloquear descarga"));
-    chkBloqueado->setValues(1, 0);
-    fila(g1, QString(), chkBloqueado);
-
-    lote(2);
-    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 2);
+    QList<Campo> partidas{campoClaveProducto(true, &btnF2)};
+    partidas.back().tomar = guardar(edClave);
+    partidas << camposDescripcion(QStringLiteral("NICO:")) << conManoDeObra(campoCantidad(edCantidad))
+             << campoUnidad(DialogoPartida::Unidades)
+             << camposValores(edPesos, edDolares, edME, btnPesos, btnDolares, btnME)
+             << Campo{.columna = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura.")}
+             << Campo{.columna = QStringLiteral("Fecha"), .titulo = QStringLiteral("Fecha"), .control = Control::Fecha};
+    auto numero = [](const char *columna, const char *titulo) {
+        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = Control::Numero};
+    };
     btnBuscarProducto = new QPushButton(QStringLiteral("Buscar producto"));
     btnNuevoProducto = new QPushButton(QStringLiteral("Nuevo producto"));
     alPulsar(btnBuscarProducto, [this] { buscarEnCatalogo(); });
     alPulsar(btnNuevoProducto, [this] { nuevoProducto(); });
-    fila(acciones, QString(), btnBuscarProducto);
-    fila(acciones, QString(), btnNuevoProducto);
 
-    // The unit letters, and the labour value on leaving these boxes.
-    for (DBEdit *caja : {edCantidad, static_cast<DBEdit *>(comercial), static_cast<DBEdit *>(agregado),
-                         static_cast<DBEdit *>(cantidadT), static_cast<DBEdit *>(cantidadPed)}) {
-        teclasUnidad(caja, QStringLiteral("YL"));
-        alSalir(caja, [this] { manoDeObra(); });
-    }
-
-    requerirValoresSalida(true);
+    construir({
+        {.titulo = QStringLiteral("Partidas."), .columna = 0, .campos = partidas},
+        {.titulo = {}, .columna = 1,
+         .campos = {{.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Partida:"), .control = Control::Numero,
+                     .requerido = QStringLiteral("Partida, "), .orden = 15},
+                    {.columna = QStringLiteral("CodProveedor"), .titulo = QStringLiteral("Cliente:")},
+                    conManoDeObra(numero("valorcomercial", "Valor Comercial:")),
+                    conManoDeObra(numero("valoragregado", "Valor Agregado:")),
+                    numero("ValorAduanaCR", "Valor Aduana:"),
+                    conManoDeObra(numero("cantidadt", "Cantidad Tarifa")),
+                    {.columna = QStringLiteral("unidadt"), .titulo = QStringLiteral("Unidad Tarifa"), .control = Control::Lista,
+                     .valores = DialogoPartida::Unidades},
+                    {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE")},
+                    campoPais(QStringLiteral("paisc"), QStringLiteral("Pais C/V")),
+                    campoPais(QStringLiteral("paisd"), QStringLiteral("Pais O/D")),
+                    conManoDeObra(numero("CantidadPedimento", "Cantidad Pedimento")),
+                    {.columna = QStringLiteral("unidadPedimento"), .titulo = QStringLiteral("Unidad Pedimento"),
+                     .control = Control::Lista, .valores = DialogoPartida::Unidades, .soloLectura = true},
+                    {.columna = QStringLiteral("bloqueado"), .control = Control::Casilla,
+                     .texto = QStringLiteral("Bloquear descarga"), .tomar = guardar(chkBloqueado)}}},
+    });
+    lote(2);
+    construir({{.titulo = QStringLiteral("Acciones"), .columna = 2,
+                .campos = {campoBoton(btnBuscarProducto), campoBoton(btnNuevoProducto)}}});
+    requerirMarcados();
 }
 
 TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
@@ -363,84 +391,62 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
 {
     setObjectName(regularizacion ? QStringLiteral("DetailExportR") : QStringLiteral("DetailExport2"));
     setWindowTitle(QStringLiteral("Cambios de Regimen"));
-    QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
-    QGridLayout *g1 = grupo(QString(), 1);
-    QGridLayout *g2 = grupo(QString(), 2);
     conManoDeObra_ = true;
 
-    edClave = claveMaterial(g0, btnF2);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->setReadOnly(true);
-    fila(g0, QStringLiteral("Descripcion"), descripcion);
-    fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    fila(g0, regularizacion ? QStringLiteral("NICO") : QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
-    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
-    fila(g0, QStringLiteral("Cantidad"), edCantidad);
-    auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
-    unidad->setReadOnly(true);
-    fila(g0, QStringLiteral("Unidad"), unidad);
-    calculadoras(g0, edPesos, edDolares, edME, btnPesos, btnDolares, btnME);
-    fila(g0, QStringLiteral("Factura."), enlazar(new DBEdit, QStringLiteral("Factura")));
-    fila(g0, QStringLiteral("Fecha"), enlazar(new DBDateEdit, QStringLiteral("Fecha")));
-
-    fila(g1, QStringLiteral("Valor Aduana"), enlazar(new DBNumericEdit, QStringLiteral("ValorAduanaCR")));
-    auto *cantidadT = enlazar(new DBNumericEdit, QStringLiteral("cantidadt"));
-    fila(g1, QStringLiteral("Cantidad Tarifa"), cantidadT);
-    fila(g1, QStringLiteral("Unidad Tarifa"), enlazar(listaFija(unidades19()), QStringLiteral("unidadt")));
-    fila(g1, QStringLiteral("Pais Destino:"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisd")));
-    fila(g1, QStringLiteral("Pais comprador"), enlazar(listaFija(ordenados(TDetailImport::Paises)), QStringLiteral("paisc")));
-    auto *montoigi = enlazar(new DBNumericEdit, QStringLiteral("montoigi"));
-    fila(g1, QStringLiteral("Monto ige"), montoigi);
-    fila(g1, QStringLiteral("Fp. ige"), enlazar(new DBNumericEdit, QStringLiteral("fpigi")));
-    fila(g1, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("montoiva")));
-    fila(g1, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("fpiva")));
+    auto numero = [](const char *columna, const char *titulo) {
+        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = Control::Numero};
+    };
+    QList<Campo> partidas{campoClaveMaterial(&btnF2)};
+    partidas.back().tomar = guardar(edClave);
+    partidas << camposDescripcion(regularizacion ? QStringLiteral("NICO") : QStringLiteral("NICO:"))
+             << conManoDeObra(campoCantidad(edCantidad)) << campoUnidad(unidades19())
+             << camposValores(edPesos, edDolares, edME, btnPesos, btnDolares, btnME)
+             << Campo{.columna = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura.")}
+             << Campo{.columna = QStringLiteral("Fecha"), .titulo = QStringLiteral("Fecha"), .control = Control::Fecha};
     btnCalcularIva = new QPushButton(QStringLiteral("Calcular IVA"));
     btnCalcularIva->setObjectName(QStringLiteral("btnCalcularIva"));
     conCalculo(btnCalcularIva, [](ValoresPartida &l, const Tasas &) { return SalidaIva(l); });
-    fila(g1, QString(), btnCalcularIva);
-    fila(g1, QStringLiteral("Tasa CC."), enlazar(new DBNumericEdit, QStringLiteral("tasacc")));
-    fila(g1, QStringLiteral("Monto CC."), enlazar(new DBNumericEdit, QStringLiteral("montocc")));
-    fila(g1, QStringLiteral("Fp CC."), enlazar(new DBNumericEdit, QStringLiteral("fpcc")));
-
-    fila(g2, regularizacion ? QStringLiteral("Monto Multa") : QStringLiteral("Importe Multa"),
-         enlazar(new DBNumericEdit, QStringLiteral("multa")));
-    fila(g2, QStringLiteral("COVE:"), enlazar(new DBEdit, QStringLiteral("COVE")));
-    // The regularisation's line carries no freight, insurance, incoterm or permit.
+    QList<Campo> contribuciones{numero("ValorAduanaCR", "Valor Aduana"),
+                                conManoDeObra(numero("cantidadt", "Cantidad Tarifa")),
+                                {.columna = QStringLiteral("unidadt"), .titulo = QStringLiteral("Unidad Tarifa"),
+                                 .control = Control::Lista, .valores = unidades19()},
+                                campoPais(QStringLiteral("paisd"), QStringLiteral("Pais Destino:")),
+                                campoPais(QStringLiteral("paisc"), QStringLiteral("Pais comprador")),
+                                conManoDeObra(numero("montoigi", "Monto ige")),
+                                numero("fpigi", "Fp. ige"),
+                                numero("montoiva", "Monto iva"),
+                                numero("fpiva", "Fp iva"),
+                                campoBoton(btnCalcularIva),
+                                numero("tasacc", "Tasa CC."),
+                                numero("montocc", "Monto CC."),
+                                numero("fpcc", "Fp CC.")};
+    QList<Campo> otros{numero("multa", regularizacion ? "Monto Multa" : "Importe Multa"),
+                       {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")}};
+    // The regularisation's line carries no freight, insurance, incoterm or permit, and its
+    // unit letters and labour value are on its quantities only.
+    Campo partida = numero("partida", regularizacion ? "Partida" : "Partida:");
+    Campo dirigido{.columna = QStringLiteral("ObDesc"),
+                   .titulo = regularizacion ? QStringLiteral("Dirigido:") : QStringLiteral("Dirigido Importacion:")};
     if (!regularizacion) {
-        fila(g2, QStringLiteral("Seguros"), enlazar(new DBNumericEdit, QStringLiteral("SEGUROS")));
-        fila(g2, QStringLiteral("Fletes"), enlazar(new DBNumericEdit, QStringLiteral("FLETES")));
-        fila(g2, QStringLiteral("Embalajes"), enlazar(new DBNumericEdit, QStringLiteral("EMBALAJES")));
-        fila(g2, QStringLiteral("Otros"), enlazar(new DBNumericEdit, QStringLiteral("OTROS")));
-        fila(g2, QStringLiteral("Incoterm"), enlazar(new DBEdit, QStringLiteral("INCOTERM")));
-        fila(g2, QStringLiteral("Permiso:"), enlazar(new DBEdit, QStringLiteral("PERMISO")));
+        otros << numero("SEGUROS", "Seguros") << numero("FLETES", "Fletes") << numero("EMBALAJES", "Embalajes")
+              << numero("OTROS", "Otros") << Campo{.columna = QStringLiteral("INCOTERM"), .titulo = QStringLiteral("Incoterm")}
+              << Campo{.columna = QStringLiteral("PERMISO"), .titulo = QStringLiteral("Permiso:")};
+        partida = conManoDeObra(partida);
+        dirigido.alSalir = [this] { manoDeObra(); };
     }
-    auto *partida = enlazar(new DBNumericEdit, QStringLiteral("partida"));
-    fila(g2, regularizacion ? QStringLiteral("Partida") : QStringLiteral("Partida:"), partida);
-    auto *dirigido = enlazar(new DBEdit, QStringLiteral("ObDesc"));
-    fila(g2, regularizacion ? QStringLiteral("Dirigido:") : QStringLiteral("Dirigido Importacion:"), dirigido);
-
-    lote(3);
-    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 3);
+    otros << partida << dirigido;
     btnBuscarArticulo = new QPushButton(QStringLiteral("Buscar Articulo"));
     btnNuevoArticulo = new QPushButton(QStringLiteral("Nuevo Articulo"));
     alPulsar(btnBuscarArticulo, [this] { buscarArticulo(); });
     alPulsar(btnNuevoArticulo, [this] { nuevoArticulo(); });
-    fila(acciones, QString(), btnBuscarArticulo);
-    fila(acciones, QString(), btnNuevoArticulo);
 
-    // The unit letters and the labour value: the regularisation's on the quantities only.
-    QList<DBEdit *> conUnidades{edCantidad, montoigi, cantidadT};
-    QList<DBEdit *> conManoDeObra = conUnidades;
-    if (!regularizacion) {
-        conUnidades << partida;
-        conManoDeObra << partida << dirigido;
-    }
-    for (DBEdit *caja : conUnidades)
-        teclasUnidad(caja, QStringLiteral("YL"));
-    for (DBEdit *caja : conManoDeObra)
-        alSalir(caja, [this] { manoDeObra(); });
-
-    requerirValoresSalida(false);
+    construir({{.titulo = QStringLiteral("Partidas."), .columna = 0, .campos = partidas},
+               {.titulo = {}, .columna = 1, .campos = contribuciones},
+               {.titulo = {}, .columna = 2, .campos = otros}});
+    lote(3);
+    construir({{.titulo = QStringLiteral("Acciones"), .columna = 3,
+                .campos = {campoBoton(btnBuscarArticulo), campoBoton(btnNuevoArticulo)}}});
+    requerirMarcados();
 }
 
 TDetailExportR::TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
@@ -458,38 +464,23 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
 {
     setObjectName(QStringLiteral("DetailExport3"));
     setWindowTitle(QStringLiteral("Detalle de la Factura"));
-    QGridLayout *g0 = grupo(QStringLiteral("Partidas."), 0);
-    QGridLayout *valores = grupo(QString(), 1);
-    QGridLayout *g2 = grupo(QString(), 2);
-
-    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    auto *f2 = new QPushButton(QStringLiteral("(F2)"));
-    alPulsar(f2, [this] { buscarProducto(false); });
-    fila(g0, QStringLiteral("Clave"), edClave, f2);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->setReadOnly(true);
-    fila(g0, QStringLiteral("Descripcion"), descripcion);
-    fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
-    teclasUnidad(edCantidad, QStringLiteral("YL"));
-    fila(g0, QStringLiteral("Cantidad"), edCantidad);
-    auto *unidad = enlazar(listaFija(unidades19()), QStringLiteral("Unidad"));
-    unidad->setReadOnly(true);
-    fila(g0, QStringLiteral("Unidad"), unidad);
-
-    auto *status = listaFija({QStringLiteral("OK"), QStringLiteral("SCRAP")});
-    status->setEditable(true);
-    fila(g2, QStringLiteral("Status:"), enlazar(status, QStringLiteral("Lote")));
-    QList<DBEdit *> conBusqueda{edClave};
-    for (const auto &[titulo, campo] : {std::pair{"Folio:", "Folio"}, std::pair{"Documento:", "Documento2"},
-                                        std::pair{"Contenedor:", "Contenedor"}, std::pair{"Tipo contenedor:", "TipoContenedor"}}) {
-        auto *e = enlazar(new DBEdit, QString::fromLatin1(campo));
-        fila(g2, QString::fromLatin1(titulo), e);
-        conBusqueda << e;
-    }
+    Campo cantidad = campoCantidad(edCantidad);
+    cantidad.teclas = QStringLiteral("YL");
+    QList<Campo> partidas{campoClaveProducto(false, nullptr)};
+    partidas.back().tomar = guardar(edClave);
+    partidas << camposDescripcion({}) << cantidad << campoUnidad(unidades19());
     // The product is looked up on every change of the key and of these boxes.
-    for (DBEdit *e : conBusqueda)
-        buscarAlTeclear(e);
+    auto conBusqueda = [this](const char *columna, const char *titulo) {
+        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo),
+                     .tomar = [this](QWidget *w) { buscarAlTeclear(static_cast<DBEdit *>(w)); }};
+    };
+    construir({{.titulo = QStringLiteral("Partidas."), .columna = 0, .campos = partidas}});
+    QGridLayout *valores = grupo(QString(), 1);
+    construir({{.titulo = {}, .columna = 2,
+                .campos = {{.columna = QStringLiteral("Lote"), .titulo = QStringLiteral("Status:"),
+                            .control = Control::ListaEditable, .valores = {QStringLiteral("OK"), QStringLiteral("SCRAP")}},
+                           conBusqueda("Folio", "Folio:"), conBusqueda("Documento2", "Documento:"),
+                           conBusqueda("Contenedor", "Contenedor:"), conBusqueda("TipoContenedor", "Tipo contenedor:")}}});
 
     // The value grid: dollars and pesos of the raw materials, the added value and the total.
     valores->addWidget(new QLabel(QStringLiteral("DOLARES")), 0, 1);
@@ -528,15 +519,16 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
     valores->addWidget(btnSumarTotales, r, 2, 1, 3);
 
     lote(3);
-    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 3);
     auto *buscar = new QPushButton(QStringLiteral("Buscar producto"));
     auto *nuevo = new QPushButton(QStringLiteral("Nuevo producto"));
     alPulsar(buscar, [this] { buscarEnCatalogo(); });
     alPulsar(nuevo, [this] { nuevoProducto(); });
-    fila(acciones, QString(), buscar);
-    fila(acciones, QString(), nuevo);
+    construir({{.titulo = QStringLiteral("Acciones"), .columna = 3, .campos = {campoBoton(buscar), campoBoton(nuevo)}}});
 
-    requerirValoresSalida(false);
+    // The pesos and dollars required are those of the value grid's total.
+    requerirMarcados();
+    requerir(FilaTotal().pesos, QStringLiteral("Valor pesos, "));
+    requerir(FilaTotal().dolares, QStringLiteral("Valor dolares, "));
 }
 
 void TDetailExport3::traerMaterias()
@@ -574,44 +566,24 @@ TDetailExport4::TDetailExport4(const EntornoPantalla &entorno, DataSource *linea
     setObjectName(QStringLiteral("DetailExport4"));
     setWindowTitle(QStringLiteral("Detalle"));
     conManoDeObra_ = true;
-    QGridLayout *g0 = grupo(QString(), 0);
 
-    edClave = claveMaterial(g0, btnF2);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->setReadOnly(true);
-    fila(g0, QStringLiteral("Descripcion"), descripcion);
-    fila(g0, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    fila(g0, QStringLiteral("NICO:"), enlazar(new DBEdit, QStringLiteral("NICO")));
-    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
-    fila(g0, QStringLiteral("Cantidad"), edCantidad);
-    auto *unidad = enlazar(listaFija(TDetailImport::Unidades), QStringLiteral("Unidad"));
-    unidad->setReadOnly(true);
-    fila(g0, QStringLiteral("Unidad"), unidad);
-    edLinea = enlazar(new DBNumericEdit, QStringLiteral("partida"));
-    fila(g0, QStringLiteral("Linea"), edLinea);
-    edValor = enlazar(new DBNumericEdit, QStringLiteral("Val_pesos"));
-    fila(g0, QStringLiteral("Valor comercial:"), edValor);
-    chkBloqueado = enlazar(new DBCheckBox, QStringLiteral("bloqueado"));
-    chkBloqueado->setText(QStringLiteral("Bloquear descarga"));
-    chkBloqueado->setValues(1, 0);
-    fila(g0, QString(), chkBloqueado);
+    QList<Campo> campos{campoClaveMaterial(&btnF2)};
+    campos.back().tomar = guardar(edClave);
+    campos << camposDescripcion(QStringLiteral("NICO:")) << conManoDeObra(campoCantidad(edCantidad))
+           << campoUnidad(DialogoPartida::Unidades)
+           << conManoDeObra({.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Linea"), .control = Control::Numero,
+                             .requerido = QStringLiteral("Linea, "), .orden = 45, .tomar = guardar(edLinea)})
+           << conManoDeObra({.columna = QStringLiteral("Val_pesos"), .titulo = QStringLiteral("Valor comercial:"),
+                             .control = Control::Numero, .tomar = guardar(edValor)})
+           << Campo{.columna = QStringLiteral("bloqueado"), .control = Control::Casilla,
+                    .texto = QStringLiteral("Bloquear descarga"), .tomar = guardar(chkBloqueado)};
+    construir({{.titulo = {}, .columna = 0, .campos = campos}});
 
     lote(1);
-    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 1);
     btnBuscarArticulo = new QPushButton(QStringLiteral("Buscar Articulo"));
     alPulsar(btnBuscarArticulo, [this] { buscarArticulo(); });
-    fila(acciones, QString(), btnBuscarArticulo);
-
-    for (DBEdit *caja : {edCantidad, edLinea, edValor}) {
-        teclasUnidad(caja, QStringLiteral("YL"));
-        alSalir(caja, [this] { manoDeObra(); });
-    }
-
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
-    requerir(QStringLiteral("partida"), QStringLiteral("Linea, "));
+    construir({{.titulo = QStringLiteral("Acciones"), .columna = 1, .campos = {campoBoton(btnBuscarArticulo)}}});
+    requerirMarcados();
 }
 
 } // namespace wexa

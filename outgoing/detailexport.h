@@ -12,7 +12,7 @@
 //  - "Detalle" (TDetailExport4, destruction certificates): a material line with its number,
 //    commercial value and blocked-line check box.
 
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 
 class QCheckBox;
 
@@ -47,9 +47,30 @@ protected:
     DialogoSalida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner);
     // Writes columns of the line without the key's own reaction.
     void poner(const QStringList &columnas, const QVariant &valor);
-    // The "..." / "=" buttons of pesos, dollars and the invoice currency, on their rows.
-    void calculadoras(QGridLayout *g, DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
-                      QPushButton *&bDolares, QPushButton *&bME);
+
+    // The fields of the outgoing lines, for the dialogs' descriptions. The required marks are the
+    // family's, in this order: Fraccion (10), the line's number (15, or 45 after the quantity),
+    // Clave (20), Descripcion (30), Cantidad (40), the pesos (50) and the dollars (60).
+    //
+    // "Clave" of a product, looked up on every change typed while the line is edited; its
+    // "(F2)" looks the product up, with its NICO when `conNico`.
+    partidas::Campo campoClaveProducto(bool conNico, QPushButton **f2);
+    // "Clave" of a material with its "(F2)"; a changed key empties what a lookup filled in.
+    partidas::Campo campoClaveMaterial(QPushButton **f2);
+    // "Descripcion" (read-only), "Fraccion" and, unless its caption is empty, "NICO".
+    QList<partidas::Campo> camposDescripcion(const QString &tituloNico);
+    // "Cantidad", and the unit of the line: read-only, of `unidades`.
+    partidas::Campo campoCantidad(DBEdit *&destino);
+    partidas::Campo campoUnidad(const QStringList &unidades);
+    // The boxes of pesos, dollars and the invoice currency with their "..." / "=" calculators.
+    QList<partidas::Campo> camposValores(DBEdit *&pesos, DBEdit *&dolares, DBEdit *&me, QPushButton *&bPesos,
+                                         QPushButton *&bDolares, QPushButton *&bME);
+    // A country box of the sorted country codes.
+    static partidas::Campo campoPais(const QString &columna, const QString &titulo);
+    // A button on a row of its own.
+    static partidas::Campo campoBoton(QPushButton *boton);
+    // The unit letters Y and L, and the labour value on leaving the box.
+    partidas::Campo conManoDeObra(partidas::Campo campo);
     // The groups "Lote" (batch, and the warehouse when asked) and "Observaciones", in a column.
     void lote(int columna, bool conAlmacen = true);
     // The row of the text `consulta` for the line's key fills Descripcion (from the row's
@@ -62,14 +83,8 @@ protected:
     // The quick add `pantalla`: the key and what a lookup fills are emptied, then the new key goes
     // into the line and `buscar` looks it up (cancelled, the line stays emptied).
     void altaRapida(const QString &pantalla, const std::function<void()> &buscar);
-    // The required columns of the export, change-of-regime and invoice lines, in order: Fraccion
-    // (then partida, when asked) to Val_dolares.
-    void requerirValoresSalida(bool conPartida);
     // Every change typed in the box, while the line is edited, looks the line's product up.
     void buscarAlTeclear(DBEdit *caja);
-    // The key of a material line with its "(F2)" button; a changed key empties what a lookup
-    // filled in.
-    DBEdit *claveMaterial(QGridLayout *g, QPushButton *&f2);
     void manoDeObra();
     void alMostrar() override;
     // The labour value on every close when conManoDeObra_; what cannot be computed stays.

@@ -1,61 +1,45 @@
 #include "outgoing/detailexportct.h"
 
 #include "app/widgets/dbcontrols.h"
-#include "incoming/detailimport.h"
+#include "app/forms/dialogopartida.h"
 
 #include <QGridLayout>
 #include <QPushButton>
 
 namespace wexa {
 
+using partidas::Campo;
+using partidas::Control;
+
 TDetailExportCT::TDetailExportCT(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : DialogoSalida(entorno, lineas, owner)
 {
     setObjectName(QStringLiteral("DetailExportCT"));
     setWindowTitle(QStringLiteral("Detalle de la Constancia"));
-    QGridLayout *g = grupo(QString(), 0);
-
-    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    btnF2 = new QPushButton(QStringLiteral("(F2)"));
-    btnF2->setObjectName(QStringLiteral("btnF2"));
-    alPulsar(btnF2, [this] { buscarProducto(false); });
-    fila(g, QStringLiteral("Clave"), edClave, btnF2);
-    buscarAlTeclear(edClave);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->setReadOnly(true);
-    fila(g, QStringLiteral("Descripcion"), descripcion);
-    fila(g, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    edCantidad = enlazar(new DBNumericEdit, QStringLiteral("Cantidad"));
-    teclasUnidad(edCantidad, QStringLiteral("YL"));
-    fila(g, QStringLiteral("Cantidad"), edCantidad);
-    auto *unidad = enlazar(new DBComboBox, QStringLiteral("Unidad"));
-    unidad->addItems(TDetailImport::Unidades.mid(0, 19));
-    unidad->setReadOnly(true);
-    fila(g, QStringLiteral("Unidad"), unidad);
-    cbAnexo = enlazar(new DBComboBox, QStringLiteral("Anexo"));
-    cbAnexo->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("C1"),
-                       QStringLiteral("C2"), QStringLiteral("C3")});
-    fila(g, QStringLiteral("Anexo"), cbAnexo);
-    chkBloqueado = enlazar(new DBCheckBox, QStringLiteral("bloqueado"));
-    chkBloqueado->setText(QStringLiteral("Bloquear descarga"));
-    chkBloqueado->setValues(1, 0);
-    fila(g, QString(), chkBloqueado);
-    fila(g, QStringLiteral("Pediemnto exportacion "), enlazar(new DBEdit, QStringLiteral("pedimentoexportacionctm")));
-    fila(g, QStringLiteral("Fecha pago exportacion "), enlazar(new DBDateEdit, QStringLiteral("FECHAEXPCTM")));
+    Campo cantidad = campoCantidad(edCantidad);
+    cantidad.teclas = QStringLiteral("YL");
+    QList<Campo> campos{campoClaveProducto(false, &btnF2)};
+    campos.back().tomar = partidas::guardar(edClave);
+    campos << camposDescripcion({}) << cantidad << campoUnidad(DialogoPartida::Unidades.mid(0, 19))
+           << Campo{.columna = QStringLiteral("Anexo"), .titulo = QStringLiteral("Anexo"), .control = Control::Lista,
+                    .valores = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("C1"),
+                                QStringLiteral("C2"), QStringLiteral("C3")},
+                    .tomar = partidas::guardar(cbAnexo)}
+           << Campo{.columna = QStringLiteral("bloqueado"), .control = Control::Casilla,
+                    .texto = QStringLiteral("Bloquear descarga"), .tomar = partidas::guardar(chkBloqueado)}
+           << Campo{.columna = QStringLiteral("pedimentoexportacionctm"), .titulo = QStringLiteral("Pediemnto exportacion ")}
+           << Campo{.columna = QStringLiteral("FECHAEXPCTM"), .titulo = QStringLiteral("Fecha pago exportacion "),
+                    .control = Control::Fecha};
+    construir({{.titulo = {}, .columna = 0, .campos = campos}});
 
     lote(1, false);
-    QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 1);
     btnNuevoProducto = new QPushButton(QStringLiteral("Nuevo producto"));
     btnBuscarProducto = new QPushButton(QStringLiteral("Buscar producto"));
     alPulsar(btnNuevoProducto, [this] { nuevoProducto(false); });
     alPulsar(btnBuscarProducto, [this] { buscarEnCatalogo(); });
-    fila(acciones, QString(), btnNuevoProducto);
-    fila(acciones, QString(), btnBuscarProducto);
-
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
-    requerir(QStringLiteral("Descripcion"), QStringLiteral("Descripcion, "));
-    requerir(QStringLiteral("Cantidad"), QStringLiteral("Cantidad, "));
+    construir({{.titulo = QStringLiteral("Acciones"), .columna = 1,
+                .campos = {campoBoton(btnNuevoProducto), campoBoton(btnBuscarProducto)}}});
+    requerirMarcados();
 }
 
 } // namespace wexa

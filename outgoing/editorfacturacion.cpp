@@ -4,7 +4,7 @@
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "incoming/catalogos.h"
+#include "app/forms/catalogos.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -14,7 +14,7 @@
 // and builds its header with campo(), enlazar(), cliente(), almacen().
 
 #include "outgoing/editorsalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 class QGridLayout;
 class QPushButton;

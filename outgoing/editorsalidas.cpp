@@ -5,8 +5,8 @@
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"
 #include "app/look/presentation.h"
-#include "discharges/informedescargos1.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/textossql.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -143,9 +143,10 @@ void EditorSalidas::antesDeCambiarPartidas()
 
 void EditorSalidas::informeDescarga()
 {
-    TfrmInformeDescargos1 r(entorno(), this);
-    r.Edit1->setText(Table1->isEmpty() ? QString() : Table1->field(QStringLiteral("Documento")).asString().trimmed());
-    MostrarModal(&r);
+    DialogoCatalogo r(QStringLiteral("TfrmInformeDescargos1"), entorno(), this);
+    r.ponerTexto(QStringLiteral("Edit1"),
+                 Table1->isEmpty() ? QString() : Table1->field(QStringLiteral("Documento")).asString().trimmed());
+    r.mostrar();
 }
 
 } // namespace wexa

@@ -10,7 +10,7 @@
 // The common SQL texts live in EditorSalidas::SqlBase; a screen declares only its own (its
 // periods, headers, searches, lines, duplicate test and lists).
 
-#include "incoming/editordocumento.h"
+#include "app/forms/editordocumento.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "app/data/datasource.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QVBoxLayout>
 

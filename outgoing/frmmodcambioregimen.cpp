@@ -3,7 +3,7 @@
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
 #include "outgoing/detailexport.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -6,10 +6,10 @@
 #include "app/printing/engine.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "incoming/catalogos.h"
-#include "incoming/vigia.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/vigia.h"
 #include "outgoing/comun.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QLabel>

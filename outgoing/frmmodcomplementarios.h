@@ -4,8 +4,8 @@
 // TfrmDetalleComplementario, and the audit sheet of a declaration (TRptAuditoria3).
 
 #include "app/printing/reportform.h"
-#include "incoming/dialogopartida.h"
-#include "incoming/editordocumento.h"
+#include "app/forms/dialogopartida.h"
+#include "app/forms/editordocumento.h"
 
 namespace wexa {
 

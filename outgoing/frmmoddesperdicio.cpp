@@ -4,9 +4,9 @@
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "catalogs/cargas.h"
+#include "app/forms/cargas.h"
 #include "outgoing/detailexport.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QAction>
 #include <QGridLayout>

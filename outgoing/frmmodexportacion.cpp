@@ -8,13 +8,11 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
-#include "discharges/descargasrpt.h"
-#include "incoming/catalogos.h"
-#include "incoming/frmverglosa.h"
+#include "app/forms/catalogos.h"
 #include "outgoing/detailexport.h"
 #include "outgoing/importarfactura.h"
 #include "outgoing/prorrateo.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -237,18 +235,21 @@ void TfrmModExportacion::releerPartidas()
 
 void TfrmModExportacion::verGlosa()
 {
-    TfrmVerGlosa g(entorno(), this);
-    g.cxTextEdit1->setText(Table1->isEmpty() ? QString() : Table1->field(QStringLiteral("Documento")).asString().trimmed());
-    MostrarModal(&g);
+    DialogoCatalogo g(QStringLiteral("TfrmVerGlosa"), entorno(), this);
+    g.ponerTexto(QStringLiteral("cxTextEdit1"),
+                 Table1->isEmpty() ? QString() : Table1->field(QStringLiteral("Documento")).asString().trimmed());
+    g.mostrar();
 }
 
 void TfrmModExportacion::imprimirDescarga()
 {
     if (Table1->isEmpty())
         return;
-    Tdescargasrpt r(conexion().name());
-    r.abrir(Table1->field(QStringLiteral("SalidaKey")).value());
-    r.Impresion().Preview();
+    DialogoCatalogo r(QStringLiteral("Tdescargasrpt"), entorno(), this);
+    if (QWidget *w = r.widget()) {
+        w->setProperty("SalidaKey", Table1->field(QStringLiteral("SalidaKey")).value());
+        r.mostrar();
+    }
 }
 
 void TfrmModExportacion::cargaArchivosM()

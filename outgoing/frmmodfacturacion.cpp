@@ -8,11 +8,11 @@
 #include "app/printing/engine.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "incoming/catalogos.h"
-#include "incoming/detailimport.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/dialogopartida.h"
 #include "outgoing/detailexport.h"
 #include "outgoing/informesfacturacion.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,7 +38,7 @@ DBComboBox *lista(const QStringList &valores, bool editable)
 
 QStringList paises()
 {
-    QStringList l = TDetailImport::Paises;
+    QStringList l = DialogoPartida::Paises;
     l.sort();
     return l;
 }

@@ -4,7 +4,7 @@
 #include "app/widgets/dbcontrols.h"
 #include "outgoing/comun.h"
 #include "outgoing/detailexport.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -133,7 +133,7 @@ void TfrmModRegularizacion::marcar(const QString &texto)
 {
     // A header being typed is saved first (or refused, and nothing is marked).
     Table1->checkBrowseMode();
-    salidas::EjecutarSql(conexion().db(), Sql[texto]);
+    execNamed(conexion().db(), Sql[texto]);
     // The same headers, with their marks as they are now.
     Table1->close();
     Table1->open();

@@ -10,12 +10,12 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "catalogs/cargas.h"
-#include "incoming/catalogos.h"
-#include "incoming/detailimport.h"
+#include "app/forms/cargas.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/dialogopartida.h"
 #include "outgoing/comun.h"
 #include "outgoing/frmretornosubmaquila.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -243,7 +243,7 @@ Tfrmdetallsubmaquila::Tfrmdetallsubmaquila(const EntornoPantalla &entorno, DataS
     fila(g, QStringLiteral("Descripcion"), descripcion);
     fila(g, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
     fila(g, QStringLiteral("Cantidad"), enlazar(new DBNumericEdit, QStringLiteral("Cantidad")));
-    QStringList unidades = TDetailImport::Unidades;
+    QStringList unidades = DialogoPartida::Unidades;
     unidades.removeAll(QStringLiteral("CAJA"));
     unidades.removeAll(QStringLiteral("BOTELLA"));
     auto *unidad = enlazar(new DBComboBox, QStringLiteral("Unidad"));

@@ -4,7 +4,7 @@
 // with their lines, captured in Tfrmdetallsubmaquila or loaded from a sheet (CARGA_SUBMAQUILA),
 // and their returns (TFrmRetornoSubmaquila).
 
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 #include "outgoing/editorsalidas.h"
 
 class QPushButton;

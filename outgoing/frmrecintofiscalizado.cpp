@@ -7,7 +7,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

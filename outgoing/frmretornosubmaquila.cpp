@@ -7,7 +7,7 @@
 #include "app/data/sqltext.h"
 #include "app/widgets/datagrid.h"
 #include "app/look/wexadialogs.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

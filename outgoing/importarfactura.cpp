@@ -11,7 +11,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
 #include "outgoing/editorsalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -126,11 +126,7 @@ void TImportarFacturaFrm::importar()
     if (!qPartidas->isActive() || qPartidas->isEmpty())
         return;
     auto ejecutar = [this](const QString &nombre, const QVariantHash &valores) {
-        const ParsedSql p = parseSql(Sql[nombre]);
-        QVariantList v;
-        for (const QString &n : p.names)
-            v << valores.value(n);
-        return execParams(conexion().db(), p.dollarText, v);
+        return execNamed(conexion().db(), Sql[nombre], valores);
     };
     const QVariant factura = qPartidas->param(QStringLiteral("salidakey"));
     Transaction tx(conexion().db());

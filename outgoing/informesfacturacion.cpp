@@ -1,15 +1,16 @@
 #include "outgoing/informesfacturacion.h"
 
+#include "app/data/empresa.h"
 #include "app/data/dataset.h"
 #include "app/printing/cursor.h"
 #include "app/shell/instalacion.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 
 namespace {
 
-const QString kDatosGenerales = QStringLiteral("select * from datosgenerales limit 1");
+const QString kDatosGenerales = companyRowSql();
 
 } // namespace
 

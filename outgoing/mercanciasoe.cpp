@@ -15,7 +15,7 @@
 
 using wexa::Error;
 using wexa::FieldType;
-using wexa::salidas::EjecutarSql;
+using wexa::execNamed;
 
 namespace {
 
@@ -249,23 +249,23 @@ void TfrmMercanciasOE::EnviarSeleccionados()
             const wexa::Field *f = Candidatos.findField(QLatin1String(campo));
             return f ? Candidatos.valueAt(fila, f->index()) : QVariant();
         };
-        EjecutarSql(db, inserta,
-                    {{QStringLiteral("secuencia"), valor("Sec")},
-                     {QStringLiteral("pedimento_impo"), valor("Pedimento")},
-                     {QStringLiteral("fecha_impo"), valor("FechaPedimento")},
-                     {QStringLiteral("no_factura"), valor("FacturaImportacion")},
-                     {QStringLiteral("fecha_factura"), valor("FechaFactura")},
-                     {QStringLiteral("insumo"), valor("ItemCode")},
-                     {QStringLiteral("uom"), valor("Unidad")},
-                     {QStringLiteral("pedimento_expo"), valor("FolioSalida")},
-                     {QStringLiteral("cantidad"), valor("Cantidad")},
-                     {QStringLiteral("fraccion_impo"), valor("Fraccion")},
-                     {QStringLiteral("operacion_link"), operacionkey},
-                     {QStringLiteral("partidakey"), valor("partidakey")},
-                     {QStringLiteral("psalidakey"), valor("psalidakey")},
-                     {QStringLiteral("descargakey"), valor("descargakey")}});
+        execNamed(db, inserta,
+                  {{QStringLiteral("secuencia"), valor("Sec")},
+                   {QStringLiteral("pedimento_impo"), valor("Pedimento")},
+                   {QStringLiteral("fecha_impo"), valor("FechaPedimento")},
+                   {QStringLiteral("no_factura"), valor("FacturaImportacion")},
+                   {QStringLiteral("fecha_factura"), valor("FechaFactura")},
+                   {QStringLiteral("insumo"), valor("ItemCode")},
+                   {QStringLiteral("uom"), valor("Unidad")},
+                   {QStringLiteral("pedimento_expo"), valor("FolioSalida")},
+                   {QStringLiteral("cantidad"), valor("Cantidad")},
+                   {QStringLiteral("fraccion_impo"), valor("Fraccion")},
+                   {QStringLiteral("operacion_link"), operacionkey},
+                   {QStringLiteral("partidakey"), valor("partidakey")},
+                   {QStringLiteral("psalidakey"), valor("psalidakey")},
+                   {QStringLiteral("descargakey"), valor("descargakey")}});
     }
-    EjecutarSql(db, Sql[QStringLiteral("UPDATE_TEMP_MERCANCIAS")], {{QStringLiteral("operacionlink"), operacionkey}});
+    execNamed(db, Sql[QStringLiteral("UPDATE_TEMP_MERCANCIAS")], {{QStringLiteral("operacionlink"), operacionkey}});
     tx.commit();
 }
 

@@ -7,7 +7,7 @@
 #include "app/data/datasource.h"
 #include "app/data/memtable.h"
 #include "app/shell/pantalla.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,5 +1,6 @@
 #include "outgoing/operacionesespeciales.h"
 
+#include "app/data/empresa.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
@@ -25,7 +26,7 @@
 using wexa::Error;
 using wexa::GridColumn;
 using wexa::salidas::BloquearFilas;
-using wexa::salidas::EjecutarSql;
+using wexa::execNamed;
 
 namespace {
 
@@ -73,7 +74,7 @@ const wexa::TextosPantalla TfrmOperacionesEspeciales::Sql{
          {QStringLiteral("qOperaciones.refresh"),
           QStringLiteral("select o.*, ") + kExiste + QStringLiteral(" from operaciones o where o.operacionkey = :operacionkey")},
          {QStringLiteral("qTipoOperacion"), kTipos},
-         {QStringLiteral("QDatoswrl"), QStringLiteral("select urlws from datosgenerales order by dgkey")},
+         {QStringLiteral("QDatoswrl"), wexa::companyRowSql(QStringLiteral("urlws"))},
          {QStringLiteral("Updateoper"), QStringLiteral("call op_update_operacion(:operacionkey, :uid)")},
          {QStringLiteral("qBloqueo"),
           QStringLiteral("select o.foliooperacion, to_char(o.fechacreacion, 'YYYYMMDD') as fecha, o.tipooperacion,"
@@ -245,7 +246,7 @@ void TfrmOperacionesEspeciales::Enviar(int fila)
                 throw Error(QStringLiteral("La operacion no tiene partidas"));
             if (!o.value(4).toString().trimmed().isEmpty())
                 throw Error(QStringLiteral("El folio ya tiene una solicitud"));
-            const auto direcciones = EjecutarSql(db, Sql[QStringLiteral("QDatoswrl")]);
+            const auto direcciones = execNamed(db, Sql[QStringLiteral("QDatoswrl")]);
             const QString urlws = direcciones.rows.isEmpty() ? QString() : direcciones.rows.first().value(0).toString().trimmed();
             if (urlws.isEmpty())
                 throw Error(QStringLiteral("No está configurada la dirección del servicio de operaciones especiales"
@@ -268,8 +269,8 @@ void TfrmOperacionesEspeciales::Enviar(int fila)
                 ctx.comprobarCancelacion();
                 throw;
             }
-            EjecutarSql(db, Sql[QStringLiteral("Updateoper")],
-                        {{QStringLiteral("operacionkey"), clave}, {QStringLiteral("uid"), id}});
+            execNamed(db, Sql[QStringLiteral("Updateoper")],
+                      {{QStringLiteral("operacionkey"), clave}, {QStringLiteral("uid"), id}});
             tx.commit();
             return id;
         },

@@ -5,11 +5,11 @@
 #include "app/look/presentation.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "incoming/catalogos.h"
-#include "incoming/detailimport.h"
-#include "incoming/vigia.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/dialogopartida.h"
+#include "app/forms/vigia.h"
 #include "outgoing/frmextras.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -45,7 +45,7 @@ QStringList EditorPedimentoSalida::OtrasAduanas(const QStringList &sin, const QS
 
 QStringList EditorPedimentoSalida::Paises()
 {
-    QStringList l = TDetailImport::Paises;
+    QStringList l = DialogoPartida::Paises;
     l.sort();
     return l;
 }

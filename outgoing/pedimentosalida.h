@@ -13,7 +13,7 @@
 //    line is deleted, and the headers' navigator has no post.
 
 #include "outgoing/editorsalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QHash>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
 #include "outgoing/editorsalidas.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -75,11 +75,7 @@ void TProrrateo::prorratear()
         return;
     }
     auto ejecutar = [this](const QString &nombre, const QVariantHash &valores) {
-        const ParsedSql p = parseSql(Sql[nombre]);
-        QVariantList v;
-        for (const QString &n : p.names)
-            v << valores.value(n);
-        return execParams(conexion().db(), p.dollarText, v);
+        return execNamed(conexion().db(), Sql[nombre], valores);
     };
     const QVariantHash valores{{QStringLiteral("documento"), Documento->text()},
                                {QStringLiteral("partida"), Partida->value()},

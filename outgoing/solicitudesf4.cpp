@@ -28,7 +28,7 @@
 using wexa::Error;
 using wexa::GridColumn;
 using wexa::salidas::BloquearFilas;
-using wexa::salidas::EjecutarSql;
+using wexa::execNamed;
 
 namespace {
 
@@ -357,10 +357,10 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
     qDetalle.afterApply.add([this](wexa::Dataset &q, wexa::UpdateKind tipo) {
         if (tipo != wexa::UpdateKind::Insert)
             return;
-        EjecutarSql(q.database(), Sql[QStringLiteral("WSERVICEF4")],
-                    {{QStringLiteral("pakey"), q[QStringLiteral("partkey")].value()},
-                     {QStringLiteral("pkey"), q[QStringLiteral("pkey")].value()},
-                     {QStringLiteral("skey"), SKEY}});
+        execNamed(q.database(), Sql[QStringLiteral("WSERVICEF4")],
+                  {{QStringLiteral("pakey"), q[QStringLiteral("partkey")].value()},
+                   {QStringLiteral("pkey"), q[QStringLiteral("pkey")].value()},
+                   {QStringLiteral("skey"), SKEY}});
     });
 
     auto *layout = new QVBoxLayout(contenido());
@@ -662,7 +662,7 @@ void TfrmNuevaSolicitud::GenerarF4()
                 ctx.comprobarCancelacion();
                 throw;
             }
-            EjecutarSql(db, Sql[QStringLiteral("qEnviada")], {{QStringLiteral("skey"), skey}});
+            execNamed(db, Sql[QStringLiteral("qEnviada")], {{QStringLiteral("skey"), skey}});
             tx.commit();
             return QStringList{r.respuesta, r.folio};
         },

@@ -3,8 +3,8 @@
 // Reports of the master-data catalogues: the bills of materials of the products (paged) and
 // the listings of materials, products, plants, customs brokers, customers and suppliers.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 class TfrmInformeA24estructura : public wexa::TfrmInformeA24 {
     Q_OBJECT

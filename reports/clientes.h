@@ -4,8 +4,8 @@
 // (apartado A), the balances and the waste of the incoming lines of a period, and the value
 // declarations of the supplier invoices of a period, printed one PDF file per invoice.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 #include <QHash>
 #include <QSet>

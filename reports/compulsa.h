@@ -3,8 +3,8 @@
 // The glosa beside the firm's Annex 24: line by line, by declaration and tariff item, and the
 // declarations' totals.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 class TfrmInformeA24Compulsa : public wexa::TfrmInformeA24 {
     Q_OBJECT

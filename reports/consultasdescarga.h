@@ -2,8 +2,8 @@
 
 // Query screens that hand discharge data to spreadsheets.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 // The waste that outgoing documents of a period generated, discharge row by discharge row.
 class TfrmConsultasAlmacenDesperdicio : public wexa::TfrmConsultasG {

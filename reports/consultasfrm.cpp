@@ -7,7 +7,7 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/datagrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 // Pivot cubes of the discharge rows.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 // Every discharge row with waste or shrinkage, by declaration and material against the
 // outgoing document's customs key. Its run first expands every group, and its "Expandir Todo"

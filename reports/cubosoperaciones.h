@@ -3,8 +3,8 @@
 // Pivot cubes of the declaration lines of a period: the exported products, the imported
 // materials, and the imported materials marked by whether some bill of materials uses them.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 class TfrmInformeCBA24Productos : public wexa::TfrmInformeCBA24General {
     Q_OBJECT

@@ -3,8 +3,8 @@
 // Declarations checked against each other and against their limits: the rectifications, the
 // expiry of temporary imports with a balance, and the use of import permits.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 // Refuses to run while some declaration is rectified more than once.
 class TfrmInformeA24Rectificaciones : public wexa::TfrmInformeA24 {

@@ -2,8 +2,8 @@
 
 // Reports of discharges and waste over a period.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 // The destination of waste: the waste each declaration's lines generated beside the waste
 // documents that applied it.

@@ -1,7 +1,7 @@
 #include "reports/factura315.h"
 
 #include "app/data/dataset.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 

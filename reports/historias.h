@@ -3,8 +3,8 @@
 // The discharge histories: where each incoming line's stock went, and what fed each outgoing
 // line. Their procedures fill the rows of the screen's connection; the grid reads them back.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 // By entries: a period and a part number, or one declaration.
 class TfrmInformeHistoriaDescargas : public wexa::TfrmInformeA24 {

@@ -4,8 +4,8 @@
 // sensitive tariff items, the 303 and TLCUE reports of exports and the complementary
 // declarations.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 class TfrmInformeImportaciones : public wexa::TfrmInformeA24 {
     Q_OBJECT

@@ -4,8 +4,8 @@
 // cut-off date, the pie of imported value against what is left, the consolidated balances of
 // a period and the balance export query.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 namespace wexa {
 class ChartView;

@@ -3,8 +3,8 @@
 // The discharge seen from the material's side: the trace rows of the last runs, and the
 // running balance of one material.
 
-#include "reports/bases.h"
-#include "schema/textossql.h"
+#include "app/forms/bases.h"
+#include "app/forms/textossql.h"
 
 // Every trace row beside its outgoing line, paged by 10,000 rows.
 class TfrmInformeA24Trazo : public wexa::TfrmInformeA24 {

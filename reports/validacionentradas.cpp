@@ -9,7 +9,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/wizard/asistentecargadlg.h"
-#include "reports/informebase.h"
+#include "app/forms/informebase.h"
 
 #include <QComboBox>
 #include <QFileInfo>

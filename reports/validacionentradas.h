@@ -6,7 +6,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/shell/pantalla.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDate>
 

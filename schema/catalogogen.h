@@ -4,7 +4,7 @@
 // an empty scratch database: the design is installed statement by statement, so every object is
 // known by the statement that created it, and every text is prepared there to learn what it reads.
 
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QByteArray>
 #include <QJsonObject>

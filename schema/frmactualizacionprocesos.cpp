@@ -1,5 +1,6 @@
 #include "schema/frmactualizacionprocesos.h"
 
+#include "app/data/empresa.h"
 #include "app/data/error.h"
 #include "app/jobs/dlgprogreso.h"
 #include "app/jobs/trabajo.h"
@@ -37,7 +38,7 @@ const wexa::TextosPantalla TfrmProcesosActualizacion::Sql{
      .textos = {
          {QStringLiteral("qBases"), QStringLiteral("select nspname from pg_namespace where nspname not like 'pg\\_%'"
                                                    " and nspname not in ('information_schema', 'public') order by nspname")},
-         {QStringLiteral("qBaseVucem"), QStringLiteral("select basevucem from dbo.datosgenerales limit 1")},
+         {QStringLiteral("qBaseVucem"), wexa::companyRowSql(QStringLiteral("basevucem"))},
      }}};
 
 namespace {

@@ -7,7 +7,7 @@
 // columns by itself.
 
 #include "schema/esquema.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDialog>
 

@@ -12,7 +12,7 @@
 #include "schema/catalogo.h"
 #include "schema/catalogogen.h"
 #include "schema/inventario.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QCoreApplication>
 #include <QDir>

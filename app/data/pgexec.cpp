@@ -165,6 +165,22 @@ PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVar
     return out;
 }
 
+PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values)
+{
+    const ParsedSql p = parseSql(sql);
+    QVariantHash byName;
+    for (auto v = values.cbegin(); v != values.cend(); ++v)
+        byName.insert(v.key().toLower(), v.value());
+    QVariantList list;
+    for (const QString &n : p.names) {
+        const auto v = byName.constFind(n);
+        if (v == byName.cend())
+            throw Error(QStringLiteral("No se encontro el parametro %1").arg(n));
+        list << *v;
+    }
+    return execParams(db, p.dollarText, list);
+}
+
 void execBound(QSqlQuery &q, const ParsedSql &p, const QVariantList &values)
 {
     if (p.names.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVariantHash>
 #include <QVariant>
 #include <QVector>
 
@@ -16,9 +17,18 @@ struct PgResult {
     QStringList columns;
     QVector<QVector<QVariant>> rows;
     int rowsAffected = 0;
+
+    // The first column of the first row; null when there is none.
+    QVariant scalar() const { return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first(); }
 };
 
 PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values);
+
+// Runs a statement with `:name` parameters, each value taken from `values` by its name without
+// regard to case (values the statement does not use are ignored). A name the statement uses and
+// `values` lacks throws wexa::Error "No se encontro el parametro <name>": a misspelt name never
+// runs the statement with a null.
+PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values = {});
 
 // What the server makes of a statement without running it: the types it infers for its `$n`
 // markers and the columns it would return (type oid and modifier, as format_type takes them).

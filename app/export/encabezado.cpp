@@ -1,5 +1,6 @@
 #include "app/export/encabezado.h"
 
+#include "app/data/empresa.h"
 #include "app/data/error.h"
 
 #include <QDateTime>
@@ -91,17 +92,10 @@ QStringList EncabezadoReporte(const QSqlDatabase &empresa, const QString &titulo
 {
     if (!empresa.isValid() || !empresa.isOpen())
         return {};
-    QSqlQuery q(empresa);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select * from dbo.datosgenerales")))
-        throw Error::deSql(q.lastError());
-    if (!q.next())
+    const QVariantHash r = readCompanyRow(empresa);
+    if (r.isEmpty())
         throw Error(QStringLiteral("Faltan los datos generales de la empresa."));
-    const QSqlRecord r = q.record();
-    const auto campo = [&](const char *nombre) {
-        const int i = r.indexOf(QLatin1String(nombre));
-        return i < 0 ? QString() : q.value(i).toString().trimmed();
-    };
+    const auto campo = [&](const char *nombre) { return r.value(QLatin1String(nombre)).toString().trimmed(); };
     QStringList lineas;
     lineas << campo("denominacion");
     lineas << QStringLiteral("RFC: ") + campo("rfc");

@@ -1,5 +1,6 @@
 #include "app/printing/qrmaster.h"
 
+#include "app/data/empresa.h"
 #include "app/data/dataset.h"
 
 namespace wexa {
@@ -10,11 +11,11 @@ TqrMaster::TqrMaster(const QString &className, const QString &connectionName, QO
     QdatosGenerales = addQuery(QStringLiteral("QdatosGenerales"));
     QdatosGenerales->setConnectionName(connectionName);
     // The header's string fields keep the sizes the report was designed for.
-    QdatosGenerales->setSql(QStringLiteral(
-        "select denominacion::varchar(50) as denominacion, rfc::varchar(30) as rfc,"
+    QdatosGenerales->setSql(companyRowSql(QStringLiteral(
+        "denominacion::varchar(50) as denominacion, rfc::varchar(30) as rfc,"
         " callenumero::varchar(30) as callenumero, codigopostal::varchar(10) as codigopostal,"
         " colonia::varchar(20) as colonia, entidad::varchar(20) as entidad, telefono::varchar(25) as telefono,"
-        " fax::varchar(25) as fax, correo::varchar(28) as correo from datosgenerales"));
+        " fax::varchar(25) as fax, correo::varchar(28) as correo")));
     Query1 = addQuery(QStringLiteral("Query1"));
     Query1->setConnectionName(connectionName);
 }

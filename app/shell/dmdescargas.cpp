@@ -1,5 +1,6 @@
 #include "app/shell/dmdescargas.h"
 
+#include "app/data/empresa.h"
 #include "app/data/error.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,7 @@
 
 TDescargasdm *Descargasdm = nullptr;
 
-const QString TDescargasdm::qDatosGeneralesSql = QStringLiteral("Select*from DatosGenerales");
+const QString TDescargasdm::qDatosGeneralesSql = wexa::companyRowSql();
 
 TDescargasdm::TDescargasdm(QObject *parent) : QObject(parent)
 {
@@ -85,10 +86,12 @@ TDescargasdm::DatosEmpresa TDescargasdm::datosEmpresa()
     DatosEmpresa d;
     if (!MSConnection1.isOpen())
         return d;
-    QSqlQuery q(MSConnection1.db());
-    if (q.exec(QStringLiteral("select Denominacion,Rfc from datosgenerales")) && q.next()) {
-        d.denominacion = q.value(0).toString().trimmed();
-        d.rfc = q.value(1).toString().trimmed();
+    try {
+        const QVariantHash r = wexa::readCompanyRow(MSConnection1.db());
+        d.denominacion = r.value(QStringLiteral("denominacion")).toString().trimmed();
+        d.rfc = r.value(QStringLiteral("rfc")).toString().trimmed();
+    } catch (const wexa::Error &) {
+        // a company without the table shows no name
     }
     return d;
 }

@@ -20,7 +20,7 @@
 #include "app/data/transaction.h"
 #include "app/export/asistentecarga.h"
 #include "app/export/libroexcel.h"
-#include "catalogs/cargas.h"
+#include "app/forms/cargas.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>

@@ -22,7 +22,7 @@
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/datagrid.h"
 #include "incoming/frmimportacion.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>

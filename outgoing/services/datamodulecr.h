@@ -2,7 +2,7 @@
 
 #include "app/data/dataset.h"
 #include "outgoing/services/solicitudes.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QSqlDatabase>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "outgoing/services/websoperaciones.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QObject>
 #include <QSqlDatabase>

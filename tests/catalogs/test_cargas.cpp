@@ -6,8 +6,8 @@
 #include "app/export/libroexcel.h"
 #include "app/jobs/dlgprogreso.h"
 #include "app/wizard/asistentecargadlg.h"
-#include "catalogs/cargas.h"
-#include "catalogs/errores.h"
+#include "app/forms/cargas.h"
+#include "app/forms/errores.h"
 #include "tests/catalogs/ayuda.h"
 
 #include <QFileDialog>

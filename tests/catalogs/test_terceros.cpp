@@ -5,7 +5,7 @@
 #include "app/shell/mainfrm.h"
 #include "catalogs/activos.h"
 #include "catalogs/desensamble.h"
-#include "catalogs/errores.h"
+#include "app/forms/errores.h"
 #include "catalogs/pequenos.h"
 #include "catalogs/registro.h"
 #include "catalogs/terceros.h"

@@ -2,6 +2,7 @@
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 #include "app/data/dataset.h"
+#include "app/data/empresa.h"
 #include "app/data/error.h"
 #include "app/data/memtable.h"
 #include "app/data/storedproc.h"
@@ -228,4 +229,37 @@ TEST_F(DataTest, CopyWritesEveryValueAsDataInOneStatement)
         }
     }
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), 5);
+}
+
+TEST_F(DataTest, NamedValuesMatchWithoutCaseAndAnUnknownNameIsAnError)
+{
+    // The text's names and the values' names differ in case; a name used twice binds once; a
+    // value the text does not use is ignored.
+    const wexa::PgResult r = wexa::execNamed(
+        db->db(), QStringLiteral("select count(*) from documentos where Cliente = :CLIENTE or clave = :clave or numero = :cliente"),
+        {{QStringLiteral("cliente"), QStringLiteral("Aceros del Norte")}, {QStringLiteral("CLAVE"), QStringLiteral("OB")},
+         {QStringLiteral("sobra"), 1}});
+    EXPECT_EQ(r.scalar().toInt(), 2);
+    EXPECT_TRUE(wexa::execNamed(db->db(), QStringLiteral("select 1 where false")).scalar().isNull());
+
+    // A name with no value stops the statement before it runs: nothing is written.
+    try {
+        wexa::execNamed(db->db(), QStringLiteral("update documentos set notas = :nota where dockey = :dockey"),
+                        {{QStringLiteral("nota"), QStringLiteral("escrita")}, {QStringLiteral("doc_key"), 1}});
+        ADD_FAILURE() << "sin error";
+    } catch (const wexa::Error &e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("No se encontro el parametro dockey"));
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos where notas = 'escrita'")).toInt(), 0);
+}
+
+TEST_F(DataTest, TheCompanyRowIsTheFirstByItsKeyWhereverItIsRead)
+{
+    EXPECT_TRUE(wexa::readCompanyRow(db->db()).isEmpty());
+    db->exec(QStringLiteral("insert into datosgenerales (dgkey, denominacion, rfc) values"
+                            " (7, 'SEGUNDA SA', 'SEG010101AA1'), (3, 'MAQUILAS DEL NORTE SA', 'MNO010101AB1')"));
+    const QVariantHash fila = wexa::readCompanyRow(db->db());
+    EXPECT_EQ(fila.value(QStringLiteral("denominacion")).toString().trimmed(), QStringLiteral("MAQUILAS DEL NORTE SA"));
+    EXPECT_EQ(fila.value(QStringLiteral("dgkey")).toInt(), 3);
+    EXPECT_EQ(db->scalar(wexa::companyRowSql(QStringLiteral("trim(rfc)"))).toString(), QStringLiteral("MNO010101AB1"));
 }

@@ -9,7 +9,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "catalogs/altarapida.h"
+#include "app/forms/altarapida.h"
 #include "catalogs/estructuras.h"
 #include "catalogs/productos.h"
 #include "catalogs/registro.h"

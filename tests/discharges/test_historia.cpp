@@ -7,7 +7,7 @@
 #include "discharges/qrhistoriadescargas2.h"
 #include "discharges/reportedescargasimportaciones.h"
 #include "incoming/frmimportacion.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 #include "app/shell/dmdescargas.h"
 #include "tests/discharges/empresa.h"
 

@@ -1,6 +1,7 @@
 #include "tests/incoming/pantallas.h"
 
 #include "app/widgets/messages.h"
+#include "discharges/registro.h"
 #include "incoming/registro.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ void PantallaEntradas::SetUp()
     });
     sesion = std::make_unique<SesionPrueba>(t);
     RegistrarPantallasEntradas();
+    // The discharge histories the document screens open by name.
+    RegistrarPantallasDescargas();
 }
 
 void PantallaEntradas::TearDown()

@@ -1,7 +1,7 @@
 // What the incoming screens keep in the database: the period list as index look-ups on a full
 // company, the audit copies, the quick-capture mark and the structures of dismantled lines.
 #include "incoming/frmimportacion.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 #include "tests/discharges/empresa.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 // The value and tax calculators of the item lines, exactly, as a table of cases.
 #include "app/data/error.h"
-#include "incoming/calculos.h"
+#include "app/forms/calculos.h"
 
 #include <QHash>
 #include <QString>

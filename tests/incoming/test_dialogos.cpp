@@ -2,7 +2,7 @@
 #include "app/data/dataset.h"
 #include "app/look/presentation.h"
 #include "app/shell/dmdescargas.h"
-#include "incoming/frmfactores.h"
+#include "app/forms/frmfactores.h"
 #include "incoming/frmverglosa.h"
 #include "tests/incoming/pantallas.h"
 

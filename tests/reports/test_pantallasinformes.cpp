@@ -1,7 +1,7 @@
 // The balance, declaration, catalogue and glosa report screens, opened from the dispatcher on
 // the demo company and run as a user runs them; a small company worked out by hand for the
 // screens that do more than show their query.
-#include "reports/bases.h"
+#include "app/forms/bases.h"
 #include "reports/compulsa.h"
 #include "reports/pedimentos.h"
 #include "reports/registro.h"

@@ -1,9 +1,9 @@
-#include "catalogs/errores.h"
+#include "app/forms/errores.h"
 
 #include "app/data/connection.h"
 #include "app/export/exportargrid.h"
-#include "schema/textossql.h"
-#include "catalogs/formacatalogo.h"
+#include "app/forms/textossql.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

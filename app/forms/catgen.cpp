@@ -1,6 +1,6 @@
-#include "catalogs/catgen.h"
+#include "app/forms/catgen.h"
 
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QVBoxLayout>
 

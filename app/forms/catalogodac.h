@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/formacatalogo.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -9,7 +9,7 @@
 // "Informacion" is the descendant's), written at once after every post and delete, a bottom
 // panel for a detail grid, and two exports: "Exportar" (.xlsx) and "Exportar TXT" (each value
 // between double quotes, separated by commas). It has no required-field rule: each screen's
-// own checks are its revisions. Never shown by itself (see catalogs/descripcion.h).
+// own checks are its revisions. Never shown by itself (see app/forms/descripcion.h).
 class TfrmCatalogoDAC : public wexa::catalogos::FormaCatalogo {
     Q_OBJECT
 public:

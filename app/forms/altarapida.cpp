@@ -1,11 +1,12 @@
-#include "catalogs/altarapida.h"
+#include "app/forms/altarapida.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 #include "app/look/wexadialogs.h"
-#include "catalogs/botones.h"
-#include "catalogs/consultas.h"
+#include "app/forms/botones.h"
+#include "app/forms/consultas.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -15,14 +16,13 @@
 using wexa::catalogos::Declaracion;
 using wexa::catalogos::BotonesAceptarCancelar;
 using wexa::catalogos::BotonPlano;
-using wexa::catalogos::EjecutarConValores;
 using wexa::catalogos::Texto;
 
 namespace {
 
-qint64 cuenta(const QSqlDatabase &db, const QString &sql, const QVariantMap &valores)
+qint64 cuenta(const QSqlDatabase &db, const QString &sql, const QVariantHash &valores)
 {
-    return EjecutarConValores(db, sql, valores).toLongLong();
+    return wexa::execNamed(db, sql, valores).scalar().toLongLong();
 }
 
 } // namespace
@@ -97,10 +97,10 @@ void TAltaRapidaParte::guardar()
         errores += QStringLiteral(" Falta nombre ");
     if (rfc->text().isEmpty())
         errores += QStringLiteral(" Falta rfc ");
-    const QVariantMap valores{{QStringLiteral("clave"), clave->text()},
-                              {QStringLiteral("patente"), patente ? patente->text() : QString()},
-                              {QStringLiteral("nombre"), nombre->text()},
-                              {QStringLiteral("rfc"), rfc->text()}};
+    const QVariantHash valores{{QStringLiteral("clave"), clave->text()},
+                               {QStringLiteral("patente"), patente ? patente->text() : QString()},
+                               {QStringLiteral("nombre"), nombre->text()},
+                               {QStringLiteral("rfc"), rfc->text()}};
     const QSqlDatabase db = conexion().db();
     if (cuenta(db, sql_[QStringLiteral("qClave")], valores) > 0)
         errores += QStringLiteral(" La clave ya existe ");
@@ -110,7 +110,7 @@ void TAltaRapidaParte::guardar()
         throw wexa::Error(QStringLiteral("Se encontraron los siguientes errores: ") + errores);
     {
         wexa::Transaction alta(db);
-        EjecutarConValores(db, sql_[QStringLiteral("qAlta")], valores);
+        wexa::execNamed(db, sql_[QStringLiteral("qAlta")], valores);
         alta.commit();
     }
     done(mrCancel);
@@ -222,13 +222,13 @@ void TAltaArticuloBase::insertar()
 {
     const QSqlDatabase db = conexion().db();
     wexa::Transaction alta(db);
-    EjecutarConValores(db, sql_[QStringLiteral("qAlta")],
-                       {{QStringLiteral("clave"), cxDBTextEdit1->text()},
-                        {QStringLiteral("descripcion"), cxDBTextEdit2->toPlainText()},
-                        {QStringLiteral("fraccion"), cxDBTextEdit3->text()},
-                        {QStringLiteral("unidad"), RxDBComboBox2->currentText()},
-                        {QStringLiteral("unidadt"), BFC_DBComboBox2 ? BFC_DBComboBox2->currentText() : QString()},
-                        {QStringLiteral("tipo"), tipoMaterial()}});
+    wexa::execNamed(db, sql_[QStringLiteral("qAlta")],
+                    {{QStringLiteral("clave"), cxDBTextEdit1->text()},
+                     {QStringLiteral("descripcion"), cxDBTextEdit2->toPlainText()},
+                     {QStringLiteral("fraccion"), cxDBTextEdit3->text()},
+                     {QStringLiteral("unidad"), RxDBComboBox2->currentText()},
+                     {QStringLiteral("unidadt"), BFC_DBComboBox2 ? BFC_DBComboBox2->currentText() : QString()},
+                     {QStringLiteral("tipo"), tipoMaterial()}});
     alta.commit();
 }
 

@@ -4,7 +4,7 @@
 #include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
-#include "catalogs/descripcion.h"
+#include "app/forms/descripcion.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

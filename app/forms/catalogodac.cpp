@@ -1,7 +1,7 @@
-#include "catalogs/catalogodac.h"
+#include "app/forms/catalogodac.h"
 
 #include "app/export/exportargrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QVBoxLayout>
 

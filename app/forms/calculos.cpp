@@ -1,4 +1,4 @@
-#include "incoming/calculos.h"
+#include "app/forms/calculos.h"
 
 #include "app/data/dataset.h"
 #include "app/data/error.h"

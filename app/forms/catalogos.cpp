@@ -1,4 +1,4 @@
-#include "incoming/catalogos.h"
+#include "app/forms/catalogos.h"
 
 #include "app/data/dataset.h"
 #include "app/look/presentation.h"

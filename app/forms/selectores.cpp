@@ -1,10 +1,10 @@
-#include "catalogs/selectores.h"
+#include "app/forms/selectores.h"
 
 #include "app/data/connection.h"
 #include "app/look/wexadialogs.h"
-#include "catalogs/botones.h"
-#include "catalogs/consultas.h"
-#include "catalogs/formacatalogo.h"
+#include "app/forms/botones.h"
+#include "app/forms/consultas.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QAbstractItemView>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "catalogs/formacatalogo.h"
+#include "app/forms/formacatalogo.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
@@ -6,8 +6,8 @@
 #include "app/data/sqltext.h"
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
-#include "catalogs/cargas.h"
-#include "catalogs/eventos.h"
+#include "app/forms/cargas.h"
+#include "app/forms/eventos.h"
 
 #include <QDateTime>
 
@@ -36,23 +36,21 @@ bool esNulo(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-QVariant valorParametro(Dataset &registro, const QString &nombre)
-{
-    if (Field *f = registro.findField(nombre))
-        return f->value();
-    if (nombre.startsWith(QLatin1String("old_")))
-        if (Field *f = registro.findField(nombre.mid(4)))
-            return registro.state() == DatasetState::Insert ? QVariant() : f->oldValue();
-    throw Error(QStringLiteral("No se encontro el parametro %1").arg(nombre));
-}
-
+// The record's fields by name, and their values before the edit as old_<name> (null on an
+// insert); a field of that very name comes first.
 PgResult ejecutar(Dataset &registro, const QString &sql)
 {
-    const ParsedSql p = parseSql(sql);
-    QVariantList valores;
-    for (const QString &n : p.names)
-        valores << valorParametro(registro, n);
-    return execParams(registro.database(), p.dollarText, valores);
+    QVariantHash valores;
+    const bool alta = registro.state() == DatasetState::Insert;
+    for (int i = 0; i < registro.fieldCount(); ++i) {
+        const Field &f = registro.field(i);
+        valores.insert(QStringLiteral("old_") + f.name().toLower(), alta ? QVariant() : f.oldValue());
+    }
+    for (int i = 0; i < registro.fieldCount(); ++i) {
+        const Field &f = registro.field(i);
+        valores.insert(f.name().toLower(), f.value());
+    }
+    return execNamed(registro.database(), sql, valores);
 }
 
 // The day 0 of the old date system, which a date field of 0.0 holds.

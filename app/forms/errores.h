@@ -4,7 +4,7 @@
 #include "app/data/datasource.h"
 #include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
-#include "catalogs/cargas.h"
+#include "app/forms/cargas.h"
 
 #include <QFileDialog>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // The four base report forms that every report screen derives from. Component names follow
 // the forms they stand for: the report header, the exports and the screens' tests find them so.
 
-#include "reports/informebase.h"
+#include "app/forms/informebase.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -1,5 +1,6 @@
-#include "reports/bases.h"
+#include "app/forms/bases.h"
 
+#include "app/data/empresa.h"
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/export/exportarcubo.h"
@@ -8,7 +9,7 @@
 #include "app/export/libroexcel.h"
 #include "app/widgets/componentprinter.h"
 #include "app/widgets/pivotgrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -33,7 +34,7 @@ const TextosPantalla Textos{{
     .titulo = QStringLiteral("INFORME"),
     .archivo = QStringLiteral(__FILE__),
     .textos = {{QStringLiteral("Table1"),
-                QStringLiteral("select denominacion, rfc, registroimmex, callenumero, colonia from dbo.datosgenerales limit 1")}},
+                companyRowSql(QStringLiteral("denominacion, rfc, registroimmex, callenumero, colonia"))}},
 }};
 // The other bases run nothing of their own; their screens name them as their base.
 const TextosPantalla TextosDAC{{.unidad = QStringLiteral("InformeA24DAC"), .clase = QStringLiteral("TfrmInformeA24DAC"),

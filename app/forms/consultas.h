@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -9,11 +9,7 @@
 
 namespace wexa::catalogos {
 
-// Runs a statement of a dialog with its `:name` parameters taken from `valores` (names without
-// regard to case; a missing one is null). Answers the first column of the first row, if any.
-QVariant EjecutarConValores(const QSqlDatabase &db, const QString &sql, const QVariantMap &valores);
-
-// A screen's declared texts (schema/textossql.h), shorter to write: `archivo` is the screen's
+// A screen's declared texts (app/forms/textossql.h), shorter to write: `archivo` is the screen's
 // own __FILE__, `base` the base form's unit or empty.
 TextoSql Texto(const char *nombre, const char *sql);
 TextosPantalla::Datos Declaracion(const char *unidad, const char *clase, const char *titulo, const char *base,

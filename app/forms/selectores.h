@@ -12,7 +12,7 @@
 #include "app/data/datasource.h"
 #include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "incoming/frmfactores.h"
+#include "app/forms/frmfactores.h"
 
 #include "app/data/format.h"
-#include "incoming/calculos.h"
+#include "app/forms/calculos.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

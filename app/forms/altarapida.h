@@ -14,7 +14,7 @@
 //     TAltaArticulo alta(entorno(), this); if (MostrarModal(&alta) != mrCancel) linea.clave = alta.cxDBTextEdit1->text();
 
 #include "app/shell/pantalla.h"
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "incoming/vigia.h"
+#include "app/forms/vigia.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "catalogs/botones.h"
+#include "app/forms/botones.h"
 
 #include "app/look/wexadialogs.h"
 #include "app/shell/pantalla.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/formacatalogo.h"
+#include "app/forms/formacatalogo.h"
 
 #include <QPushButton>
 
@@ -8,7 +8,7 @@
 // written at once after every post and delete; before a post it lists the marked fields that
 // are empty ("Faltan los siguientes campos: " and each name followed by " , ", the last declared
 // first); "Exportar" writes the grid to an .xlsx workbook and opens it. Never shown by itself:
-// a catalogue screen passes its description (catalogs/descripcion.h).
+// a catalogue screen passes its description (app/forms/descripcion.h).
 class TfrmCatGen : public wexa::catalogos::FormaCatalogo {
     Q_OBJECT
 public:

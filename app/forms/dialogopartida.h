@@ -27,7 +27,8 @@
 
 #include "app/data/decimal.h"
 #include "app/shell/pantalla.h"
-#include "incoming/calculos.h"
+#include "app/forms/calculos.h"
+#include "app/forms/descripcionpartida.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,6 +43,7 @@ class QVBoxLayout;
 
 namespace wexa {
 
+class DBComboBox;
 class DBEdit;
 class DataSource;
 class Dataset;
@@ -66,6 +68,9 @@ public:
     DataSource *DataSource1;
     QPushButton *Aceptar;
     QPushButton *Cancelar;
+
+    static const QStringList Paises;    // the 239 country codes of the country boxes
+    static const QStringList Unidades;  // the units of the quantity boxes
 
     Dataset &linea() const;
     // The date-time value 0 of the line columns (30 December 1899).
@@ -93,6 +98,17 @@ protected:
     // The unit letters convert what was typed in the box; the letter itself is not entered.
     void teclasUnidad(DBEdit *caja, const QString &letras = QStringLiteral("YLK"));
     Tasas tasas() const { return {tc, FactME}; }
+
+    // A drop-down of fixed values.
+    static DBComboBox *listaFija(const QStringList &valores, bool editable = false);
+
+    // The dialog's groups as described.
+    void construir(const QList<partidas::Grupo> &grupos);
+    // Fields described, as rows of a group made otherwise.
+    void filas(QGridLayout *grupo, const QList<partidas::Campo> &campos);
+    // The required marks of every field described so far, by their order, after any required
+    // column already named.
+    void requerirMarcados();
 
     // A group box of controls in a column of the dialog, under the column's earlier groups.
     QGridLayout *grupo(const QString &titulo, int columna);
@@ -143,6 +159,7 @@ private:
     void cerrar(int resultado);
 
     QList<Requerido> requeridos_;
+    QList<std::pair<int, Requerido>> marcados_;
     QGridLayout *rejilla_;
     QList<QVBoxLayout *> columnas_;   // the groups of each column, top down
     bool cerrando_ = false;

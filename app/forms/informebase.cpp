@@ -1,4 +1,4 @@
-#include "reports/informebase.h"
+#include "app/forms/informebase.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"

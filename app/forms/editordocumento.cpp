@@ -1,4 +1,4 @@
-#include "incoming/editordocumento.h"
+#include "app/forms/editordocumento.h"
 
 #include "app/data/datasource.h"
 #include "app/data/error.h"
@@ -10,10 +10,10 @@
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
-#include "incoming/catalogos.h"
-#include "incoming/dialogopartida.h"
-#include "incoming/frmfactores.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/dialogopartida.h"
+#include "app/forms/frmfactores.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>
@@ -479,17 +479,11 @@ QString EditorDocumento::usuario() const
 
 void EditorDocumento::ejecutarTexto(const QString &nombre, const Dataset &fila)
 {
-    const ParsedSql p = parseSql(texto(nombre));
-    QVariantList valores;
-    for (const QString &n : p.names) {
-        if (n == QLatin1String("usuario"))
-            valores << usuario();
-        else if (const Field *f = fila.findField(n))
-            valores << f->value();
-        else
-            throw Error(QStringLiteral("No se encontro el parametro %1").arg(n));
-    }
-    execParams(conexion().db(), p.dollarText, valores);
+    QVariantHash valores;
+    for (int i = 0; i < fila.fieldCount(); ++i)
+        valores.insert(fila.field(i).name().toLower(), fila.field(i).value());
+    valores.insert(QStringLiteral("usuario"), usuario());
+    execNamed(conexion().db(), texto(nombre), valores);
 }
 
 void EditorDocumento::abrirConSql(const QString &texto, const std::function<void()> &parametros)

@@ -1,4 +1,4 @@
-#include "catalogs/cargas.h"
+#include "app/forms/cargas.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
@@ -7,7 +7,8 @@
 #include "app/look/presentation.h"
 #include "app/shell/pantalla.h"
 #include "app/wizard/asistentecargadlg.h"
-#include "catalogs/consultas.h"
+#include "app/data/pgexec.h"
+#include "app/forms/consultas.h"
 
 #include <QListWidget>
 
@@ -17,12 +18,12 @@ namespace {
 
 void ejecutar(const QSqlDatabase &db, const QString &sql)
 {
-    EjecutarConValores(db, sql, {});
+    execNamed(db, sql);
 }
 
 void tomarCandado(const QSqlDatabase &db, const CargaCatalogo &carga)
 {
-    EjecutarConValores(db, QStringLiteral("select dbo.carga_candado(:tabla)"), {{QStringLiteral("tabla"), carga.tabla}});
+    execNamed(db, QStringLiteral("select dbo.carga_candado(:tabla)"), {{QStringLiteral("tabla"), carga.tabla}});
 }
 
 // The columns of the party loads that the wizard leaves alone.

@@ -1,4 +1,4 @@
-#include "schema/textossql.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/error.h"
 

@@ -1,4 +1,4 @@
-#include "incoming/dialogopartida.h"
+#include "app/forms/dialogopartida.h"
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
@@ -6,10 +6,10 @@
 #include "app/look/presentation.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/messages.h"
-#include "incoming/catalogos.h"
-#include "incoming/frmfactores.h"
-#include "incoming/vigia.h"
-#include "schema/textossql.h"
+#include "app/forms/catalogos.h"
+#include "app/forms/frmfactores.h"
+#include "app/forms/vigia.h"
+#include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>
@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wexa {
 
@@ -53,6 +55,28 @@ void escribirPendiente(QWidget *control)
 }
 
 } // namespace
+
+const QStringList DialogoPartida::Paises = QStringLiteral(
+    "AFG ALB DEU AND AGO AIA ATG ANT SAU DZA ARG ARM ABW AUS AUT AZE BHS BHR BGD BRB BEL BLZ BEN BMU BLR BOL BIH BWA BRA "
+    "BRN BGR BFA BDI BTN CPV TCD CYM KHM CMR CAN RKE CHL CHN CYP CIA CCK COL COM EMU COG COK PRK KOR CIV CRI HRV CUB CUR "
+    "DNK DJI DMA ECU EGY SLV ARE ERI SVN ESP DSM USA EST ETH FJI PHL FIN FRA GZA GAB GMB GEO GHA GIB GRD GRC GRL GLP GUM "
+    "GTM GNB GNQ GIN GUF GUY HTI HND HKG HUN IND IDN IRQ IRN IRL ISL LHM FLK MNP MHL SLB SJM TKL WLF ISR ITA JAM JPN JOR "
+    "KAZ KEN KIR KWT KGZ LSO LVA LBN LBR LBY LIE LTU LUX MAC MKD MDG MYS MWI MDV MLI MLT MAR MTQ MUS MRT MEX MDA MCO MNG "
+    "MSR MOZ MMR NAM NRU CXI NPL NIC NER NGA NIU NFK NOR NCL NZL OMN PIK ZYA KCD PAK PLW PAN PNG PRY PER PCN PYF POL PRT "
+    "PRI QAT GBR CZE CAF LAO DOM SVK COD RWA REU ROM RUS ESH WSM KNA SMR SPM VCT SHN LCA STP SEN SYC SLE SGP SYR SOM LKA "
+    "ZAF SDN SWE CHE SUR SWZ TJK THA TWN TZA XCH FXA TMP TGO TON TTO TUN TCA TKM TUR TUV UKR UGA URY UZB VUT VEN VNM VGB "
+    "VIR YEM YUG ZMB ZWE PTY RUH").split(QLatin1Char(' '));
+
+const QStringList DialogoPartida::Unidades = QStringLiteral(
+    "KG GR ML MCUA MCUB PZA CAB LT PAR KW MI JGO KWH TON BAR GRN DECE CIEN DOCE CAJA BOTELLA").split(QLatin1Char(' '));
+
+DBComboBox *DialogoPartida::listaFija(const QStringList &valores, bool editable)
+{
+    auto *c = new DBComboBox;
+    c->setEditable(editable);
+    c->addItems(valores);
+    return c;
+}
 
 DialogoPartida::DialogoPartida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : Pantalla(entorno, owner), DataSource1(new DataSource(lineas ? lineas->dataset() : nullptr, this))
@@ -171,6 +195,86 @@ void DialogoPartida::showEvent(QShowEvent *e)
             l.field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(FactAd));
         alMostrar();
     });
+}
+
+void DialogoPartida::construir(const QList<partidas::Grupo> &grupos)
+{
+    for (const partidas::Grupo &g : grupos)
+        filas(grupo(g.titulo, g.columna), g.campos);
+}
+
+void DialogoPartida::requerirMarcados()
+{
+    std::stable_sort(marcados_.begin(), marcados_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[orden, r] : marcados_)
+        requeridos_.append(r);
+    marcados_.clear();
+}
+
+void DialogoPartida::filas(QGridLayout *g, const QList<partidas::Campo> &campos)
+{
+    using partidas::Control;
+    for (const partidas::Campo &c : campos) {
+        QWidget *control = nullptr;
+        QWidget *junto = nullptr;
+        switch (c.control) {
+        case Control::Texto: {
+            auto *e = enlazar(new DBEdit, c.columna);
+            e->setReadOnly(c.soloLectura);
+            control = e;
+            break;
+        }
+        case Control::Numero: {
+            auto *e = enlazar(new DBNumericEdit, c.columna);
+            e->setReadOnly(c.soloLectura);
+            control = e;
+            break;
+        }
+        case Control::Fecha:
+            control = enlazar(new DBDateEdit, c.columna);
+            break;
+        case Control::Memo:
+            control = enlazar(new DBMemo, c.columna);
+            break;
+        case Control::Lista:
+        case Control::ListaEditable: {
+            auto *l = enlazar(listaFija(c.valores, c.control == Control::ListaEditable), c.columna);
+            if (c.soloLectura)
+                l->setReadOnly(true);
+            control = l;
+            break;
+        }
+        case Control::Casilla: {
+            auto *k = enlazar(new DBCheckBox, c.columna);
+            k->setText(c.texto);
+            k->setValues(1, 0);
+            control = k;
+            break;
+        }
+        case Control::Propio:
+            control = c.crear(c, junto);
+            break;
+        }
+        if (c.calculo) {
+            auto *b = new QPushButton(QString::fromLatin1(c.calculo->texto));
+            b->setObjectName(QString::fromLatin1(c.calculo->boton));
+            b->setFixedWidth(28);
+            conCalculo(b, c.calculo->calcular);
+            if (c.calculo->guardar)
+                *c.calculo->guardar = b;
+            junto = b;
+        }
+        if (!c.teclas.isEmpty())
+            if (auto *e = qobject_cast<DBEdit *>(control))
+                teclasUnidad(e, c.teclas);
+        if (c.alSalir)
+            alSalir(control, c.alSalir);
+        if (c.tomar)
+            c.tomar(control);
+        fila(g, c.titulo, control, junto);
+        if (!c.requerido.isEmpty())
+            marcados_.append({c.orden, {c.columna, c.requerido, c.control == Control::Fecha && !c.soloNulo}});
+    }
 }
 
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)
