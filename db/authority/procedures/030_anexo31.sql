@@ -214,7 +214,9 @@ begin
     select v_sesion, p.documento, p.fecha, p.cve_pedimento
       from del_periodo p
      where not exists (select 1 from mismos m where m.documento = p.documento and coalesce(m.tipodescarga, '') <> '')
-       and not exists (select 1 from mismos m join dbo.v_g6 v on v.salidakey = m.salidakey where m.documento = p.documento)
+       and not exists (select 1 from mismos m
+                        cross join lateral (select 1 from dbo.v_g6 v where v.salidakey = m.salidakey limit 1) v
+                        where m.documento = p.documento)
      order by p.fecha, p.documento collate "C", p.salidakey;
 
     select d.clave_pedimento into v_clave
@@ -234,16 +236,18 @@ begin
             documento varchar, fraccion varchar, esactivo varchar, valor numeric
         ) on commit drop;
         truncate anexo31_filas;
+        -- Document by document: the view's rows of each are found through its lines' indexes,
+        -- which the planner, misled by the row's two links to its document, would not choose.
         insert into anexo31_filas (documento, fraccion, esactivo, valor)
         select v.documento, v.fraccion, v.esactivo, trunc(v.valorcomercial, 2)
-          from dbo.v_g6 v
-         where v.fecha between v_desde and v_hasta
+          from dbo.salidas o
+         cross join lateral (select * from dbo.v_g6 v where v.salidakey = o.salidakey offset 0) v
+         where o.fecha between v_desde and v_hasta
            and v.cve_pedimento = v_clave
-           and exists (select 1 from dbo.salidas s
-                        where s.salidakey = v.salidakey and coalesce(s.tipodescarga, '') = ''
-                       union all
-                       select 1 from dbo.salidas s
-                        where btrim(s.documento) = v.documento and coalesce(s.tipodescarga, '') = '');
+           -- The document number is that of an outgoing document without discharge type.
+           and (coalesce(o.tipodescarga, '') = ''
+                or exists (select 1 from dbo.salidas s
+                            where btrim(s.documento) = btrim(o.documento) and coalesce(s.tipodescarga, '') = ''));
 
         insert into dbo.g6 (sesion, tipo, campo1, campo2, campo3, campo4)
         select v_sesion, '02', v_clave, v_anio, v_periodo, v_sust
