@@ -310,3 +310,33 @@ TEST(AnexoA31, TheA3DestinationsAndTheirWorkSheet)
                   QStringLiteral("240-3456-7000001 240-3456-7000002"));
     }
 }
+
+// The generation is one transaction: when its last step, the regrouping, fails on a value too
+// large for the file, the session's records, its list of documents without discharges and the
+// directed lines' values are those of the run before.
+TEST(AnexoA31, AFailureAtTheLastStepChangesNothing)
+{
+    TestDatabase t;
+    Compania c(t);
+    const qint64 i = c.importacion(QStringLiteral("240-3456-1000001"), QStringLiteral("2023-12-01"));
+    const qint64 a = c.linea(i, QStringLiteral("MAT-A"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("10"));
+    const qint64 enorme = c.linea(i, QStringLiteral("MAT-Z"), QStringLiteral("Z"), QStringLiteral("1"), QStringLiteral("1.9e15"));
+    c.linea(i, QStringLiteral("MAT-B"), QStringLiteral("B"), QStringLiteral("10"), QStringLiteral("35"));
+    const auto f4 = c.salida(QStringLiteral("240-3456-6000001"), QStringLiteral("2024-01-10"), QStringLiteral("F4"));
+    c.descarga(f4, a, 1);
+    const auto ctma = c.salida(QStringLiteral("240-3456-6000002"), QStringLiteral("2024-01-11"), QStringLiteral("F4"),
+                               QStringLiteral("CTMAPAA"));
+    c.dirigido(ctma, QStringLiteral("240-3456-1000001"), QStringLiteral("MAT-B"), QStringLiteral("2"));
+    c.salida(QStringLiteral("240-3456-6000003"), QStringLiteral("2024-01-12"), QStringLiteral("F4"));
+    sp_g6(c, QStringLiteral("01"), QStringLiteral("15"));
+    const QByteArray antes = c.descargos();
+    ASSERT_EQ(antes, QByteArray("02|F4|2024|01\r\n03|A|10.00|N\r\n03|B|7.00|N\r\n04|3456|6000001|240\r\n04|3456|6000002|240\r\n"));
+
+    c.descarga(c.salida(QStringLiteral("240-3456-6000004"), QStringLiteral("2024-01-13"), QStringLiteral("F4")), enorme, 10);
+    c.e.exec(QStringLiteral("update dirigido set incorporado = 3"));
+    EXPECT_THROW(sp_g6(c, QStringLiteral("01"), QStringLiteral("15")), wexa::Error);
+    EXPECT_EQ(c.descargos(), antes);
+    EXPECT_EQ(c.e.filas(QStringLiteral("select documento from salidasa31key where sesion = pg_backend_pid()")),
+              QStringLiteral("240-3456-6000003"));
+    EXPECT_EQ(c.e.filas(QStringLiteral("select valorcomercial from dirigido")), QStringLiteral("7.00"));
+}
