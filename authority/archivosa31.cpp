@@ -185,14 +185,26 @@ QStringList LineasDescargo(const QList<RegistroDescargo> &registros)
     return out;
 }
 
+QString SqlG5()
+{
+    return QStringLiteral(
+        "select rtrim(tipo), rtrim(patente), rtrim(pedimento), rtrim(aduana), rtrim(fecha), rtrim(fraccion),"
+        "       rtrim(valorcomercial), rtrim(identificadoractivofijo)"
+        "  from dbo.g5 where sesion = pg_backend_pid() order by fecha collate \"C\", g5key");
+}
+
+QString SqlG6()
+{
+    return QStringLiteral(
+        "select rtrim(tipo), coalesce(rtrim(campo1), ''), coalesce(rtrim(campo2), ''), coalesce(rtrim(campo3), ''),"
+        "       coalesce(rtrim(campo4), '')"
+        "  from dbo.g6 where sesion = pg_backend_pid() order by g6key");
+}
+
 QList<RegistroInventario> LeerG5(const QSqlDatabase &db)
 {
     QList<RegistroInventario> out;
-    const auto filas = consulta(db, QStringLiteral(
-        "select rtrim(tipo), rtrim(patente), rtrim(pedimento), rtrim(aduana), rtrim(fecha), rtrim(fraccion),"
-        "       rtrim(valorcomercial), rtrim(identificadoractivofijo)"
-        "  from dbo.g5 where sesion = pg_backend_pid() order by fecha collate \"C\", g5key"), 8);
-    for (const QStringList &f : filas)
+    for (const QStringList &f : consulta(db, SqlG5(), 8))
         out << RegistroInventario{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
     return out;
 }
@@ -200,11 +212,7 @@ QList<RegistroInventario> LeerG5(const QSqlDatabase &db)
 QList<RegistroDescargo> LeerG6(const QSqlDatabase &db)
 {
     QList<RegistroDescargo> out;
-    const auto filas = consulta(db, QStringLiteral(
-        "select rtrim(tipo), coalesce(rtrim(campo1), ''), coalesce(rtrim(campo2), ''), coalesce(rtrim(campo3), ''),"
-        "       coalesce(rtrim(campo4), '')"
-        "  from dbo.g6 where sesion = pg_backend_pid() order by g6key"), 5);
-    for (const QStringList &f : filas)
+    for (const QStringList &f : consulta(db, SqlG6(), 5))
         out << RegistroDescargo{f[0], f[1], f[2], f[3], f[4]};
     return out;
 }

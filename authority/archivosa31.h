@@ -73,7 +73,10 @@ QStringList LineasInventario(const QList<RegistroInventario> &registros, const Q
 QString LineaDescargo(const RegistroDescargo &r);
 QStringList LineasDescargo(const QList<RegistroDescargo> &registros);
 
-// The records of the last run of this connection, in file order.
+// The records of the last run of this connection, in file order, and the texts that read them
+// (declared by the writer dialogs that run them).
+QString SqlG5();
+QString SqlG6();
 QList<RegistroInventario> LeerG5(const QSqlDatabase &db);
 QList<RegistroDescargo> LeerG6(const QSqlDatabase &db);
 
