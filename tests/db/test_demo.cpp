@@ -151,3 +151,20 @@ TEST(Demo, EachDeclarationHasItsVucemData)
                   " where i.tipooper = 'Importacion'")),
               QStringLiteral("4|true"));
 }
+
+// The demo company's imports are paid by certification credit, so its last export gives an
+// Annex 31 discharge file of its month (destination RT) and its open imports an inventory.
+TEST(Demo, ItsExportsAndImportsGiveAnnex31Files)
+{
+    BaseDemo d;
+    const QString mes = d.filas(QStringLiteral(
+        "select to_char(max(fecha), 'YYYY') || '|' || to_char(max(fecha), 'MM') from dbo.salidas where cve_pedimento = 'RT'"));
+    const QStringList m = mes.split(QLatin1Char('|'));
+    ASSERT_EQ(m.size(), 2);
+    d.filas(QStringLiteral("call dbo.sp_g6('%1', '%2', '', '23')").arg(m.at(0), m.at(1)));
+    EXPECT_EQ(d.filas(QStringLiteral("select tipo || ':' || count(*) from dbo.g6 where sesion = pg_backend_pid()"
+                                     " group by tipo order by tipo")),
+              QStringLiteral("02:1\n03:6\n04:1"));
+    d.filas(QStringLiteral("call dbo.sp_g5(localtimestamp::timestamp)"));
+    EXPECT_GT(d.filas(QStringLiteral("select count(*) from dbo.g5 where sesion = pg_backend_pid()")).toInt(), 0);
+}
