@@ -157,6 +157,10 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         // An amount is edited as its text, parsed exactly (never in a spin box of doubles).
         if (f->type() == FieldType::Numeric)
             return f->format(dataset()->valueAt(index.row(), f->index()), true);
+        // A date is typed as the clerk writes it (dd/MM/yyyy, with or without separators),
+        // never in a spin box of the locale's two-digit years and hours.
+        if (f->type() == FieldType::Date || f->type() == FieldType::DateTime)
+            return f->format(dataset()->valueAt(index.row(), f->index()), true);
         return dataset()->valueAt(index.row(), f->index());
     case ValueRole:
         return dataset()->valueAt(index.row(), f->index());
