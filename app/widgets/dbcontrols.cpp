@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace wexa {
@@ -146,13 +147,27 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
     link_.onEnable = [this](bool on) { setEnabled(on && !readOnly_); };
     link_.onFlush = [this] { commit(true); };
     connect(this, &QComboBox::activated, this, [this](int i) {
-        if (!reading_)
-            link_.write(itemText(i));
+        if (reading_)
+            return;
+        // Leaving an untouched box (or Enter in it) makes the list pick the entry that matches
+        // its text without regard to case: the stored value stays as it is.
+        if (confirming_ && !link_.isModified()) {
+            QTimer::singleShot(0, this, [this] { link_.read(); });
+            return;
+        }
+        link_.write(itemText(i));
     });
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!reading_ && isEditable() && hasFocus() && link_.edit())
             link_.setModified(true);
     });
+}
+
+void DBComboBox::keyPressEvent(QKeyEvent *e)
+{
+    confirming_ = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QComboBox::keyPressEvent(e);
+    confirming_ = false;
 }
 
 bool DBComboBox::commit(bool beforePost)
@@ -163,7 +178,9 @@ bool DBComboBox::commit(bool beforePost)
 
 void DBComboBox::focusOutEvent(QFocusEvent *e)
 {
+    confirming_ = true;
     QComboBox::focusOutEvent(e);
+    confirming_ = false;
     if (isEditable() && link_.isModified() && leftTheBox(e))
         commit(false);
 }

@@ -57,12 +57,14 @@ public:
 protected:
     // A typed text reaches the field when the box is left, before anything reads it.
     void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     bool commit(bool beforePost);
     FieldLink link_;
     bool reading_ = false;
     bool readOnly_ = false;
+    bool confirming_ = false;
 };
 
 // Picks a record of a list dataset through a grid drop-down and writes its key field into the

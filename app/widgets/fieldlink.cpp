@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -33,6 +34,11 @@ protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
         switch (e->type()) {
+        case QEvent::FocusOut:
+            // A press gives the focus before anyone sees the press itself.
+            if (static_cast<QFocusEvent *>(e)->reason() == Qt::MouseFocusReason)
+                down = true;
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             down = true;

@@ -77,8 +77,8 @@ TEST_F(Complementarios, ANewDeclarationIsCheckedAndNumberedFromItsOfficeAndBroke
     mensajes.clear();
     EXPECT_EQ(f->Table1->state(), DatasetState::Insert);
 
-    f->cbAduana->setCurrentText(QStringLiteral("240"));
-    emit f->cbAduana->activated(f->cbAduana->currentIndex());
+    QTest::mouseClick(f->cbAduana->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(f->cbAduana->lineEdit(), QStringLiteral("240"));
     Salir(f->lcPatente);
     f->lcPatente->setCurrentIndex(0);
     emit f->lcPatente->activated(0);
@@ -192,4 +192,31 @@ TEST_F(Complementarios, TheAuditSheetPrintsTheDeclarationItsLinesAndTheReviewBox
     EXPECT_TRUE(vacio.contains(QStringLiteral("240-3456-4000666"))) << vacio.toStdString();
     EXPECT_TRUE(vacio.contains(QStringLiteral("Documentacion:")));
     EXPECT_FALSE(vacio.contains(QStringLiteral("Cant. Comercial")));
+}
+
+// An office typed into its list (not picked) is read by the broker's rule that numbers the
+// declaration: the box is left for the broker's list, by key presses only.
+TEST_F(Complementarios, AnOfficeTypedIntoItsListReachesTheNumberOfTheDeclaration)
+{
+    t.exec(QStringLiteral("insert into agentes (clave, patente, nombre) values ('AG2', '3210', 'AGENCIA DEL SUR')"));
+    TfrmModComplementarios *f = abrir();
+    ASSERT_NE(f, nullptr);
+    f->navEncabezado->click(DBNavigator::Insert);
+    ASSERT_TRUE(f->cbAduana->isVisible() && f->lcPatente->isVisible());
+    const QRect pantalla(0, 0, 1366, 768);
+    for (QWidget *w : {static_cast<QWidget *>(f->cbAduana), static_cast<QWidget *>(f->lcPatente)})
+        ASSERT_TRUE(pantalla.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+    QTest::mouseClick(f->cbAduana->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(f->cbAduana->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->cbAduana->lineEdit(), QStringLiteral("470"));
+    QTest::keyClick(f->cbAduana, Qt::Key_Tab);
+    ASSERT_TRUE(f->lcPatente->hasFocus());
+    for (int i = 0; i < 5 && f->lcPatente->currentText().trimmed() != QLatin1String("3210"); ++i)
+        QTest::keyClick(f->lcPatente, Qt::Key_Down);
+    ASSERT_EQ(f->lcPatente->currentText().trimmed(), QStringLiteral("3210"));
+    QTest::keyClick(f->lcPatente, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f->edDocumento->text(), QStringLiteral("470-3210-"));
+    EXPECT_EQ(f->Table1->field(QStringLiteral("documento")).asString(), QStringLiteral("470-3210-"));
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
 }
