@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QAbstractItemView>
 
 using namespace wexa;
 using wexa::test::ConDialogo;
@@ -209,11 +210,21 @@ TEST_F(Complementarios, AnOfficeTypedIntoItsListReachesTheNumberOfTheDeclaration
     QTest::mouseClick(f->cbAduana->lineEdit(), Qt::LeftButton);
     QTest::keyClick(f->cbAduana->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(f->cbAduana->lineEdit(), QStringLiteral("470"));
-    QTest::keyClick(f->cbAduana, Qt::Key_Tab);
-    ASSERT_TRUE(f->lcPatente->hasFocus());
-    for (int i = 0; i < 5 && f->lcPatente->currentText().trimmed() != QLatin1String("3210"); ++i)
-        QTest::keyClick(f->lcPatente, Qt::Key_Down);
+    // The broker picked from its drop-down with the mouse.
+    QTest::mouseClick(f->lcPatente, Qt::LeftButton);
+    QAbstractItemView *lista = f->lcPatente->view();
+    ASSERT_TRUE(lista->isVisible());
+    int fila = -1;
+    for (int r = 0; r < lista->model()->rowCount(); ++r)
+        if (lista->model()->index(r, f->lcPatente->modelColumn()).data().toString().trimmed() == QLatin1String("3210"))
+            fila = r;
+    ASSERT_GE(fila, 0);
+    const QRect celda = lista->visualRect(lista->model()->index(fila, f->lcPatente->modelColumn()));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);   // the list takes no click at once
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, celda.center());
+    QApplication::processEvents();
     ASSERT_EQ(f->lcPatente->currentText().trimmed(), QStringLiteral("3210"));
+    ASSERT_TRUE(f->lcPatente->hasFocus());
     QTest::keyClick(f->lcPatente, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_EQ(f->edDocumento->text(), QStringLiteral("470-3210-"));
