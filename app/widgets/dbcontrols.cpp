@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -286,7 +287,10 @@ public:
         l->setContentsMargins(1, 1, 1, 1);
         calendar = new QCalendarWidget(this);
         calendar->setGridVisible(true);
+        // Its month and day names are Spanish, whatever the workstation's language.
+        calendar->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
         calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         l->addWidget(calendar);
     }
     QCalendarWidget *calendar;
