@@ -207,27 +207,32 @@ TEST_F(Complementarios, AnOfficeTypedIntoItsListReachesTheNumberOfTheDeclaration
     const QRect pantalla(0, 0, 1366, 768);
     for (QWidget *w : {static_cast<QWidget *>(f->cbAduana), static_cast<QWidget *>(f->lcPatente)})
         ASSERT_TRUE(pantalla.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
-    QTest::mouseClick(f->cbAduana->lineEdit(), Qt::LeftButton);
-    QTest::keyClick(f->cbAduana->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(f->cbAduana->lineEdit(), QStringLiteral("470"));
-    // The broker picked from its drop-down with the mouse.
-    QTest::mouseClick(f->lcPatente, Qt::LeftButton);
-    QAbstractItemView *lista = f->lcPatente->view();
-    ASSERT_TRUE(lista->isVisible());
-    int fila = -1;
-    for (int r = 0; r < lista->model()->rowCount(); ++r)
-        if (lista->model()->index(r, f->lcPatente->modelColumn()).data().toString().trimmed() == QLatin1String("3210"))
-            fila = r;
-    ASSERT_GE(fila, 0);
-    const QRect celda = lista->visualRect(lista->model()->index(fila, f->lcPatente->modelColumn()));
-    QTest::qWait(QApplication::doubleClickInterval() + 50);   // the list takes no click at once
-    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, celda.center());
-    QApplication::processEvents();
-    ASSERT_EQ(f->lcPatente->currentText().trimmed(), QStringLiteral("3210"));
-    ASSERT_TRUE(f->lcPatente->hasFocus());
-    QTest::keyClick(f->lcPatente, Qt::Key_Tab);
-    QApplication::processEvents();
-    EXPECT_EQ(f->edDocumento->text(), QStringLiteral("470-3210-"));
-    EXPECT_EQ(f->Table1->field(QStringLiteral("documento")).asString(), QStringLiteral("470-3210-"));
+    // An office of the list and one that is not in it yet, each typed and not picked.
+    for (const char *aduana : {"470", "999"}) {
+        SCOPED_TRACE(aduana);
+        QTest::mouseClick(f->cbAduana->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(f->cbAduana->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f->cbAduana->lineEdit(), QString::fromLatin1(aduana));
+        // The broker picked from its drop-down with the mouse.
+        QTest::mouseClick(f->lcPatente, Qt::LeftButton);
+        QAbstractItemView *lista = f->lcPatente->view();
+        ASSERT_TRUE(lista->isVisible());
+        int fila = -1;
+        for (int r = 0; r < lista->model()->rowCount(); ++r)
+            if (lista->model()->index(r, f->lcPatente->modelColumn()).data().toString().trimmed() == QLatin1String("3210"))
+                fila = r;
+        ASSERT_GE(fila, 0);
+        const QRect celda = lista->visualRect(lista->model()->index(fila, f->lcPatente->modelColumn()));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);   // the list takes no click at once
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, celda.center());
+        QApplication::processEvents();
+        ASSERT_EQ(f->lcPatente->currentText().trimmed(), QStringLiteral("3210"));
+        ASSERT_TRUE(f->lcPatente->hasFocus());
+        QTest::keyClick(f->lcPatente, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QString documento = QString::fromLatin1(aduana) + QStringLiteral("-3210-");
+        EXPECT_EQ(f->edDocumento->text(), documento);
+        EXPECT_EQ(f->Table1->field(QStringLiteral("documento")).asString(), documento);
+    }
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
 }
