@@ -18,10 +18,11 @@ namespace {
 // from a box comes before the click it starts, and that click may close the window.
 class MouseWatch : public QObject {
 public:
+    using QObject::QObject;
     static MouseWatch &instance()
     {
         static MouseWatch *w = [] {
-            auto *m = new MouseWatch;
+            auto *m = new MouseWatch(qApp);
             qApp->installEventFilter(m);
             return m;
         }();
@@ -72,7 +73,12 @@ QString textOf(const QWidget *w)
 
 } // namespace
 
-FieldLink::FieldLink(QObject *parent) : QObject(parent) {}
+FieldLink::FieldLink(QObject *parent) : QObject(parent)
+{
+    // Watching from the first control on: a refusal needs to know how the focus left.
+    if (qApp)
+        MouseWatch::instance();
+}
 
 void FieldLink::setDataSource(DataSource *source)
 {

@@ -221,6 +221,22 @@ TEST_F(Tecleo, ARefusedNumberNamesItsCaptionOnceAndCancelCancels)
     EXPECT_FALSE(docs.isEditing());
     EXPECT_EQ(importe->text(), QString());
     EXPECT_EQ(errores.size(), 1) << errores.join(QLatin1Char('\n')).toStdString();
+
+    // Typed and "Cancelar" clicked at once: cancelled, nothing said.
+    clic(importe);
+    QTest::keyClicks(importe, QStringLiteral("xyz"));
+    clic(cancelar);
+    QTest::qWait(50);
+    EXPECT_FALSE(docs.isEditing());
+    EXPECT_EQ(errores.size(), 1) << errores.join(QLatin1Char('\n')).toStdString();
+    // Typed and another box clicked: said once, after the click.
+    clic(importe);
+    QTest::keyClicks(importe, QStringLiteral("xyz"));
+    clic(fecha);
+    QTest::qWait(50);
+    EXPECT_EQ(errores.value(1), QStringLiteral("'xyz' no es un valor valido para el campo Cantidad utilizada"));
+    EXPECT_EQ(errores.size(), 2);
+    EXPECT_EQ(importe->text(), QStringLiteral("xyz"));
 }
 
 TEST_F(Tecleo, AValueTypedIntoAnEditableListReachesItsFieldWhenTheBoxIsLeft)
