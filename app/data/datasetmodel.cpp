@@ -210,10 +210,19 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             ds->setRecNo(index.row());
         if (!ds->isEditing())
             ds->edit();
-        if (v.typeId() == QMetaType::QString && !f->isText())
-            f->setAsString(v.toString());
-        else
+        if (v.typeId() == QMetaType::QString && !f->isText()) {
+            // The refusal names the column as the grid shows it.
+            QVariant typed;
+            try {
+                typed = f->parse(v.toString());
+            } catch (const Error &) {
+                throw Error(QStringLiteral("'%1' no es un valor valido para el campo %2")
+                                .arg(v.toString(), headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString()));
+            }
+            f->setValue(typed);
+        } else {
             f->setValue(v);
+        }
     });
 }
 

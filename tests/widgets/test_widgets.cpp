@@ -109,7 +109,7 @@ TEST_F(WidgetTest, GridFooterSumsAndFilterRowOverARealQuery)
     grid.clearFilter();
     errors.clear();
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 2), QStringLiteral("doce")));
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("'doce' no es un valor valido para el campo Importe")});
     EXPECT_TRUE(grid.model()->setData(grid.model()->index(0, 2), QStringLiteral("1,234.5")));
     docs.post();
     EXPECT_EQ(db->scalar(QStringLiteral("select importe::text from documentos where numero = ")
