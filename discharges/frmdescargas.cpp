@@ -237,7 +237,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     cbSalidas->setDataSource(&dsMemoria);
     cbSalidas->setDataField(QStringLiteral("salidakey"));
     cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
-                             QStringLiteral("documento;tipo_operacion;fecha;cve_pedimento"));
+                             QStringLiteral("documento=Documento;tipo_operacion=Tipo de operacion;fecha=Fecha;cve_pedimento=Clave pedimento"));
     filaSalida->addWidget(cbSalidas, 1);
     Buscar = BotonDescargas(QStringLiteral("Buscar"), "Buscar", salida);
     filaSalida->addWidget(Buscar);
@@ -332,7 +332,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         cbPedimentos->setDataSource(&dsPedimento);
         cbPedimentos->setDataField(QStringLiteral("Ipedimentokey"));
         cbPedimentos->setListSource(&dsPedimentos, QStringLiteral("ipedimentokey"), QStringLiteral("pedimento"),
-                                    QStringLiteral("pedimento;fecha"));
+                                    QStringLiteral("pedimento=Pedimento;fecha=Fecha"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
         GridSaldosPedimento = grid("GridSaldosPedimento", &dsSaldosPedimento,
                                    {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},

@@ -184,7 +184,7 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     cbSalidas->setDataSource(&dsMemoria);
     cbSalidas->setDataField(QStringLiteral("salidakey"));
     cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
-                             QStringLiteral("documento;tipo_operacion;fecha;cve_pedimento"));
+                             QStringLiteral("documento=Documento;tipo_operacion=Tipo de operacion;fecha=Fecha;cve_pedimento=Clave pedimento"));
     fila->addWidget(cbSalidas);
     VerPartidas = BotonDescargas(QStringLiteral("Ver Partidas"), "VerPartidas", crear);
     fila->addWidget(VerPartidas);

@@ -1,6 +1,7 @@
 #include "outgoing/operacionesespeciales.h"
 
 #include "app/data/empresa.h"
+#include "app/widgets/dbcontrols.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
@@ -14,7 +15,6 @@
 #include "outgoing/services/solicitudoe.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,14 +97,12 @@ TfrmOperacionesEspeciales::TfrmOperacionesEspeciales(const wexa::EntornoPantalla
 
     auto *layout = new QVBoxLayout(contenido());
     auto *arriba = new QHBoxLayout;
-    Desde = new QDateEdit(QDate::currentDate().addDays(-15), contenido());
+    Desde = new wexa::DBDateEdit(contenido());
     Desde->setObjectName(QStringLiteral("Desde"));
-    Hasta = new QDateEdit(QDate::currentDate(), contenido());
+    Desde->setDate(QDate::currentDate().addDays(-15));
+    Hasta = new wexa::DBDateEdit(contenido());
     Hasta->setObjectName(QStringLiteral("Hasta"));
-    for (QDateEdit *d : {Desde, Hasta}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    Hasta->setDate(QDate::currentDate());
     arriba->addWidget(new QLabel(QStringLiteral("Desde:"), contenido()));
     arriba->addWidget(Desde);
     arriba->addWidget(new QLabel(QStringLiteral("Hasta:"), contenido()));

@@ -9,13 +9,13 @@
 #include "app/forms/textossql.h"
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
 namespace wexa {
 class DataGrid;
+class DBDateEdit;
 class DBNavigator;
 } // namespace wexa
 
@@ -32,8 +32,8 @@ public:
 
     wexa::Dataset qOperaciones, qTipoOperacion;
     wexa::DataSource dsOperaciones, dsTipoOperacion;
-    QDateEdit *Desde = nullptr;
-    QDateEdit *Hasta = nullptr;
+    wexa::DBDateEdit *Desde = nullptr;
+    wexa::DBDateEdit *Hasta = nullptr;
     QPushButton *btnActivar = nullptr;
     QPushButton *btnCrearNuevaSolicitud = nullptr;
     wexa::DataGrid *Grid = nullptr;

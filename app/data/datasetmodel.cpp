@@ -157,6 +157,10 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         // An amount is edited as its text, parsed exactly (never in a spin box of doubles).
         if (f->type() == FieldType::Numeric)
             return f->format(dataset()->valueAt(index.row(), f->index()), true);
+        // A date is typed as the clerk writes it (dd/MM/yyyy, with or without separators),
+        // never in a spin box of the locale's two-digit years and hours.
+        if (f->type() == FieldType::Date || f->type() == FieldType::DateTime)
+            return f->format(dataset()->valueAt(index.row(), f->index()), true);
         return dataset()->valueAt(index.row(), f->index());
     case ValueRole:
         return dataset()->valueAt(index.row(), f->index());
@@ -206,10 +210,19 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             ds->setRecNo(index.row());
         if (!ds->isEditing())
             ds->edit();
-        if (v.typeId() == QMetaType::QString && !f->isText())
-            f->setAsString(v.toString());
-        else
+        if (v.typeId() == QMetaType::QString && !f->isText()) {
+            // The refusal names the column as the grid shows it.
+            QVariant typed;
+            try {
+                typed = f->parse(v.toString());
+            } catch (const Error &) {
+                throw Error(QStringLiteral("'%1' no es un valor valido para el campo %2")
+                                .arg(v.toString(), headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString()));
+            }
+            f->setValue(typed);
+        } else {
             f->setValue(v);
+        }
     });
 }
 

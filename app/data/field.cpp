@@ -268,6 +268,8 @@ QVariant Field::parse(const QString &text) const
                 return dt;
             }
         }
+        if (QDate d; parseTypedDate(t, &d) && d.isValid())
+            return d_.type == FieldType::Date ? QVariant(d) : QVariant(d.startOfDay());
         throw invalid();
     }
     case FieldType::Time: {

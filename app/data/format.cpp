@@ -277,6 +277,28 @@ QString formatDate(const QDate &value, const QString &mask)
     return mexico().toString(value.startOfDay(), qtMask(mask));
 }
 
+bool parseTypedDate(const QString &text, QDate *date)
+{
+    const QString t = text.trimmed();
+    *date = QDate();
+    if (t.isEmpty())
+        return true;
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{1,2})\\s*[/.\\- ]\\s*(\\d{1,2})\\s*[/.\\- ]\\s*(\\d{2}|\\d{4})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
+    QRegularExpressionMatch r = separated.match(t);
+    if (!r.hasMatch())
+        r = digits.match(t);
+    if (!r.hasMatch())
+        return false;
+    const QString y = r.captured(3);
+    const QDate d(y.size() == 2 ? 2000 + y.toInt() : y.toInt(), r.captured(2).toInt(), r.captured(1).toInt());
+    if (!d.isValid())
+        return false;
+    *date = d;
+    return true;
+}
+
 QString defaultDateText(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();

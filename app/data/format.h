@@ -20,6 +20,10 @@ QString formatNumber(double value, const QString &mask);
 QString formatNumber(const QVariant &value, const QString &mask);
 QString formatDateTime(const QDateTime &value, const QString &mask);
 QString formatDate(const QDate &value, const QString &mask);
+// Reads a date as a clerk types it, day first, with or without separators: "15/11/2026",
+// "1-6-2026", "15112026", "150626" (two-digit years are of this century). Answers false for a
+// text that is no date, such as "31/02/2026"; an empty text is no date and answers true.
+bool parseTypedDate(const QString &text, QDate *date);
 
 // Default texts when a field has no format.
 QString defaultNumberText(double value);

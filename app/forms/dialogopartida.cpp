@@ -141,8 +141,9 @@ void DialogoPartida::requerirFecha(const QString &columna, const QString &texto)
 bool DialogoPartida::verifica()
 {
     Dataset &l = linea();
-    if (l.isEditing())
-        l.updateDataRequested();
+    // A box whose text was refused keeps the dialog open (the box said why).
+    if (l.isEditing() && !runGuarded([&] { l.updateDataRequested(); }))
+        return false;
     QString faltan;
     for (const Requerido &r : requeridos_) {
         const Field &f = l.field(r.columna);
@@ -159,6 +160,17 @@ bool DialogoPartida::verifica()
 
 void DialogoPartida::cerrar(int resultado)
 {
+    // "Cancelar" discards what the boxes hold: nothing typed is taken, or refused, on the way out.
+    if (cancelado) {
+        for (DBEdit *c : findChildren<DBEdit *>())
+            c->link().setModified(false);
+        for (DBComboBox *c : findChildren<DBComboBox *>())
+            c->link().setModified(false);
+        for (DBDateEdit *c : findChildren<DBDateEdit *>())
+            c->link().setModified(false);
+        for (DBMemo *c : findChildren<DBMemo *>())
+            c->link().setModified(false);
+    }
     alCerrar();
     if (!cancelado && !verifica())
         return;

@@ -1,13 +1,52 @@
 #include "app/widgets/dbcontrols.h"
 
+#include "app/data/dataset.h"
+#include "app/data/error.h"
+#include "app/data/format.h"
 #include "app/widgets/messages.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace wexa {
+
+namespace {
+
+// Whether the focus left the box for another control (not for a pop-up or another window).
+bool leftTheBox(const QFocusEvent *e)
+{
+    const Qt::FocusReason r = e->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && r != Qt::MenuBarFocusReason;
+}
+
+// Whether `text` is a value of the field; the refusal names the control's caption.
+bool acceptable(FieldLink &link, QWidget *control, const QString &text, bool beforePost)
+{
+    const Field *f = link.field();
+    if (!f || f->isText())
+        return true;
+    try {
+        f->parse(text);
+        return true;
+    } catch (const Error &) {
+        link.refuse(control, text, invalidValueMessage(text, link.caption(control)), beforePost);
+        return false;
+    }
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -15,24 +54,22 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
     link_.onRead = [this] { showValue(); };
     link_.onEnable = [this](bool on) { setReadOnly(!on); };
-    link_.onFlush = [this] { commit(); };
+    link_.onFlush = [this] { commit(true); };
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (link_.edit())
             link_.setModified(true);
         else
             showValue();
     });
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (link_.isModified())
-            commit();
-    });
 }
 
-void DBEdit::commit()
+bool DBEdit::commit(bool beforePost)
 {
-    if (!link_.writeText(text()))
-        return;   // the error was shown; the text stays for the user to mend
+    // A refused text stays for the user to mend.
+    if (!acceptable(link_, this, text(), beforePost) || !link_.writeText(text()))
+        return false;
     showValue();
+    return true;
 }
 
 void DBEdit::showValue()
@@ -64,6 +101,8 @@ void DBEdit::focusInEvent(QFocusEvent *e)
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    if (link_.isModified() && leftTheBox(e))
+        commit(false);
     if (!link_.isModified())
         showValue();
 }
@@ -76,6 +115,9 @@ void DBEdit::keyPressEvent(QKeyEvent *e)
         showValue();
         return;
     }
+    // Enter takes the text, then goes on to the window (its default button).
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && link_.isModified())
+        commit(false);
     QLineEdit::keyPressEvent(e);
 }
 
@@ -104,15 +146,44 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent)
         reading_ = false;
     };
     link_.onEnable = [this](bool on) { setEnabled(on && !readOnly_); };
-    link_.onFlush = [this] { link_.write(currentText()); };
+    link_.onFlush = [this] { commit(true); };
     connect(this, &QComboBox::activated, this, [this](int i) {
-        if (!reading_)
-            link_.write(itemText(i));
+        if (reading_)
+            return;
+        // Leaving an untouched box (or Enter in it) makes the list pick the entry that matches
+        // its text without regard to case: the stored value stays as it is.
+        if (confirming_ && !link_.isModified()) {
+            QTimer::singleShot(0, this, [this] { link_.read(); });
+            return;
+        }
+        link_.write(itemText(i));
     });
     connect(this, &QComboBox::editTextChanged, this, [this] {
-        if (!reading_ && isEditable() && link_.edit())
+        if (!reading_ && isEditable() && hasFocus() && link_.edit())
             link_.setModified(true);
     });
+}
+
+void DBComboBox::keyPressEvent(QKeyEvent *e)
+{
+    confirming_ = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QComboBox::keyPressEvent(e);
+    confirming_ = false;
+}
+
+bool DBComboBox::commit(bool beforePost)
+{
+    const QString t = currentText();
+    return acceptable(link_, this, t, beforePost) && link_.writeText(t);
+}
+
+void DBComboBox::focusOutEvent(QFocusEvent *e)
+{
+    confirming_ = true;
+    QComboBox::focusOutEvent(e);
+    confirming_ = false;
+    if (isEditable() && link_.isModified() && leftTheBox(e))
+        commit(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,11 +226,13 @@ void DBLookupComboBox::setListSource(DataSource *list, const QString &keyField, 
     QStringList names = gridFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.isEmpty())
         names << listField;
-    for (const QString &n : names)
-        cols << ModelColumn{n.trimmed(), {}, {}, true};
+    for (const QString &n : names) {
+        const int eq = n.indexOf(QLatin1Char('='));
+        cols << ModelColumn{(eq < 0 ? n : n.left(eq)).trimmed(), eq < 0 ? QString() : n.mid(eq + 1).trimmed(), {}, true};
+    }
     model_.setDataSource(list);
     model_.setColumns(cols);
-    setModelColumn(qMax(0, model_.columnOf(listField)));
+    setModelColumn(qMax(0, model_.columnOf(listField.section(QLatin1Char('='), 0, 0).trimmed())));
     listReset_ = list ? list->rowsReset.subscribe([this] { showValue(); }) : Subscription();
     showValue();
 }
@@ -202,53 +275,214 @@ void DBLookupComboBox::showValue()
 
 // ---------------------------------------------------------------------------------------------
 
-DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent)
-{
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    // The lowest date stands for "no date" and shows as a blank.
-    setMinimumDate(QDate(1752, 9, 14));
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(minimumDate());
-    link_.onRead = [this] {
-        reading_ = true;
-        Field *f = link_.field();
-        setDate(f && !f->isNull() ? f->asDate() : minimumDate());
-        reading_ = false;
-    };
-    link_.onEnable = [this](bool on) { setReadOnly(!on); };
-    link_.onFlush = [this] {
-        Field *f = link_.field();
-        if (isNull())
-            link_.write(QVariant());
-        else if (f && f->type() == FieldType::DateTime && !f->isNull())
-            link_.write(QDateTime(date(), f->asDateTime().time()));   // the time of day stays
-        else
-            link_.write(date());
-    };
-    connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (reading_)
+namespace {
+
+// The drop-down of a date box: a calendar that Escape closes.
+class DatePopup : public QFrame {
+public:
+    explicit DatePopup(QWidget *owner) : QFrame(owner, Qt::Popup)
+    {
+        setFrameShape(QFrame::StyledPanel);
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(1, 1, 1, 1);
+        calendar = new QCalendarWidget(this);
+        calendar->setGridVisible(true);
+        // Its month and day names are Spanish, whatever the workstation's language.
+        calendar->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        l->addWidget(calendar);
+    }
+    QCalendarWidget *calendar;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            hide();
             return;
-        if (link_.edit()) {
-            link_.setModified(true);
-            if (!hasFocus() || calendarWidget()->isVisible())
-                link_.onFlush();
+        }
+        QFrame::keyPressEvent(e);
+    }
+};
+
+QIcon calendarIcon()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QColor(80, 80, 80));
+    g.drawRect(1, 2, 13, 12);
+    g.fillRect(2, 3, 12, 3, QColor(80, 80, 80));
+    for (int y = 8; y <= 12; y += 2)
+        for (int x = 3; x <= 12; x += 3)
+            g.drawPoint(x, y);
+    return QIcon(p);
+}
+
+} // namespace
+
+DBDateEdit::DBDateEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setMaxLength(10);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.\\- ]*")), this));
+    button_ = addAction(calendarIcon(), QLineEdit::TrailingPosition);
+    button_->setToolTip(QStringLiteral("Calendario"));
+    connect(button_, &QAction::triggered, this, &DBDateEdit::showCalendar);
+    link_.onRead = [this] { showValue(); };
+    link_.onEnable = [this](bool on) {
+        setReadOnly(!on);
+        button_->setEnabled(on);
+    };
+    link_.onFlush = [this] { commit(true); };
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        edited_ = true;
+        if (link_.field()) {
+            if (link_.edit())
+                link_.setModified(true);
+            else
+                showValue();
         }
     });
-    connect(this, &QDateEdit::editingFinished, this, [this] {
-        if (link_.isModified())
-            link_.onFlush();
-    });
+}
+
+bool DBDateEdit::parseDate(const QString &text, QDate *date)
+{
+    return parseTypedDate(text, date);
+}
+
+QDate DBDateEdit::date() const
+{
+    QDate typed;
+    if (edited_ && parseDate(text(), &typed))
+        return typed;
+    return date_;
+}
+
+void DBDateEdit::showValue()
+{
+    if (link_.isModified())
+        return;
+    reading_ = true;
+    Field *f = link_.field();
+    const QDate d = f && !f->isNull() ? f->asDate() : QDate();
+    const bool changed = d != date_;
+    date_ = d;
+    edited_ = false;
+    setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    reading_ = false;
+    if (changed)
+        emit dateChanged(date_);
+}
+
+void DBDateEdit::take(const QDate &d, bool write)
+{
+    const bool changed = d != date_;
+    date_ = d;
+    edited_ = false;
+    setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    if (write && !reading_ && link_.field() && link_.edit()) {
+        Field *f = link_.field();
+        QVariant v;
+        if (d.isValid())
+            v = f->type() == FieldType::DateTime && !f->isNull() ? QVariant(QDateTime(d, f->asDateTime().time()))   // the time of day stays
+                                                                 : QVariant(d);
+        if (!link_.write(v))
+            link_.read();
+    }
+    link_.setModified(false);
+    if (changed)
+        emit dateChanged(date_);
+}
+
+void DBDateEdit::setDate(const QDate &d)
+{
+    take(d, true);
+}
+
+bool DBDateEdit::commit(bool beforePost)
+{
+    QDate d;
+    if (!parseDate(text(), &d)) {
+        const QString caption = link_.caption(this);
+        link_.refuse(this, text(),
+                     caption.isEmpty() ? QStringLiteral("'%1' no es una fecha valida").arg(text())
+                                       : invalidValueMessage(text(), caption),
+                     beforePost);
+        return false;
+    }
+    take(d, true);
+    return true;
+}
+
+QCalendarWidget *DBDateEdit::calendarWidget()
+{
+    if (!popup_) {
+        auto *p = new DatePopup(this);
+        popup_ = p;
+        calendar_ = p->calendar;
+        // A click on a day (the highlighted one too) or Enter takes it.
+        auto elegir = [this](QDate d) {
+            popup_->hide();
+            setFocus(Qt::PopupFocusReason);
+            if (!isReadOnly())
+                take(d, true);
+        };
+        connect(calendar_, &QCalendarWidget::clicked, this, elegir);
+        connect(calendar_, &QCalendarWidget::activated, this, elegir);
+    }
+    return calendar_;
+}
+
+void DBDateEdit::showCalendar()
+{
+    if (isReadOnly())
+        return;
+    QCalendarWidget *cal = calendarWidget();
+    const QDate d = date().isValid() ? date() : QDate::currentDate();
+    cal->setSelectedDate(d);
+    cal->setCurrentPage(d.year(), d.month());
+    popup_->adjustSize();
+    // Below the box, or above it when the screen ends first; always inside the screen.
+    const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    const QSize s = popup_->sizeHint();
+    if (at.y() + s.height() > area.bottom())
+        at.setY(mapToGlobal(QPoint(0, 0)).y() - s.height());
+    at.setX(qBound(area.left(), at.x(), area.right() - s.width()));
+    at.setY(qBound(area.top(), at.y(), area.bottom() - s.height()));
+    popup_->move(at);
+    popup_->show();
+    cal->setFocus(Qt::PopupFocusReason);
+}
+
+void DBDateEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (edited_ && leftTheBox(e) && !(popup_ && popup_->isVisible()))
+        commit(false);
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent *e)
 {
-    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && !isReadOnly()
-        && (lineEdit()->selectedText() == lineEdit()->text() || isNull())) {
-        clearDate();
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (e->key() == Qt::Key_F4 || (alt && e->key() == Qt::Key_Down)) {
+        showCalendar();
         return;
     }
-    QDateEdit::keyPressEvent(e);
+    if (e->key() == Qt::Key_Escape && edited_) {
+        // Escape gives back the field's value.
+        link_.setModified(false);
+        edited_ = false;
+        if (link_.field())
+            showValue();
+        else
+            setText(date_.isValid() ? date_.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && edited_)
+        commit(false);
+    QLineEdit::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------------------------------------

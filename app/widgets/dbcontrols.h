@@ -5,9 +5,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+class QCalendarWidget;
+class QFrame;
 
 namespace wexa {
 
@@ -29,7 +32,8 @@ protected:
     bool alwaysDisplay_ = false;
 
 private:
-    void commit();
+    // Writes the typed text; a text that is no value of the field is refused and stays.
+    bool commit(bool beforePost);
 };
 
 // A number editor: right-aligned, the display format while not focused.
@@ -50,10 +54,17 @@ public:
     // Shows the value and never takes a choice, whatever the state of the dataset.
     void setReadOnly(bool on);
 
+protected:
+    // A typed text reaches the field when the box is left, before anything reads it.
+    void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
+    bool commit(bool beforePost);
     FieldLink link_;
     bool reading_ = false;
     bool readOnly_ = false;
+    bool confirming_ = false;
 };
 
 // Picks a record of a list dataset through a grid drop-down and writes its key field into the
@@ -65,7 +76,8 @@ public:
     void setDataSource(DataSource *source) { link_.setDataSource(source); }
     void setDataField(const QString &name) { link_.setFieldName(name); }
     // The list: its key field, the field shown in the box, and the columns of the drop-down
-    // (names separated by ';', the list field alone when empty).
+    // (names separated by ';', each with its caption after '=' ("tipo_operacion=Tipo de
+    // operacion"); the list field alone when empty).
     void setListSource(DataSource *list, const QString &keyField, const QString &listField,
                        const QString &gridFields = {});
     FieldLink &link() { return link_; }
@@ -81,24 +93,50 @@ private:
     bool reading_ = false;
 };
 
-// A date editor that also holds no date: an empty field shows blank; Delete or Backspace
-// with the whole text selected empties it.
-class DBDateEdit : public QDateEdit {
+// A date editor that also holds no date: an empty field shows blank. It takes a typed date
+// with or without separators ("15/11/2026", "1-6-2026", "15112026", "150626") when it is left
+// or Enter is pressed, refuses an impossible one with a message (the text stays to be
+// mended), and shows dd/MM/yyyy. Its button (or F4, Alt+Down) opens a calendar on its date,
+// on today when empty; the day clicked is the date.
+class DBDateEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
     void setDataSource(DataSource *source) { link_.setDataSource(source); }
     void setDataField(const QString &name) { link_.setFieldName(name); }
     FieldLink &link() { return link_; }
-    bool isNull() const { return date() == minimumDate(); }
-    void clearDate() { setDate(minimumDate()); }
+
+    // The date shown (a typed one as soon as it is a date); invalid when empty.
+    QDate date() const;
+    bool isNull() const { return !date().isValid(); }
+    // Shows the date (an invalid one empties the box) and writes it into the field.
+    void setDate(const QDate &date);
+    void clearDate() { setDate(QDate()); }
+    // The calendar of the drop-down.
+    QCalendarWidget *calendarWidget();
+    void showCalendar();
+
+    // Reads a typed date; answers false for a text that is no date (empty is no date, true).
+    static bool parseDate(const QString &text, QDate *date);
+
+signals:
+    void dateChanged(const QDate &date);
 
 protected:
+    void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void showValue();
+    bool commit(bool beforePost);
+    void take(const QDate &date, bool write);
     FieldLink link_;
+    QDate date_;
     bool reading_ = false;
+    bool edited_ = false;
+    QAction *button_ = nullptr;
+    QFrame *popup_ = nullptr;
+    QCalendarWidget *calendar_ = nullptr;
 };
 
 // A check box over a Boolean field, or over a text or number field with the values for

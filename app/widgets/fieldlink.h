@@ -41,7 +41,20 @@ public:
 
     void read();
 
+    // The text the user typed into `control` could not be taken; `message` says why. It is said
+    // once for one entry: not again when the user leaves the box again with the same text, nor
+    // twice in one action; when a mouse press took the focus away, only after that click, and
+    // not at all when the click closed the window or cancelled the edit ("Cancelar" always
+    // cancels). Before a post (`beforePost`) the post is abandoned: throws Abort.
+    void refuse(QWidget *control, const QString &text, const QString &message, bool beforePost);
+    // What the user sees naming the control: its label, else the field's caption.
+    QString caption(const QWidget *control) const;
+
 private:
+    void tell(const QString &text, const QString &message);
+    QString told_;      // said in this action
+    QString leftWith_;  // said when the user left the box with it
+    QString pending_;   // to say after the click that took the focus
     void updateState();
     QPointer<DataSource> source_;
     QString fieldName_;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 namespace wexa {
@@ -16,6 +18,13 @@ void setConfirmHandler(ConfirmHandler handler);
 void setErrorHandler(ErrorHandler handler);
 bool confirmMessage(const QString &text);
 void showErrorMessage(const QString &text);
+
+// The message of a typed text that is no value of the field the user knows by `caption`.
+QString invalidValueMessage(const QString &text, const QString &caption);
+
+// What names a control on its window: the text of the label whose buddy it is or that stands
+// before it in its layout, without its accelerator and its closing colon; empty when none.
+QString controlCaption(const QWidget *control);
 
 // Runs what a user's action started: a wexa::Error reaches the user through the error hook,
 // an Abort ends the action silently. Answers whether the action went through.

@@ -31,7 +31,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -103,22 +103,21 @@ void clicCelda(wexa::DataGrid *grid, int fila, int columna)
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
 }
 
-// A date picked in a grid cell's editor, left as a click elsewhere leaves it.
+// A date typed into a grid cell's editor as dd/MM/yyyy, confirmed with Enter.
 void fechaEnCelda(wexa::DataGrid *grid, int fila, int columna, const QDate &fecha)
 {
     QTableView *vista = grid->tableView();
     const QModelIndex celda = vista->model()->index(fila, columna);
     vista->setCurrentIndex(celda);
     vista->edit(celda);
-    QDateTimeEdit *editor = nullptr;
-    for (auto *w : vista->viewport()->findChildren<QDateTimeEdit *>())
+    QLineEdit *editor = nullptr;
+    for (auto *w : vista->viewport()->findChildren<QLineEdit *>())
         if (w->isVisible())
             editor = w;
     ASSERT_NE(editor, nullptr) << "sin editor de fecha en " << fila << "," << columna;
-    editor->setDate(fecha);
-    QMetaObject::invokeMethod(vista, "commitData", Q_ARG(QWidget *, editor));
-    QMetaObject::invokeMethod(vista, "closeEditor", Q_ARG(QWidget *, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    editor->selectAll();
+    QTest::keyClicks(editor, fecha.toString(QStringLiteral("dd/MM/yyyy")));
+    QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
 }
 

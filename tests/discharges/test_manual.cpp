@@ -327,3 +327,26 @@ TEST_F(Manual, ConvertsTheDocumentAndOpensTheBatchRun)
     EXPECT_EQ(abierto, QStringLiteral("Descarga"));
     EXPECT_EQ(f->aDescargas.recordCount(), 0);
 }
+
+// The document chooser's drop-down, opened by a click, names its columns as the clerk knows them.
+TEST_F(Manual, TheDocumentChooserShowsItsColumnCaptions)
+{
+    auto f = std::make_unique<TfrmDescargas>(wexa::EntornoPantalla::de(dm));
+    f->setGeometry(0, 0, 1366, 740);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    ASSERT_TRUE(f->cbSalidas->isVisible());
+    ASSERT_TRUE(QRect(0, 0, 1366, 768).contains(QRect(f->cbSalidas->mapToGlobal(QPoint(0, 0)), f->cbSalidas->size())));
+    QTest::mouseClick(f->cbSalidas, Qt::LeftButton);
+    QAbstractItemView *lista = f->cbSalidas->view();
+    EXPECT_TRUE(lista->isVisible());
+    QStringList titulos;
+    for (int c = 0; c < lista->model()->columnCount(); ++c)
+        titulos << lista->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos.join(QLatin1Char('|')), QStringLiteral("Documento|Tipo de operacion|Fecha|Clave pedimento"));
+    f->cbSalidas->hidePopup();
+    f->Paginas->setCurrentIndex(3);
+    QAbstractItemModel *pedimentos = f->cbPedimentos->view()->model();
+    EXPECT_EQ(pedimentos->headerData(0, Qt::Horizontal).toString() + QLatin1Char('|') + pedimentos->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Pedimento|Fecha"));
+}

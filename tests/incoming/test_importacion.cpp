@@ -392,3 +392,40 @@ TEST_F(Importacion, AQuickAddedBrokerIsInTheListAtOnce)
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(f->lcPatente->findText(QStringLiteral("7788"), Qt::MatchStartsWith), 0);
 }
+
+// A date typed by keys into a new line's "Fecha Factura", the dialog accepted straight from the
+// box with a click, is the one saved.
+TEST_F(Importacion, ADateTypedIntoANewLineIsSaved)
+{
+    const qint64 ped = e->importacion(QStringLiteral("240-3456-4004"), QStringLiteral("2024-06-03"));
+    e->exec(QStringLiteral("update importaciones set factorinc = 1, factorme = 1, cveproveedor = 'PROV-1', almacenkey = 0"
+                           " where ipedimentokey = ?"),
+            {ped});
+    TfrmImportacion *f = abrirDesdeMenu<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(f, nullptr);
+    f->verDocumento(0);
+    ConDialogo<TDetailImport>([f] { f->mnuAgregar->trigger(); }, [&](TDetailImport *d) {
+        Escribir(d->edClave, QStringLiteral("MAT-1"));
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("(F2)"))
+                b->click();
+        Escribir(d->edCantidad, QStringLiteral("10"));
+        Salir(d->edDolares);
+        Escribir(d->edDolares, QStringLiteral("100"));
+        Salir(d->edComercial);
+        d->btnDolares->click();
+        Escribir(d->findChild<DBEdit *>(QStringLiteral("Factura")), QStringLiteral("FAC-78"));
+        auto *fecha = d->findChild<DBDateEdit *>(QStringLiteral("FechaFactura"));
+        ASSERT_TRUE(fecha->isVisible());
+        QTest::mouseClick(fecha, Qt::LeftButton);
+        QTest::keyClick(fecha, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(fecha, QStringLiteral("15112026"));
+        QTest::mouseClick(d->Aceptar, Qt::LeftButton);
+        QApplication::processEvents();
+        if (d->isVisible())
+            d->done(2);
+    });
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(e->filas(QStringLiteral("select fechafactura::date from partidas where importacionlink = %1").arg(ped)),
+              QStringLiteral("2026-11-15"));
+}

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QAbstractItemView>
 
 using namespace wexa;
 using wexa::test::ConDialogo;
@@ -77,8 +78,8 @@ TEST_F(Complementarios, ANewDeclarationIsCheckedAndNumberedFromItsOfficeAndBroke
     mensajes.clear();
     EXPECT_EQ(f->Table1->state(), DatasetState::Insert);
 
-    f->cbAduana->setCurrentText(QStringLiteral("240"));
-    emit f->cbAduana->activated(f->cbAduana->currentIndex());
+    QTest::mouseClick(f->cbAduana->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(f->cbAduana->lineEdit(), QStringLiteral("240"));
     Salir(f->lcPatente);
     f->lcPatente->setCurrentIndex(0);
     emit f->lcPatente->activated(0);
@@ -192,4 +193,46 @@ TEST_F(Complementarios, TheAuditSheetPrintsTheDeclarationItsLinesAndTheReviewBox
     EXPECT_TRUE(vacio.contains(QStringLiteral("240-3456-4000666"))) << vacio.toStdString();
     EXPECT_TRUE(vacio.contains(QStringLiteral("Documentacion:")));
     EXPECT_FALSE(vacio.contains(QStringLiteral("Cant. Comercial")));
+}
+
+// An office typed into its list (not picked) is read by the broker's rule that numbers the
+// declaration: the box is left for the broker's list, by key presses only.
+TEST_F(Complementarios, AnOfficeTypedIntoItsListReachesTheNumberOfTheDeclaration)
+{
+    t.exec(QStringLiteral("insert into agentes (clave, patente, nombre) values ('AG2', '3210', 'AGENCIA DEL SUR')"));
+    TfrmModComplementarios *f = abrir();
+    ASSERT_NE(f, nullptr);
+    f->navEncabezado->click(DBNavigator::Insert);
+    ASSERT_TRUE(f->cbAduana->isVisible() && f->lcPatente->isVisible());
+    const QRect pantalla(0, 0, 1366, 768);
+    for (QWidget *w : {static_cast<QWidget *>(f->cbAduana), static_cast<QWidget *>(f->lcPatente)})
+        ASSERT_TRUE(pantalla.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+    // An office of the list and one that is not in it yet, each typed and not picked.
+    for (const char *aduana : {"470", "999"}) {
+        SCOPED_TRACE(aduana);
+        QTest::mouseClick(f->cbAduana->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(f->cbAduana->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f->cbAduana->lineEdit(), QString::fromLatin1(aduana));
+        // The broker picked from its drop-down with the mouse.
+        QTest::mouseClick(f->lcPatente, Qt::LeftButton);
+        QAbstractItemView *lista = f->lcPatente->view();
+        ASSERT_TRUE(lista->isVisible());
+        int fila = -1;
+        for (int r = 0; r < lista->model()->rowCount(); ++r)
+            if (lista->model()->index(r, f->lcPatente->modelColumn()).data().toString().trimmed() == QLatin1String("3210"))
+                fila = r;
+        ASSERT_GE(fila, 0);
+        const QRect celda = lista->visualRect(lista->model()->index(fila, f->lcPatente->modelColumn()));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);   // the list takes no click at once
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, celda.center());
+        QApplication::processEvents();
+        ASSERT_EQ(f->lcPatente->currentText().trimmed(), QStringLiteral("3210"));
+        ASSERT_TRUE(f->lcPatente->hasFocus());
+        QTest::keyClick(f->lcPatente, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QString documento = QString::fromLatin1(aduana) + QStringLiteral("-3210-");
+        EXPECT_EQ(f->edDocumento->text(), documento);
+        EXPECT_EQ(f->Table1->field(QStringLiteral("documento")).asString(), documento);
+    }
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
 }

@@ -529,3 +529,61 @@ TEST_F(Exportacion, TheChangeOfRegimeAndInvoiceLineDialogs)
     EXPECT_EQ(l->field(QStringLiteral("ValorME")).asDecimal(), Decimal(10));
     l->cancel();
 }
+
+// Letters typed into the line's "Cantidad": one message that names the box, the text stays to be
+// mended, and "Cancelar" pressed straight from the bad text cancels the line.
+TEST_F(Exportacion, LettersInTheLineQuantityAreSaidOnceAndCancelStillCancels)
+{
+    exportacion(QStringLiteral("240-3456-5008"), QStringLiteral("2024-06-08"));
+    auto *f = abrirDesdeMenu<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+    ASSERT_NE(f, nullptr);
+    f->verDocumento(0);
+    const int antes = f->lineas->recordCount();
+    wexa::test::MensajesLeidos leidos;
+    QStringList primeros;
+    bool abierto = true;
+    ConDialogo<TDetailExport1>([f] { f->mnuAgregar->trigger(); }, [&](TDetailExport1 *d) {
+        ASSERT_TRUE(d->edCantidad->isVisible() && d->Cancelar->isVisible());
+        QTest::mouseClick(d->edCantidad, Qt::LeftButton);
+        QTest::keyClicks(d->edCantidad, QStringLiteral("abc"));
+        QTest::keyClick(d->edCantidad, Qt::Key_Tab);
+        QTest::qWait(1500);
+        primeros = leidos.tomar();
+        EXPECT_EQ(d->edCantidad->text(), QStringLiteral("abc"));
+        // Back into the box, and from there to "Cancelar".
+        QTest::mouseClick(d->edCantidad, Qt::LeftButton);
+        QTest::mouseClick(d->Cancelar, Qt::LeftButton);
+        QTest::qWait(300);
+        abierto = d->isVisible();
+        if (abierto)
+            d->done(2);
+    });
+    EXPECT_EQ(primeros, QStringList{QStringLiteral("'abc' no es un valor valido para el campo Cantidad")});
+    EXPECT_FALSE(abierto);
+    EXPECT_EQ(leidos.tomar(), QStringList());
+    EXPECT_FALSE(f->lineas->isEditing());
+    EXPECT_EQ(f->lineas->recordCount(), antes);
+}
+
+// Opening a stored document changes nothing: a type written in capitals stays as it is and the
+// document is not put into edit, also when the user walks its header with Tab.
+TEST_F(Exportacion, OpeningAStoredReturnChangesNothing)
+{
+    const qint64 s = exportacion(QStringLiteral("240-3456-5009"), QStringLiteral("2024-06-09"));
+    e->exec(QStringLiteral("update salidas set tipo_operacion = 'RETORNO', aduana = '470' where salidakey = ?"), {s});
+    auto *f = abrirDesdeMenu<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+    ASSERT_NE(f, nullptr);
+    f->verDocumento(0);
+    QApplication::processEvents();
+    EXPECT_EQ(f->Table1->state(), DatasetState::Browse);
+    EXPECT_EQ(f->cbTipoOperacion->currentText(), QStringLiteral("RETORNO"));
+    f->cbTipoOperacion->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 6; ++i)
+        if (QWidget *w = QApplication::focusWidget())
+            QTest::keyClick(w, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f->Table1->state(), DatasetState::Browse);
+    EXPECT_EQ(filas(QStringLiteral("select trim(tipo_operacion), trim(aduana) from salidas where salidakey = %1").arg(s)),
+              QStringLiteral("RETORNO|470"));
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+}

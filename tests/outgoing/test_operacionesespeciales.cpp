@@ -11,7 +11,7 @@
 #include "tests/outgoing/services/servidorprueba.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "app/widgets/dbcontrols.h"
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPushButton>

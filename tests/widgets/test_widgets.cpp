@@ -109,7 +109,7 @@ TEST_F(WidgetTest, GridFooterSumsAndFilterRowOverARealQuery)
     grid.clearFilter();
     errors.clear();
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 2), QStringLiteral("doce")));
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("'doce' no es un valor valido para el campo Importe")});
     EXPECT_TRUE(grid.model()->setData(grid.model()->index(0, 2), QStringLiteral("1,234.5")));
     docs.post();
     EXPECT_EQ(db->scalar(QStringLiteral("select importe::text from documentos where numero = ")
@@ -356,11 +356,14 @@ TEST_F(WidgetTest, ControlsReadAndWriteTheirFields)
     EXPECT_EQ(row, QStringLiteral("B-001-X|2000.13|sin fecha|f|ZZ   |linea 1\nlinea 2"));
     EXPECT_TRUE(fecha.isNull());
 
-    // A text that is no number is refused with a message, and the edit stays open.
+    // A text that is no number is refused with a message, the post is abandoned and the edit
+    // stays open with the text to mend.
     importe.setText(QStringLiteral("doce"));
     importe.link().setModified(true);
     docs.edit();
-    docs.post();
+    EXPECT_FALSE(wexa::runGuarded([&] { docs.post(); }));
+    EXPECT_TRUE(docs.isEditing());
+    EXPECT_EQ(importe.text(), QStringLiteral("doce"));
     EXPECT_EQ(errors.size(), 1);
 }
 
