@@ -69,7 +69,7 @@ begin
      order by e.n, g.cargakey;
 
     -- Every staged row with its side (incoming rows carry materials, outgoing rows products) and
-    -- what the catalogues know of its key.
+    -- its units as the catalogue writes them ('SD' for a unit it does not know).
     if to_regclass('pg_temp.cargapedimentos_filas') is not null then
         drop table pg_temp.cargapedimentos_filas;
     end if;
@@ -77,9 +77,12 @@ begin
     select c.*,
            coalesce(c.tipooperacion = 1 or c.clavepedimento in ('F4', 'F5', 'A3', 'DE'), false) as entrada,
            coalesce(c.tipooperacion = 2 and c.clavepedimento not in ('F4', 'F5', 'A3', 'DE'), false) as salida,
-           dbo.validunit(c.unidadcomercial) as uc,
-           dbo.validunit(c.unidadtarifa) as ut
-      from dbo.cargapedimentosie c;
+           coalesce(uc.cve_unidad, 'SD') as uc, coalesce(ut.cve_unidad, 'SD') as ut,
+           uc.cve_unidad is not null as uc_conocida, ut.cve_unidad is not null as ut_conocida
+      from dbo.cargapedimentosie c
+      left join dbo.carga_unidades() uc on uc.texto = upper(rtrim(left(c.unidadcomercial, 15)) collate "C")
+      left join dbo.carga_unidades() ut on ut.texto = upper(rtrim(left(c.unidadtarifa, 15)) collate "C");
+    analyze cargapedimentos_filas;
 
     -- New materials and products, from the first row of each key that the catalogues lack.
     if to_regclass('pg_temp.cargapedimentos_nuevos') is not null then
@@ -88,15 +91,15 @@ begin
     create temp table cargapedimentos_nuevos on commit drop as
     select n.*
       from (select distinct on (f.entrada, f.clave) f.entrada, f.clave, f.descripcion, f.fraccion, f.uc, f.ut,
-                   f.unidadcomercial, f.unidadtarifa
+                   f.uc_conocida, f.ut_conocida, f.unidadcomercial, f.unidadtarifa
               from cargapedimentos_filas f
-             where (f.entrada and not exists (select 1 from dbo.material m where m.clave = f.clave))
-                or (f.salida and not exists (select 1 from dbo.productos p where p.cve_producto = f.clave))
+             where (f.entrada or f.salida) and f.clave is not null
              order by f.entrada, f.clave, f.cargakey) n
-     where n.clave is not null
+     where case when n.entrada then not exists (select 1 from dbo.material m where m.clave = n.clave)
+                else not exists (select 1 from dbo.productos p where p.cve_producto = n.clave) end
        and coalesce(length(n.descripcion), 0) > 0
        and coalesce(length(n.unidadcomercial), 0) > 0 and coalesce(length(n.unidadtarifa), 0) > 0
-       and (not n.entrada or (dbo.isvalidunit(n.unidadcomercial) > 0 and dbo.isvalidunit(n.unidadtarifa) > 0));
+       and (not n.entrada or (n.uc_conocida and n.ut_conocida));
 
     select count(*) into v_nuevos from cargapedimentos_nuevos where entrada;
     if v_nuevos > 0 then
@@ -117,21 +120,35 @@ begin
          where not n.entrada;
     end if;
 
-    -- What the catalogues now say of every row's key and unit.
+    -- What the catalogues now say of each staged key in each loaded unit: a few thousand pairs,
+    -- however many rows the sheet has.
+    if to_regclass('pg_temp.cargapedimentos_pares') is not null then
+        drop table pg_temp.cargapedimentos_pares;
+    end if;
+    create temp table cargapedimentos_pares on commit drop as
+    select k.entrada, k.clave, k.uc, m.materialkey, m.unidad as unidad_catalogo,
+           dbo.validunit(m.unidad) as unidad_material, p.productokey, dbo.validunit(p.unidad) as unidad_producto,
+           case when m.materialkey is not null then dbo.existefactor(dbo.validunit(m.unidad), k.uc, k.clave) else 0 end
+               as factores,
+           case when m.materialkey is not null then dbo.factor('', k.uc, k.clave) end as factor
+      from (select distinct f.entrada, f.clave, f.uc from cargapedimentos_filas f
+             where (f.entrada or f.salida) and f.clave is not null) k
+      left join lateral (select x.materialkey, x.unidad from dbo.material x where x.clave = k.clave
+                          order by x.materialkey limit 1) m on k.entrada
+      left join lateral (select x.productokey, x.unidad from dbo.productos x where x.cve_producto = k.clave
+                          order by x.productokey limit 1) p on not k.entrada;
+    analyze cargapedimentos_pares;
+
     if to_regclass('pg_temp.cargapedimentos_catalogo') is not null then
         drop table pg_temp.cargapedimentos_catalogo;
     end if;
     create temp table cargapedimentos_catalogo on commit drop as
     select f.cargakey, f.entrada, f.salida, f.clave, f.uc,
-           m.materialkey is not null as es_material, dbo.validunit(m.unidad) as unidad_material,
-           p.productokey is not null as es_producto, dbo.validunit(p.unidad) as unidad_producto,
-           case when m.materialkey is not null
-                then dbo.existefactor(dbo.validunit(m.unidad), f.uc, f.clave) else 0 end as factores
+           coalesce(k.materialkey is not null, false) as es_material, k.unidad_material,
+           coalesce(k.productokey is not null, false) as es_producto, k.unidad_producto,
+           coalesce(k.factores, 0) as factores
       from cargapedimentos_filas f
-      left join lateral (select x.materialkey, x.unidad from dbo.material x where x.clave = f.clave
-                          order by x.materialkey limit 1) m on f.entrada
-      left join lateral (select x.productokey, x.unidad from dbo.productos x where x.cve_producto = f.clave
-                          order by x.productokey limit 1) p on f.salida;
+      left join cargapedimentos_pares k on k.entrada = f.entrada and k.clave = f.clave and k.uc = f.uc;
 
     insert into dbo.errorcarga (cargakey, error)
     select c.cargakey, left(e.texto, 250)
@@ -155,14 +172,16 @@ begin
         drop table pg_temp.cargapedimentos_aceptadas;
     end if;
     create temp table cargapedimentos_aceptadas on commit drop as
-    select f.*,
+    select f.*, k.factor, k.unidad_catalogo,
            case when coalesce(length(f.descarga), 0) > 0 then left(f.descarga, 2)
                 when coalesce(f.tipopedimento, 1) = 1 then 'SI' else 'NO' end as bandera
       from cargapedimentos_filas f
+      left join cargapedimentos_pares k on k.entrada = f.entrada and k.clave = f.clave and k.uc = f.uc
      where f.numeropedimento is not null
-       and not exists (select 1 from cargapedimentos_filas x
-                        join dbo.errorcarga e on e.cargakey = x.cargakey
-                       where x.numeropedimento = f.numeropedimento);
+       and f.numeropedimento not in (select x.numeropedimento from cargapedimentos_filas x
+                                      join dbo.errorcarga e on e.cargakey = x.cargakey
+                                     where x.numeropedimento is not null);
+    analyze cargapedimentos_aceptadas;
 
     -- Incoming declarations not yet captured, one per number, keyed by payment date.
     if to_regclass('pg_temp.cargapedimentos_importaciones') is not null then
@@ -212,7 +231,7 @@ begin
                                   arancel, fpigi, fpiva, tasaiva, tipotasaigie, marca, modelo, serie, cove, fme,
                                   facinc, esactivo, pesobruto, incoterm, nico)
         select v_primera - 1 + row_number() over (order by a.numeropedimento, a.sec, a.cargakey),
-               a.clave, a.descripcion, left(a.fraccion, 15), q.cantidad, m.unidad, a.valoraduanal, a.valordolares,
+               a.clave, a.descripcion, left(a.fraccion, 15), q.cantidad, a.unidad_catalogo, a.valoraduanal, a.valordolares,
                a.paisod, q.cantidad, a.categoria, a.clavecp, a.cantidadtarifa, a.ut, a.valorcomercial, a.factura,
                a.fechafactura, a.sec, i.ipedimentokey, a.igie, a.iva, 0, a.paiscv, coalesce(a.lote, ''),
                coalesce(a.complemento1, ''), coalesce(a.complemento2, ''), coalesce(a.complemento3, ''), a.valorme,
@@ -220,10 +239,7 @@ begin
                a.factorinc, left(a.esactivo, 2), a.pesobruto, a.incoterm, a.nico
           from cargapedimentos_aceptadas a
           join cargapedimentos_importaciones i on i.numeropedimento = a.numeropedimento
-          cross join lateral (select x.unidad from dbo.material x where x.clave = a.clave
-                               order by x.materialkey limit 1) m
-          cross join lateral (select round(a.cantidadcomercial * dbo.factor('', a.unidadcomercial, a.clave), 4)
-                                  as cantidad) q
+          cross join lateral (select round(a.cantidadcomercial * a.factor, 4) as cantidad) q
          where a.tipooperacion = 1;
     end if;
 
