@@ -249,7 +249,9 @@ TEST(AsistenteCarga, SheetTitlesAreCleanedAndTheScanStopsAtTheFourthGap)
 TEST(AsistenteCarga, LoadsTheXlsWorkbookIntoCargaPedimentos)
 {
     TestDatabase t;
-    t.exec(QStringLiteral("create table dbo.cargapedimentosie (cargakey bigint, claveprod varchar(20) collate ci,"
+    // A narrow stand-in for the declaration staging table: the wizard's message is what is tested.
+    t.exec(QStringLiteral("drop table dbo.cargapedimentosie;"
+                          "create table dbo.cargapedimentosie (cargakey bigint, claveprod varchar(20) collate ci,"
                           " descripcion varchar(50) collate ci, cantidad numeric(12,3), fecha date)"));
     AsistenteCarga a(t.db());
     a.tableName = QStringLiteral("dbo.cargapedimentosIE");

@@ -35,9 +35,25 @@ as $$
     select case
                when dbo.validunit(u.desde) = dbo.validunit(p_unidadconvertir) then 1::numeric
                else coalesce((select f.factor from dbo.factoresmp f
-                               where f.clave = p_codigo and f.unidad = u.desde and f.unidadconvertir = p_unidadconvertir
+                               where f.clave = p_codigo and f.unidad = u.desde
+                                 and f.unidadconvertir = dbo.validunit(p_unidadconvertir)
                                  and f.factor <> 0
                                order by f.factoresmpkey limit 1), 0)
            end
       from u
+$$;
+
+-- Whether a material can be turned from one unit into another: 1 for the same unit, else how
+-- many non-zero conversions of the material the catalogue holds for the pair.
+create or replace function dbo.existefactor(p_unidad text, p_unidadconvertir text, p_codigo text)
+returns integer
+language sql stable
+set search_path = dbo, public, pg_temp
+as $$
+    select case
+               when dbo.validunit(p_unidad) = dbo.validunit(p_unidadconvertir) then 1
+               else (select count(*)::integer from dbo.factoresmp f
+                      where f.clave = p_codigo and f.unidad = p_unidad and f.unidadconvertir = p_unidadconvertir
+                        and f.factor <> 0)
+           end
 $$;
