@@ -117,10 +117,10 @@ public:
     {
         marcas_.push_back(escritos_ + bufer_.size());
         bufer_ += cabeza_;
-        for (size_t i = 0; i < r.valores.size(); ++i) {
+        for (qsizetype i = 0; i < r.cuantos(); ++i) {
             if (i > 0)
                 bufer_ += "','";
-            bufer_ += r.valores[i];
+            bufer_ += r.valor(i);
         }
         bufer_ += "');\r\n";
         if (numero % kRenglonesPorGo == 0)
@@ -184,7 +184,7 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
         columnas << QStringLiteral("pedimentoarmado");
     CopiaSentencias sentencias(QDir(carpeta).filePath(a.sufijo + QStringLiteral(".sql")), a);
     CopiaAsc copia(db, QStringLiteral("dbo.") + a.tabla, columnas);
-    const auto campos = size_t(a.columnas.size());
+    const qsizetype campos = a.columnas.size();
     RenglonAsc r;
     QByteArray armado;
     qint64 numero = 0;
@@ -203,16 +203,21 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
             PartirRenglonAsc(linea, r);
             if (!r.cerrado)
                 throw errorRenglon(a.nombre, numero, QStringLiteral("el renglón no termina con \"|\"."));
-            if (r.valores.size() != campos)
+            if (r.cuantos() != campos)
                 throw errorRenglon(a.nombre, numero,
                                    QStringLiteral("el renglón tiene %1 campos y el encabezado nombra %2.")
-                                       .arg(r.valores.size())
+                                       .arg(r.cuantos())
                                        .arg(campos));
             sentencias.renglon(r, numero);
-            for (const QByteArray &v : r.valores)
-                copia.campo(v);
+            for (qsizetype i = 0; i < campos; ++i)
+                copia.campo(r.valor(i));
             if (a.conArmado) {
-                armado = r.valores[size_t(a.seccion)] + '-' + r.valores[size_t(a.patente)] + '-' + r.valores[size_t(a.pedimento)];
+                armado.resize(0);
+                armado += r.valor(a.seccion);
+                armado += '-';
+                armado += r.valor(a.patente);
+                armado += '-';
+                armado += r.valor(a.pedimento);
                 copia.campo(armado);
             }
             copia.finRenglon();

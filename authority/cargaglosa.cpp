@@ -83,11 +83,11 @@ qint64 recorrer(const QString &ruta, const QString &nombre, const Clase &clase, 
             throw Error(QStringLiteral("Archivo %1, registro %2: el renglón no termina con \"|\"; no se creó el script.")
                             .arg(nombre)
                             .arg(n));
-        if (r.valores.size() != clase.esTexto.size())
+        if (r.cuantos() != qsizetype(clase.esTexto.size()))
             throw Error(QStringLiteral("Archivo %1, registro %2: el renglón tiene %3 campos y los de %4 tienen %5; no se creó el script.")
                             .arg(nombre)
                             .arg(n)
-                            .arg(r.valores.size())
+                            .arg(r.cuantos())
                             .arg(QLatin1String(clase.sufijo))
                             .arg(clase.esTexto.size()));
         hacer(r, n);
@@ -235,10 +235,10 @@ qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QS
         };
         recorrer(a.ruta, a.nombre, *a.clase, [&](const RenglonAsc &r, qint64 n) {
             bufer += cabeza + QByteArray::number(llave++) + " ,'";
-            for (size_t i = 0; i < r.valores.size(); ++i) {
+            for (qsizetype i = 0; i < r.cuantos(); ++i) {
                 if (i > 0)
                     bufer += "','";
-                bufer += r.valores[i];
+                bufer += r.valor(i);
             }
             bufer += "')\r\n \r\n";
             ++escritas;

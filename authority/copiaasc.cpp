@@ -101,9 +101,15 @@ void CopiaAsc::campo(const char *datos, qsizetype n)
         bufer_ += '\t';
     qsizetype desde = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = datos[i];
-        const char *escape = nullptr;
-        switch (c) {
+        const auto u = static_cast<unsigned char>(datos[i]);
+        if (u >= 0x80) {
+            bufer_.append(datos + desde, i - desde);
+            Utf8DeWindows1252(datos + i, 1, bufer_);
+            desde = i + 1;
+            continue;
+        }
+        const char *escape;
+        switch (u) {
         case '\\': escape = "\\\\"; break;
         case '\t': escape = "\\t"; break;
         case '\n': escape = "\\n"; break;
@@ -111,11 +117,11 @@ void CopiaAsc::campo(const char *datos, qsizetype n)
         case '\0': escape = ""; break;
         default: continue;
         }
-        Utf8DeWindows1252(datos + desde, i - desde, bufer_);
+        bufer_.append(datos + desde, i - desde);
         bufer_ += escape;
         desde = i + 1;
     }
-    Utf8DeWindows1252(datos + desde, n - desde, bufer_);
+    bufer_.append(datos + desde, n - desde);
 }
 
 void CopiaAsc::nulo()

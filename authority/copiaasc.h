@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ public:
 
     // The fields of one row, in column order: texts in Windows-1252, or null.
     void campo(const char *datos, qsizetype n);
-    void campo(const QByteArray &bytes) { campo(bytes.constData(), bytes.size()); }
+    void campo(QByteArrayView bytes) { campo(bytes.data(), bytes.size()); }
     void nulo();
     void finRenglon();
 

@@ -97,32 +97,33 @@ bool LectorAsc::siguiente(QByteArray &linea)
 
 void PartirRenglonAsc(const QByteArray &linea, RenglonAsc &renglon)
 {
-    renglon.valores.clear();
+    renglon.fines.clear();
     renglon.cerrado = false;
     const char *p = linea.constData();
     const qsizetype n = linea.size();
-    QByteArray actual;
-    actual.reserve(64);
+    renglon.texto.resize(n);   // never longer than the line; keeps its storage
+    char *q = renglon.texto.data();
+    qsizetype k = 0;           // written
+    qsizetype inicio = 0;      // where the current value begins
     for (qsizetype i = 0; i < n; ++i) {
         const char c = p[i];
         if (c == '|') {
             if (i + 1 < n) {
-                qsizetype k = actual.size();
-                while (k > 0 && esBlanco(actual.at(k - 1)))
+                while (k > inicio && esBlanco(q[k - 1]))
                     --k;
-                actual.truncate(k);
             } else {
                 renglon.cerrado = true;
             }
-            renglon.valores.push_back(actual);
-            actual.clear();
+            renglon.fines.push_back(k);
+            inicio = k;
         } else if (c != '\'' && c != '$' && c != '\0') {
-            actual.append(c);
+            q[k++] = c;
         }
     }
     // What follows the last "|" is a field that no "|" closes.
     if (!renglon.cerrado)
-        renglon.valores.push_back(actual);
+        renglon.fines.push_back(k);
+    renglon.texto.resize(k);
 }
 
 QStringList NombresEncabezadoAsc(const QByteArray &linea)
@@ -178,12 +179,13 @@ QString DeWindows1252(const QByteArray &bytes)
 
 void Utf8DeWindows1252(const char *datos, qsizetype n, QByteArray &salida)
 {
+    qsizetype desde = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const auto u = static_cast<unsigned char>(datos[i]);
-        if (u < 0x80) {
-            salida.append(char(u));
+        if (u < 0x80)
             continue;
-        }
+        salida.append(datos + desde, i - desde);
+        desde = i + 1;
         const char16_t c = u < 0xA0 ? kCp1252[u - 0x80] : char16_t(u);
         if (c < 0x800) {
             salida.append(char(0xC0 | (c >> 6)));
@@ -194,6 +196,7 @@ void Utf8DeWindows1252(const char *datos, qsizetype n, QByteArray &salida)
             salida.append(char(0x80 | (c & 0x3F)));
         }
     }
+    salida.append(datos + desde, n - desde);
 }
 
 QByteArray AWindows1252(const QString &texto)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -44,9 +45,17 @@ private:
 // not the last character of the line the field just ended loses its trailing white space; leading
 // white space stays, and so does the trailing white space of the last field.
 struct RenglonAsc {
-    std::vector<QByteArray> valores;
+    qsizetype cuantos() const { return qsizetype(fines.size()); }
+    QByteArrayView valor(qsizetype i) const
+    {
+        const qsizetype desde = i == 0 ? 0 : fines[size_t(i - 1)];
+        return QByteArrayView(texto.constData() + desde, fines[size_t(i)] - desde);
+    }
     // Whether the line ended with its closing "|"; without it the line is refused.
     bool cerrado = false;
+    // The values one after the other, and where each ends: one buffer for every line read.
+    QByteArray texto;
+    std::vector<qsizetype> fines;
 };
 void PartirRenglonAsc(const QByteArray &linea, RenglonAsc &renglon);
 

@@ -26,8 +26,8 @@ std::vector<QByteArray> lineas(const QByteArray &contenido)
 QString unidos(const RenglonAsc &r)
 {
     QStringList v;
-    for (const QByteArray &x : r.valores)
-        v << QLatin1Char('[') + QString::fromLatin1(x) + QLatin1Char(']');
+    for (qsizetype i = 0; i < r.cuantos(); ++i)
+        v << QLatin1Char('[') + QString::fromLatin1(r.valor(i).toByteArray()) + QLatin1Char(']');
     return v.join(QString()) + (r.cerrado ? QString() : QStringLiteral(" sin cierre"));
 }
 

@@ -70,31 +70,42 @@ begin
     analyze t551;
     call dbo.glosa_agregar_partidas();
 
+    -- The new declarations with their header values converted once, then their items in one
+    -- pass, numbered for the block of keys.
     if to_regclass('pg_temp.glosa_datastage') is not null then
         drop table pg_temp.glosa_datastage;
     end if;
+    if to_regclass('pg_temp.glosa_datastage_partidas') is not null then
+        drop table pg_temp.glosa_datastage_partidas;
+    end if;
     create temp table glosa_datastage on commit drop as
-    select h.t501key, h.pedimentoarmado from t501 h
+    select h.pedimentoarmado, h.patente, h.pedimento, h.seccionaduanera, dbo.texto_numero(h.tipooperacion) as t_oper,
+           h.clavedocumento, h.rfc, h.nombrecontribuyente, dbo.texto_fecha(h.fechapagoreal) as fec_pago_real,
+           dbo.texto_numero(h.tipopedimento) as tipo_ped
+      from t501 h
      where h.pedimentoarmado is not null
        and not exists (select 1 from glosa g where g.pedimentoarmado = h.pedimentoarmado);
-    select count(*) into v_filas
-      from glosa_datastage n join t551 i on i.pedimentoarmado = n.pedimentoarmado;
+    analyze glosa_datastage;
+    create temp table glosa_datastage_partidas on commit drop as
+    select row_number() over (order by i.t551key) as n, d.*, i.fraccion, i.secuenciafraccion, left(i.descripcionmercancia, 200) as descripcion,
+           i.paisorigendestino, i.paiscompradorvendedor, dbo.texto_numero(i.valoraduana) as valoraduana,
+           dbo.texto_numero(i.valorcomercial) as valorcomercial, dbo.texto_numero(i.cantidadumtarifa) as cantidadumtarifa,
+           dbo.texto_numero(i.cantidadumcomercial)::double precision as cantidadumcomercial
+      from glosa_datastage d
+      join t551 i on i.pedimentoarmado = d.pedimentoarmado;
+    select count(*) into v_filas from glosa_datastage_partidas;
     if v_filas > 0 then
         v_primera := dbo.generador_bloque('glosa', 'glosakey', v_filas::integer);
         insert into glosa (glosakey, patente, pedimento, s_adu, t_oper, cve_docto, r_f_c, contribuyente, fec_pago_real,
                            tipo_ped, fraccion, sec, descripcion, pais_od, pais_cv, valor_en_aduana, valor_comercial,
                            cantu_m_t, cantu_m_c, pedimentoarmado)
-        select v_primera + row_number() over (order by h.t501key, i.t551key) - 1,
-               h.patente, h.pedimento, h.seccionaduanera, dbo.texto_numero(h.tipooperacion), h.clavedocumento, h.rfc,
-               h.nombrecontribuyente, dbo.texto_fecha(h.fechapagoreal), dbo.texto_numero(h.tipopedimento),
-               i.fraccion, i.secuenciafraccion, left(i.descripcionmercancia, 200), i.paisorigendestino,
-               i.paiscompradorvendedor, dbo.texto_numero(i.valoraduana), dbo.texto_numero(i.valorcomercial),
-               dbo.texto_numero(i.cantidadumtarifa), dbo.texto_numero(i.cantidadumcomercial)::double precision,
-               h.pedimentoarmado
-          from glosa_datastage n
-          join t501 h on h.t501key = n.t501key
-          join t551 i on i.pedimentoarmado = n.pedimentoarmado;
+        select v_primera + p.n - 1, p.patente, p.pedimento, p.seccionaduanera, p.t_oper, p.clavedocumento, p.rfc,
+               p.nombrecontribuyente, p.fec_pago_real, p.tipo_ped, p.fraccion, p.secuenciafraccion, p.descripcion,
+               p.paisorigendestino, p.paiscompradorvendedor, p.valoraduana, p.valorcomercial, p.cantidadumtarifa,
+               p.cantidadumcomercial, p.pedimentoarmado
+          from glosa_datastage_partidas p;
     end if;
+    drop table pg_temp.glosa_datastage_partidas;
     drop table pg_temp.glosa_datastage;
     call dbo.glosa_pedimentoarmado();
 end;
