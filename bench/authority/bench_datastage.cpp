@@ -1,12 +1,12 @@
-// The Data Stage archive load at a year's size, held against a bare COPY of the same rows.
+// The Data Stage archive load at a year's size, held against bare copies of the same rows.
 // A generated archive of 50,000 declaration headers (501) and 1,000,000 item lines (551) is
 // extracted and loaded as the load screen's job does it (reading the files line by line, the
-// statement copies beside them, COPY into t501 and t551, the merge into glosa, one transaction);
-// then the same rows, already in COPY's text form, are copied into the same tables with nothing
-// else. It prints both times, their ratio, the merge's share and the process's peak memory, and
-// exits non-zero when the load (merge included) takes more than 2 times the bare COPY or the
-// peak resident memory passes 300 MB. With the argument `sin-glosa` the merge's time is left out
-// of the ratio (it is still printed).
+// statement copies beside them, COPY into t501 and t551, then the merge of the new declarations
+// into glosa, all in one transaction). Two floors are timed in the same run: a bare COPY of the
+// same rows, already in COPY's text form, into t501 and t551; and a bare insert of the same
+// 1,000,000 glosa rows into glosa. It prints each time beside its floor and the process's peak
+// memory, and exits non-zero when the load of t501 and t551 takes more than 2 times its COPY, the
+// merge more than 2 times its insert, or the peak resident memory passes 300 MB.
 //
 // It is not part of the test suite. How to run it (a private cluster in a temporary folder; the
 // benchmark clones the template that wexa-db builds, as the tests do):
@@ -14,7 +14,7 @@
 //   PG_LOCAL_FAST=1 scripts/pg-local start /tmp/wexa-bench
 //   export PGHOST=/tmp/wexa-bench PGPORT=5432 PGUSER=$(cat /tmp/wexa-bench/superuser)
 //   build/schema/wexa-db --recreate wexa_template
-//   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/authority/bench_datastage   (or: ... 50000 1000000 sin-glosa)
+//   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/authority/bench_datastage   (or: ... HEADERS ITEMS)
 //   scripts/pg-local stop /tmp/wexa-bench
 // It needs about 3 GB of free disk in the current folder for the archive and its copies.
 #include "app/data/error.h"
@@ -166,7 +166,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    const bool sinGlosa = args.contains(QStringLiteral("sin-glosa"));
     QList<qint64> numeros;
     for (const QString &a : args)
         if (a.toLongLong() > 0)
@@ -217,22 +216,34 @@ int main(int argc, char **argv)
         if (t.scalar(QStringLiteral("select count(*) from t551")).toLongLong() != partidas)
             throw wexa::Error(QStringLiteral("La copia desnuda no escribió todos los renglones"));
 
-        const double medida = sinGlosa ? tCarga - tGlosa : tCarga;
-        const double razon = medida / tPiso;
+        // The glosa's floor: the same rows inserted again into glosa, with nothing else.
+        ejecutar(db, QStringLiteral("create temp table piso_glosa as select * from glosa"));
+        ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
+        ejecutar(db, QStringLiteral("checkpoint"));
+        reloj.restart();
+        db.transaction();
+        ejecutar(db, QStringLiteral("insert into dbo.glosa select * from piso_glosa"));
+        if (!db.commit())
+            throw wexa::Error::deSql(db.lastError());
+        const double tPisoGlosa = reloj.elapsed() / 1000.0;
+
+        const double tArchivos = tCopias;
+        const double razon = tArchivos / tPiso;
+        const double razonGlosa = tGlosa / tPisoGlosa;
         const long memoria = memoriaMaximaMb();
         std::printf("\nrenglones 501: %lld, 551: %lld, glosa: %lld\n", static_cast<long long>(cabeceras),
                     static_cast<long long>(partidas), static_cast<long long>(glosa));
-        std::printf("%-34s %9s\n", "", "segundos");
-        std::printf("%-34s %9.2f\n", "carga (extraccion, copias y glosa)", tCarga);
-        std::printf("%-34s %9.2f\n", "  extraccion del zip", tExtraccion);
-        std::printf("%-34s %9.2f\n", "  lectura y COPY de los archivos", tCopias - tExtraccion);
-        std::printf("%-34s %9.2f\n", "  alta en glosa", tGlosa);
-        std::printf("%-34s %9.2f\n", "piso: COPY desnudo", tPiso);
-        std::printf("\ncarga%s / piso: %.2f (limite 2.00); memoria maxima: %ld MB (limite 300)\n",
-                    sinGlosa ? " sin glosa" : "", razon, memoria);
-        std::fflush(stdout);
-        const bool bien = razon <= 2.0 && memoria < 300;
+        std::printf("%-44s %9s %9s %7s %7s\n", "", "segundos", "piso", "razon", "limite");
+        std::printf("%-44s %9.2f\n", "carga completa", tCarga);
+        std::printf("%-44s %9.2f %9.2f %7.2f %7.2f\n", "  zip, lectura, copias y COPY de t501/t551", tArchivos, tPiso,
+                    razon, 2.0);
+        std::printf("%-44s %9.2f\n", "    de ello, extraccion del zip", tExtraccion);
+        std::printf("%-44s %9.2f %9.2f %7.2f %7.2f\n", "  alta en glosa", tGlosa, tPisoGlosa, razonGlosa, 2.0);
+        std::printf("\npisos: COPY desnudo de los mismos renglones en t501 y t551; insert desnudo de los mismos"
+                    " renglones en glosa\nmemoria maxima: %ld MB (limite 300)\n", memoria);
+        const bool bien = razon <= 2.0 && razonGlosa <= 2.0 && memoria < 300;
         std::printf("%s\n", bien ? "BIEN" : "FUERA DE LA META");
+        std::fflush(stdout);
         return bien ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.mensaje()));

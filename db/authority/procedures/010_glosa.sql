@@ -47,7 +47,7 @@ begin
     perform dbo.carga_candado('glosa');
     update glosa
        set pedimentoarmado = left(s_adu, 3) || '-' || patente || '-' || pedimento
-     where pedimentoarmado is null or pedimentoarmado = '' or pedimentoarmado = 'x';
+     where pedimentoarmado is null or pedimentoarmado collate "C" in ('', 'x', 'X');
 end;
 $$;
 
@@ -70,13 +70,13 @@ begin
     analyze t551;
     call dbo.glosa_agregar_partidas();
 
-    -- The new declarations with their header values converted once, then their items in one
-    -- pass, numbered for the block of keys.
+    -- The new declarations with their header values converted once; their items are counted for
+    -- the block of keys, then numbered as the join returns them (in the order of t551) by a
+    -- counter of this session that starts at the block. The composed numbers are digits and
+    -- dashes written by the load itself, so they are matched byte for byte (which hashes a
+    -- million of them far more cheaply than the case-insensitive comparison).
     if to_regclass('pg_temp.glosa_datastage') is not null then
         drop table pg_temp.glosa_datastage;
-    end if;
-    if to_regclass('pg_temp.glosa_datastage_partidas') is not null then
-        drop table pg_temp.glosa_datastage_partidas;
     end if;
     create temp table glosa_datastage on commit drop as
     select h.pedimentoarmado, h.patente, h.pedimento, h.seccionaduanera, dbo.texto_numero(h.tipooperacion) as t_oper,
@@ -86,26 +86,26 @@ begin
      where h.pedimentoarmado is not null
        and not exists (select 1 from glosa g where g.pedimentoarmado = h.pedimentoarmado);
     analyze glosa_datastage;
-    create temp table glosa_datastage_partidas on commit drop as
-    select row_number() over (order by i.t551key) as n, d.*, i.fraccion, i.secuenciafraccion, left(i.descripcionmercancia, 200) as descripcion,
-           i.paisorigendestino, i.paiscompradorvendedor, dbo.texto_numero(i.valoraduana) as valoraduana,
-           dbo.texto_numero(i.valorcomercial) as valorcomercial, dbo.texto_numero(i.cantidadumtarifa) as cantidadumtarifa,
-           dbo.texto_numero(i.cantidadumcomercial)::double precision as cantidadumcomercial
-      from glosa_datastage d
-      join t551 i on i.pedimentoarmado = d.pedimentoarmado;
-    select count(*) into v_filas from glosa_datastage_partidas;
+    select count(*) into v_filas
+      from glosa_datastage d join t551 i on i.pedimentoarmado collate "C" = d.pedimentoarmado collate "C";
     if v_filas > 0 then
         v_primera := dbo.generador_bloque('glosa', 'glosakey', v_filas::integer);
+        create temp sequence if not exists glosa_datastage_claves as bigint minvalue 0;
+        perform setval('pg_temp.glosa_datastage_claves', v_primera, false);
         insert into glosa (glosakey, patente, pedimento, s_adu, t_oper, cve_docto, r_f_c, contribuyente, fec_pago_real,
                            tipo_ped, fraccion, sec, descripcion, pais_od, pais_cv, valor_en_aduana, valor_comercial,
                            cantu_m_t, cantu_m_c, pedimentoarmado)
-        select v_primera + p.n - 1, p.patente, p.pedimento, p.seccionaduanera, p.t_oper, p.clavedocumento, p.rfc,
-               p.nombrecontribuyente, p.fec_pago_real, p.tipo_ped, p.fraccion, p.secuenciafraccion, p.descripcion,
-               p.paisorigendestino, p.paiscompradorvendedor, p.valoraduana, p.valorcomercial, p.cantidadumtarifa,
-               p.cantidadumcomercial, p.pedimentoarmado
-          from glosa_datastage_partidas p;
+        select nextval('pg_temp.glosa_datastage_claves'), d.patente, d.pedimento, d.seccionaduanera, d.t_oper,
+               d.clavedocumento, d.rfc, d.nombrecontribuyente, d.fec_pago_real, d.tipo_ped, i.fraccion,
+               i.secuenciafraccion, left(i.descripcionmercancia, 200), i.paisorigendestino, i.paiscompradorvendedor,
+               dbo.texto_numero(i.valoraduana), dbo.texto_numero(i.valorcomercial), dbo.texto_numero(i.cantidadumtarifa),
+               dbo.texto_numero(i.cantidadumcomercial)::double precision, d.pedimentoarmado
+          from t551 i
+          join glosa_datastage d on d.pedimentoarmado collate "C" = i.pedimentoarmado collate "C";
+        if currval('pg_temp.glosa_datastage_claves') <> v_primera + v_filas - 1 then
+            raise exception 'La alta en glosa no usó las claves que reservó.';
+        end if;
     end if;
-    drop table pg_temp.glosa_datastage_partidas;
     drop table pg_temp.glosa_datastage;
     call dbo.glosa_pedimentoarmado();
 end;
