@@ -324,3 +324,30 @@ TEST(GlosaUnida, TheDownloadersKeyIsNeverShown)
                                       " has_column_privilege('wexa_consultas', 'dbo.files', 'filename', 'select')::text")),
               QStringLiteral("falsetrue"));
 }
+
+// The declarations report's header view over the Data Stage tables: a rectification (a 701 row)
+// is movement 2; the transport code names the means, any other code gives the exit means.
+TEST(InformacionAduanera, DeclarationHeaders)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral(
+        "insert into t501 (pedimentoarmado, patente, pedimento, seccionaduanera, clavedocumento, tipocambio,"
+        " mediotransporteentrada_salida, mediotransportesalida, tipooperacion) values"
+        " ('470-3420-1', '3420', '1', '470', 'IN', '17.25', '7', '4', '1'),"
+        " ('470-3420-2', '3420', '2', '470', 'RT', '', '98', '4', '2'),"
+        " ('470-3420-3', '3420', '3', '470', 'A1', ' 18 ', '9', 'SALIDA 9', '1');"
+        "insert into t701 (pedimentoarmado) values ('470-3420-2');"
+        "insert into t506 (pedimentoarmado, tipofecha, fechaoperacion) values"
+        " ('470-3420-1', '1', '2024.01.10'), ('470-3420-1', '2', '2024.01.15'), ('470-3420-3', '12', '2024.02.01');"
+        "insert into t551 (pedimentoarmado, fraccion, secuenciafraccion, descripcionmercancia, valoraduana) values"
+        " ('470-3420-1', '854239010', '1', 'PIEZA', '100');"
+        "insert into glosa (glosakey, pedimentoarmado, sec, c6fp0) values (1, '470-3420-1', '1', 12.5)"));
+    EXPECT_EQ(filas(t, QStringLiteral("select pedimentoarmado, aduana, tipo_movimiento, cve_pedimento, coalesce(tc::text, 'null'),"
+                                      " coalesce(fecha_pago::text, 'null'), via, po from v_encabezado order by 1")),
+              QStringLiteral("470-3420-1|470|1|IN|17.25|2024-01-15 00:00:00|CARRETERO|-\n"
+                             "470-3420-2|470|2|RT|null|null|NO DECLARADO|-\n"
+                             "470-3420-3|470|1|A1|18|2024-02-01 00:00:00|SALIDA 9|-"));
+    EXPECT_EQ(filas(t, QStringLiteral("select pedimentoarmado, fraccion, sec, valor_aduana, c6fp0, coalesce(c2fp0, '-'),"
+                                      " fecha::date::text, tipooperacion, secuenciafraccion from v_partidas")),
+              QStringLiteral("470-3420-1|85423901|1|100|12.5|-|null|1|1"));
+}
