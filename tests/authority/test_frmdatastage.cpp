@@ -2,6 +2,7 @@
 // open dialog, its files listed, the load run under the progress dialog.
 #include "app/shell/screenregistry.h"
 #include "app/widgets/messages.h"
+#include "authority/frmcargaglosa.h"
 #include "authority/frmdatastage.h"
 #include "authority/registro.h"
 #include "tests/app/sesion.h"
@@ -118,4 +119,50 @@ TEST(PantallaDataStage, OpensFromTheDispatcherListsTheArchiveAndLoadsIt)
     EXPECT_NE(p->lblEstado->text(), QStringLiteral("Proceso Terminado"));
     EXPECT_TRUE(p->btnInsertar->isEnabled());
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t551")).toInt(), 2);
+}
+
+// "Carga Glosa ASC": the archive listed, the script created and run into the staging tables; a
+// script altered by hand is refused with its line and the label keeps "Ejecutando Script".
+TEST(PantallaCargaGlosa, CreatesAndRunsTheScript)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("datos"))));
+    wexa::test::TestDatabase t;
+    wexa::test::SesionPrueba sesion(t);
+    ASSERT_TRUE(sesion.dm.conectado);
+    TfrmCargaGlosa p(wexa::EntornoPantalla::de(sesion.dm));
+    p.show();
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Carga Glosa ASC"));
+    EXPECT_TRUE(p.btnEjecutar->isEnabled());
+
+    const QString zip = dir.filePath(QStringLiteral("glosa.zip"));
+    wexa::test::CrearZip(zip, {{"3420_Contribuciones.ASC", "h|\r\n3420|4001234|470|85423901|1|6|0|15|\r\n"},
+                               {"3420_Partida.ASC", "h|\r\n3420|4001234|470|1|IN|R|N|2024-01-15|1|85423901|1|D|USA|USA|1|2|3|\r\n"}});
+    cuandoAparezca<QFileDialog>([&](QFileDialog *d) {
+        d->selectFile(zip);
+        static_cast<QDialog *>(d)->accept();
+    });
+    QTest::mouseClick(p.btnAbrir, Qt::LeftButton);
+    ASSERT_EQ(p.lstArchivos->count(), 2);
+
+    QString error;
+    wexa::setErrorHandler([&error](const QString &texto) { error = texto; });
+    QTest::mouseClick(p.btnCrear, Qt::LeftButton);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(p.lblEstado->text(), QStringLiteral("GENERANDO SCRIPT: 3420_Partida.ASC Registro (1)"));
+    ASSERT_TRUE(QFile::exists(TfrmCargaGlosa::RutaScript()));
+    QTest::mouseClick(p.btnEjecutar, Qt::LeftButton);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(p.lblEstado->text(), QStringLiteral("Proceso Terminado"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select (select count(*) from contribuciones) || '|' || (select count(*) from partidasglosa)")).toString(),
+              QStringLiteral("1|1"));
+
+    wexa::test::EscribirArchivo(TfrmCargaGlosa::RutaScript(),
+                                wexa::test::LeerArchivo(TfrmCargaGlosa::RutaScript()).replace("'15')", "'15'); delete from glosa; --')"));
+    QTest::mouseClick(p.btnEjecutar, Qt::LeftButton);
+    wexa::setErrorHandler({});
+    EXPECT_EQ(error, QStringLiteral("Carga.sql, renglón 5: la instrucción no es de las que escribe \"Crear Script\"; no se ejecutó nada."));
+    EXPECT_EQ(p.lblEstado->text(), QStringLiteral("Ejecutando Script"));
+    EXPECT_TRUE(p.btnCrear->isEnabled() && p.btnEjecutar->isEnabled());
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from contribuciones")).toInt(), 1);
 }
