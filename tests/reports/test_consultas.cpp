@@ -38,7 +38,7 @@ TEST(ConsultaUsuario, TheQueryRoleReadsEveryColumnOfTheCompanyButThePasswordDige
                   " where table_schema = 'dbo'"
                   "   and not has_column_privilege('wexa_consultas', format('dbo.%I', table_name), column_name, 'select')"))
                   .toString(),
-              QStringLiteral("usuarios.clave"));
+              QStringLiteral("files.apikey,usuarios.clave"));   // and the authority downloader's key
     // It writes nothing, and runs the users' queries only through the function it owns.
     EXPECT_EQ(t.scalar(QStringLiteral(
                   "select count(*) from information_schema.table_privileges"

@@ -1,13 +1,13 @@
 -- What wexa_consultas may read: every table and view of the company's schema, without the
--- secret columns (the users' password digests). A table with a secret column is granted
--- column by column, so the secret stays out of "select *" as well. Run by the installer after
+-- secret columns (the users' password digests, the authority downloader's key). A table with a
+-- secret column is granted column by column, so the secret stays out of "select *" as well. Run by the installer after
 -- every table and view exists, so a table added later is granted on the next installation.
 create or replace procedure dbo.consultas_permisos()
 language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 declare
-    secretas constant text[] := array['usuarios.clave'];
+    secretas constant text[] := array['usuarios.clave', 'files.apikey'];
     t record;
     columnas text;
 begin

@@ -1,0 +1,336 @@
+#include "authority/cargaglosa.h"
+
+#include "app/data/error.h"
+#include "app/data/transaction.h"
+#include "app/jobs/trabajo.h"
+#include "authority/copiaasc.h"
+#include "authority/lectorasc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <array>
+#include <vector>
+
+namespace wexa::autoridad {
+
+namespace {
+
+constexpr qint64 kCadaAviso = 500;
+
+// A kind of glosa file and the fixed statement the script writes for each of its rows.
+struct Clase {
+    const char *sufijo;
+    const char *cabeza;
+    const char *tabla;
+    const char *tablaGenerador;
+    const char *campoGenerador;
+    std::vector<const char *> columnas;   // the key first
+    std::vector<bool> esTexto;            // per value (the key not included)
+};
+
+const std::array<Clase, 2> &clases()
+{
+    static const std::array<Clase, 2> c{{
+        {"Contribuciones",
+         "Insert into Contribuciones ( contribucionkey,Patente,Pedimento,SAdu,Fraccion,Sec,Contribucion,FormadePago,Importe) Values ",
+         "dbo.contribuciones", "Contribuciones", "contribucionkey",
+         {"contribucionkey", "patente", "pedimento", "sadu", "fraccion", "sec", "contribucion", "formadepago", "importe"},
+         {true, true, true, true, false, false, false, false}},
+        {"Partida",
+         "Insert into PartidasGlosa ( partidasGlosakey,Patente,Pedimento,SAdu,toper,CveDocto,RFC,Contribuyente,FecPagoReal,"
+         "TipoPed,Fraccion,Sec,Descripcion,PaisOD,PaisCV,ValorenAduana,ValorComercial,CantidadEnUMT ) Values ",
+         "dbo.partidasglosa", "PartidasGlosa", "partidasGlosakey",
+         {"partidasglosakey", "patente", "pedimento", "sadu", "toper", "cvedocto", "rfc", "contribuyente", "fecpagoreal",
+          "tipoped", "fraccion", "sec", "descripcion", "paisod", "paiscv", "valorenaduana", "valorcomercial", "cantidadenumt"},
+         {true, true, true, false, true, true, true, false, false, true, false, true, true, true, false, false, false}},
+    }};
+    return c;
+}
+
+const Clase *claseDe(const QString &nombreArchivo)
+{
+    const QString sufijo = SufijoTablaDeNombre(nombreArchivo);
+    for (const Clase &c : clases())
+        if (sufijo == QLatin1String(c.sufijo))   // the kind's case counts
+            return &c;
+    return nullptr;
+}
+
+const char *const kCabezaScript[] = {"Delete from contribuciones", "Delete from partidasglosa", "SET DATEFORMAT ymd"};
+
+
+// Reads a glosa file's data rows (after its header line), checking each; answers their number.
+template<typename Hacer>
+qint64 recorrer(const QString &ruta, const QString &nombre, const Clase &clase, Hacer &&hacer)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(nombre, f.errorString()));
+    LectorAsc lector(f);
+    QByteArray linea;
+    lector.siguiente(linea);   // the header line is read and not used
+    RenglonAsc r;
+    qint64 n = 0;
+    while (lector.siguiente(linea)) {
+        ++n;
+        PartirRenglonAsc(linea, r);
+        if (!r.cerrado)
+            throw Error(QStringLiteral("Archivo %1, registro %2: el renglón no termina con \"|\"; no se creó el script.")
+                            .arg(nombre)
+                            .arg(n));
+        if (r.cuantos() != qsizetype(clase.esTexto.size()))
+            throw Error(QStringLiteral("Archivo %1, registro %2: el renglón tiene %3 campos y los de %4 tienen %5; no se creó el script.")
+                            .arg(nombre)
+                            .arg(n)
+                            .arg(r.cuantos())
+                            .arg(QLatin1String(clase.sufijo))
+                            .arg(clase.esTexto.size()));
+        hacer(r, n);
+    }
+    return n;
+}
+
+// One statement of the script, taken apart by the grammar CrearScriptGlosa writes:
+// head "(" key " ," "'" values joined by "','" "'" ")", where no value holds an apostrophe.
+bool analizar(const QByteArray &linea, const Clase *&clase, QByteArray &llave, std::vector<QByteArray> &valores)
+{
+    for (const Clase &c : clases()) {
+        const QByteArray cabeza(c.cabeza);
+        if (!linea.startsWith(cabeza + '('))
+            continue;
+        qsizetype i = cabeza.size() + 1;
+        const qsizetype desde = i;
+        while (i < linea.size() && linea.at(i) >= '0' && linea.at(i) <= '9')
+            ++i;
+        if (i == desde || i - desde > 18 || linea.mid(i, 3) != " ,'" || !linea.endsWith("')"))
+            return false;
+        llave = linea.mid(desde, i - desde);
+        const QByteArray cuerpo = linea.mid(i + 3, linea.size() - (i + 3) - 2);
+        valores.clear();
+        qsizetype inicio = 0;
+        for (;;) {
+            const qsizetype sep = cuerpo.indexOf("','", inicio);
+            valores.push_back(cuerpo.mid(inicio, sep < 0 ? -1 : sep - inicio));
+            if (sep < 0)
+                break;
+            inicio = sep + 3;
+        }
+        for (const QByteArray &v : valores)
+            if (v.contains('\''))
+                return false;
+        if (valores.size() != c.esTexto.size())
+            return false;
+        clase = &c;
+        return true;
+    }
+    return false;
+}
+
+QString errorScript(const QString &script, qint64 linea, const QString &motivo)
+{
+    return QStringLiteral("%1, renglón %2: %3").arg(script).arg(linea).arg(motivo);
+}
+
+// Every line of the script checked against its grammar; `hacer` receives each statement with
+// its line number.
+template<typename Hacer>
+void leerScript(const QString &ruta, Hacer &&hacer)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(QDir::toNativeSeparators(ruta), f.errorString()));
+    LectorAsc lector(f);
+    QByteArray linea;
+    const QString alterado = QStringLiteral("la instrucción no es de las que escribe \"Crear Script\"; no se ejecutó nada.");
+    for (const char *cabeza : kCabezaScript) {
+        if (!lector.siguiente(linea) || linea.trimmed() != cabeza)
+            throw Error(errorScript(nombre, lector.numeroLinea() + (lector.numeroLinea() == 0), alterado));
+    }
+    const Clase *clase = nullptr;
+    QByteArray llave;
+    std::vector<QByteArray> valores;
+    while (lector.siguiente(linea)) {
+        if (linea.trimmed() == "GO")
+            continue;
+        if (!analizar(linea, clase, llave, valores))
+            throw Error(errorScript(nombre, lector.numeroLinea(), alterado));
+        hacer(*clase, llave, valores, lector.numeroLinea());
+    }
+}
+
+void ejecutar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw Error::deSql(q.lastError());
+}
+
+} // namespace
+
+QStringList MascarasGlosa()
+{
+    return {QStringLiteral("*Contribuciones.ASC"), QStringLiteral("*Partida.ASC")};
+}
+
+QString NombreScriptGlosa()
+{
+    return QStringLiteral("Carga.sql");
+}
+
+qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QStringList &archivos,
+                        const QString &rutaScript, const AvisoCarga &aviso)
+{
+    struct Archivo {
+        QString nombre;
+        QString ruta;
+        const Clase *clase;
+        qint64 renglones = 0;
+        qint64 primera = 0;
+    };
+    std::vector<Archivo> lista;
+    for (const QString &nombre : archivos) {
+        Archivo a{nombre, QDir(carpeta).filePath(nombre), claseDe(nombre)};
+        if (!a.clase) {
+            if (aviso)
+                aviso(QStringLiteral("El archivo %1 no es de Contribuciones ni de Partida; se omite.").arg(nombre));
+            continue;
+        }
+        a.renglones = recorrer(a.ruta, nombre, *a.clase, [](const RenglonAsc &, qint64) {});
+        lista.push_back(a);
+    }
+    // Every row's key, reserved before the script names it.
+    for (Archivo &a : lista) {
+        if (a.renglones == 0)
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
+        q.bindValue(QStringLiteral(":tabla"), QString::fromLatin1(a.clase->tablaGenerador));
+        q.bindValue(QStringLiteral(":campo"), QString::fromLatin1(a.clase->campoGenerador));
+        q.bindValue(QStringLiteral(":cuantos"), int(a.renglones));
+        if (!q.exec() || !q.next())
+            throw Error::deSql(q.lastError());
+        a.primera = q.value(0).toLongLong();
+    }
+
+    QSaveFile script(rutaScript);
+    if (!script.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(QDir::toNativeSeparators(rutaScript), script.errorString()));
+    QByteArray bufer;
+    for (const char *cabeza : kCabezaScript)
+        bufer += QByteArray(cabeza) + "\r\n";
+    bufer += "\r\n";
+    qint64 escritas = 0;
+    for (const Archivo &a : lista) {
+        const QByteArray cabeza = QByteArray(a.clase->cabeza) + '(';
+        qint64 llave = a.primera;
+        const auto avisar = [&](qint64 n) {
+            if (aviso)
+                aviso(QStringLiteral("GENERANDO SCRIPT: %1 Registro (%2)").arg(a.nombre).arg(n));
+        };
+        recorrer(a.ruta, a.nombre, *a.clase, [&](const RenglonAsc &r, qint64 n) {
+            bufer += cabeza + QByteArray::number(llave++) + " ,'";
+            for (qsizetype i = 0; i < r.cuantos(); ++i) {
+                if (i > 0)
+                    bufer += "','";
+                bufer += r.valor(i);
+            }
+            bufer += "')\r\n \r\n";
+            ++escritas;
+            if (n % kCadaAviso == 0)
+                avisar(n);
+            if (bufer.size() >= (1 << 20)) {
+                script.write(bufer);
+                bufer.clear();
+            }
+        });
+        avisar(a.renglones);
+        bufer += " GO \r\n";
+    }
+    script.write(bufer);
+    if (!script.commit())
+        throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(QDir::toNativeSeparators(rutaScript), script.errorString()));
+    return escritas;
+}
+
+qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, const AvisoCarga &aviso)
+{
+    if (aviso)
+        aviso(QStringLiteral("Ejecutando Script"));
+    // The whole script is checked before anything is deleted.
+    leerScript(rutaScript, [](const Clase &, const QByteArray &, const std::vector<QByteArray> &, qint64) {});
+
+    const QString nombre = QFileInfo(rutaScript).fileName();
+    Transaction t(db);
+    ejecutar(db, QStringLiteral("select dbo.carga_candado('partidasglosa')"));
+    ejecutar(db, QStringLiteral("delete from dbo.contribuciones"));
+    ejecutar(db, QStringLiteral("delete from dbo.partidasglosa"));
+    ejecutar(db, QStringLiteral("set local datestyle = 'ISO, YMD'"));
+    qint64 total = 0;
+    for (const Clase &c : clases()) {
+        QStringList columnas;
+        for (const char *col : c.columnas)
+            columnas << QString::fromLatin1(col);
+        std::vector<qint64> lineas;
+        try {
+            CopiaAsc copia(db, QString::fromLatin1(c.tabla), columnas);
+            leerScript(rutaScript, [&](const Clase &clase, const QByteArray &llave, const std::vector<QByteArray> &valores,
+                                       qint64 linea) {
+                if (&clase != &c)
+                    return;
+                copia.campo(llave);
+                for (size_t i = 0; i < valores.size(); ++i) {
+                    if (c.esTexto[i]) {
+                        copia.campo(valores[i]);
+                        continue;
+                    }
+                    const QByteArray v = valores[i].trimmed();
+                    if (v.isEmpty())
+                        copia.nulo();
+                    else
+                        copia.campo(v);
+                }
+                copia.finRenglon();
+                lineas.push_back(linea);
+            });
+            copia.terminar();
+            total += copia.renglones();
+        } catch (const ErrorCopia &e) {
+            if (e.renglon() > 0 && e.renglon() <= qint64(lineas.size()))
+                throw Error(errorScript(nombre, lineas[size_t(e.renglon() - 1)], e.mensaje()), e.codigo());
+            throw Error(QStringLiteral("%1: %2").arg(nombre, e.mensaje()), e.codigo());
+        }
+    }
+    t.commit();
+    return total;
+}
+
+std::unique_ptr<Trabajo> TrabajoCrearScriptGlosa(const ConnectionParams &conexion, const QString &carpeta,
+                                                 const QStringList &archivos, const QString &rutaScript, QObject *parent)
+{
+    return std::make_unique<Trabajo>(
+        conexion,
+        [carpeta, archivos, rutaScript](ContextoTrabajo &ctx) {
+            return QVariant(CrearScriptGlosa(ctx.db(), carpeta, archivos, rutaScript,
+                                             [&ctx](const QString &texto) { ctx.avance(0, 0, texto); }));
+        },
+        Trabajo::Cancelacion::NoPermitida, parent);
+}
+
+std::unique_ptr<Trabajo> TrabajoEjecutarScriptGlosa(const ConnectionParams &conexion, const QString &rutaScript,
+                                                    QObject *parent)
+{
+    return std::make_unique<Trabajo>(
+        conexion,
+        [rutaScript](ContextoTrabajo &ctx) {
+            return QVariant(EjecutarScriptGlosa(ctx.db(), rutaScript, [&ctx](const QString &texto) { ctx.avance(0, 0, texto); }));
+        },
+        Trabajo::Cancelacion::NoPermitida, parent);
+}
+
+} // namespace wexa::autoridad

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/data/connection.h"
+#include "authority/archivosasc.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QObject;
+
+namespace wexa {
+class Trabajo;
+}
+
+namespace wexa::autoridad {
+
+// The entries of a glosa archive that are extracted.
+QStringList MascarasGlosa();
+
+// The load script's file name.
+QString NombreScriptGlosa();
+
+// "Crear Script": writes the load script (Windows-1252, CR LF) from the glosa files `archivos` of
+// the extraction folder: its four head lines, then for every data row of a "Contribuciones" or
+// "Partida" file one statement of that kind's fixed head with its key and values, each followed
+// by a line holding one blank, and " GO " after each file. A file of another kind is skipped with
+// a status line. Every file is read once first: a data line without its closing "|" or with
+// another number of fields than its kind stops with the file and the row, and no script is left;
+// then the keys of every row are reserved from the table's counter (generador_bloque) on `db`.
+// Answers the number of statements written.
+qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QStringList &archivos,
+                        const QString &rutaScript, const AvisoCarga &aviso = {});
+
+// "Ejecutar Script": reads the load script and checks every line against the grammar that
+// CrearScriptGlosa writes (its head lines, statements of the two fixed heads with a key and the
+// kind's number of values, the blank and " GO " lines); a line that does not match, altered by
+// hand, refuses the script with its line number before anything is deleted. Then, in one
+// transaction, empties contribuciones and partidasglosa and copies every statement's key and
+// values into its table as COPY fields (an empty value of a number or date column is no value).
+// A row the server refuses stops with its line and the server's text, and nothing changes.
+// Answers the rows written.
+qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, const AvisoCarga &aviso = {});
+
+// Both as jobs on a connection of their own; their result is the function's answer.
+std::unique_ptr<Trabajo> TrabajoCrearScriptGlosa(const ConnectionParams &conexion, const QString &carpeta,
+                                                 const QStringList &archivos, const QString &rutaScript,
+                                                 QObject *parent = nullptr);
+std::unique_ptr<Trabajo> TrabajoEjecutarScriptGlosa(const ConnectionParams &conexion, const QString &rutaScript,
+                                                    QObject *parent = nullptr);
+
+} // namespace wexa::autoridad

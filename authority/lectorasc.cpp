@@ -1,0 +1,218 @@
+#include "authority/lectorasc.h"
+
+#include "app/data/error.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace wexa::autoridad {
+
+namespace {
+
+constexpr qsizetype kBloque = 1 << 16;
+
+// Windows-1252 where it differs from Latin-1; the five unassigned bytes keep their code.
+constexpr char16_t kCp1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+inline bool esBlanco(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+bool lineaEnBlanco(const char *p, qsizetype n)
+{
+    return std::all_of(p, p + n, esBlanco);
+}
+
+} // namespace
+
+LectorAsc::LectorAsc(QIODevice &origen) : origen_(origen), bufer_(size_t(kBloque))
+{
+}
+
+// Moves what is left to the front and reads one more block behind it; false at the end.
+bool LectorAsc::rellenar()
+{
+    if (agotado_)
+        return false;
+    if (inicio_ > 0) {
+        std::memmove(bufer_.data(), bufer_.data() + inicio_, size_t(fin_ - inicio_));
+        fin_ -= inicio_;
+        inicio_ = 0;
+    }
+    if (fin_ + kBloque > qsizetype(bufer_.size()))
+        bufer_.resize(size_t(fin_ + kBloque));
+    const qint64 leidos = origen_.read(bufer_.data() + fin_, kBloque);
+    if (leidos < 0) {
+        const auto *archivo = qobject_cast<const QFileDevice *>(&origen_);
+        throw Error(QStringLiteral("No se pudo leer el archivo %1: %2")
+                        .arg(archivo ? archivo->fileName() : QString(), origen_.errorString()));
+    }
+    if (leidos == 0) {
+        agotado_ = true;
+        return false;
+    }
+    fin_ += leidos;
+    return true;
+}
+
+bool LectorAsc::siguiente(QByteArray &linea)
+{
+    for (;;) {
+        const char *base = bufer_.data();
+        const void *lf = std::memchr(base + inicio_, '\n', size_t(fin_ - inicio_));
+        qsizetype largo;
+        qsizetype avance;
+        if (lf) {
+            largo = static_cast<const char *>(lf) - (base + inicio_);
+            avance = largo + 1;
+        } else if (rellenar()) {
+            continue;
+        } else if (inicio_ < fin_) {
+            largo = fin_ - inicio_;   // the last line, without its line end
+            avance = largo;
+        } else {
+            return false;
+        }
+        const char *p = bufer_.data() + inicio_;
+        qsizetype n = largo;
+        if (n > 0 && p[n - 1] == '\r')
+            --n;
+        inicio_ += avance;
+        ++fisicas_;
+        if (lineaEnBlanco(p, n))
+            continue;
+        linea.resize(n);   // keeps its storage from line to line
+        if (n > 0)
+            std::memcpy(linea.data(), p, size_t(n));
+        ++lineas_;
+        return true;
+    }
+}
+
+void PartirRenglonAsc(const QByteArray &linea, RenglonAsc &renglon)
+{
+    renglon.fines.clear();
+    renglon.cerrado = false;
+    const char *p = linea.constData();
+    const qsizetype n = linea.size();
+    renglon.texto.resize(n);   // never longer than the line; keeps its storage
+    char *q = renglon.texto.data();
+    qsizetype k = 0;           // written
+    qsizetype inicio = 0;      // where the current value begins
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '|') {
+            if (i + 1 < n) {
+                while (k > inicio && esBlanco(q[k - 1]))
+                    --k;
+            } else {
+                renglon.cerrado = true;
+            }
+            renglon.fines.push_back(k);
+            inicio = k;
+        } else if (c != '\'' && c != '$' && c != '\0') {
+            q[k++] = c;
+        }
+    }
+    // What follows the last "|" is a field that no "|" closes.
+    if (!renglon.cerrado)
+        renglon.fines.push_back(k);
+    renglon.texto.resize(k);
+}
+
+QStringList NombresEncabezadoAsc(const QByteArray &linea)
+{
+    const QString texto = DeWindows1252(linea).trimmed();
+    QStringList nombres;
+    for (int i = 0;; ++i) {
+        const QString nombre = CampoTubo(texto, i);
+        if (nombre.isEmpty())
+            break;
+        nombres << nombre;
+    }
+    return nombres;
+}
+
+QString CampoTubo(const QString &linea, int n)
+{
+    int desde = 0;
+    for (int i = 0; i < n; ++i) {
+        desde = int(linea.indexOf(QLatin1Char('|'), desde));
+        if (desde < 0)
+            return {};
+        ++desde;
+    }
+    const qsizetype hasta = linea.indexOf(QLatin1Char('|'), desde);
+    return linea.mid(desde, hasta < 0 ? -1 : hasta - desde).trimmed();
+}
+
+QString SufijoTablaDeNombre(const QString &nombreArchivo)
+{
+    QString nombre = nombreArchivo;
+    nombre.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    nombre = nombre.mid(nombre.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype punto = nombre.indexOf(QLatin1Char('.'));
+    const qsizetype raya = nombre.indexOf(QLatin1Char('_'));
+    const qsizetype fin = punto < 0 ? nombre.size() : punto;
+    const qsizetype desde = raya < 0 ? 0 : raya + 1;
+    if (desde > fin)
+        return {};
+    return nombre.mid(desde, fin - desde);
+}
+
+QString DeWindows1252(const QByteArray &bytes)
+{
+    QString texto(bytes.size(), Qt::Uninitialized);
+    QChar *q = texto.data();
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        *q++ = (u >= 0x80 && u < 0xA0) ? QChar(kCp1252[u - 0x80]) : QChar(u);
+    }
+    return texto;
+}
+
+void Utf8DeWindows1252(const char *datos, qsizetype n, QByteArray &salida)
+{
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(datos[i]);
+        if (u < 0x80)
+            continue;
+        salida.append(datos + desde, i - desde);
+        desde = i + 1;
+        const char16_t c = u < 0xA0 ? kCp1252[u - 0x80] : char16_t(u);
+        if (c < 0x800) {
+            salida.append(char(0xC0 | (c >> 6)));
+            salida.append(char(0x80 | (c & 0x3F)));
+        } else {
+            salida.append(char(0xE0 | (c >> 12)));
+            salida.append(char(0x80 | ((c >> 6) & 0x3F)));
+            salida.append(char(0x80 | (c & 0x3F)));
+        }
+    }
+    salida.append(datos + desde, n - desde);
+}
+
+QByteArray AWindows1252(const QString &texto)
+{
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    for (const QChar ch : texto) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+            bytes.append(char(c));
+            continue;
+        }
+        const char16_t *hallado = std::find(std::begin(kCp1252), std::end(kCp1252), c);
+        bytes.append(hallado != std::end(kCp1252) ? char(0x80 + (hallado - std::begin(kCp1252))) : '?');
+    }
+    return bytes;
+}
+
+} // namespace wexa::autoridad

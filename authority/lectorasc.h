@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QIODevice;
+
+namespace wexa::autoridad {
+
+// The authority's "|"-separated text files (Data Stage and glosa archives), read one line at a
+// time from a file or device of any size: only the current line is held. Lines end in CR LF or
+// LF; blank lines (empty or white space only) are skipped. Bytes stay as the file holds them
+// (Windows-1252); DeWindows1252 and Utf8DeWindows1252 turn them into text.
+class LectorAsc {
+public:
+    explicit LectorAsc(QIODevice &origen);
+    LectorAsc(const LectorAsc &) = delete;
+    LectorAsc &operator=(const LectorAsc &) = delete;
+
+    // The next line that is not blank, without its line end; false at the end of the file.
+    // Throws wexa::Error when the device cannot be read.
+    bool siguiente(QByteArray &linea);
+    // How many lines siguiente has handed out, and the number in the file (from 1, blank lines
+    // counted) of the last one.
+    qint64 lineas() const { return lineas_; }
+    qint64 numeroLinea() const { return fisicas_; }
+
+private:
+    bool rellenar();
+    QIODevice &origen_;
+    std::vector<char> bufer_;
+    qsizetype inicio_ = 0;
+    qsizetype fin_ = 0;
+    bool agotado_ = false;
+    qint64 lineas_ = 0;
+    qint64 fisicas_ = 0;
+};
+
+// The value rule of both archives: fields are separated by "|" and every data line ends with
+// one, which closes its last field. The apostrophe, "$" and NUL are dropped; at each "|" that is
+// not the last character of the line the field just ended loses its trailing white space; leading
+// white space stays, and so does the trailing white space of the last field.
+struct RenglonAsc {
+    qsizetype cuantos() const { return qsizetype(fines.size()); }
+    QByteArrayView valor(qsizetype i) const
+    {
+        const qsizetype desde = i == 0 ? 0 : fines[size_t(i - 1)];
+        return QByteArrayView(texto.constData() + desde, fines[size_t(i)] - desde);
+    }
+    // Whether the line ended with its closing "|"; without it the line is refused.
+    bool cerrado = false;
+    // The values one after the other, and where each ends: one buffer for every line read.
+    QByteArray texto;
+    std::vector<qsizetype> fines;
+};
+void PartirRenglonAsc(const QByteArray &linea, RenglonAsc &renglon);
+
+// The column names of a header line: its fields with surrounding white space removed, up to the
+// first empty one (so a trailing "|" is allowed).
+QStringList NombresEncabezadoAsc(const QByteArray &linea);
+
+// The n-th "|"-separated field of a text (from 0) without surrounding white space; empty when
+// the text has fewer fields.
+QString CampoTubo(const QString &linea, int n);
+
+// The text between the first "_" and the first "." of a file name (without folders); without
+// "_", the text before the first "."; empty when the "." comes first.
+QString SufijoTablaDeNombre(const QString &nombreArchivo);
+
+// Windows-1252 text (the five unassigned bytes keep their own code).
+QString DeWindows1252(const QByteArray &bytes);
+void Utf8DeWindows1252(const char *datos, qsizetype n, QByteArray &salida);
+QByteArray AWindows1252(const QString &texto);
+
+} // namespace wexa::autoridad

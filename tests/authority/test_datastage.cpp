@@ -1,0 +1,265 @@
+// The Data Stage archive load: what reaches t501, t551 and glosa, the statement copy beside the
+// load, and the loads that are refused whole.
+#include "authority/cargadatastage.h"
+
+#include "app/data/error.h"
+#include "app/jobs/trabajo.h"
+#include "tests/authority/ayuda.h"
+#include "tests/support/printers.h"
+#include "tests/support/testdb.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace wexa::autoridad;
+using wexa::test::TestDatabase;
+
+namespace {
+
+const QByteArray k501 =
+    "Patente|Pedimento|SeccionAduanera|TipoOperacion|ClaveDocumento|Rfc|TipoCambio|TipoPedimento|FechaPagoReal|NombreContribuyente|\r\n"
+    "3420|4001234|470|1|IN|  MEX010101AB1  |$17.25|1|2024-01-15 10:30:00|O'NEIL $ SA  |\r\n"
+    "\r\n"
+    "3420|4001235|470|2|RT|MEX010101AB1|17.30|1|2024.01.16|EMPRESA \"UNO\"|\r\n";
+const QByteArray k551Encabezado =
+    "Patente|Pedimento|SeccionAduanera|Fraccion|SecuenciaFraccion|DescripcionMercancia|PaisOrigenDestino|"
+    "PaisCompradorVendedor|ValorAduana|ValorComercial|CantidadUMTarifa|CantidadUMComercial|\n";
+const QByteArray k551 = k551Encabezado +
+                        "3420|4001234|470|85423901|1|CIRCUITO  |USA|USA|1500.50|1400|10.5|10|\n"
+                        "3420|4001234|470|85423902|2|TARJETA DEL a\xf1o|CHN|USA|200|190|3|3.25|\n"
+                        "3420|4001235|470|73181599|1|TORNILLO|MEX|MEX|1000|900|100|100|\n";
+
+QString datos(const char *nombre)
+{
+    return QStringLiteral(WEXA_AUTORIDAD_DATOS "/") + QLatin1String(nombre);
+}
+
+QString filas(TestDatabase &t, const QString &sql)
+{
+    QSqlQuery q(t.db());
+    if (!q.exec(sql))
+        throw wexa::Error::deSql(q.lastError());
+    QStringList out;
+    while (q.next()) {
+        QStringList v;
+        for (int i = 0; i < q.record().count(); ++i)
+            v << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+        out << v.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// An archive of the given entries, extracted as "Abrir archivo" does; answers the listed files.
+QStringList extraer(const QTemporaryDir &dir, const std::vector<std::pair<QByteArray, QByteArray>> &entradas,
+                    QString &carpeta)
+{
+    const QString zip = dir.filePath(QStringLiteral("ds2024.zip"));
+    wexa::test::CrearZip(zip, entradas);
+    carpeta = CarpetaExtraccion(dir.filePath(QStringLiteral("programa")), zip);
+    return ExtraerArchivoAsc(zip, carpeta, MascarasDataStage());
+}
+
+QString cargaConTrabajo(TestDatabase &t, const QString &carpeta, const QStringList &archivos, QStringList *avisos = nullptr)
+{
+    auto trabajo = TrabajoDataStage(t.params(), carpeta, archivos);
+    if (avisos)
+        QObject::connect(trabajo.get(), &wexa::Trabajo::progreso,
+                         [avisos](qint64, qint64, const QString &texto) { *avisos << texto; });
+    trabajo->iniciar();
+    trabajo->esperar();
+    return trabajo->estado() == wexa::Trabajo::Estado::Terminado ? QStringLiteral("terminado") : trabajo->error();
+}
+
+} // namespace
+
+TEST(DataStage, LoadsHeadersAndItemsAndAddsTheNewDeclarationsToTheGlosaOnce)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    QString carpeta;
+    const QStringList archivos = extraer(dir, {{"datos/3120_551.ASC", k551}, {"3120_501.ASC", k501},
+                                               {"3120_506.ASC", "no se extrae|"}}, carpeta);
+    EXPECT_EQ(carpeta, dir.filePath(QStringLiteral("programa/ds2024.zip")));
+    // Entries keep their folders; only the folder's own ".ASC" files are listed.
+    EXPECT_EQ(archivos, QStringList{QStringLiteral("3120_501.ASC")});
+    QDir(carpeta).rename(QStringLiteral("datos/3120_551.ASC"), QStringLiteral("3120_551.ASC"));
+    const QStringList lista{QStringLiteral("3120_501.ASC"), QStringLiteral("3120_551.ASC")};
+
+    QStringList avisos;
+    ASSERT_EQ(cargaConTrabajo(t, carpeta, lista, &avisos), QStringLiteral("terminado"));
+    ASSERT_FALSE(avisos.isEmpty());
+    EXPECT_TRUE(avisos.last().startsWith(QStringLiteral("EJECUTANDO SCRIPT: 3120_551.ASC INICIO:"))) << avisos.last().toStdString();
+
+    // Leading blanks stay; the last field keeps its trailing ones; "'", "$" are dropped.
+    EXPECT_EQ(filas(t, QStringLiteral("select t501key, '[' || rfc || ']', tipocambio, '[' || nombrecontribuyente || ']',"
+                                      " pedimentoarmado, fecha from t501 order by t501key")),
+              QStringLiteral("1|[  MEX010101AB1]|17.25|[ONEIL  SA  ]|470-3420-4001234|null\n"
+                             "2|[MEX010101AB1]|17.30|[EMPRESA \"UNO\"]|470-3420-4001235|null"));
+    EXPECT_EQ(filas(t, QStringLiteral("select fraccion, '[' || descripcionmercancia || ']', pedimentoarmado from t551 order by t551key")),
+              QString::fromUtf8("85423901|[CIRCUITO]|470-3420-4001234\n85423902|[TARJETA DEL año]|470-3420-4001234\n"
+                                "73181599|[TORNILLO]|470-3420-4001235"));
+    const QString kGlosa = QStringLiteral(
+        "select pedimentoarmado, patente, pedimento, s_adu, t_oper, cve_docto, r_f_c, contribuyente, fec_pago_real,"
+        " tipo_ped, fraccion, sec, descripcion, pais_od, pais_cv, valor_en_aduana, valor_comercial, cantu_m_t, cantu_m_c"
+        " from glosa order by glosakey");
+    const QString glosa = QString::fromUtf8(
+        "470-3420-4001234|3420|4001234|470|1|IN|  MEX010101AB1|ONEIL  SA|2024-01-15T10:30:00.000|1|85423901|1|CIRCUITO|USA|USA|1501|1400|11|10\n"
+        "470-3420-4001234|3420|4001234|470|1|IN|  MEX010101AB1|ONEIL  SA|2024-01-15T10:30:00.000|1|85423902|2|TARJETA DEL año|CHN|USA|200|190|3|3.25\n"
+        "470-3420-4001235|3420|4001235|470|2|RT|MEX010101AB1|EMPRESA \"UNO\"|2024-01-16T00:00:00.000|1|73181599|1|TORNILLO|MEX|MEX|1000|900|100|100");
+    EXPECT_EQ(filas(t, kGlosa), glosa);
+    EXPECT_EQ(t.scalar(QStringLiteral("select consecutivo from generadores where tabla = 'glosa'")).toInt(), 3);
+
+    // The statement copies, byte for byte.
+    EXPECT_EQ(wexa::test::LeerArchivo(QDir(carpeta).filePath(QStringLiteral("501.sql"))),
+              wexa::test::LeerArchivo(datos("501.sql")));
+    EXPECT_EQ(wexa::test::LeerArchivo(QDir(carpeta).filePath(QStringLiteral("551.sql"))),
+              wexa::test::LeerArchivo(datos("551.sql")));
+
+    // A second load replaces t501 and t551 and adds nothing to glosa.
+    ASSERT_EQ(cargaConTrabajo(t, carpeta, lista), QStringLiteral("terminado"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) || '|' || min(t501key) from t501")).toString(), QStringLiteral("2|1"));
+    EXPECT_EQ(filas(t, kGlosa), glosa);
+}
+
+// 25,000 rows: " GO " after every 10000th and at the end, so the copy has 25,003 lines.
+TEST(DataStage, TheStatementCopyHasAGoEveryTenThousandRows)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    QByteArray archivo = k551Encabezado;
+    for (int i = 1; i <= 25000; ++i)
+        archivo += "3420|5000001|470|85423901|" + QByteArray::number(i) + "|PIEZA|USA|USA|1|1|1|1|\r\n";
+    wexa::test::EscribirArchivo(dir.filePath(QStringLiteral("a_551.ASC")), archivo);
+    const ResultadoDataStage r = CargarDataStage(t.db(), dir.path(), {QStringLiteral("a_551.ASC")});
+    EXPECT_EQ(r.renglones551, 25000);
+    const QList<QByteArray> lineas = wexa::test::LeerArchivo(dir.filePath(QStringLiteral("551.sql"))).split('\n');
+    ASSERT_EQ(lineas.size(), 25004);   // the last line end closes the file
+    QList<int> gos;
+    for (int i = 0; i < lineas.size(); ++i)
+        if (lineas.at(i) == " GO \r")
+            gos << i + 1;
+    EXPECT_EQ(gos, (QList<int>{10001, 20002, 25003}));
+    EXPECT_TRUE(lineas.at(25001).startsWith("Insert into T551 (Patente , Pedimento , SeccionAduanera , Fraccion"));
+    EXPECT_TRUE(lineas.at(25001).endsWith("'25000','PIEZA','USA','USA','1','1','1','1');\r"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t551")).toInt(), 25000);
+}
+
+// A file whose name gives another table, or whose header names what the table has not, refuses
+// the whole load before anything is written: the last load's rows and the glosa stay.
+TEST(DataStage, NamesOutsideTheTwoTablesAreRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char *nombre;
+        QByteArray contenido;
+        const char *mensaje;
+    } casos[] = {
+        {"x_501 (patente) values ('1'); delete from glosa; --_501.ASC", k501,
+         "El archivo x_501 (patente) values ('1'); delete from glosa; --_501.ASC corresponde a la tabla "
+         "T501 (patente) values ('1'); delete from glosa; --_501, que no es T501 ni T551; no se cargó nada."},
+        {"A_B_551.ASC", k551, "El archivo A_B_551.ASC corresponde a la tabla TB_551, que no es T501 ni T551; no se cargó nada."},
+        {"3120_506.ASC", k501, "El archivo 3120_506.ASC corresponde a la tabla T506, que no es T501 ni T551; no se cargó nada."},
+        {"c_501.ASC", "Patente|Pedimento\" text); delete from glosa; --|\r\n1|2|\r\n",
+         "El archivo c_501.ASC nombra la columna Pedimento\" text); delete from glosa; --, que la tabla T501 no tiene; no se cargó nada."},
+        {"d_551.ASC", "Patente|T551KEY|\r\n1|2|\r\n", "El archivo d_551.ASC nombra la columna T551KEY, que la tabla T551 no tiene; no se cargó nada."},
+        {"e_551.ASC", "Patente|patente|\r\n1|2|\r\n", "El archivo e_551.ASC nombra dos veces la columna patente; no se cargó nada."},
+        {"f_551.ASC", "\r\n|Patente|\r\n", "El archivo f_551.ASC no tiene encabezado; no se cargó nada."},
+    };
+    TestDatabase t;
+    QTemporaryDir previa;
+    wexa::test::EscribirArchivo(previa.filePath(QStringLiteral("1_501.ASC")), k501);
+    wexa::test::EscribirArchivo(previa.filePath(QStringLiteral("1_551.ASC")), k551);
+    CargarDataStage(t.db(), previa.path(), {QStringLiteral("1_501.ASC"), QStringLiteral("1_551.ASC")});
+    const QString antes = filas(t, QStringLiteral("select (select count(*) from t501), (select count(*) from t551),"
+                                                  " (select count(*) from glosa), (select string_agg(pedimento, ',') from t501)"));
+    EXPECT_EQ(antes, QStringLiteral("2|3|3|4001234,4001235"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir dir;
+        // The archive carries the name in an entry; a name the masks do not take is a file left
+        // in the folder by an earlier extraction, which is listed too.
+        QString carpeta;
+        extraer(dir, {{"2_551.ASC", k551}, {c.nombre, c.contenido}}, carpeta);
+        const QString nombre = QString::fromUtf8(c.nombre);
+        if (!QFile::exists(QDir(carpeta).filePath(nombre)))
+            wexa::test::EscribirArchivo(QDir(carpeta).filePath(nombre), c.contenido);
+        const QStringList lista{QStringLiteral("2_551.ASC"), nombre};
+        EXPECT_EQ(cargaConTrabajo(t, carpeta, lista), QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(filas(t, QStringLiteral("select (select count(*) from t501), (select count(*) from t551),"
+                                          " (select count(*) from glosa), (select string_agg(pedimento, ',') from t501)")),
+                  antes);
+        EXPECT_FALSE(QFile::exists(QDir(carpeta).filePath(QStringLiteral("551.sql"))));
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pg_tables where schemaname = 'dbo' and tablename = 'glosa'")).toInt(), 1);
+}
+
+// A refused row stops the load with the file, the row and the reason; nothing of the load stays
+// (the earlier load's rows neither go) and the glosa is not touched. The copy ends before the
+// refused row with its " GO ".
+TEST(DataStage, ARefusedRowStopsTheLoadAndLeavesEverythingAsItWas)
+{
+    TestDatabase t;
+    QTemporaryDir previa;
+    wexa::test::EscribirArchivo(previa.filePath(QStringLiteral("1_501.ASC")), k501);
+    wexa::test::EscribirArchivo(previa.filePath(QStringLiteral("1_551.ASC")), k551);
+    CargarDataStage(t.db(), previa.path(), {QStringLiteral("1_501.ASC"), QStringLiteral("1_551.ASC")});
+    const QString kEstado = QStringLiteral(
+        "select (select count(*) from t501), (select count(*) from t551), (select count(*) from glosa),"
+        " (select string_agg(fraccion || ':' || sec, ',' order by glosakey) from glosa)");
+    const QString antes = filas(t, kEstado);
+
+    const auto archivoCon = [](int renglon, const QByteArray &malo) {
+        QByteArray a = k551Encabezado;
+        for (int i = 1; i <= 1500; ++i)
+            a += i == renglon ? malo : "3420|6000001|470|85423901|" + QByteArray::number(i) + "|PIEZA|USA|USA|1|1|1|1|\r\n";
+        return a;
+    };
+    const struct {
+        int renglon;
+        QByteArray malo;
+        const char *mensaje;
+    } casos[] = {
+        {1000, "3420|6000001|470|" + QByteArray(51, '9') + "|1000|PIEZA|USA|USA|1|1|1|1|\r\n",
+         "Archivo 9_551.ASC, registro 1000: new row for relation \"t551\" violates check constraint \"t551_fraccion_check\""},
+        {7, "3420|6000001|470|85423901|7|PIEZA|USA|USA|1|1|1|1\r\n",
+         "Archivo 9_551.ASC, registro 7: el renglón no termina con \"|\"."},
+        {1500, "3420|6000001|470|85423901|1500|PIEZA|USA|1|1|1|1|\r\n",
+         "Archivo 9_551.ASC, registro 1500: el renglón tiene 11 campos y el encabezado nombra 12."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.renglon);
+        QTemporaryDir dir;
+        wexa::test::EscribirArchivo(dir.filePath(QStringLiteral("8_501.ASC")), k501);
+        wexa::test::EscribirArchivo(dir.filePath(QStringLiteral("9_551.ASC")), archivoCon(c.renglon, c.malo));
+        QStringList avisos;
+        EXPECT_EQ(cargaConTrabajo(t, dir.path(), {QStringLiteral("8_501.ASC"), QStringLiteral("9_551.ASC")}, &avisos),
+                  QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(filas(t, kEstado), antes);
+        // The copy holds the rows before the refused one and its closing " GO ".
+        const QList<QByteArray> lineas = wexa::test::LeerArchivo(dir.filePath(QStringLiteral("551.sql"))).split('\n');
+        ASSERT_EQ(lineas.size(), c.renglon + 1);
+        EXPECT_EQ(lineas.at(c.renglon - 1), " GO \r");
+        if (c.renglon > 1) {
+            EXPECT_TRUE(lineas.at(c.renglon - 2).contains("'" + QByteArray::number(c.renglon - 1) + "','PIEZA'"));
+        }
+        EXPECT_EQ(wexa::test::LeerArchivo(dir.filePath(QStringLiteral("501.sql"))), wexa::test::LeerArchivo(datos("501.sql")));
+    }
+}
+
+// A folder without any file loads nothing and empties both tables.
+TEST(DataStage, AnEmptyListEmptiesBothTables)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    wexa::test::EscribirArchivo(dir.filePath(QStringLiteral("1_501.ASC")), k501);
+    CargarDataStage(t.db(), dir.path(), {QStringLiteral("1_501.ASC")});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t501")).toInt(), 2);
+    const ResultadoDataStage r = CargarDataStage(t.db(), dir.path(), {});
+    EXPECT_EQ(r.renglones501 + r.renglones551, 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t501")).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from glosa")).toInt(), 0);   // headers without items
+}

@@ -1,0 +1,126 @@
+// The authority's "|"-separated files: lines, the value rule, header names, kinds of file and
+// the Windows-1252 text.
+#include "authority/lectorasc.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using namespace wexa::autoridad;
+
+namespace {
+
+std::vector<QByteArray> lineas(const QByteArray &contenido)
+{
+    QByteArray copia = contenido;
+    QBuffer b(&copia);
+    b.open(QIODevice::ReadOnly);
+    LectorAsc lector(b);
+    std::vector<QByteArray> out;
+    QByteArray l;
+    while (lector.siguiente(l))
+        out.push_back(l);
+    return out;
+}
+
+QString unidos(const RenglonAsc &r)
+{
+    QStringList v;
+    for (qsizetype i = 0; i < r.cuantos(); ++i)
+        v << QLatin1Char('[') + QString::fromLatin1(r.valor(i).toByteArray()) + QLatin1Char(']');
+    return v.join(QString()) + (r.cerrado ? QString() : QStringLiteral(" sin cierre"));
+}
+
+} // namespace
+
+TEST(LectorAsc, LinesEndInCrLfOrLfAndBlankLinesAreSkipped)
+{
+    EXPECT_EQ(lineas("A|B|\r\n1|2|\r\n\r\n   \r\n3|4|\n\n5|6|"),
+              (std::vector<QByteArray>{"A|B|", "1|2|", "3|4|", "5|6|"}));
+    EXPECT_TRUE(lineas("").empty());
+    EXPECT_TRUE(lineas("\r\n\n \t\r\n").empty());
+    // A line longer than the reader's block, and the numbers of the lines in the file.
+    const QByteArray larga(200000, 'x');
+    QByteArray contenido = "\n" + larga + "|\r\n\nfin|";
+    QBuffer b(&contenido);
+    b.open(QIODevice::ReadOnly);
+    LectorAsc lector(b);
+    QByteArray l;
+    ASSERT_TRUE(lector.siguiente(l));
+    EXPECT_EQ(l, larga + "|");
+    EXPECT_EQ(lector.numeroLinea(), 2);
+    ASSERT_TRUE(lector.siguiente(l));
+    EXPECT_EQ(l, QByteArray("fin|"));
+    EXPECT_EQ(lector.numeroLinea(), 4);
+    EXPECT_FALSE(lector.siguiente(l));
+    EXPECT_EQ(lector.lineas(), 2);
+}
+
+TEST(LectorAsc, TheValueRule)
+{
+    const struct {
+        const char *linea;
+        const char *valores;
+    } casos[] = {
+        {"$1,234.50|O'NEIL|", "[1,234.50][ONEIL]"},
+        // Leading blanks stay; trailing ones go, but for the last field, which the final "|" closes.
+        {"  abc  |x  |", "[  abc][x  ]"},
+        {"A|O'NEIL $ SA  |", "[A][ONEIL  SA  ]"},
+        {"a||b|", "[a][][b]"},
+        {"|", "[]"},
+        {"a\tb \t|c|", "[a\tb][c]"},
+        {"a|b", "[a][b] sin cierre"},
+        {"a|b| ", "[a][b][ ] sin cierre"},
+    };
+    RenglonAsc r;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.linea);
+        PartirRenglonAsc(QByteArray(c.linea), r);
+        EXPECT_EQ(unidos(r), QString::fromLatin1(c.valores));
+    }
+    // NUL is dropped like the apostrophe and "$".
+    PartirRenglonAsc(QByteArray("n\0u|l|", 6), r);
+    EXPECT_EQ(unidos(r), QStringLiteral("[nu][l]"));
+}
+
+TEST(LectorAsc, HeaderNamesEndAtTheFirstEmptyName)
+{
+    EXPECT_EQ(NombresEncabezadoAsc("A|B|C|"), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(NombresEncabezadoAsc("  Patente | Pedimento |\r"), (QStringList{"Patente", "Pedimento"}));
+    EXPECT_EQ(NombresEncabezadoAsc("A||C|"), (QStringList{"A"}));
+    EXPECT_TRUE(NombresEncabezadoAsc("|A|").isEmpty());
+    EXPECT_EQ(CampoTubo(QStringLiteral("a| b |c"), 1), QStringLiteral("b"));
+    EXPECT_EQ(CampoTubo(QStringLiteral("a|b"), 5), QString());
+}
+
+TEST(LectorAsc, TheKindOfAFileIsTheTextBetweenTheFirstUnderscoreAndTheFirstDot)
+{
+    const struct {
+        const char *nombre;
+        const char *sufijo;
+    } casos[] = {
+        {"3120_501.ASC", "501"},
+        {"A_B_551.ASC", "B_551"},
+        {"carpeta/3120_551.asc", "551"},
+        {"Partida.ASC", "Partida"},
+        {"2501Partida.ASC", "2501Partida"},
+        {"3420_2501_Partida.ASC", "2501_Partida"},
+        {"3420_Contribuciones.ASC", "Contribuciones"},
+        {"a.b_501.ASC", ""},
+        {"x_501; drop table glosa;--.ASC", "501; drop table glosa;--"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(SufijoTablaDeNombre(QString::fromUtf8(c.nombre)), QString::fromUtf8(c.sufijo)) << c.nombre;
+}
+
+TEST(LectorAsc, TextIsWindows1252BothWays)
+{
+    const QByteArray bytes("A\xf1o \x80 \x93x\x94 \x81", 11);
+    const QString texto = QString::fromUtf8("Año € “x” \u0081");
+    EXPECT_EQ(DeWindows1252(bytes), texto);
+    QByteArray utf8;
+    Utf8DeWindows1252(bytes.constData(), bytes.size(), utf8);
+    EXPECT_EQ(utf8, texto.toUtf8());
+    EXPECT_EQ(AWindows1252(texto), bytes);
+    EXPECT_EQ(AWindows1252(QString::fromUtf8("Ω")), QByteArray("?"));
+}
