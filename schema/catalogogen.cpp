@@ -541,6 +541,11 @@ QJsonObject Generador::objetoJson(const ObjetoDiseno &o)
                            QStringLiteral("d.classid = 'pg_rewrite'::regclass and d.objid in"
                                           " (select r.oid from pg_rewrite r where r.ev_class = ?)"),
                            deps, requeridos);
+            // Its definition creates its triggers too, so it needs the functions they call.
+            depsDePgDepend(QStringLiteral("r"), o.oid,
+                           QStringLiteral("d.classid = 'pg_trigger'::regclass and d.objid in"
+                                          " (select t.oid from pg_trigger t where t.tgrelid = ? and not t.tgisinternal)"),
+                           deps, requeridos);
         }
     } else {
         QString fuente;
