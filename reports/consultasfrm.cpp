@@ -44,7 +44,9 @@ const wexa::TextosPantalla kSql{
      .titulo = QStringLiteral("ConsultasExcel"),
      .archivo = QStringLiteral(__FILE__),
      .textos = {
-         wexa::TextoSql::dinamico(QStringLiteral("DS"), QStringLiteral("la consulta es el archivo del usuario")),
+         // Run through the query function, with the column list the server gives for the file.
+         wexa::TextoSql::dinamico(QStringLiteral("DS"), QStringLiteral("la consulta es el archivo del usuario"),
+                                  {QStringLiteral("dbo.consulta_usuario")}),
      }}};
 
 constexpr int kRuta = Qt::UserRole + 1;

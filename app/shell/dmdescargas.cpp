@@ -1,6 +1,7 @@
 #include "app/shell/dmdescargas.h"
 
 #include "app/data/error.h"
+#include "schema/textossql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,22 @@ void TDescargasdm::configurarVucem(const QString &esquemaVucem)
     MSConnection3.configure(p);
 }
 
+namespace {
+
+// The data module's own texts: the key counters, the start-up messages, the company's name.
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("dmDescargas"),
+     .clase = QStringLiteral("TDescargasdm"),
+     .titulo = QStringLiteral("Modulo de datos"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("Generador"), QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)")},
+         {QStringLiteral("SP_MensajesInicio"), QStringLiteral("call dbo.sp_mensajesinicio()")},
+         {QStringLiteral("qEmpresa"), QStringLiteral("select Denominacion,Rfc from datosgenerales")},
+     }}};
+
+} // namespace
+
 qint64 TDescargasdm::Generador(const QString &tabla, const QString &keyfield)
 {
     return GeneradorBloque(tabla, keyfield, 1);
@@ -64,7 +81,7 @@ qint64 TDescargasdm::Generador(const QString &tabla, const QString &keyfield)
 qint64 TDescargasdm::GeneradorBloque(const QString &tabla, const QString &keyfield, int cuantos)
 {
     QSqlQuery q(MSConnection1.db());
-    q.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
+    q.prepare(kSql[QStringLiteral("Generador")]);
     q.bindValue(QStringLiteral(":tabla"), tabla);
     q.bindValue(QStringLiteral(":campo"), keyfield);
     q.bindValue(QStringLiteral(":cuantos"), cuantos);
@@ -76,7 +93,7 @@ qint64 TDescargasdm::GeneradorBloque(const QString &tabla, const QString &keyfie
 void TDescargasdm::SP_MensajesInicio()
 {
     QSqlQuery q(MSConnection1.db());
-    if (!q.exec(QStringLiteral("call dbo.sp_mensajesinicio()")))
+    if (!q.exec(kSql[QStringLiteral("SP_MensajesInicio")]))
         throw wexa::Error::deSql(q.lastError());
 }
 
@@ -86,7 +103,7 @@ TDescargasdm::DatosEmpresa TDescargasdm::datosEmpresa()
     if (!MSConnection1.isOpen())
         return d;
     QSqlQuery q(MSConnection1.db());
-    if (q.exec(QStringLiteral("select Denominacion,Rfc from datosgenerales")) && q.next()) {
+    if (q.exec(kSql[QStringLiteral("qEmpresa")]) && q.next()) {
         d.denominacion = q.value(0).toString().trimmed();
         d.rfc = q.value(1).toString().trimmed();
     }
