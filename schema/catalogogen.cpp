@@ -332,6 +332,20 @@ void Generador::instalarDiseno()
                 if (d != disenio_.end() && d->creacion.archivo == archivo && d->creacion.sentencia != limpio)
                     d->extras << limpio;
             }
+            // So do a routine's owner and rights when its own file sets them: a routine created
+            // again without them would run with the rights of whoever applied it.
+            static const QRegularExpression derechos(
+                QStringLiteral("^(?:alter\\s+(?:function|procedure)\\s+|(?:grant|revoke)\\s+.+?\\s+on\\s+(?:function|procedure)\\s+)"
+                               "(?:([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*)?([A-Za-z_][A-Za-z0-9_]*)\\s*\\("),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            const auto m = derechos.match(limpio);
+            if (m.hasMatch()) {
+                const QString esquema = m.captured(1).isEmpty() ? QStringLiteral("dbo") : m.captured(1).toLower();
+                for (auto d = disenio_.begin(); d != disenio_.end(); ++d)
+                    if (d->clase == QLatin1String("f") && d->creacion.archivo == archivo && d->esquema == esquema
+                        && d->nombre.compare(m.captured(2), Qt::CaseInsensitive) == 0)
+                        d->extras << limpio;
+            }
             antes = despues;
         }
         // Schema files create dbo itself, so the search path is set again after every file.

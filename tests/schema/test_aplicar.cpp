@@ -371,4 +371,10 @@ TEST(Aplicar, OneApplyRestoresEveryDroppedModule)
     x.m->Revisar();
     EXPECT_TRUE(x.anomalias().isEmpty()) << x.anomalias().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(x.pendientes().isEmpty()) << x.pendientes().join(QLatin1Char('\n')).toStdString();
+    // A routine comes back with the owner and the rights its file gives it, not the applier's.
+    EXPECT_EQ(x.t.scalar(QStringLiteral("select proowner::regrole::text || '|'"
+                                        " || has_function_privilege('public', p.oid, 'execute') || '|'"
+                                        " || has_function_privilege('wexa_consultores', p.oid, 'execute')"
+                                        "  from pg_proc p where p.proname = 'consulta_usuario'")).toString(),
+              QStringLiteral("wexa_consultas|false|true"));
 }
