@@ -499,7 +499,12 @@ TEST_F(Consultas, AResultBeyondTheLimitIsCutWithItsMessage)
     }
     escribir(QStringLiteral("todos.sql"), QStringLiteral("select clave, nombre from clientes order by clave"));
     Guion g;
-    g.pulsar(QStringLiteral("Yes")).pulsar(QStringLiteral("OK"));
+    g.pulsar(QStringLiteral("Yes")).luego([](QDialog *d) {
+        if (!qEnvironmentVariableIsEmpty("WEXA_CAPTURA"))
+            d->grab().save(qEnvironmentVariable("WEXA_CAPTURA"));
+        if (auto *ok = d->findChild<QPushButton *>(QStringLiteral("OK")))
+            ok->click();
+    });
     dobleClic(QStringLiteral("todos.sql"));
     EXPECT_TRUE(g.terminado());
     EXPECT_EQ(g.vistos(), (QStringList{confirmacion(QStringLiteral("todos.sql")), QStringLiteral("wexa::DlgProgreso"),
