@@ -22,7 +22,7 @@ const QStringList TfrmCatActivo::Tipos{
 // rate, certificate, supplier's code, kind and family), so editing an asset keeps them.
 const wexa::TextosPantalla TfrmCatActivo::Sql{Declaracion(
     "CatActivo", "TfrmCatActivo", "Catalogo de Activo Fijo", "CatGen", __FILE__,
-    {Texto("qCatalogo", "select * from material where tipo = 'AF' order by clave"),
+    QList<wexa::TextoSql>{Texto("qCatalogo", "select * from material where tipo = 'AF' order by clave"),
      Texto("UpdateSQL1.insert",
            "insert into material (clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo, factorum, igie,"
            " certnafta, claveproveedor, almacenkey, tipom, familia, numero_serie, marca, modelo, materialkey, nico)"
@@ -39,7 +39,8 @@ const wexa::TextosPantalla TfrmCatActivo::Sql{Declaracion(
      Texto("qUnidades", "select rtrim(cve_unidad), rtrim(cve_unidad) || ' - ' || coalesce(alias, '') from unidad"
                         " order by cve_unidad"),
      Texto("qAlmacenes", "select almacenkey, rtrim(almacen) || ' - ' || coalesce(descripcion, '') from almacen"
-                         " order by almacen")})};
+                         " order by almacen")}
+        + TextosDeCarga(CargaActivos()))};
 
 TfrmCatActivo::TfrmCatActivo(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatGen(entorno,

@@ -19,7 +19,7 @@ using namespace wexa::catalogos;
 // other programs fill, stay as they are.
 const wexa::TextosPantalla TfrmCatalogoDACMateriales::Sql{Declaracion(
     "CatalogoDACMateriales", "TfrmCatalogoDACMateriales", "Materiales", "CatalogoDAC", __FILE__,
-    {Texto("qMaster", "select * from material where tipo = 'MAT' order by clave"),
+    QList<wexa::TextoSql>{Texto("qMaster", "select * from material where tipo = 'MAT' order by clave"),
      Texto("qMaster.insert",
            "insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo,"
            " claveproveedor, almacenkey, tipom, familia, numero_serie, marca, modelo, nico)"
@@ -52,7 +52,8 @@ const wexa::TextosPantalla TfrmCatalogoDACMateriales::Sql{Declaracion(
      Texto("qFactores.delete", "delete from factoresmp where factoresmpkey = :old_factoresmpkey"),
      Texto("qFactorExiste",
            "select count(*) from factoresmp where clave = :clave and unidad = :unidad and unidadconvertir = :unidadconvertir"
-           " and factoresmpkey <> coalesce(:factoresmpkey, -1)")})};
+           " and factoresmpkey <> coalesce(:factoresmpkey, -1)")}
+        + TextosDeCarga(CargaMateriales()))};
 
 namespace {
 

@@ -14,7 +14,7 @@ using namespace wexa::catalogos;
 
 const wexa::TextosPantalla TfrmCatProductos::Sql{Declaracion(
     "CatProductos", "TfrmCatProductos", "3. Productos", "CatGen", __FILE__,
-    {Texto("qCatalogo",
+    QList<wexa::TextoSql>{Texto("qCatalogo",
            // The char(n) unit and tariff item without their padding, each as long as its column.
            "select p.productokey, p.cve_producto, p.nombre, rtrim(p.unidad)::varchar(100) as unidad,"
            " rtrim(p.fraccion)::varchar(120) as fraccion, p.cve_producto_cliente, p.almacenkey, p.auxiliar, p.tipo,"
@@ -47,7 +47,8 @@ const wexa::TextosPantalla TfrmCatProductos::Sql{Declaracion(
      Texto("qfactoresprod.delete", "delete from factoresprod where factoresprodkey = :old_factoresprodkey"),
      Texto("qFactorExiste",
            "select count(*) from factoresprod where clave = :clave and unidad = :unidad and unidadconvertir = :unidadconvertir"
-           " and factoresprodkey <> coalesce(:factoresprodkey, -1)")})};
+           " and factoresprodkey <> coalesce(:factoresprodkey, -1)")}
+        + TextosDeCarga(CargaProductos()))};
 
 namespace {
 

@@ -141,7 +141,7 @@ TfrmCatTerceros::TfrmCatTerceros(const wexa::EntornoPantalla &entorno, Descripci
 
 const wexa::TextosPantalla TfrmCatProveedores::Sql{
     Declaracion("CatProveedores", "TfrmCatProveedores", "Catálogo de proveedores", "CatGen", __FILE__,
-                textosParte(Proveedores))};
+                textosParte(Proveedores) + TextosDeCarga(CargaProveedores()))};
 
 TfrmCatProveedores::TfrmCatProveedores(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,
@@ -153,7 +153,8 @@ TfrmCatProveedores::TfrmCatProveedores(const wexa::EntornoPantalla &entorno, QWi
 }
 
 const wexa::TextosPantalla TfrmCatClientes::Sql{
-    Declaracion("CatClientes", "TfrmCatClientes", "Catálogo de clientes", "CatGen", __FILE__, textosParte(Clientes))};
+    Declaracion("CatClientes", "TfrmCatClientes", "Catálogo de clientes", "CatGen", __FILE__,
+                textosParte(Clientes) + TextosDeCarga(CargaClientes()))};
 
 TfrmCatClientes::TfrmCatClientes(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,
@@ -168,13 +169,14 @@ TfrmCatClientes::TfrmCatClientes(const wexa::EntornoPantalla &entorno, QWidget *
 // before the database refuses it.
 const wexa::TextosPantalla TfrmCatAgentes::Sql{Declaracion(
     "CatAgentes", "TfrmCatAgentes", "Catalogo de agentes aduanales", "CatGen", __FILE__,
-    {Texto("qCatalogo", "select * from agentes order by patente"),
+    QList<wexa::TextoSql>{Texto("qCatalogo", "select * from agentes order by patente"),
      Texto("UpdateSQL1.insert", "insert into agentes (clave, nombre, domicilio, rfc, patente, domicilio2)"
                                 " values (:clave, :nombre, :domicilio, :rfc, :patente, :domicilio2)"),
      Texto("UpdateSQL1.modify", "update agentes set clave = :clave, nombre = :nombre, domicilio = :domicilio,"
                                 " rfc = :rfc, patente = :patente, domicilio2 = :domicilio2 where clave = :old_clave"),
      Texto("UpdateSQL1.delete", "delete from agentes where clave = :old_clave"),
-     Texto("qClave", "select count(*) from agentes where clave = :clave and clave is distinct from :old_clave")})};
+     Texto("qClave", "select count(*) from agentes where clave = :clave and clave is distinct from :old_clave")}
+        + TextosDeCarga(CargaAgentes()))};
 
 TfrmCatAgentes::TfrmCatAgentes(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,

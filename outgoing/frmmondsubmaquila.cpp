@@ -39,12 +39,12 @@ GridColumn Columna(const char *campo, const char *titulo, const char *formato = 
 const catalogos::CargaCatalogo &CargaSubmaquila()
 {
     static const catalogos::CargaCatalogo c{
-        .vaciar = QStringLiteral("TRUNCATE TABLE TMPSUBMAQUILA"),
+        .vaciar = TFrmMondSubmaquila::Sql[QStringLiteral("vaciarSubmaquila")],
         .tablaAsistente = QStringLiteral("dbo.TMPSUBMAQUILA"),
         .tabla = QStringLiteral("TMPSUBMAQUILA"),
         .campokey = QStringLiteral("TMPSKEY"),
         .noObligatorios = {QStringLiteral("TMPSKEY")},
-        .fusion = QStringLiteral("call dbo.carga_submaquila()"),
+        .fusion = TFrmMondSubmaquila::Sql[QStringLiteral("CargaSubmaquila")],
         .cuando = catalogos::CargaCatalogo::Fusion::AlSalir,
         .despues = {},
         .errores = {},
@@ -78,6 +78,9 @@ const TextosPantalla TFrmMondSubmaquila::Sql{{
         {QStringLiteral("QExport"),
          QStringLiteral("select documento from salidas where documento = :documento and salidakey <> :SalidaKey")},
         {QStringLiteral("QDelDescarga"), QStringLiteral("delete from descarga where salidalink = :SalidaKey")},
+        // The sheet load.
+        {QStringLiteral("vaciarSubmaquila"), QStringLiteral("TRUNCATE TABLE TMPSUBMAQUILA")},
+        {QStringLiteral("CargaSubmaquila"), QStringLiteral("call dbo.carga_submaquila()")},
         {QStringLiteral("qTransformadores"), QStringLiteral("select clave, nombre from transformadores order by clave")},
     }}};
 

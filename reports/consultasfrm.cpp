@@ -32,7 +32,7 @@
 using wexa::consultas::ConsultaUsuario;
 
 // The rows the job read, handed to the screen's thread; freed with the job when nobody takes them.
-using FilasConsulta = std::shared_ptr<std::unique_ptr<wexa::MemTable>>;
+using FilasConsulta = std::shared_ptr<wexa::consultas::ResultadoConsulta>;
 Q_DECLARE_METATYPE(FilasConsulta)
 
 namespace {
@@ -44,7 +44,9 @@ const wexa::TextosPantalla kSql{
      .titulo = QStringLiteral("ConsultasExcel"),
      .archivo = QStringLiteral(__FILE__),
      .textos = {
-         wexa::TextoSql::dinamico(QStringLiteral("DS"), QStringLiteral("la consulta es el archivo del usuario")),
+         // Run through the query function, with the column list the server gives for the file.
+         wexa::TextoSql::dinamico(QStringLiteral("DS"), QStringLiteral("la consulta es el archivo del usuario"),
+                                  {QStringLiteral("dbo.consulta_usuario")}),
      }}};
 
 constexpr int kRuta = Qt::UserRole + 1;
@@ -231,17 +233,21 @@ void TConsultasFrm::ejecutarArchivo(const QString &ruta)
         wexa::ConnectionParams propia = conexion().params();
         propia.applicationName = QStringLiteral("wexa-consultas");
         QThread *destino = thread();
-        const int limite = wexa::consultas::LimiteSegundosConsultas();
-        wexa::Trabajo trabajo(propia, [consulta, valores, destino, limite](wexa::ContextoTrabajo &ctx) {
-            std::unique_ptr<wexa::MemTable> filas = wexa::consultas::EjecutarConsulta(ctx.db(), consulta, valores, limite);
-            filas->moveToThread(destino);
-            return QVariant::fromValue(std::make_shared<std::unique_ptr<wexa::MemTable>>(std::move(filas)));
+        const wexa::consultas::LimitesConsulta limites = wexa::consultas::LimitesConsultas();
+        wexa::Trabajo trabajo(propia, [consulta, valores, destino, limites](wexa::ContextoTrabajo &ctx) {
+            wexa::consultas::ResultadoConsulta r = wexa::consultas::EjecutarConsulta(ctx.db(), consulta, valores, limites);
+            r.filas->moveToThread(destino);
+            return QVariant::fromValue(std::make_shared<wexa::consultas::ResultadoConsulta>(std::move(r)));
         }, wexa::Trabajo::Cancelacion::Permitida);
         if (!ejecutarTrabajo(trabajo, QStringLiteral("Ejecutando la consulta")))
             return;
-        const FilasConsulta filas = trabajo.resultado().value<FilasConsulta>();
-        if (filas && *filas)
-            mostrarResultado(std::move(*filas));
+        const FilasConsulta r = trabajo.resultado().value<FilasConsulta>();
+        if (!r || !r->filas)
+            return;
+        const bool recortado = r->recortado;
+        mostrarResultado(std::move(r->filas));
+        if (recortado)
+            MostrarMensaje(wexa::consultas::MensajeRecorte(limites, DS_->recordCount()));
     });
 }
 

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace wexa::consultas {
 
@@ -286,15 +289,33 @@ QString CarpetaConsultas()
     return Instalacion::Valor(QStringLiteral("consultas/carpeta"), QDir::home().filePath(QStringLiteral("consultas")));
 }
 
-int LimiteSegundosConsultas()
+LimitesConsulta LimitesConsultas()
 {
-    bool ok = false;
-    const int s = Instalacion::ValorDelSistema(QStringLiteral("consultas/limite_segundos")).toInt(&ok);
-    return ok && s > 0 ? s : 300;
+    LimitesConsulta l;
+    const auto entero = [](const char *clave, qint64 porDefecto) {
+        bool ok = false;
+        const qint64 v = Instalacion::ValorDelSistema(QLatin1String("consultas/") + QLatin1String(clave)).toLongLong(&ok);
+        return ok && v > 0 ? v : porDefecto;
+    };
+    l.segundos = int(std::min<qint64>(entero("limite_segundos", l.segundos), 86400));
+    l.filas = entero("limite_filas", l.filas);
+    l.bytes = std::min<qint64>(entero("limite_megabytes", l.bytes >> 20), qint64(1) << 20) << 20;
+    const QString temporales = Instalacion::ValorDelSistema(QStringLiteral("consultas/limite_temporales")).trimmed();
+    if (!temporales.isEmpty())
+        l.temporales = temporales;
+    return l;
 }
 
-std::unique_ptr<MemTable> EjecutarConsulta(const QSqlDatabase &db, const ConsultaUsuario &consulta,
-                                           const QStringList &valores, int limiteSegundos)
+QString MensajeRecorte(const LimitesConsulta &limites, qint64 filas)
+{
+    const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+    return QStringLiteral("El resultado se cortó: la consulta devuelve más renglones de los que se pueden mostrar "
+                          "(límite de %1 renglones o %2 MB). Se muestran solo los primeros %3 renglones.")
+        .arg(mx.toString(limites.filas), mx.toString(limites.bytes >> 20), mx.toString(filas));
+}
+
+ResultadoConsulta EjecutarConsulta(const QSqlDatabase &db, const ConsultaUsuario &consulta, const QStringList &valores,
+                                   const LimitesConsulta &limites)
 {
     QSqlDatabase base = db;
     if (!base.transaction())
@@ -305,8 +326,12 @@ std::unique_ptr<MemTable> EjecutarConsulta(const QSqlDatabase &db, const Consult
     Dataset ds;
     try {
         exec(q, QStringLiteral("set transaction read only"));
-        q.prepare(QStringLiteral("select set_config('statement_timeout', :limite, true)"));
-        q.bindValue(QStringLiteral(":limite"), QString::number(qint64(limiteSegundos) * 1000));
+        // The temporary files too: a sort or a count over a huge generated set would fill the
+        // server's disk within the time limit.
+        q.prepare(QStringLiteral("select set_config('statement_timeout', :limite, true),"
+                                 " set_config('temp_file_limit', :temporales, true)"));
+        q.bindValue(QStringLiteral(":limite"), QString::number(qint64(limites.segundos) * 1000));
+        q.bindValue(QStringLiteral(":temporales"), limites.temporales);
         if (!q.exec())
             throw Error::deSql(q.lastError());
         q.finish();
@@ -352,16 +377,18 @@ std::unique_ptr<MemTable> EjecutarConsulta(const QSqlDatabase &db, const Consult
 
         ds.setDatabase(base);
         ds.setForwardOnly(true);
-        ds.setSql(QStringLiteral("select * from dbo.consulta_usuario(:consulta, cast(:valores as json)) as t(")
+        ds.setSql(QStringLiteral("select * from dbo.consulta_usuario(:consulta, cast(:valores as json), :filas) as t(")
                   + columnas.join(QStringLiteral(", ")) + QLatin1Char(')'));
         ds.setParam(QStringLiteral("consulta"), interna);
         ds.setParam(QStringLiteral("valores"), QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+        ds.setParam(QStringLiteral("filas"), limites.filas);
         ds.open();
-        auto resultado = std::make_unique<MemTable>();
-        resultado->copyFrom(ds);
+        ResultadoConsulta r;
+        r.filas = std::make_unique<MemTable>();
+        r.recortado = !r.filas->copyFrom(ds, limites.filas, limites.bytes);
         ds.close();
         base.rollback();
-        return resultado;
+        return r;
     } catch (const Error &e) {
         base.rollback();
         qWarning().noquote() << "consulta del usuario:" << e.mensaje();

@@ -4,9 +4,10 @@
 //
 // A file holds one statement; a value it asks for at run time is a mark "(#name#)". The marks
 // become bound parameters: the typed values never become part of the statement's text. The
-// statement runs on a connection of its own, in a read-only transaction with a time limit,
-// with the rights of the database role wexa_consultas (it reads the company's data but no
-// secret), and the transaction is rolled back once the rows are read.
+// statement runs on a connection of its own, in a read-only transaction with a time limit and a
+// limit on the server's temporary files, with the rights of the database role wexa_consultas
+// (it reads the company's data but no secret); its result is cut at a number of rows and of
+// bytes, and the transaction is rolled back once the rows are read.
 
 #include "app/data/connection.h"
 
@@ -54,16 +55,33 @@ QString LeerArchivoConsulta(const QString &ruta);
 // Where the query files are kept: the setting consultas/carpeta, by default the folder
 // "consultas" in the user's home.
 QString CarpetaConsultas();
-// The time limit of one run in seconds: the installation's setting consultas/limite_segundos,
-// by default 300.
-int LimiteSegundosConsultas();
+// The limits of one run, settings of the installation (consultas/...): its time in seconds
+// (limite_segundos, by default 300), the rows and the megabytes of memory of its result
+// (limite_filas, 1000000; limite_megabytes, 256) and the temporary files it may write on the
+// server (limite_temporales, a size as the server reads it, "2GB").
+struct LimitesConsulta {
+    int segundos = 300;
+    qint64 filas = 1000000;
+    qint64 bytes = qint64(256) << 20;
+    QString temporales = QStringLiteral("2GB");
+};
+LimitesConsulta LimitesConsultas();
+
+// A run's rows, and whether the result went beyond a limit and was cut there.
+struct ResultadoConsulta {
+    std::unique_ptr<MemTable> filas;
+    bool recortado = false;
+};
+
+// What the screen says under a cut result.
+QString MensajeRecorte(const LimitesConsulta &limites, qint64 filas);
 
 // Runs the statement on `db` (a connection of the runner's own) with one value per name and
 // answers its rows in a memory table created on the calling thread (move it to the thread that
-// shows it). The transaction is rolled back whatever happens. Throws kConsultaInvalida with
-// the server's SQLSTATE (the server's text goes to the program's log).
-std::unique_ptr<MemTable> EjecutarConsulta(const QSqlDatabase &db, const ConsultaUsuario &consulta,
-                                           const QStringList &valores, int limiteSegundos);
+// shows it), up to the limits. The transaction is rolled back whatever happens. Throws
+// kConsultaInvalida with the server's SQLSTATE (the server's text goes to the program's log).
+ResultadoConsulta EjecutarConsulta(const QSqlDatabase &db, const ConsultaUsuario &consulta, const QStringList &valores,
+                                   const LimitesConsulta &limites);
 
 } // namespace consultas
 } // namespace wexa

@@ -241,6 +241,15 @@ private:
     {
         return rolDeEsquema(o.esquema) + QLatin1Char('|') + o.esquema + QLatin1Char('.') + o.nombre.toLower();
     }
+    // The object that "schema.name" names (names compare as unquoted ones); empty when none.
+    QString idPorNombre(const QString &calificado) const
+    {
+        for (auto it = disenio_.cbegin(); it != disenio_.cend(); ++it)
+            if (!rolDeEsquema(it->esquema).isEmpty()
+                && (it->esquema + QLatin1Char('.') + it->nombre).compare(calificado, Qt::CaseInsensitive) == 0)
+                return idDe(*it);
+        return {};
+    }
     QString idDeOid(const QString &clase, qint64 oid) const
     {
         const auto it = disenio_.constFind(claveOid(clase, oid));
@@ -322,6 +331,20 @@ void Generador::instalarDiseno()
                 auto d = disenio_.find(claveOid(QStringLiteral("r"), t));
                 if (d != disenio_.end() && d->creacion.archivo == archivo && d->creacion.sentencia != limpio)
                     d->extras << limpio;
+            }
+            // So do a routine's owner and rights when its own file sets them: a routine created
+            // again without them would run with the rights of whoever applied it.
+            static const QRegularExpression derechos(
+                QStringLiteral("^(?:alter\\s+(?:function|procedure)\\s+|(?:grant|revoke)\\s+.+?\\s+on\\s+(?:function|procedure)\\s+)"
+                               "(?:([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*)?([A-Za-z_][A-Za-z0-9_]*)\\s*\\("),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            const auto m = derechos.match(limpio);
+            if (m.hasMatch()) {
+                const QString esquema = m.captured(1).isEmpty() ? QStringLiteral("dbo") : m.captured(1).toLower();
+                for (auto d = disenio_.begin(); d != disenio_.end(); ++d)
+                    if (d->clase == QLatin1String("f") && d->creacion.archivo == archivo && d->esquema == esquema
+                        && d->nombre.compare(m.captured(2), Qt::CaseInsensitive) == 0)
+                        d->extras << limpio;
             }
             antes = despues;
         }
@@ -541,6 +564,11 @@ QJsonObject Generador::objetoJson(const ObjetoDiseno &o)
                            QStringLiteral("d.classid = 'pg_rewrite'::regclass and d.objid in"
                                           " (select r.oid from pg_rewrite r where r.ev_class = ?)"),
                            deps, requeridos);
+            // Its definition creates its triggers too, so it needs the functions they call.
+            depsDePgDepend(QStringLiteral("r"), o.oid,
+                           QStringLiteral("d.classid = 'pg_trigger'::regclass and d.objid in"
+                                          " (select t.oid from pg_trigger t where t.tgrelid = ? and not t.tgisinternal)"),
+                           deps, requeridos);
         }
     } else {
         QString fuente;
@@ -627,6 +655,21 @@ void Generador::trazarTexto(const TextosPantalla &p, const TextoSql &t, QStringL
             directos << id;
         return;
     }
+    static const QRegularExpression vaciado(
+        QStringLiteral("^truncate\\s+(?:table\\s+)?(?:only\\s+)?((?:[A-Za-z_][A-Za-z0-9_]*\\s*\\.\\s*)?[A-Za-z_][A-Za-z0-9_]*)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto v = vaciado.match(sql);
+    if (v.hasMatch()) {
+        // A utility statement does not prepare: the table is looked up by name, as the screen's
+        // connection finds it.
+        QSqlQuery q = consulta(db_, QStringLiteral("select coalesce(to_regclass(?)::oid, 0)"), {v.captured(1)});
+        const QString id = q.next() ? idDeOid(QStringLiteral("r"), q.value(0).toLongLong()) : QString();
+        if (id.isEmpty())
+            fallas_ << donde + QStringLiteral(": no existe la tabla ") + v.captured(1);
+        else
+            directos << id;
+        return;
+    }
     ejecutar(db_, QStringLiteral("savepoint texto"));
     // Undone with the savepoint, on either way out.
     if (t.enVucem)
@@ -668,6 +711,14 @@ QJsonObject Generador::pantallaJson(const TextosPantalla &p)
             sinResolver.append(QJsonObject{{QStringLiteral("source"), archivoRelativo(d.archivo) + QStringLiteral(": ") + t.motivo},
                                            {QStringLiteral("reason"), kMotivoDinamico},
                                            {QStringLiteral("dataset"), t.nombre}});
+            for (const QString &nombre : t.objetos) {
+                const QString id = idPorNombre(nombre);
+                if (id.isEmpty())
+                    fallas_ << QStringLiteral("%1 (%2), texto %3: nombra %4, que no está en el diseño")
+                                   .arg(d.unidad, archivoRelativo(d.archivo), t.nombre, nombre);
+                else
+                    directos << id;
+            }
             continue;
         }
         trazarTexto(p, t, directos, campos);
@@ -779,6 +830,9 @@ ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &panta
                                + QStringLiteral(" sin listarlo entre sus objetos");
     }
     QStringList sinPantalla;
+    QStringList usoInterno;
+    const QStringList internos = nombresInternos();
+    QSet<QString> calificados;
     for (const QString &id : ids) {
         const QJsonObject o = objetosJson_.value(id);
         const QString esperado = o.value(QStringLiteral("role")).toString() + QLatin1Char('|')
@@ -791,11 +845,22 @@ ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &panta
                 fallas_ << id + QStringLiteral(": depende de ") + dep.toString() + QStringLiteral(", que no está en el catálogo");
         if (o.value(QStringLiteral("protected")).toBool() && !o.value(QStringLiteral("ddl")).toString().isEmpty())
             fallas_ << id + QStringLiteral(": un objeto protegido no lleva definición instalable");
-        if (!usados.contains(id))
+        const QString calificado = o.value(QStringLiteral("schema")).toString() + QLatin1Char('.')
+                                   + o.value(QStringLiteral("name")).toString().toLower();
+        calificados.insert(calificado);
+        if (!usados.contains(id) && !internos.contains(calificado))
             sinPantalla << id;
+        else if (usados.contains(id) && internos.contains(calificado))
+            usoInterno << id + QStringLiteral(": ya lo usa una pantalla; quítelo de schema/internos.txt");
     }
+    for (const QString &n : internos)
+        if (!calificados.contains(n))
+            fallas_ << n + QStringLiteral(": está en schema/internos.txt y no en el diseño");
+    QStringList faltasDeUso = usoInterno;
     if (!sinPantalla.isEmpty())
-        avisos_ << QStringLiteral("%1 objetos del diseño aún no los usa ninguna pantalla").arg(sinPantalla.size());
+        faltasDeUso << QStringLiteral("Objetos del diseño que ninguna pantalla usa (declare sus textos con la pantalla que "
+                                      "los corre, o anótelos en schema/internos.txt si solo los usan otros objetos): ")
+                           + sinPantalla.join(QStringLiteral(", "));
 
     if (!fallas_.isEmpty())
         throw Error(QStringLiteral("El catálogo no cumple sus reglas:\n") + fallas_.join(QLatin1Char('\n')));
@@ -821,7 +886,7 @@ ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &panta
                QJsonArray{QStringLiteral("SQL dinámico e identificadores construidos se señalan para revisión."),
                           QStringLiteral("Un objeto sin definición original no se instala con estructuras inventadas."),
                           QStringLiteral("Las diferencias de tipos existentes no se convierten automáticamente.")});
-    return {cat, avisos_};
+    return {cat, avisos_, sinPantalla, faltasDeUso};
 }
 
 } // namespace
@@ -833,6 +898,23 @@ QStringList nombresProtegidos()
         if (!f.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Falta la lista de objetos protegidos"));
         return QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    }();
+    return nombres;
+}
+
+QStringList nombresInternos()
+{
+    static const QStringList nombres = [] {
+        QFile f(QStringLiteral(":/esquema/internos.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Falta la lista de objetos internos"));
+        QStringList r;
+        for (const QString &linea : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString l = linea.trimmed();
+            if (!l.isEmpty() && !l.startsWith(QLatin1Char('#')))
+                r << l.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toLower();
+        }
+        return r;
     }();
     return nombres;
 }

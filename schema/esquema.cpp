@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/sqltext.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -632,9 +633,11 @@ void TWexaEsquemaActualizacion::verificarDependencias(const QSqlDatabase &db, co
         const QString esquema = BaseDeRol(rol);
         if (esquema.isEmpty())
             throw Error(QStringLiteral("Falta asignar la base de ") + calificado + QLatin1Char('.') + columna);
+        // The catalogue names required fields in lower case, as an unquoted name folds; a
+        // column quoted in mixed case ("Pedimento de Importacion") is the same field.
         const QString hay = escalar(db, QStringLiteral("select count(*) from pg_attribute a join pg_class k on k.oid = a.attrelid"
                                                        "  join pg_namespace n on n.oid = k.relnamespace"
-                                                       " where n.nspname = ? and k.relname = ? and a.attname = ?"
+                                                       " where n.nspname = ? and k.relname = ? and lower(a.attname) = lower(?)"
                                                        "   and a.attnum > 0 and not a.attisdropped"),
                                     {esquema, nombre, columna});
         if (hay.toInt() == 0)
@@ -873,10 +876,14 @@ int TWexaEsquemaActualizacion::Aplicar(bool modulos)
                 usarBase(db, c.Base);
                 agregarBitacora(QStringLiteral("Preparando ") + c.Accion + QLatin1Char(' ') + c.Base + QLatin1Char('.')
                                 + c.objeto->nombre + (c.Columna.isEmpty() ? QString() : QLatin1Char('.') + c.Columna));
-                QSqlQuery q(db);
-                if (!q.exec(sqlDelCambio(c)))
-                    throw Error::deSql(q.lastError());
-                q.finish();
+                // One statement at a time: a script's later statements may fail unseen otherwise
+                // (a view's trigger after the view).
+                for (const QString &sentencia : splitStatements(sqlDelCambio(c))) {
+                    QSqlQuery q(db);
+                    if (!q.exec(sentencia))
+                        throw Error::deSql(q.lastError());
+                    q.finish();
+                }
                 if (c.Tipo == QLatin1String("V")) {
                     for (const CampoCatalogo &f : c.objeto->campos) {
                         const QString hay = escalar(db, QStringLiteral("select count(*) from pg_attribute a join pg_class k on k.oid = a.attrelid"

@@ -333,7 +333,10 @@ void TfrmProcesosActualizacion::RevisarCambios()
     try {
         PrepararMotor();
         FRevision->ConfigurarBases(kvx, datos);
-        FRevision->Revisar();
+        ComoTrabajo(QStringLiteral("Revisando la base de datos"), [](wexa::esquema::TWexaEsquemaActualizacion &m) {
+            m.Revisar();
+            return QVariant();
+        });
         if (!FUnidad.isEmpty())
             CrearCamposPantalla();
         MostrarCambios();
@@ -417,10 +420,12 @@ void TfrmProcesosActualizacion::ItemSeleccionado()
                             + QStringLiteral("\n\n") + c->SQL);
 }
 
-int TfrmProcesosActualizacion::AplicarComoTrabajo(bool modulos)
+QVariant TfrmProcesosActualizacion::ComoTrabajo(const QString &titulo,
+                                                const std::function<QVariant(wexa::esquema::TWexaEsquemaActualizacion &)> &obra)
 {
-    // The apply runs on a worker thread: it reports through the job, and checks the
-    // administrator with the user and level of the sign-in on its own connection.
+    // The engine works on a worker thread under the progress dialog: it reports through the
+    // job, and checks the administrator with the user and level of the sign-in on its own
+    // connection.
     PrepararMotor();
     const QString usuario = Descargasdm->usuario;
     const int nivel = Descargasdm->nivel;
@@ -440,13 +445,14 @@ int TfrmProcesosActualizacion::AplicarComoTrabajo(bool modulos)
         motor->OnAutorizar = [usuario, nivel](const QSqlDatabase &db) {
             wexa::esquema::ValidarPerfilAdministrador(db, usuario, nivel);
         };
-        return motor->Aplicar(modulos);
+        ctx.avance(0, 0, titulo);
+        return obra(*motor);
     });
-    int n = 0;
+    QVariant r;
     QString fallo;
     try {
-        wexa::EjecutarConProgreso(trabajo, QStringLiteral("Actualizando la base de datos"), this);
-        n = trabajo.resultado().toInt();
+        wexa::EjecutarConProgreso(trabajo, titulo, this);
+        r = trabajo.resultado();
     } catch (const Error &e) {
         fallo = e.mensaje();
     }
@@ -455,6 +461,14 @@ int TfrmProcesosActualizacion::AplicarComoTrabajo(bool modulos)
         AgregarRegistro(l);
     if (!fallo.isEmpty())
         throw Error(fallo);
+    return r;
+}
+
+int TfrmProcesosActualizacion::AplicarComoTrabajo(bool modulos)
+{
+    const int n = ComoTrabajo(QStringLiteral("Actualizando la base de datos"), [modulos](wexa::esquema::TWexaEsquemaActualizacion &m) {
+                      return QVariant(m.Aplicar(modulos));
+                  }).toInt();
     if (!FRevision->AvisoPosterior().isEmpty())
         AgregarRegistro(QStringLiteral("Los cambios quedaron confirmados; revise nuevamente: ") + FRevision->AvisoPosterior());
     return n;

@@ -77,6 +77,8 @@ private:
     void ItemMarcado(QTreeWidgetItem *item);
     void ItemSeleccionado();
     void ExpandirPantalla(QTreeWidgetItem *item);
+    // Runs the engine's work as a job under the progress dialog; throws its failure's text.
+    QVariant ComoTrabajo(const QString &titulo, const std::function<QVariant(wexa::esquema::TWexaEsquemaActualizacion &)> &obra);
     int AplicarComoTrabajo(bool modulos);
     void PrepararMotor();
 };

@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/rowcodec.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -253,6 +254,47 @@ void MemTable::copyFrom(Dataset &source)
         rows_.addValues(r.v);
     }
     open();
+}
+
+bool MemTable::copyFrom(Dataset &source, qint64 maxRows, qint64 maxBytes)
+{
+    {
+        QStringList nombres;
+        for (int i = 0; i < source.fieldCount(); ++i)
+            nombres << source.field(i).name();
+        rechazarRepetidos(nombres, {});
+    }
+    close();
+    clearFields();
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        const Field &s = source.field(i);
+        Field &f = addField(s.name(), s.type(), s.size(), s.scale());
+        f.setDisplayLabel(s.displayLabel());
+        f.setDisplayFormat(s.displayFormat());
+        f.setVisible(s.isVisible());
+    }
+    if (!source.isForwardOnly())
+        source.first();
+    // What one record costs besides its packed bytes: the record, its array's header, the
+    // pointers of the store and the view, and the allocator's own.
+    constexpr qint64 kPorRegistro = qint64(sizeof(Row)) + 80;
+    qint64 filas = 0, bytes = 0;
+    bool completo = true;
+    QByteArray empacado;
+    for (; !source.eof(); source.next()) {
+        empacado.clear();
+        for (int i = 0; i < source.fieldCount(); ++i)
+            packValue(empacado, source.field(i).value());
+        if ((maxRows > 0 && filas >= maxRows) || (maxBytes > 0 && bytes + empacado.size() + kPorRegistro > maxBytes)) {
+            completo = false;
+            break;
+        }
+        rows_.addPacked(QByteArray(empacado.constData(), empacado.size()));
+        ++filas;
+        bytes += empacado.size() + kPorRegistro;
+    }
+    open();
+    return completo;
 }
 
 void readTableColumns(const QSqlDatabase &db, const QString &table, MemTable &into)

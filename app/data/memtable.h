@@ -28,6 +28,10 @@ public:
 
     // Copies the fields and the records of another dataset (forward only ones too).
     void copyFrom(Dataset &source);
+    // The same with the records packed, as a grid of a large result holds them, and read only
+    // while they stay within `maxRows` records and about `maxBytes` of memory (0: no limit).
+    // Answers false when the source had more, which is then left unread.
+    bool copyFrom(Dataset &source, qint64 maxRows, qint64 maxBytes);
 };
 
 // The columns of a table as the import wizard reads them: COLUMN_NAME, DATA_TYPE (the type

@@ -181,6 +181,19 @@ const CargaCatalogo &CargaAgentes()
     return c;
 }
 
+QList<TextoSql> TextosDeCarga(const CargaCatalogo &carga)
+{
+    QList<TextoSql> r{{QStringLiteral("carga.candado"), QStringLiteral("select dbo.carga_candado(:tabla)")},
+                      {QStringLiteral("carga.vaciar"), carga.vaciar}};
+    if (!carga.fusion.isEmpty())
+        r.append({QStringLiteral("carga.fusion"), carga.fusion});
+    for (qsizetype i = 0; i < carga.despues.size(); ++i)
+        r.append({QStringLiteral("carga.despues%1").arg(i + 1), carga.despues.at(i)});
+    if (!carga.errores.isEmpty())
+        r.append({QStringLiteral("carga.errores"), carga.errores});
+    return r;
+}
+
 qint64 EjecutarCarga(QSqlDatabase db, const CargaCatalogo &carga, const AsistenteCarga *filas,
                      const std::function<void(qint64, qint64, const QString &)> &avance)
 {

@@ -12,6 +12,7 @@
 // A member is data, so a screen of any subsystem may describe its own load the same way.
 
 #include "app/export/asistentecarga.h"
+#include "app/forms/textossql.h"
 
 #include <QList>
 #include <QPair>
@@ -55,6 +56,10 @@ const CargaCatalogo &CargaActivos();
 const CargaCatalogo &CargaProveedores();
 const CargaCatalogo &CargaClientes();
 const CargaCatalogo &CargaAgentes();
+
+// The texts a load runs (its lock, emptying, merge, follow-up and error list), to declare with
+// the screen that offers it.
+QList<TextoSql> TextosDeCarga(const CargaCatalogo &carga);
 
 // The load itself, in one transaction on `db` (a job's connection): lock, empty, the wizard's
 // checked rows (none when `filas` is null), the merge when the member's rule says so, the

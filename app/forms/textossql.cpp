@@ -16,11 +16,12 @@ QList<const TextosPantalla *> &registro()
 
 } // namespace
 
-TextoSql TextoSql::dinamico(const QString &nombre, const QString &motivo)
+TextoSql TextoSql::dinamico(const QString &nombre, const QString &motivo, const QStringList &objetos)
 {
     TextoSql t;
     t.nombre = nombre;
     t.motivo = motivo;
+    t.objetos = objetos;
     t.esDinamico = true;
     return t;
 }

@@ -23,7 +23,8 @@
 // Every text is checked when the program is built: it is prepared on a scratch copy of the
 // database design (`:name` parameters stand for NULL), so a misspelt table or column fails the
 // build. A text that is put together at run time is declared with TextoSql::dinamico: it is not
-// traced and the catalogue lists it for review. The library that holds the screen is built with
+// traced and the catalogue lists it for review; the objects it is known to use may be named with
+// it, and count as the screen's. The library that holds the screen is built with
 // wexa_library(... PANTALLAS), which is all that is needed for it to reach the catalogue.
 // A text that runs on the VUCEM connection is declared with TextoSql::vucem: it is traced with the
 // design's vucem schema first on the search path, as that connection has the company's one.
@@ -31,6 +32,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace wexa {
 
@@ -40,8 +42,9 @@ struct TextoSql {
     QString motivo;          // why a dynamic text cannot be traced
     bool esDinamico = false;
     bool enVucem = false;    // runs on the VUCEM connection (MSConnection3), whose schema comes first
+    QStringList objetos;     // what a dynamic text is known to use ("dbo.consulta_usuario")
 
-    static TextoSql dinamico(const QString &nombre, const QString &motivo);
+    static TextoSql dinamico(const QString &nombre, const QString &motivo, const QStringList &objetos = {});
     // A text of the VUCEM data: traced against the design's vucem schema ahead of dbo.
     static TextoSql vucem(const QString &nombre, const QString &sql);
 };

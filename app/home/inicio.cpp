@@ -7,6 +7,7 @@
 #include "app/shell/screenregistry.h"
 #include "app/look/wexadialogs.h"
 #include "app/look/wexaicons.h"
+#include "app/forms/textossql.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -49,6 +50,27 @@ const QString TRepVencimientosFrm::kSqlVencimientos = QStringLiteral(
     " and importaciones.DESCARGA = 'SI' and saldo > 0.01 and importaciones.cve_pedimento not in ('AF', 'A6', 'A1')"
     " order by Fecha desc");
 
+namespace {
+
+const wexa::TextosPantalla kSqlInicio{
+    {.unidad = QStringLiteral("frmInicio"),
+     .clase = QStringLiteral("TfrmInicio"),
+     .titulo = QStringLiteral("Inicio"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qTotal1"), TfrmInicio::kSqlPorVencer},
+         {QStringLiteral("qMensajes"), QStringLiteral("select * from MensajesInicio order by mensajesinicio_key")},
+     }}};
+
+const wexa::TextosPantalla kSqlReporte{
+    {.unidad = QStringLiteral("RepVencimientosFrm"),
+     .clase = QStringLiteral("TRepVencimientosFrm"),
+     .titulo = QStringLiteral("Reporte de Vencimientos"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {{QStringLiteral("DS"), TRepVencimientosFrm::kSqlVencimientos}}}};
+
+} // namespace
+
 TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : wexa::Pantalla(entorno, owner), qTotal1(&conexion()), qMensajes(&conexion()), dsMensajes(&qMensajes)
 {
@@ -58,10 +80,10 @@ TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    qTotal1.setSql(kSqlPorVencer);
+    qTotal1.setSql(kSqlInicio[QStringLiteral("qTotal1")]);
     qTotal1.open();
     porVencer_ = qTotal1.field(QStringLiteral("PorVencer")).asInt();
-    qMensajes.setSql(QStringLiteral("select * from MensajesInicio order by mensajesinicio_key"));
+    qMensajes.setSql(kSqlInicio[QStringLiteral("qMensajes")]);
     qMensajes.open();
 
     auto *layout = new QVBoxLayout(contenido());
@@ -154,7 +176,7 @@ TRepVencimientosFrm::TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, Q
     setObjectName(QStringLiteral("RepVencimientosFrm"));
     setWindowTitle(QStringLiteral("Reporte de Vencimientos"));
     resize(841, 453);
-    DS.setSql(kSqlVencimientos);
+    DS.setSql(kSqlReporte[QStringLiteral("DS")]);
     // Days left until the goods' legal stay ends; negative once it has.
     DS.addCalculatedField(QStringLiteral("DiasRestantes"), wexa::FieldType::Float);
     DS.onCalcFields.add([](wexa::Dataset &d) {

@@ -2,6 +2,7 @@
 
 #include "app/data/empresa.h"
 #include "app/data/error.h"
+#include "app/forms/textossql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,21 @@ void TDescargasdm::configurarVucem(const QString &esquemaVucem)
     MSConnection3.configure(p);
 }
 
+namespace {
+
+// The data module's own texts: the key counters and the start-up messages.
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("dmDescargas"),
+     .clase = QStringLiteral("TDescargasdm"),
+     .titulo = QStringLiteral("Modulo de datos"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("Generador"), QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)")},
+         {QStringLiteral("SP_MensajesInicio"), QStringLiteral("call dbo.sp_mensajesinicio()")},
+     }}};
+
+} // namespace
+
 qint64 TDescargasdm::Generador(const QString &tabla, const QString &keyfield)
 {
     return GeneradorBloque(tabla, keyfield, 1);
@@ -65,7 +81,7 @@ qint64 TDescargasdm::Generador(const QString &tabla, const QString &keyfield)
 qint64 TDescargasdm::GeneradorBloque(const QString &tabla, const QString &keyfield, int cuantos)
 {
     QSqlQuery q(MSConnection1.db());
-    q.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
+    q.prepare(kSql[QStringLiteral("Generador")]);
     q.bindValue(QStringLiteral(":tabla"), tabla);
     q.bindValue(QStringLiteral(":campo"), keyfield);
     q.bindValue(QStringLiteral(":cuantos"), cuantos);
@@ -77,7 +93,7 @@ qint64 TDescargasdm::GeneradorBloque(const QString &tabla, const QString &keyfie
 void TDescargasdm::SP_MensajesInicio()
 {
     QSqlQuery q(MSConnection1.db());
-    if (!q.exec(QStringLiteral("call dbo.sp_mensajesinicio()")))
+    if (!q.exec(kSql[QStringLiteral("SP_MensajesInicio")]))
         throw wexa::Error::deSql(q.lastError());
 }
 

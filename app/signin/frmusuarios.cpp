@@ -7,6 +7,7 @@
 #include "app/signin/relaciones.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/messages.h"
+#include "app/forms/textossql.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -15,6 +16,29 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("frmusuarios"),
+     .clase = QStringLiteral("Tfrmusuarios"),
+     .titulo = QStringLiteral("Administracion de Usuarios"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qUsuarios"), QStringLiteral("Select * from usuarios order by userid")},
+         {QStringLiteral("qUsuarios.insert"),
+          QStringLiteral("insert into usuarios (userid, clave, nombre, privilegios)"
+                         " values (rtrim(:userid), :clave, rtrim(:nombre), :privilegios)")},
+         {QStringLiteral("qUsuarios.modify"),
+          QStringLiteral("update usuarios set userid = rtrim(:userid), clave = :clave,"
+                         " nombre = rtrim(:nombre), privilegios = :privilegios where userid = rtrim(:old_userid)")},
+         {QStringLiteral("qUsuarios.delete"),
+          QStringLiteral("with grants as (delete from pantallausuario where idusuario = rtrim(:old_userid))"
+                         " delete from usuarios where userid = rtrim(:old_userid)")},
+         {QStringLiteral("qUsuarios.refresh"), QStringLiteral("select * from usuarios where userid = rtrim(:userid)")},
+     }}};
+
+} // namespace
+
 Tfrmusuarios::Tfrmusuarios(const wexa::EntornoPantalla &entorno, QWidget *parent)
     : wexa::Pantalla(entorno, parent), qUsuarios(&conexion()), dsUsuarios(&qUsuarios)
 {
@@ -22,17 +46,14 @@ Tfrmusuarios::Tfrmusuarios(const wexa::EntornoPantalla &entorno, QWidget *parent
     setWindowTitle(QStringLiteral("Administracion de Usuarios"));
     resize(682, 429);
 
-    qUsuarios.setSql(QStringLiteral("Select * from usuarios order by userid"));
+    qUsuarios.setSql(kSql[QStringLiteral("qUsuarios")]);
     // Updates and deletes address the row by its former id, so an id can be changed; a deleted
     // user takes its screen grants along.
     wexa::UpdateStatements s;
-    s.insertSql = QStringLiteral("insert into usuarios (userid, clave, nombre, privilegios)"
-                                 " values (rtrim(:userid), :clave, rtrim(:nombre), :privilegios)");
-    s.modifySql = QStringLiteral("update usuarios set userid = rtrim(:userid), clave = :clave,"
-                                 " nombre = rtrim(:nombre), privilegios = :privilegios where userid = rtrim(:old_userid)");
-    s.deleteSql = QStringLiteral("with grants as (delete from pantallausuario where idusuario = rtrim(:old_userid))"
-                                 " delete from usuarios where userid = rtrim(:old_userid)");
-    s.refreshSql = QStringLiteral("select * from usuarios where userid = rtrim(:userid)");
+    s.insertSql = kSql[QStringLiteral("qUsuarios.insert")];
+    s.modifySql = kSql[QStringLiteral("qUsuarios.modify")];
+    s.deleteSql = kSql[QStringLiteral("qUsuarios.delete")];
+    s.refreshSql = kSql[QStringLiteral("qUsuarios.refresh")];
     qUsuarios.setUpdateStatements(s);
     qUsuarios.open();
     qUsuarios.field(QStringLiteral("userid")).setRequired(true);

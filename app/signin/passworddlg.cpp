@@ -4,6 +4,7 @@
 #include "app/data/error.h"
 #include "app/shell/dmdescargas.h"
 #include "app/look/wexadialogs.h"
+#include "app/forms/textossql.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -39,6 +40,20 @@ QLineEdit *caja(QWidget *parent, int y)
     e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #C1C1C1; background: #FAFAFA; color: #102A43; }"));
     return e;
 }
+
+} // namespace
+
+namespace {
+
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("PasswordDlg"),
+     .clase = QStringLiteral("TPasswordDlg"),
+     .titulo = QStringLiteral("Acceso a WEXA"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qUsuario"), QStringLiteral("select userid, clave, privilegios from usuarios where userid = :userid")},
+         {QStringLiteral("qClave"), QStringLiteral("update usuarios set clave = :clave where userid = :userid")},
+     }}};
 
 } // namespace
 
@@ -153,7 +168,7 @@ bool TPasswordDlg::ComprobarUsuario()
 {
     TDescargasdm *dm = Descargasdm;
     QSqlQuery q(dm->MSConnection1.db());
-    q.prepare(QStringLiteral("select userid, clave, privilegios from usuarios where userid = :userid"));
+    q.prepare(kSql[QStringLiteral("qUsuario")]);
     q.bindValue(QStringLiteral(":userid"), User->text());
     if (!q.exec())
         throw wexa::Error::deSql(q.lastError());
@@ -170,7 +185,7 @@ bool TPasswordDlg::ComprobarUsuario()
         if (r == ResultadoClave::AceptadaEnClaro) {
             // A password kept in clear by an older program is replaced by its digest now.
             QSqlQuery u(dm->MSConnection1.db());
-            u.prepare(QStringLiteral("update usuarios set clave = :clave where userid = :userid"));
+            u.prepare(kSql[QStringLiteral("qClave")]);
             u.bindValue(QStringLiteral(":clave"), ProtegerClave(Password->text()));
             u.bindValue(QStringLiteral(":userid"), userid);
             if (!u.exec())

@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/shell/dmdescargas.h"
 #include "app/look/wexadialogs.h"
+#include "app/forms/textossql.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -23,6 +24,26 @@ QPushButton *boton(QWidget *parent, const QString &texto, const char *nombre)
     b->setFlat(true);
     return b;
 }
+
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("frmrelaciones"),
+     .clase = QStringLiteral("Tfrmrelaciones"),
+     .titulo = QStringLiteral("Relacion de Pantallas."),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("qDisponibles"),
+          QStringLiteral("SELECT idPantalla, Descripcion FROM Pantallas where idPantalla not in"
+                         " (SELECT pantallaUsuario.idpantalla FROM pantallaUsuario where pantallaUsuario.idusuario =:UserID)"
+                         " order by Descripcion")},
+         {QStringLiteral("qAsignadas"),
+          QStringLiteral("select pu.idpantallausuario, p.descripcion from pantallausuario pu"
+                         " join pantallas p on p.idpantalla = pu.idpantalla"
+                         " where pu.idusuario = :UserID order by p.descripcion")},
+         {QStringLiteral("qConceder"),
+          QStringLiteral("insert into pantallausuario (idpantallausuario, idpantalla, idusuario)"
+                         " values (:id, :pantalla, :usuario)")},
+         {QStringLiteral("qRetirar"), QStringLiteral("delete from pantallausuario where idpantallausuario = :id")},
+     }}};
 
 } // namespace
 
@@ -72,9 +93,7 @@ void Tfrmrelaciones::Leer()
     Disponibles->clear();
     Asignadas->clear();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT idPantalla, Descripcion FROM Pantallas where idPantalla not in"
-                             " (SELECT pantallaUsuario.idpantalla FROM pantallaUsuario where pantallaUsuario.idusuario =:UserID)"
-                             " order by Descripcion"));
+    q.prepare(kSql[QStringLiteral("qDisponibles")]);
     q.bindValue(QStringLiteral(":UserID"), userId_);
     if (!q.exec())
         throw wexa::Error::deSql(q.lastError());
@@ -83,9 +102,7 @@ void Tfrmrelaciones::Leer()
         it->setData(kRolId, q.value(0));
     }
     QSqlQuery a(db);
-    a.prepare(QStringLiteral("select pu.idpantallausuario, p.descripcion from pantallausuario pu"
-                             " join pantallas p on p.idpantalla = pu.idpantalla"
-                             " where pu.idusuario = :UserID order by p.descripcion"));
+    a.prepare(kSql[QStringLiteral("qAsignadas")]);
     a.bindValue(QStringLiteral(":UserID"), userId_);
     if (!a.exec())
         throw wexa::Error::deSql(a.lastError());
@@ -98,8 +115,7 @@ void Tfrmrelaciones::Leer()
 void Tfrmrelaciones::conceder(const QString &idPantalla)
 {
     QSqlQuery q(conexion().db());
-    q.prepare(QStringLiteral("insert into pantallausuario (idpantallausuario, idpantalla, idusuario)"
-                             " values (:id, :pantalla, :usuario)"));
+    q.prepare(kSql[QStringLiteral("qConceder")]);
     q.bindValue(QStringLiteral(":id"),
                 dm().Generador(QStringLiteral("PantallaUsuario"), QStringLiteral("idpantallausuario")));
     q.bindValue(QStringLiteral(":pantalla"), idPantalla);
@@ -111,7 +127,7 @@ void Tfrmrelaciones::conceder(const QString &idPantalla)
 void Tfrmrelaciones::retirar(qint64 idPantallaUsuario)
 {
     QSqlQuery q(conexion().db());
-    q.prepare(QStringLiteral("delete from pantallausuario where idpantallausuario = :id"));
+    q.prepare(kSql[QStringLiteral("qRetirar")]);
     q.bindValue(QStringLiteral(":id"), idPantallaUsuario);
     if (!q.exec())
         throw wexa::Error::deSql(q.lastError());

@@ -3,9 +3,29 @@
 #include "app/signin/claves.h"
 #include "app/data/error.h"
 #include "app/shell/instalacion.h"
+#include "app/forms/textossql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+namespace {
+
+// The accounts as the sign-in and the dispatcher read them.
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("Usuarios"),
+     .clase = {},
+     .titulo = QStringLiteral("Usuarios y permisos"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("CreaRegistros"),
+          QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave)"
+                         " select 'ADMIN', 'ADMIN', 4, :clave"
+                         " where not exists (select 1 from usuarios where userid = 'ADMIN')")},
+         {QStringLiteral("NoHayAdministrador"), QStringLiteral("select count(*) from usuarios where privilegios = 1")},
+         {QStringLiteral("TienePermisoPantalla"), QStringLiteral("select dbo.tienepermisopantalla(:usuario, :pantalla)")},
+     }}};
+
+} // namespace
 
 void CreaRegistros(QSqlDatabase db)
 {
@@ -13,9 +33,7 @@ void CreaRegistros(QSqlDatabase db)
     if (clave.isEmpty())
         return;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave)"
-                             " select 'ADMIN', 'ADMIN', 4, :clave"
-                             " where not exists (select 1 from usuarios where userid = 'ADMIN')"));
+    q.prepare(kSql[QStringLiteral("CreaRegistros")]);
     // A setting written in clear is stored protected all the same.
     q.bindValue(QStringLiteral(":clave"), EsClaveProtegida(clave) ? clave : ProtegerClave(clave));
     if (!q.exec())
@@ -25,7 +43,7 @@ void CreaRegistros(QSqlDatabase db)
 bool NoHayAdministrador(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select count(*) from usuarios where privilegios = 1")) || !q.next())
+    if (!q.exec(kSql[QStringLiteral("NoHayAdministrador")]) || !q.next())
         throw wexa::Error::deSql(q.lastError());
     return q.value(0).toInt() == 0;
 }
@@ -33,7 +51,7 @@ bool NoHayAdministrador(QSqlDatabase db)
 bool TienePermisoPantalla(QSqlDatabase db, const QString &usuario, const QString &pantalla)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select dbo.tienepermisopantalla(:usuario, :pantalla)"));
+    q.prepare(kSql[QStringLiteral("TienePermisoPantalla")]);
     q.bindValue(QStringLiteral(":usuario"), usuario);
     q.bindValue(QStringLiteral(":pantalla"), pantalla);
     if (!q.exec() || !q.next())

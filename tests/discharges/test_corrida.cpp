@@ -321,3 +321,90 @@ TEST(Corrida, AFailedRunLeavesItsFailureInTheProgressRows)
     EXPECT_THROW(wexa::DescargarTodo(t.db(), QDate(2024, 2, 1)), wexa::Error);
     EXPECT_EQ(estado(e), QStringLiteral("DESCARGANDO PEDIMENTOS PEPS"));
 }
+
+// A manual discharge or a give-back while the run is consuming would be written over by the
+// balance the run computed before it: each is refused while the run works and goes through once
+// it ends, and the balance always agrees with the discharge rows. The run is held, by a trigger
+// of the test, between its first-in first-out rows and their balances.
+TEST(Corrida, ManualChangesAreRefusedWhileARunConsumes)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("MAT-1"));
+    const qint64 pt = e.producto(QStringLiteral("PT-1"));
+    e.lineaEstructura(e.estructura(pt, QStringLiteral("2020-01-01")), pt, QStringLiteral("MAT-1"), QStringLiteral("1"));
+    const qint64 p = e.partida(e.importacion(QStringLiteral("P-1"), QStringLiteral("2024-01-01")),
+                               QStringLiteral("MAT-1"), QStringLiteral("10"), QStringLiteral("10"));
+    e.psalida(e.salida(QStringLiteral("E-1"), QStringLiteral("2024-01-10")), QStringLiteral("PT-1"), QStringLiteral("3"));
+    // A blocked line keeps its manual discharges through the run: 2 and 1.
+    const qint64 s2 = e.salida(QStringLiteral("E-2"), QStringLiteral("2024-01-10"));
+    const qint64 bloqueada = e.psalida(s2, QStringLiteral("PT-1"), QStringLiteral("3"), 1);
+    const QString manual = QStringLiteral("select dbo.descarga_manual(?, ?, ?, ?, 0, 0)");
+    e.exec(manual, {p, s2, bloqueada, 2});
+    e.exec(manual, {p, s2, bloqueada, 1});
+    const qint64 primera = e.valor(QStringLiteral("select min(descargakey) from descarga")).toLongLong();
+
+    const qint64 freno = 61029999;
+    e.call(QStringLiteral("create function dbo.freno_prueba() returns trigger language plpgsql as"
+                          " $$ begin perform pg_advisory_xact_lock(%1); return new; end $$").arg(freno));
+    e.call(QStringLiteral("create trigger freno_prueba before insert on dbo.trazo for each row"
+                          " when (new.padre = 'EST') execute function dbo.freno_prueba()"));
+    QSqlDatabase otra = t.openConnection(QStringLiteral("freno-") + t.name());
+    QSqlQuery f(otra);
+    ASSERT_TRUE(f.exec(QStringLiteral("select pg_advisory_lock(%1)").arg(freno)));
+
+    QString fallo;
+    std::thread corrida([&] {
+        const QString nombre = QStringLiteral("corrida-") + t.name();
+        {
+            QSqlDatabase db = wexa::openDatabase(nombre, t.params());
+            QSqlQuery c(db);
+            if (!c.exec(QStringLiteral("call dbo.descargaxfecha51('2024-02-01')")))
+                fallo = c.lastError().text();
+            c.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    });
+    const auto detenida = [&] {
+        return e.valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and not granted"
+                                      " and objid = %1").arg(freno)).toInt() == 1;
+    };
+    for (int i = 0; i < 1000 && !detenida(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(detenida());
+
+    const QString enProceso =
+        QStringLiteral("Ya hay una descarga en proceso en otra sesión. Espere a que termine e intente de nuevo.");
+    const QStringList cambios = {QStringLiteral("select dbo.descarga_manual(%1, %2, %3, 2, 0, 0)").arg(p).arg(s2).arg(bloqueada),
+                                 QStringLiteral("select dbo.descarga_devuelve(%1)").arg(primera),
+                                 QStringLiteral("select dbo.descarga_devuelve_linea(%1)").arg(bloqueada)};
+    for (const QString &sql : cambios) {
+        SCOPED_TRACE(sql.toStdString());
+        QElapsedTimer reloj;
+        reloj.start();
+        try {
+            e.valor(sql);
+            ADD_FAILURE() << "no fue rechazado";
+        } catch (const wexa::Error &error) {
+            EXPECT_TRUE(error.mensaje().contains(enProceso)) << error.mensaje().toStdString();
+            EXPECT_EQ(error.codigo(), QStringLiteral("55P03"));
+        }
+        EXPECT_LT(reloj.elapsed(), 2000);
+    }
+
+    ASSERT_TRUE(f.exec(QStringLiteral("select pg_advisory_unlock(%1)").arg(freno)));
+    corrida.join();
+    EXPECT_TRUE(fallo.isEmpty()) << fallo.toStdString();
+    EXPECT_EQ(estado(e), QStringLiteral("PROCESO FINALIZADO"));
+    const QString cuadre = QStringLiteral(
+        "select p.saldo || '|' || coalesce(sum(d.cantutil + d.desperdicio + d.merma), 0)"
+        "  from partidas p left join descarga d on d.pentradalink = p.partidakey"
+        " where p.partidakey = %1 group by p.saldo").arg(p);
+    EXPECT_EQ(e.valor(cuadre).toString(), QStringLiteral("4.0000|6.0000"));
+
+    // With the run over, the same changes go through.
+    for (const QString &sql : cambios)
+        EXPECT_NO_THROW(e.valor(sql)) << sql.toStdString();
+    EXPECT_EQ(e.valor(cuadre).toString(), QStringLiteral("7.0000|3.0000"));
+}

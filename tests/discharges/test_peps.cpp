@@ -2,6 +2,8 @@
 // with which quantities and values, and what the run leaves in trace, balances and queue.
 #include "tests/discharges/empresa.h"
 
+#include "app/data/error.h"
+
 #include <gtest/gtest.h>
 
 using wexa::test::Empresa;
@@ -142,6 +144,52 @@ TEST(Peps, NeverConsumesALineOutsideItsWindow)
                              "SINCAT|-1|NO|2024-01-03|null\n"
                              "ORIGINAL|1|SI|2021-01-04|2022-07-04\n"
                              "BUENA|3|SI|2024-01-08|2025-07-08"));
+}
+
+// A line whose declaration link was emptied keeps what an earlier run copied onto it (number,
+// dates, discharge flag), yet names no declaration: the run, the need procedure and the manual
+// discharge leave it alone, and no discharge row ever lacks its declaration.
+TEST(Peps, NeverConsumesALineWithoutDeclaration)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("MAT-1"));
+    const qint64 pt = e.producto(QStringLiteral("PT-1"));
+    const qint64 bom = e.lineaEstructura(e.estructura(pt, QStringLiteral("2020-01-01")), pt, QStringLiteral("MAT-1"),
+                                         QStringLiteral("1"));
+    const qint64 suelta = e.partida(e.importacion(QStringLiteral("SUELTA"), QStringLiteral("2024-01-01")),
+                                    QStringLiteral("MAT-1"), QStringLiteral("10"), QStringLiteral("10"));
+    e.partida(e.importacion(QStringLiteral("P-5"), QStringLiteral("2024-01-05")), QStringLiteral("MAT-1"),
+              QStringLiteral("10"), QStringLiteral("10"));
+    const qint64 s = e.salida(QStringLiteral("E-1"), QStringLiteral("2024-01-10"));
+    const qint64 ps = e.psalida(s, QStringLiteral("PT-1"), QStringLiteral("15"));
+    // A run with nothing queued copies the declaration onto its lines; then the link goes.
+    e.descargar(QStringLiteral("2020-01-01"));
+    e.exec(QStringLiteral("update partidas set importacionlink = null where partidakey = ?"), {suelta});
+    ASSERT_EQ(e.filas(QStringLiteral("select pnumero_ped, pdescarga, ordendescarga from partidas where partidakey = %1")
+                          .arg(suelta)),
+              QStringLiteral("SUELTA|SI|1"));
+
+    EXPECT_EQ(e.valor(QStringLiteral("call dbo.saldos('MAT-1', 4, 0, 0, %1, %2, null, '2024-01-10', 1, %3, null)")
+                          .arg(s).arg(ps).arg(bom)).toString(),
+              QStringLiteral("0"));
+    EXPECT_EQ(e.filas(kDescargas), QStringLiteral("P-5|4.0000|0.0000|0.0000|4.0000|0.2000|4.0000|BO|MAT-1"));
+    try {
+        e.valor(QStringLiteral("select dbo.descarga_manual(%1, %2, %3, 1, 0, 0)").arg(suelta).arg(s).arg(ps));
+        ADD_FAILURE() << "no fue rechazada";
+    } catch (const wexa::Error &error) {
+        EXPECT_TRUE(error.mensaje().contains(QStringLiteral("La partida no pertenece a ningún pedimento")))
+            << error.mensaje().toStdString();
+    }
+
+    e.descargar(QStringLiteral("2024-02-01"));
+    EXPECT_EQ(e.filas(kDescargas), QStringLiteral("P-5|10.0000|0.0000|0.0000|10.0000|0.5000|10.0000|BO|MAT-1"));
+    EXPECT_EQ(e.filas(kTrazo), QStringLiteral("MAT-1|15|10|5|EST|BO"));
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from descarga where entradalink is null")).toInt(), 0);
+    // Nothing of the declaration it no longer names is left on it.
+    EXPECT_EQ(e.filas(QStringLiteral("select pnumero_ped, ptc, pdescarga, pfechaimpo, pfechavence, ordendescarga, saldo"
+                                     "  from partidas where partidakey = %1").arg(suelta)),
+              QStringLiteral("null|null|NO|null|null|-1|10.0000"));
 }
 
 // The queue: documents discharged "SI", of no special discharge type, dated (by their discharge

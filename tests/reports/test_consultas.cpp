@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,113 @@ TEST(ConsultaUsuario, TheQueryRoleReadsEveryColumnOfTheCompanyButThePasswordDige
     EXPECT_EQ(t.scalar(QStringLiteral("select rolcanlogin or rolinherit or rolsuper from pg_roles where rolname = 'wexa_consultas'")).toBool(), false);
     EXPECT_EQ(t.scalar(QStringLiteral("select proowner::regrole::text from pg_proc where proname = 'consulta_usuario'")).toString(),
               QStringLiteral("wexa_consultas"));
+}
+
+namespace {
+
+QString errorDe(QSqlQuery &q, const QString &sql)
+{
+    if (q.exec(sql))
+        return QStringLiteral("ok");
+    QString texto = q.lastError().databaseText().trimmed();
+    if (texto.startsWith(QStringLiteral("ERROR:")))
+        texto = texto.mid(6).trimmed();
+    return q.lastError().nativeErrorCode() + QLatin1Char(' ') + texto.section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+// The users' query function is the runner's alone: a login outside its role cannot call it, and
+// a member only as the runner does, in a read-only transaction with its time and temporary-file
+// limits, which the query itself cannot lift.
+TEST(ConsultaUsuario, OnlyTheRunnersRoleCallsTheFunctionAndOnlyWithinItsLimits)
+{
+    wexa::test::TestDatabase t;
+    EXPECT_FALSE(t.scalar(QStringLiteral("select has_function_privilege('public', 'dbo.consulta_usuario(text, json, bigint)', 'execute')")).toBool());
+    EXPECT_TRUE(t.scalar(QStringLiteral("select has_function_privilege('wexa_consultores', 'dbo.consulta_usuario(text, json, bigint)', 'execute')")).toBool());
+    t.exec(QStringLiteral("do $$ begin"
+                          " if not exists (select 1 from pg_roles where rolname = 'prueba_ajeno') then create role prueba_ajeno; end if;"
+                          " if not exists (select 1 from pg_roles where rolname = 'prueba_miembro') then create role prueba_miembro; end if;"
+                          " end $$;"
+                          "grant usage on schema dbo to prueba_ajeno, prueba_miembro;"
+                          "grant wexa_consultores to prueba_miembro"));
+    QSqlDatabase otra = t.openConnection(QStringLiteral("ajena-") + t.name());
+    QSqlQuery q(otra);
+    const QString llamada = QStringLiteral("select * from dbo.consulta_usuario('select 1', '[]', 10) as t(x int)");
+    ASSERT_EQ(errorDe(q, QStringLiteral("set role prueba_ajeno")), QStringLiteral("ok"));
+    EXPECT_TRUE(errorDe(q, llamada).startsWith(QStringLiteral("42501 permission denied for function consulta_usuario")))
+        << errorDe(q, llamada).toStdString();
+    ASSERT_EQ(errorDe(q, QStringLiteral("set role prueba_miembro")), QStringLiteral("ok"));
+    EXPECT_EQ(errorDe(q, llamada), QStringLiteral("42501 Las consultas de los usuarios corren solo desde la pantalla de "
+                                                  "consultas, con sus límites"));
+    ASSERT_EQ(errorDe(q, QStringLiteral("begin read only")), QStringLiteral("ok"));
+    ASSERT_EQ(errorDe(q, QStringLiteral("set local statement_timeout = '20s'")), QStringLiteral("ok"));
+    EXPECT_TRUE(errorDe(q, llamada).startsWith(QStringLiteral("42501 "))) << "sin límite de temporales";
+    ASSERT_EQ(errorDe(q, QStringLiteral("rollback")), QStringLiteral("ok"));
+    ASSERT_EQ(errorDe(q, QStringLiteral("begin read only")), QStringLiteral("ok"));
+    ASSERT_EQ(errorDe(q, QStringLiteral("set local statement_timeout = '20s'")), QStringLiteral("ok"));
+    ASSERT_EQ(errorDe(q, QStringLiteral("set local temp_file_limit = '1MB'")), QStringLiteral("ok"));
+    EXPECT_EQ(errorDe(q, llamada), QStringLiteral("ok"));
+    EXPECT_EQ(errorDe(q, QStringLiteral("select * from dbo.consulta_usuario('select set_config(''temp_file_limit'', ''-1'', true)',"
+                                        " '[]', 10) as t(x text)")),
+              QStringLiteral("42501 permission denied to set parameter \"temp_file_limit\""));
+    q.finish();
+    errorDe(q, QStringLiteral("rollback"));
+    errorDe(q, QStringLiteral("reset role"));
+    t.exec(QStringLiteral("revoke usage on schema dbo from prueba_ajeno, prueba_miembro"));
+}
+
+// A run stops at its limits: rows beyond the limit of rows or of memory are not read and the
+// result says it was cut; a count that would spill more than the temporary-file limit on the
+// server is stopped there.
+TEST(ConsultaUsuario, ARunStopsAtItsLimits)
+{
+    wexa::test::TestDatabase t;
+    QSqlDatabase db = t.openConnection(QStringLiteral("limites-") + t.name());
+    const ConsultaUsuario serie = AnalizarConsulta(QStringLiteral("select g, md5(g::text) as texto from generate_series(1, 5000) g"));
+    struct Caso {
+        qint64 filas;
+        qint64 bytes;
+        qint64 leidas;
+        bool recortado;
+    };
+    const Caso casos[] = {
+        {5000, qint64(1) << 20, 5000, false},
+        {4999, qint64(1) << 20, 4999, true},
+        {1000, qint64(1) << 20, 1000, true},
+        // Each row holds its packed values (about 60 bytes) and its place in the store.
+        {5000, 100000, -1, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.filas);
+        wexa::consultas::LimitesConsulta l;
+        l.filas = c.filas;
+        l.bytes = c.bytes;
+        const wexa::consultas::ResultadoConsulta r = wexa::consultas::EjecutarConsulta(db, serie, {}, l);
+        ASSERT_TRUE(r.filas);
+        EXPECT_EQ(r.recortado, c.recortado);
+        if (c.leidas >= 0)
+            EXPECT_EQ(r.filas->recordCount(), c.leidas);
+        else
+            EXPECT_TRUE(r.filas->recordCount() > 100 && r.filas->recordCount() < 1000) << r.filas->recordCount();
+        r.filas->last();
+        EXPECT_EQ(r.filas->field(QStringLiteral("g")).asInt(), r.filas->recordCount());
+    }
+    EXPECT_EQ(wexa::consultas::MensajeRecorte(wexa::consultas::LimitesConsulta(), 1000000),
+              QStringLiteral("El resultado se cortó: la consulta devuelve más renglones de los que se pueden mostrar "
+                             "(límite de 1,000,000 renglones o 256 MB). Se muestran solo los primeros 1,000,000 renglones."));
+
+    wexa::consultas::LimitesConsulta l;
+    l.temporales = QStringLiteral("1MB");
+    try {
+        wexa::consultas::EjecutarConsulta(
+            db, AnalizarConsulta(QStringLiteral("select count(*) from (select g from generate_series(1, 3000000) g order by g desc) x")),
+            {}, l);
+        ADD_FAILURE() << "no se detuvo";
+    } catch (const wexa::Error &e) {
+        EXPECT_EQ(e.mensaje(), wexa::consultas::kConsultaInvalida);
+        EXPECT_EQ(e.codigo(), QStringLiteral("53400"));
+    }
 }
 
 namespace {
@@ -379,6 +488,30 @@ TEST_F(Consultas, TheResultGoesToASpreadsheetUnderTheCompanyHeader)
     EXPECT_TRUE(texto.contains(QStringLiteral("Clave|Nombre"))) << texto.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(texto.mid(texto.indexOf(QStringLiteral("Clave|Nombre")) + 1),
               (QStringList{QStringLiteral("C1|O'Brien"), QStringLiteral("C2|OTRO CLIENTE"), QStringLiteral("C3|TERCERO")}));
+}
+
+// A result beyond the installation's limit of rows shows its first rows and says it was cut.
+TEST_F(Consultas, AResultBeyondTheLimitIsCutWithItsMessage)
+{
+    {
+        QSettings sistema(config.filePath(QStringLiteral("sistema.ini")), QSettings::IniFormat);
+        sistema.setValue(QStringLiteral("consultas/limite_filas"), 2);
+    }
+    escribir(QStringLiteral("todos.sql"), QStringLiteral("select clave, nombre from clientes order by clave"));
+    Guion g;
+    g.pulsar(QStringLiteral("Yes")).luego([](QDialog *d) {
+        if (!qEnvironmentVariableIsEmpty("WEXA_CAPTURA"))
+            d->grab().save(qEnvironmentVariable("WEXA_CAPTURA"));
+        if (auto *ok = d->findChild<QPushButton *>(QStringLiteral("OK")))
+            ok->click();
+    });
+    dobleClic(QStringLiteral("todos.sql"));
+    EXPECT_TRUE(g.terminado());
+    EXPECT_EQ(g.vistos(), (QStringList{confirmacion(QStringLiteral("todos.sql")), QStringLiteral("wexa::DlgProgreso"),
+                                       QStringLiteral("El resultado se cortó: la consulta devuelve más renglones de los que "
+                                                      "se pueden mostrar (límite de 2 renglones o 256 MB). Se muestran solo "
+                                                      "los primeros 2 renglones.")}));
+    EXPECT_EQ(columna(QStringLiteral("clave")), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
 }
 
 #include "test_consultas.moc"

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -309,4 +310,71 @@ TEST(Aplicar, NothingTickedMeansNoBackupAndNoLog)
     EXPECT_EQ(x.m->Aplicar(true), 0);
     EXPECT_TRUE(x.m->CarpetaRegistro().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(x.respaldos()));
+}
+
+// Every view, function and procedure that the catalogue installs, dropped together, comes back in
+// one apply, each after what it uses: also the views over a view whose columns are quoted in
+// mixed case, which the dependency check must find as the database names them. Only the
+// functions that triggers call stay, since dropping them would take the triggers along.
+TEST(Aplicar, OneApplyRestoresEveryDroppedModule)
+{
+    Motor x;
+    QStringList modulos;
+    for (const wexa::esquema::ObjetoCatalogo &o : x.m->Objetos())
+        if ((o.tipo == QLatin1String("V") || o.tipo == QLatin1String("P") || o.tipo == QLatin1String("F"))
+            && !o.protegido && !o.ddl.isEmpty() && o.rol == wexa::esquema::kPrincipal)
+            modulos << o.nombreCalificado();
+    ASSERT_GT(modulos.size(), 100);
+    // Dropped one by one, each once nothing else uses it, so that nothing outside goes with them.
+    QStringList quedan = modulos;
+    QStringList error;
+    for (bool avance = true; avance && !quedan.isEmpty();) {
+        avance = false;
+        error.clear();
+        for (const QString &m : QStringList(quedan)) {
+            const QString sql = QStringLiteral(
+                "do $$ declare r record; begin"
+                " for r in select case when c.relkind = 'v' then 'view' else 'materialized view' end as k, c.oid::regclass::text as n"
+                "            from pg_class c where c.oid = to_regclass('%1') loop"
+                "   execute format('drop %s %s', r.k, r.n); end loop;"
+                " for r in select case p.prokind when 'p' then 'procedure' else 'function' end as k, p.oid::regprocedure::text as n"
+                "            from pg_proc p join pg_namespace s on s.oid = p.pronamespace"
+                "           where s.nspname || '.' || p.proname = '%1' loop"
+                "   execute format('drop %s %s', r.k, r.n); end loop; end $$").arg(m);
+            QSqlQuery q(x.t.db());
+            if (q.exec(sql)) {
+                quedan.removeOne(m);
+                avance = true;
+            } else {
+                error << m + QStringLiteral(": ") + q.lastError().text();
+            }
+        }
+    }
+    // What stays is only what the triggers of tables (and the installer's event triggers) call:
+    // those come back with their tables.
+    for (const QString &m : quedan)
+        EXPECT_GT(x.t.scalar(QStringLiteral("select count(*) from pg_proc p join pg_namespace s on s.oid = p.pronamespace"
+                                            " where s.nspname || '.' || p.proname = '%1'"
+                                            "   and (exists (select 1 from pg_trigger t where t.tgfoid = p.oid)"
+                                            "        or exists (select 1 from pg_event_trigger e where e.evtfoid = p.oid))")
+                                 .arg(m)).toInt(), 0)
+            << error.join(QLatin1Char('\n')).toStdString();
+    ASSERT_LE(quedan.size(), 3) << quedan.join(QLatin1Char(' ')).toStdString();
+    for (const QString &m : quedan)
+        modulos.removeOne(m);
+
+    x.m->Revisar();
+    x.marcarTodo();
+    EXPECT_EQ(x.pendientes().size(), modulos.size());
+    EXPECT_EQ(mensajeDe([&] { EXPECT_EQ(x.m->Aplicar(true), modulos.size()); }), QString())
+        << x.bitacora().join(QLatin1Char('\n')).toStdString();
+    x.m->Revisar();
+    EXPECT_TRUE(x.anomalias().isEmpty()) << x.anomalias().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(x.pendientes().isEmpty()) << x.pendientes().join(QLatin1Char('\n')).toStdString();
+    // A routine comes back with the owner and the rights its file gives it, not the applier's.
+    EXPECT_EQ(x.t.scalar(QStringLiteral("select proowner::regrole::text || '|'"
+                                        " || has_function_privilege('public', p.oid, 'execute') || '|'"
+                                        " || has_function_privilege('wexa_consultores', p.oid, 'execute')"
+                                        "  from pg_proc p where p.proname = 'consulta_usuario'")).toString(),
+              QStringLiteral("wexa_consultas|false|true"));
 }

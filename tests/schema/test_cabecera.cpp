@@ -85,11 +85,13 @@ TEST(CabeceraConfiguracion, ADockedScreenGetsOneHeaderAndItsGearFollowsTheSignIn
 
     // The gear opens the review window restricted to this screen.
     QString titulo;
+    // Its review runs at once under the progress dialog, which may be the active window then.
     QTimer::singleShot(50, [&titulo] {
-        if (auto *w = qobject_cast<TfrmProcesosActualizacion *>(QApplication::activeModalWidget())) {
-            titulo = w->windowTitle();
-            QTimer::singleShot(50, w, [w] { w->accept(); });
-        }
+        for (QWidget *v : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<TfrmProcesosActualizacion *>(v); w && w->isVisible()) {
+                titulo = w->windowTitle();
+                QTimer::singleShot(50, w, [w] { w->accept(); });
+            }
     });
     engrane->click();
     EXPECT_EQ(titulo, QStringLiteral("Configuración de pantalla: Pantalla de prueba"));

@@ -145,3 +145,45 @@ TEST(Catalogo, ATextThatDoesNotPrepareStopsTheBuild)
         EXPECT_TRUE(e.mensaje().contains(QStringLiteral("Mala: su forma base NoDeclarada no declara sus textos SQL")));
     }
 }
+
+// Every object of the design must be reached by some screen's texts, or be named in
+// schema/internos.txt as used only by other objects; a name there that a screen does use, or
+// that the design lacks, is a breach too. A dynamic text counts through the objects it names.
+TEST(Catalogo, AnObjectNoScreenUsesIsABreach)
+{
+    const wexa::TextosPantalla una{
+        {.unidad = QStringLiteral("UnaPrueba"), .clase = QStringLiteral("TfrmUnaPrueba"), .titulo = QStringLiteral("Una"),
+         .archivo = QStringLiteral("una.cpp"),
+         .textos = {{QStringLiteral("qMaterial"), QStringLiteral("select clave from material")},
+                    {QStringLiteral("qVacia"), QStringLiteral("truncate table tmpclientes")},
+                    {QStringLiteral("qSaldos"), QStringLiteral("call dbo.saldos(null, null, null, null, null, null, null, null, null, null)")},
+                    wexa::TextoSql::dinamico(QStringLiteral("DS"), QStringLiteral("la arma el usuario"),
+                                             {QStringLiteral("dbo.consulta_usuario")})}}};
+    BaseVacia vacia;
+    const auto r = wexa::esquema::generarCatalogo(vacia.db(), {&una}, QString());
+    for (const char *usado : {"PRINCIPAL|dbo.material", "PRINCIPAL|dbo.tmpclientes", "PRINCIPAL|dbo.consulta_usuario",
+                              "PRINCIPAL|dbo.descarga_peps", "PRINCIPAL|dbo.saldos"})
+        EXPECT_FALSE(r.sinPantalla.contains(QLatin1String(usado))) << usado;
+    for (const char *interno : {"PRINCIPAL|dbo.textos_recortar_ddl", "PRINCIPAL|dbo.generadores"})
+        EXPECT_FALSE(r.sinPantalla.contains(QLatin1String(interno))) << interno;
+    for (const char *suelto : {"PRINCIPAL|dbo.productos", "PRINCIPAL|dbo.carga_materiales"})
+        EXPECT_TRUE(r.sinPantalla.contains(QLatin1String(suelto))) << suelto;
+    // dbo.saldos is named as internal, yet this screen calls it.
+    EXPECT_TRUE(r.faltasDeUso.contains(QStringLiteral("PRINCIPAL|dbo.saldos: ya lo usa una pantalla; quítelo de schema/internos.txt")))
+        << r.faltasDeUso.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.faltasDeUso.last().startsWith(QStringLiteral("Objetos del diseño que ninguna pantalla usa")));
+
+    // The program's own catalogue has neither.
+    const wexa::TextosPantalla mala{
+        {.unidad = QStringLiteral("MalaPrueba"), .clase = QStringLiteral("TfrmMalaPrueba"), .titulo = QStringLiteral("Mala"),
+         .archivo = QStringLiteral("mala.cpp"),
+         .textos = {wexa::TextoSql::dinamico(QStringLiteral("DS"), QStringLiteral("x"), {QStringLiteral("dbo.no_existe")})}}};
+    BaseVacia otra;
+    try {
+        wexa::esquema::generarCatalogo(otra.db(), {&mala}, QString());
+        FAIL() << "aceptó un objeto que no existe";
+    } catch (const wexa::Error &e) {
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("MalaPrueba (mala.cpp), texto DS: nombra dbo.no_existe, que no está en el diseño")))
+            << e.mensaje().toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 // The review-and-update window, driven through its controls by an administrator.
 #include "app/data/error.h"
+#include "app/jobs/dlgprogreso.h"
 #include "app/look/wexadialogs.h"
 #include "schema/frmactualizacionprocesos.h"
 #include "tests/app/sesion.h"
@@ -46,7 +47,7 @@ void aceptarMensaje(QString &texto)
 {
     QTimer::singleShot(20, [&texto] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d || qobject_cast<TfrmProcesosActualizacion *>(d)) {
+        if (!d || qobject_cast<TfrmProcesosActualizacion *>(d) || qobject_cast<wexa::DlgProgreso *>(d)) {
             aceptarMensaje(texto);
             return;
         }
@@ -56,6 +57,20 @@ void aceptarMensaje(QString &texto)
         d->accept();
     });
 }
+
+// The titles of the progress dialogs that open while it lives: the engine's work runs as jobs.
+struct Progresos : QObject {
+    QStringList titulos;
+    Progresos() { qApp->installEventFilter(this); }
+    ~Progresos() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto *d = qobject_cast<wexa::DlgProgreso *>(o))
+                titulos << d->windowTitle();
+        return false;
+    }
+};
 
 QTreeWidgetItem *item(QTreeWidget *lista, const QString &objeto, const QString &campo = {})
 {
@@ -103,7 +118,9 @@ TEST(VentanaRevision, AnAdministratorReviewsTicksAndApplies)
         EXPECT_EQ(w.FEstado->text(), mensaje);
 
         w.FBaseKVX->setCurrentIndex(0);
+        Progresos progresos;
         w.FRevisar->click();
+        EXPECT_EQ(progresos.titulos, QStringList{QStringLiteral("Revisando la base de datos")});
         ASSERT_GT(w.FLista->topLevelItemCount(), 0);
         EXPECT_TRUE(w.FEstructura->isEnabled());
         QTreeWidgetItem *columna = item(w.FLista, QStringLiteral("dbo.importaciones"), QStringLiteral("fechaentrada"));
@@ -127,7 +144,9 @@ TEST(VentanaRevision, AnAdministratorReviewsTicksAndApplies)
         EXPECT_FALSE(item(w.FLista, QStringLiteral("dbo.progresodescarga")));
         w.FPantalla->setCurrentIndex(0);
         columna = item(w.FLista, QStringLiteral("dbo.importaciones"), QStringLiteral("fechaentrada"));
+        progresos.titulos.clear();
         w.FEstructura->click();
+        EXPECT_EQ(progresos.titulos, QStringList{QStringLiteral("Actualizando la base de datos")});
         EXPECT_TRUE(w.FLog->toPlainText().contains(QStringLiteral("CONFIRMADO: 1 cambios. Procesos de descargos sin modificación.")));
         EXPECT_TRUE(w.FLog->toPlainText().contains(QStringLiteral("Cambios confirmados: 1. Registro: ")));
         EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from information_schema.columns where table_name = 'importaciones'"

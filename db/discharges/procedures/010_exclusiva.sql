@@ -26,6 +26,21 @@ begin
 end;
 $$;
 
+-- A manual discharge or give-back holds the lock shared for its transaction: workstations do not
+-- wait for one another, but none changes a balance while a run, which holds the lock alone,
+-- works from the balances it has read (its write would put them back).
+create or replace function dbo.descarga_compartida()
+returns void
+language plpgsql volatile
+as $$
+begin
+    if not pg_try_advisory_xact_lock_shared(dbo.descarga_candado()) then
+        raise exception 'Ya hay una descarga en proceso en otra sesión. Espere a que termine e intente de nuevo.'
+            using errcode = '55P03';
+    end if;
+end;
+$$;
+
 -- Gives back every hold of the session lock (a run that failed in this session left one).
 create or replace function dbo.descarga_libera()
 returns void

@@ -194,6 +194,8 @@ begin
       from dbo.partidas p
       join pg_temp.peps_grupo g on g.clave = p.clave
      where p.pdescarga = 'SI'
+       -- A line that names no declaration is never consumed, whatever its copied columns say.
+       and p.importacionlink is not null
        and p.saldo > 0.001
        and p.pfechaimpo is not null
        and p.pfechavence is not null;

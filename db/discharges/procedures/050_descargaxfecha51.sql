@@ -111,9 +111,10 @@ begin
 
     call dbo.descarga_estado('Ordena importaciones');
     commit;
-    -- Every line is written once: the declaration's data copied onto it (a line without
-    -- declaration keeps what it has), "NO" where it has no expiry, and its place among the
-    -- lines that may be discharged, -1 for the others.
+    -- Every line is written once: the declaration's data copied onto it, "NO" where it has no
+    -- expiry, and its place among the lines that may be discharged, -1 for the others. A line
+    -- without declaration (the lines naming a missing one went above) has no dates, so it is
+    -- never dischargeable, whatever an earlier run copied onto it.
     update dbo.partidas p
        set pnumero_ped = n.pnumero_ped, ptc = n.ptc, pdescarga = n.pdescarga,
            pfechaimpo = n.pfechaimpo, pfechavence = n.pfechavence, ordendescarga = n.orden
@@ -124,19 +125,13 @@ begin
                                  order by m.pfechaimpo, m.importacionlink, m.partidakey)
                         else -1 end as orden
               from (select pa.partidakey, pa.importacionlink,
-                           case when i.ipedimentokey is null then pa.pnumero_ped
-                                else rtrim(i.numero_ped) end as pnumero_ped,
-                           case when i.ipedimentokey is null then pa.ptc else i.tc::numeric(18,5) end as ptc,
-                           case when i.ipedimentokey is null
-                                then case when pa.pfechavence is null then 'NO' else pa.pdescarga end
-                                when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
+                           rtrim(i.numero_ped) as pnumero_ped,
+                           i.tc::numeric(18,5) as ptc,
+                           case when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
                                 then 'NO'
                                 else i.descarga end as pdescarga,
-                           case when i.ipedimentokey is null then pa.pfechaimpo
-                                else coalesce(i.fechaoriginal, i.fecha) end as pfechaimpo,
-                           case when i.ipedimentokey is null then pa.pfechavence
-                                else coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses)
-                           end as pfechavence
+                           coalesce(i.fechaoriginal, i.fecha) as pfechaimpo,
+                           coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) as pfechavence
                       from dbo.partidas pa
                       left join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
                       left join dbo.categorias c on c.categoria = pa.categoria) m) n

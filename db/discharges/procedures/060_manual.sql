@@ -1,5 +1,6 @@
 -- The manual discharge of one outgoing line against one incoming line, and giving discharges
--- back. Each is one statement, so its discharge rows and the balance they take change together.
+-- back. Each is one statement, so its discharge rows and the balance they take change together,
+-- and each is refused while a batch run works (it would write its own balances over theirs).
 
 -- Discharges the quantities from the incoming line and answers the new row's key. The balance
 -- is checked and lowered in one step, so of two workstations taking the last of it the second
@@ -27,9 +28,15 @@ begin
     if v_total <= 0 then
         raise exception 'La cantidad a descargar es cero';
     end if;
+    perform dbo.descarga_compartida();
+    -- A line that names no declaration is not dischargeable: its row would name no incoming end.
+    if exists (select 1 from dbo.partidas where partidakey = p_partidakey and importacionlink is null) then
+        raise exception 'La partida no pertenece a ningún pedimento: no se puede descargar';
+    end if;
     update dbo.partidas
        set saldo = saldo - v_total
      where partidakey = p_partidakey
+       and importacionlink is not null
        and saldo >= v_total - 0.1
     returning importacionlink, cantidad, val_aduanal, val_dolares, cantidadt, arancel, unidad, unidadt, origen
          into v_linea;
@@ -62,8 +69,12 @@ $$;
 -- Answers how many rows went.
 create or replace function dbo.descarga_devuelve_filas(p_claves bigint[])
 returns integer
-language sql volatile
+language plpgsql volatile
 as $$
+declare
+    v_filas integer;
+begin
+    perform dbo.descarga_compartida();
     with borradas as (
         delete from dbo.descarga
          where descargakey = any (p_claves)
@@ -76,7 +87,9 @@ as $$
           from por_linea l
          where p.partidakey = l.pentradalink
         returning 1)
-    select count(*)::integer from borradas;
+    select count(*)::integer into v_filas from borradas;
+    return v_filas;
+end;
 $$;
 
 -- One discharge row.

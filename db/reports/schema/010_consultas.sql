@@ -22,3 +22,26 @@ begin
     end if;
 end
 $$;
+-- The runner's role: the logins that may run query files are its members (grant
+-- wexa_consultores to a login). It alone calls dbo.consulta_usuario, and it may set the limit of
+-- temporary files that the runner gives every run (a setting only superusers may change
+-- otherwise); wexa_consultas, under which the queries themselves run, may not.
+do $$
+begin
+    if not exists (select 1 from pg_roles where rolname = 'wexa_consultores') then
+        create role wexa_consultores nologin;
+    end if;
+exception when duplicate_object or unique_violation then
+    null;
+end
+$$;
+do $$
+begin
+    if (select rolsuper from pg_roles where rolname = current_user)
+       and not exists (select 1 from pg_parameter_acl p, aclexplode(p.paracl) a
+                        where p.parname = 'temp_file_limit' and a.grantee = 'wexa_consultores'::regrole
+                          and a.privilege_type = 'SET') then
+        grant set on parameter temp_file_limit to wexa_consultores;
+    end if;
+end
+$$;
