@@ -1,11 +1,28 @@
 #include "authority/frmcargaglosa.h"
 
+#include "app/forms/textossql.h"
 #include "app/jobs/trabajo.h"
 #include "authority/cargaglosa.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+
+// "Crear Script" and "Ejecutar Script" run as jobs of their own library; the screen names the
+// two tables the script fills.
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("CargaGlosa"),
+     .clase = QStringLiteral("TfrmCargaGlosa"),
+     .titulo = QStringLiteral("Carga Glosa ASC"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {wexa::TextoSql::dinamico(
+         QStringLiteral("TrabajoEjecutarScriptGlosa"),
+         QStringLiteral("el trabajo lee cada renglón del script y lo copia a su tabla"),
+         {QStringLiteral("dbo.partidasglosa"), QStringLiteral("dbo.contribuciones")})}}};
+
+} // namespace
 
 TfrmCargaGlosa::TfrmCargaGlosa(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : PantallaArchivoAsc(entorno, owner, QStringLiteral("Carga Glosa ASC"), wexa::autoridad::MascarasGlosa())
