@@ -350,16 +350,18 @@ TEST(Aplicar, OneApplyRestoresEveryDroppedModule)
             }
         }
     }
-    // What stays is only what the triggers of tables (and the installer's event triggers) call:
-    // those come back with their tables.
+    // What stays is only what the triggers of tables (and the installer's event triggers) call,
+    // which comes back with its tables, and what the protected views, never re-created, read.
     for (const QString &m : quedan)
         EXPECT_GT(x.t.scalar(QStringLiteral("select count(*) from pg_proc p join pg_namespace s on s.oid = p.pronamespace"
                                             " where s.nspname || '.' || p.proname = '%1'"
                                             "   and (exists (select 1 from pg_trigger t where t.tgfoid = p.oid)"
-                                            "        or exists (select 1 from pg_event_trigger e where e.evtfoid = p.oid))")
+                                            "        or exists (select 1 from pg_event_trigger e where e.evtfoid = p.oid)"
+                                            "        or exists (select 1 from pg_depend d join pg_rewrite r on r.oid = d.objid"
+                                            "                    where d.refobjid = p.oid))")
                                  .arg(m)).toInt(), 0)
             << error.join(QLatin1Char('\n')).toStdString();
-    ASSERT_LE(quedan.size(), 3) << quedan.join(QLatin1Char(' ')).toStdString();
+    ASSERT_LE(quedan.size(), 5) << quedan.join(QLatin1Char(' ')).toStdString();
     for (const QString &m : quedan)
         modulos.removeOne(m);
 
