@@ -56,16 +56,6 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
         lblTipomaterial->setObjectName(QStringLiteral("lblTipomaterial"));
         return lblTipomaterial;
     };
-    Campo acciones{.control = Control::Propio};
-    acciones.crear = [this](const Campo &, QWidget *&junto) {
-        auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
-        alPulsar(nuevo, [this] { nuevoArticulo(true); });
-        auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
-        alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
-        junto = articulo;
-        return nuevo;
-    };
-
     QList<Campo> partidas0 = camposClave() + camposCantidades(QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"));
     partidas0 << cantidadPedimento
               << Campo{.columna = QStringLiteral("unidadPedimento"), .titulo = QStringLiteral("Unidad Comercial Pedimento"),
@@ -110,7 +100,7 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
                     {.columna = QStringLiteral("INCOTERM"), .titulo = QStringLiteral("Incoterm:")},
                     {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")},
                     campoProveedor()}},
-        {.titulo = QStringLiteral("Acciones"), .columna = 4, .campos = {acciones}},
+        {.titulo = QStringLiteral("Acciones"), .columna = 4, .campos = {campoAccionesArticulo(true)}},
     });
     requerirMarcados();
 
