@@ -7,11 +7,7 @@
 
 #include "app/data/connection.h"
 #include <QSqlError>
-#include <QAction>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 
 namespace wexa {

@@ -7,9 +7,6 @@
 
 #include "app/data/connection.h"
 #include <QSqlError>
-#include <QAction>
-#include <QGridLayout>
-#include <QMenu>
 #include <QPushButton>
 
 namespace wexa {
