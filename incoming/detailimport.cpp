@@ -7,11 +7,7 @@
 
 #include "app/data/connection.h"
 #include <QSqlError>
-#include <QAction>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 
 namespace wexa {
@@ -56,16 +52,6 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
         lblTipomaterial->setObjectName(QStringLiteral("lblTipomaterial"));
         return lblTipomaterial;
     };
-    Campo acciones{.control = Control::Propio};
-    acciones.crear = [this](const Campo &, QWidget *&junto) {
-        auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
-        alPulsar(nuevo, [this] { nuevoArticulo(true); });
-        auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
-        alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
-        junto = articulo;
-        return nuevo;
-    };
-
     QList<Campo> partidas0 = camposClave() + camposCantidades(QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"));
     partidas0 << cantidadPedimento
               << Campo{.columna = QStringLiteral("unidadPedimento"), .titulo = QStringLiteral("Unidad Comercial Pedimento"),
@@ -93,13 +79,13 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
                     {.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Partida"), .control = Control::Numero},
                     {.columna = QStringLiteral("APLICAA"), .control = Control::Casilla, .texto = QStringLiteral("Aplica 303")},
                     tipoMaterial}},
-        {.titulo = QStringLiteral("Ayuda para el Calculo"), .columna = 4, .campos = {campoFactorValor()}},
-        {.titulo = QStringLiteral("Observaciones"), .columna = 4,
+        {.titulo = QStringLiteral("Ayuda para el Calculo"), .columna = 1, .campos = {campoFactorValor()}},
+        {.titulo = QStringLiteral("Observaciones"), .columna = 2,
          .campos = {{.columna = QStringLiteral("Observaciones"), .titulo = QStringLiteral("Observaciones"), .control = Control::Memo},
                     {.columna = QStringLiteral("complemento1"), .titulo = QStringLiteral("Complemento 1:")},
                     {.columna = QStringLiteral("complemento2"), .titulo = QStringLiteral("Complemento 2:")},
                     {.columna = QStringLiteral("complemento3"), .titulo = QStringLiteral("Complemento 3:")}}},
-        {.titulo = QStringLiteral("Datos de FACTURA"), .columna = 4,
+        {.titulo = QStringLiteral("Datos de FACTURA"), .columna = 0,
          .campos = {{.columna = QStringLiteral("lote"), .titulo = QStringLiteral("Lote:")},
                     {.columna = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura:"),
                      .requerido = QStringLiteral(" Factura, "), .orden = 11},
@@ -110,7 +96,7 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
                     {.columna = QStringLiteral("INCOTERM"), .titulo = QStringLiteral("Incoterm:")},
                     {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")},
                     campoProveedor()}},
-        {.titulo = QStringLiteral("Acciones"), .columna = 4, .campos = {acciones}},
+        {.titulo = QStringLiteral("Acciones"), .columna = 1, .campos = {campoAccionesArticulo(true)}},
     });
     requerirMarcados();
 

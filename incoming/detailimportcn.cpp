@@ -3,115 +3,69 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/widgets/dbcontrols.h"
-#include "incoming/detailimport.h"
 #include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
 #include <QSqlError>
-#include <QAction>
-#include <QGridLayout>
-#include <QMenu>
 #include <QPushButton>
 
 namespace wexa {
+
+using partidas::Calculo;
+using partidas::Campo;
+using partidas::Control;
 
 const TextosPantalla TDetailImportCN::Sql{{
     .unidad = QStringLiteral("DetailImportCN"),
     .clase = QStringLiteral("TDetailImportCN"),
     .titulo = QStringLiteral("Partidas"),
-    .base = QStringLiteral("DialogoPartida"),
+    .base = QStringLiteral("DialogoImportacion"),
     .archivo = QStringLiteral(__FILE__),
-    .textos = {
-        {QStringLiteral("qCategorias"), QStringLiteral("select * from categorias order by categoria")},
-        {QStringLiteral("qAlmacen"), QStringLiteral("select * from almacen order by almacen")},
-    }}};
+    .textos = {},
+}};
 
 TDetailImportCN::TDetailImportCN(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
-    : DialogoPartida(entorno, lineas, owner)
+    : DialogoImportacion(entorno, lineas, owner)
 {
     setObjectName(QStringLiteral("DetailImportCN"));
-    qCategorias = new Dataset(&conexion(), this);
-    qCategorias->setSql(Sql[QStringLiteral("qCategorias")]);
-    qCategorias->open();
-    qAlmacen = new Dataset(&conexion(), this);
-    qAlmacen->setSql(Sql[QStringLiteral("qAlmacen")]);
-    QStringList unidades = TDetailImport::Unidades;
+    QStringList unidades = Unidades;
     unidades.removeAll(QStringLiteral("CAJA"));
     unidades.removeAll(QStringLiteral("BOTELLA"));
-    auto lista = [](const QStringList &v, bool editable) {
-        auto *c = new DBComboBox;
-        c->setEditable(editable);
-        c->addItems(v);
-        return c;
+    const auto calculo = [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeComercialNacional(l, t); };
+    auto numero = [](const char *columna, const char *titulo) {
+        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = Control::Numero};
     };
 
-    QGridLayout *g0 = grupo(QStringLiteral("Partidas"), 0);
-    QGridLayout *g1 = grupo(QString(), 1);
-    QGridLayout *g2 = grupo(QStringLiteral("Datos de Apoyo."), 2);
-    QPushButton *f2 = nullptr;
-    edClave = cajaClave(false, f2);
-    fila(g0, QStringLiteral("Clave"), edClave, f2);
-    fila(g0, QStringLiteral("Descripcion"), cajaDescripcion());
-    cbFraccion = enlazar(new DBComboBox, QStringLiteral("Fraccion"));
-    cbFraccion->setEditable(true);
-    fila(g0, QStringLiteral("Fraccion"), cbFraccion);
-    edCantidad = cajaCantidad(QStringLiteral("Cantidad"), true);
-    alSalir(edCantidad, [this] { copiarCantidadTarifa(); });
-    fila(g0, QStringLiteral("Cantidad"), edCantidad);
-    fila(g0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("Unidad")));
-    fila(g0, QStringLiteral("Cantidad Tarifa"), cajaCantidad(QStringLiteral("CantidadT"), false));
-    fila(g0, QStringLiteral("Unidad"), enlazar(lista(unidades, false), QStringLiteral("UnidadT")));
-
-    edComercial = enlazar(new DBNumericEdit, QStringLiteral("Val_comercial"));
-    btnComercial = new QPushButton(QStringLiteral("="));
-    btnComercial->setObjectName(QStringLiteral("btnComercial"));
-    btnComercial->setFixedWidth(28);
-    auto calculo = [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeComercialNacional(l, t); };
-    conCalculo(btnComercial, calculo);
-    alSalir(edComercial, [this, calculo] { calcular(calculo); });
-    fila(g1, QStringLiteral("Valor Comercial."), edComercial, btnComercial);
-    fila(g1, QStringLiteral("Pais de Origen"), enlazar(lista(TDetailImport::Paises, true), QStringLiteral("Origen")));
-    auto *proveedor = enlazar(new DBEdit, QStringLiteral("Proveedor"));
-    auto *buscarProv = new QPushButton(QStringLiteral("..."));
-    buscarProv->setToolTip(QStringLiteral("Buscar en Catalogos."));
-    buscarProv->setFixedWidth(28);
-    alPulsar(buscarProv, [this] { buscarProveedor(); });
-    fila(g1, QStringLiteral("Proveedor"), proveedor, buscarProv);
-    auto *tasa = enlazar(new DBNumericEdit, QStringLiteral("Tasaiva"));
-    alSalir(tasa, [this] {
-        ValoresDataset v(linea());
-        CalcularMontoIva(v);
+    construir({
+        {.titulo = QStringLiteral("Partidas"), .columna = 0,
+         .campos = camposClave(false) + camposCantidades(QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"), unidades)},
+        {.titulo = {}, .columna = 1,
+         .campos = {{.columna = QStringLiteral("Val_comercial"), .titulo = QStringLiteral("Valor Comercial."),
+                     .control = Control::Numero, .alSalir = [this, calculo] { calcular(calculo); },
+                     .calculo = Calculo{"btnComercial", "=", calculo, &btnComercial},
+                     .requerido = QStringLiteral("Valor comercial, "), .orden = 7, .tomar = partidas::guardar(edComercial)},
+                    campoPais(QStringLiteral("Origen"), QStringLiteral("Pais de Origen")),
+                    campoProveedor(),
+                    campoTasaIva(),
+                    numero("Montoiva", "Monto iva"),
+                    numero("Fpiva", "Fp iva"),
+                    campoCategoria()}},
+        {.titulo = QStringLiteral("Datos de Apoyo."), .columna = 2,
+         .campos = {{.columna = QStringLiteral("lote"), .titulo = QStringLiteral("Lote:")},
+                    {.columna = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura:")},
+                    {.columna = QStringLiteral("pident"), .titulo = QStringLiteral("Identificador:")},
+                    campoAlmacen(),
+                    {.columna = QStringLiteral("FechaFactura"), .titulo = QStringLiteral("Fecha Factura:"),
+                     .control = Control::Fecha, .requerido = QStringLiteral("FechaFactura, "), .orden = 10, .soloNulo = true}}},
+        {.titulo = QStringLiteral("Observaciones"), .columna = 2,
+         .campos = {{.columna = QStringLiteral("Observaciones"), .control = Control::Memo}}},
+        {.titulo = QStringLiteral("Acciones"), .columna = 2, .campos = {campoAccionesArticulo(false)}},
     });
-    fila(g1, QStringLiteral("Factor Iva"), tasa);
-    fila(g1, QStringLiteral("Monto iva"), enlazar(new DBNumericEdit, QStringLiteral("Montoiva")));
-    fila(g1, QStringLiteral("Fp iva"), enlazar(new DBNumericEdit, QStringLiteral("Fpiva")));
-    auto *categoria = enlazar(new DBLookupComboBox, QStringLiteral("Categoria"));
-    categoria->setListSource(new DataSource(qCategorias, this), QStringLiteral("categoria"), QStringLiteral("categoria"),
-                             QStringLiteral("categoria;meses"));
-    fila(g1, QStringLiteral("Categoria"), categoria);
-
-    fila(g2, QStringLiteral("Lote:"), enlazar(new DBEdit, QStringLiteral("lote")));
-    fila(g2, QStringLiteral("Factura:"), enlazar(new DBEdit, QStringLiteral("Factura")));
-    fila(g2, QStringLiteral("Identificador:"), enlazar(new DBEdit, QStringLiteral("pident")));
-    auto *almacen = enlazar(new DBLookupComboBox, QStringLiteral("ALMACENKEY"));
-    almacen->setListSource(new DataSource(qAlmacen, this), QStringLiteral("almacenkey"), QStringLiteral("almacen"));
-    fila(g2, QStringLiteral("Almacen:"), almacen);
-    fila(g2, QStringLiteral("Fecha Factura:"), enlazar(new DBDateEdit, QStringLiteral("FechaFactura")));
-    QGridLayout *g3 = grupo(QStringLiteral("Observaciones"), 2);
-    fila(g3, QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
-    accionesArticulo(grupo(QStringLiteral("Acciones"), 2), false, edCantidad);
-
-    requerirValoresEntrada();
-    requerir(QStringLiteral("FechaFactura"), QStringLiteral("FechaFactura, "));
-    tomaFactorDelEncabezado = true;
-}
-
-void TDetailImportCN::alMostrar()
-{
-    llenarFracciones(cbFraccion);
-    qAlmacen->close();
-    qAlmacen->open();
-    edClave->setFocus();
+    // The values the commercial value's calculator fills are required as on an import line.
+    requerirOculto(QStringLiteral("Val_dolares"), QStringLiteral("Valor dolares, "), 6);
+    requerirOculto(QStringLiteral("Val_aduanal"), QStringLiteral("Valor aduanal, "), 8);
+    requerirOculto(QStringLiteral("Arancel"), QStringLiteral("Arancel, "), 9);
+    requerirMarcados();
 }
 
 } // namespace wexa

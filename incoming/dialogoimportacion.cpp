@@ -48,14 +48,16 @@ using partidas::Campo;
 using partidas::Control;
 using partidas::guardar;
 
-QList<Campo> DialogoImportacion::camposClave()
+QList<Campo> DialogoImportacion::camposClave(bool conNico)
 {
     Campo clave{.columna = QStringLiteral("Clave"), .titulo = QStringLiteral("Clave"), .control = Control::Propio,
                 .requerido = QStringLiteral("Clave, "), .orden = 2};
-    clave.crear = [this](const Campo &, QWidget *&f2) {
+    clave.crear = [this, conNico](const Campo &, QWidget *&f2) {
         QPushButton *boton = nullptr;
-        edClave = cajaClave(true, boton);
+        edClave = cajaClave(conNico, boton);
         f2 = boton;
+        if (!conNico)
+            return edClave;
         auto *menuClave = new QMenu(edClave);
         menuClave->addActions(edClave->actions());
         for (const auto &[texto, tecla] : {std::pair{"Nuevo Articulo", Qt::Key_F3}, std::pair{"Buscar Articulo", Qt::Key_F4}}) {
@@ -70,23 +72,27 @@ QList<Campo> DialogoImportacion::camposClave()
     Campo descripcion{.columna = QStringLiteral("Descripcion"), .titulo = QStringLiteral("Descripcion"),
                       .control = Control::Propio, .requerido = QStringLiteral("Descripcion, "), .orden = 3};
     descripcion.crear = [this](const Campo &, QWidget *&) { return cajaDescripcion(); };
-    return {clave, descripcion,
-            {.columna = QStringLiteral("Fraccion"), .titulo = QStringLiteral("Fraccion"), .control = Control::ListaEditable,
-             .requerido = QStringLiteral("Fraccion, "), .orden = 1, .tomar = guardar(cbFraccion)},
-            {.columna = QStringLiteral("NICO"), .titulo = QStringLiteral("NICO:"), .tomar = guardar(edNico)}};
+    QList<Campo> campos{clave, descripcion,
+                        {.columna = QStringLiteral("Fraccion"), .titulo = QStringLiteral("Fraccion"),
+                         .control = Control::ListaEditable, .requerido = QStringLiteral("Fraccion, "), .orden = 1,
+                         .tomar = guardar(cbFraccion)}};
+    if (conNico)
+        campos << Campo{.columna = QStringLiteral("NICO"), .titulo = QStringLiteral("NICO:"), .tomar = guardar(edNico)};
+    return campos;
 }
 
-QList<Campo> DialogoImportacion::camposCantidades(const QString &tituloCantidadT, const QString &tituloUnidadT)
+QList<Campo> DialogoImportacion::camposCantidades(const QString &tituloCantidadT, const QString &tituloUnidadT,
+                                                  const QStringList &unidades)
 {
     auto cantidad = [this](const Campo &c, QWidget *&) { return cajaCantidad(c.columna, c.columna == QLatin1String("Cantidad")); };
     return {{.columna = QStringLiteral("Cantidad"), .titulo = QStringLiteral("Cantidad"), .control = Control::Propio,
              .alSalir = [this] { copiarCantidadTarifa(); }, .requerido = QStringLiteral("Cantidad, "), .orden = 4,
              .crear = cantidad, .tomar = guardar(edCantidad)},
             {.columna = QStringLiteral("Unidad"), .titulo = QStringLiteral("Unidad"), .control = Control::Lista,
-             .valores = Unidades},
+             .valores = unidades},
             {.columna = QStringLiteral("CantidadT"), .titulo = tituloCantidadT, .control = Control::Propio,
              .requerido = QStringLiteral("CantidadT, "), .orden = 5, .crear = cantidad, .tomar = guardar(edCantidadT)},
-            {.columna = QStringLiteral("UnidadT"), .titulo = tituloUnidadT, .control = Control::Lista, .valores = Unidades}};
+            {.columna = QStringLiteral("UnidadT"), .titulo = tituloUnidadT, .control = Control::Lista, .valores = unidades}};
 }
 
 QList<Campo> DialogoImportacion::camposValores()
@@ -132,18 +138,23 @@ QList<Campo> DialogoImportacion::camposContribuciones(bool ivaJuntoAlMonto)
              .requerido = QStringLiteral("Arancel, "), .orden = 9, .tomar = guardar(edArancel)},
             numero("Montoigi", "Monto Igi"),
             numero("Fpigi", "Fp Igi"),
-            {.columna = QStringLiteral("Tasaiva"), .titulo = QStringLiteral("Factor Iva"), .control = Control::Numero,
-             .alSalir =
-                 [this] {
-                     ValoresDataset v(linea());
-                     CalcularMontoIva(v);
-                 },
-             .tomar = guardar(edTasaiva)},
+            campoTasaIva(),
             montoIva,
             fpIva,
             numero("TasaCCompen", "Tasa C.C."),
             numero("MontoCCompen", "Monto C.Comp."),
             numero("FpCCompen", "Fp C.Comp.")};
+}
+
+Campo DialogoImportacion::campoTasaIva()
+{
+    return {.columna = QStringLiteral("Tasaiva"), .titulo = QStringLiteral("Factor Iva"), .control = Control::Numero,
+            .alSalir =
+                [this] {
+                    ValoresDataset v(linea());
+                    CalcularMontoIva(v);
+                },
+            .tomar = guardar(edTasaiva)};
 }
 
 Campo DialogoImportacion::campoMarca()
@@ -212,6 +223,18 @@ Campo DialogoImportacion::campoProveedor()
                 alPulsar(buscarProv, [this] { buscarProveedor(); });
                 junto = buscarProv;
                 return proveedor;
+            }};
+}
+
+Campo DialogoImportacion::campoAccionesArticulo(bool conNico)
+{
+    return {.control = Control::Propio, .crear = [this, conNico](const Campo &, QWidget *&junto) {
+                auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
+                alPulsar(nuevo, [this, conNico] { nuevoArticulo(conNico); });
+                auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
+                alPulsar(articulo, [this] { buscarArticulo(edCantidad); });
+                junto = articulo;
+                return nuevo;
             }};
 }
 

@@ -50,13 +50,14 @@ protected:
     // family's own, in this order: Fraccion, Clave, Descripcion, Cantidad, CantidadT and the
     // values dollars to Arancel (orden 1 to 9).
     //
-    // "Clave" with "(F2)"; its pop-up also lists "Nuevo Articulo" (F3) and "Buscar Articulo"
-    // (F4), which do nothing here; then "Descripcion", "Fraccion" (every tariff item already
-    // used) and "NICO:".
-    QList<partidas::Campo> camposClave();
+    // "Clave" with "(F2)", "Descripcion", "Fraccion" (every tariff item already used) and, with
+    // the NICO, "NICO:"; then the key's pop-up also lists "Nuevo Articulo" (F3) and "Buscar
+    // Articulo" (F4), which do nothing here.
+    QList<partidas::Campo> camposClave(bool conNico = true);
     // "Cantidad" (unit keys, "Calculo Dolares y Peso"; leaving it copies the tariff quantity),
     // "Unidad", the tariff quantity and its unit under their captions.
-    QList<partidas::Campo> camposCantidades(const QString &tituloCantidadT, const QString &tituloUnidadT);
+    QList<partidas::Campo> camposCantidades(const QString &tituloCantidadT, const QString &tituloUnidadT,
+                                            const QStringList &unidades = Unidades);
     // "Valor Dolares", "Valor Comercial.", "Valor Aduana", "Valor Moneda Extranjera:", each with
     // its "=" calculator; leaving the dollars copies them into ValorME when FactME is 1.
     QList<partidas::Campo> camposValores();
@@ -65,6 +66,7 @@ protected:
     // "Factor Iva" computes "Monto iva") and countervailing duty with their amounts and forms of
     // payment; the VAT's "=" beside its amount, or beside its form of payment.
     QList<partidas::Campo> camposContribuciones(bool ivaJuntoAlMonto);
+    partidas::Campo campoTasaIva();
     // "Marca": leaving it also computes "Monto iva".
     partidas::Campo campoMarca();
     partidas::Campo campoCategoria();
@@ -74,6 +76,8 @@ protected:
     partidas::Campo campoFactorValor();
     // "Proveedor" with "Buscar en Catalogos.".
     partidas::Campo campoProveedor();
+    // "Nuevo Articulo" and "Buscar Articulo" (which goes on to "Cantidad") on one row.
+    partidas::Campo campoAccionesArticulo(bool conNico);
 
     // Opening: the tariff items and warehouses reread, the focus on "Clave".
     void alMostrar() override;

@@ -4,28 +4,11 @@
 
 namespace wexa {
 
+using montos::entre;
+using montos::mas;
+using montos::por;
+
 namespace {
-
-Monto por(const Monto &a, const Monto &b)
-{
-    if (!a || !b)
-        return {};
-    return *a * *b;
-}
-
-Monto entre(const Monto &a, const Decimal &b, int escala)
-{
-    if (!a)
-        return {};
-    return a->divided(b, escala);
-}
-
-Monto mas(const Monto &a, const Monto &b)
-{
-    if (!a || !b)
-        return {};
-    return *a + *b;
-}
 
 const QString Dolares = QStringLiteral("Val_dolares");
 const QString Pesos = QStringLiteral("Val_pesos");

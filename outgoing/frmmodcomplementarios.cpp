@@ -253,29 +253,27 @@ TfrmDetalleComplementario::TfrmDetalleComplementario(const EntornoPantalla &ento
 {
     setObjectName(QStringLiteral("frmDetalleComplementario"));
     setWindowTitle(QStringLiteral("Detalle Complementarios"));
-    QGridLayout *g0 = grupo(QString(), 0);
-    QGridLayout *g1 = grupo(QString(), 1);
-    const std::pair<const char *, const char *> textos[] = {
-        {"sec", "Sec"}, {"Fraccion", "Fraccion"}, {"ValorMercanciaNoOrig", "Valor mercancia no originaria"},
-        {"MontoIGI", "Monto IGI"}, {"TotalAranEUACAN", "Total Arancel EUA/CAN"}, {"MontoExento", "Monto Exento"},
-        {"UMT", "UMT"}, {"CantUMT", "CantUMT"}, {"FraccEUACAN", "Fraccion EUA/CAN"}, {"TasaEUACAN", "Tasa EUA/CAN"},
-        {"ARANEUACAN", "Arancel EUA/CAN"}, {"FP", "FP"}, {"IMPORTE", "IMPORTE"}};
-    int i = 0;
-    for (const auto &[campo, titulo] : textos) {
-        const QString c = QString::fromLatin1(campo);
-        const bool texto = c == QLatin1String("Fraccion") || c == QLatin1String("UMT") || c == QLatin1String("FraccEUACAN");
-        DBEdit *e = texto ? enlazar(new DBEdit, c) : enlazar(new DBNumericEdit, c);
-        fila(i++ < 7 ? g0 : g1, QString::fromLatin1(titulo), e);
-    }
-    requerir(QStringLiteral("Fraccion"), QStringLiteral("Fraccion, "));
-    requerir(QStringLiteral("sec"), QStringLiteral("Partida, "));
-    requerir(QStringLiteral("ValorMercanciaNoOrig"), QStringLiteral("Valor Mercancia No Originaria, "));
-    requerir(QStringLiteral("MontoIGI"), QStringLiteral("Monto IGI, "));
-    requerir(QStringLiteral("TotalAranEUACAN"), QStringLiteral("Total Arancel EUACAN, "));
-    requerir(QStringLiteral("MontoExento"), QStringLiteral("Monto Exento, "));
-    requerir(QStringLiteral("UMT"), QStringLiteral("UMT, "));
-    requerir(QStringLiteral("CantUMT"), QStringLiteral("Cantidad UMT, "));
-    requerir(QStringLiteral("IMPORTE"), QStringLiteral("Importe "));
+    using partidas::Campo;
+    using partidas::Control;
+    auto numero = [](const char *columna, const char *titulo, const char *requerido = nullptr, int orden = 0) {
+        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = Control::Numero,
+                     .requerido = requerido ? QString::fromLatin1(requerido) : QString(), .orden = orden};
+    };
+    auto texto = [](const char *columna, const char *titulo, const char *requerido = nullptr, int orden = 0) {
+        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo),
+                     .requerido = requerido ? QString::fromLatin1(requerido) : QString(), .orden = orden};
+    };
+    construir({{.titulo = {}, .columna = 0,
+                .campos = {numero("sec", "Sec", "Partida, ", 2), texto("Fraccion", "Fraccion", "Fraccion, ", 1),
+                           numero("ValorMercanciaNoOrig", "Valor mercancia no originaria", "Valor Mercancia No Originaria, ", 3),
+                           numero("MontoIGI", "Monto IGI", "Monto IGI, ", 4),
+                           numero("TotalAranEUACAN", "Total Arancel EUA/CAN", "Total Arancel EUACAN, ", 5),
+                           numero("MontoExento", "Monto Exento", "Monto Exento, ", 6), texto("UMT", "UMT", "UMT, ", 7)}},
+               {.titulo = {}, .columna = 1,
+                .campos = {numero("CantUMT", "CantUMT", "Cantidad UMT, ", 8), texto("FraccEUACAN", "Fraccion EUA/CAN"),
+                           numero("TasaEUACAN", "Tasa EUA/CAN"), numero("ARANEUACAN", "Arancel EUA/CAN"), numero("FP", "FP"),
+                           numero("IMPORTE", "IMPORTE", "Importe ", 9)}}});
+    requerirMarcados();
 }
 
 const TextosPantalla TRptAuditoria3::Sql{{

@@ -231,30 +231,35 @@ Tfrmdetallsubmaquila::Tfrmdetallsubmaquila(const EntornoPantalla &entorno, DataS
 {
     setObjectName(QStringLiteral("frmdetallsubmaquila"));
     setWindowTitle(QStringLiteral("Detalle de submaquila"));
-    QGridLayout *g = grupo(QString(), 0);
-    edClave = enlazar(new DBEdit, QStringLiteral("Clave"));
-    btnF2 = new QPushButton(QStringLiteral("(F2)"));
-    btnF2->setObjectName(QStringLiteral("btnF2"));
-    alPulsar(btnF2, [this] { buscarProducto(); });
-    auto *f2 = new QAction(this);
-    f2->setShortcut(QKeySequence(Qt::Key_F2));
-    addAction(f2);
-    connect(f2, &QAction::triggered, this, [this] { accion([this] { buscarProducto(); }); });
-    fila(g, QStringLiteral("Clave"), edClave, btnF2);
-    auto *descripcion = enlazar(new DBEdit, QStringLiteral("Descripcion"));
-    descripcion->setReadOnly(true);
-    fila(g, QStringLiteral("Descripcion"), descripcion);
-    fila(g, QStringLiteral("Fraccion"), enlazar(new DBEdit, QStringLiteral("Fraccion")));
-    fila(g, QStringLiteral("Cantidad"), enlazar(new DBNumericEdit, QStringLiteral("Cantidad")));
+    using partidas::Campo;
+    using partidas::Control;
     QStringList unidades = DialogoPartida::Unidades;
     unidades.removeAll(QStringLiteral("CAJA"));
     unidades.removeAll(QStringLiteral("BOTELLA"));
-    auto *unidad = enlazar(new DBComboBox, QStringLiteral("Unidad"));
-    unidad->addItems(unidades);
-    unidad->setReadOnly(true);
-    fila(g, QStringLiteral("Unidad"), unidad);
-    fila(g, QStringLiteral("Linea:"), enlazar(new DBNumericEdit, QStringLiteral("partida")));
-    fila(grupo(QStringLiteral("Observaciones"), 0), QString(), enlazar(new DBMemo, QStringLiteral("Observaciones")));
+    Campo clave{.columna = QStringLiteral("Clave"), .titulo = QStringLiteral("Clave"), .control = Control::Propio,
+                .tomar = partidas::guardar(edClave)};
+    clave.crear = [this](const Campo &c, QWidget *&junto) {
+        auto *caja = enlazar(new DBEdit, c.columna);
+        btnF2 = new QPushButton(QStringLiteral("(F2)"));
+        btnF2->setObjectName(QStringLiteral("btnF2"));
+        alPulsar(btnF2, [this] { buscarProducto(); });
+        auto *f2 = new QAction(this);
+        f2->setShortcut(QKeySequence(Qt::Key_F2));
+        addAction(f2);
+        connect(f2, &QAction::triggered, this, [this] { accion([this] { buscarProducto(); }); });
+        junto = btnF2;
+        return caja;
+    };
+    construir({{.titulo = {}, .columna = 0,
+                .campos = {clave,
+                           {.columna = QStringLiteral("Descripcion"), .titulo = QStringLiteral("Descripcion"), .soloLectura = true},
+                           {.columna = QStringLiteral("Fraccion"), .titulo = QStringLiteral("Fraccion")},
+                           {.columna = QStringLiteral("Cantidad"), .titulo = QStringLiteral("Cantidad"), .control = Control::Numero},
+                           {.columna = QStringLiteral("Unidad"), .titulo = QStringLiteral("Unidad"), .control = Control::Lista,
+                            .valores = unidades, .soloLectura = true},
+                           {.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Linea:"), .control = Control::Numero}}},
+               {.titulo = QStringLiteral("Observaciones"), .columna = 0,
+                .campos = {{.columna = QStringLiteral("Observaciones"), .control = Control::Memo}}}});
     QGridLayout *acciones = grupo(QStringLiteral("Acciones"), 1);
     auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
     auto *buscar = new QPushButton(QStringLiteral("Buscar Articulo"));

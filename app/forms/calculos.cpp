@@ -5,10 +5,7 @@
 
 namespace wexa {
 
-namespace {
-
-// Quotients kept in floating-point columns, and in the factor calculator.
-constexpr int EscalaFlotante = 10;
+namespace montos {
 
 Monto por(const Monto &a, const Monto &b)
 {
@@ -30,6 +27,17 @@ Monto mas(const Monto &a, const Monto &b)
         return {};
     return *a + *b;
 }
+
+} // namespace montos
+
+using montos::entre;
+using montos::mas;
+using montos::por;
+
+namespace {
+
+// Quotients kept in floating-point columns, and in the factor calculator.
+constexpr int EscalaFlotante = 10;
 
 Decimal divisorMonedaExtranjera(const Tasas &t)
 {

@@ -18,6 +18,13 @@ class Dataset;
 // An amount that may be empty.
 using Monto = std::optional<Decimal>;
 
+// Arithmetic of amounts that may be missing: a missing operand makes a missing result.
+namespace montos {
+Monto por(const Monto &a, const Monto &b);
+Monto entre(const Monto &a, const Decimal &b, int escala);
+Monto mas(const Monto &a, const Monto &b);
+} // namespace montos
+
 // The amounts of one line, by column name.
 class ValoresPartida {
 public:

@@ -215,6 +215,11 @@ void DialogoPartida::construir(const QList<partidas::Grupo> &grupos)
         filas(grupo(g.titulo, g.columna), g.campos);
 }
 
+void DialogoPartida::requerirOculto(const QString &columna, const QString &texto, int orden)
+{
+    marcados_.append({orden, {columna, texto, false}});
+}
+
 void DialogoPartida::requerirMarcados()
 {
     std::stable_sort(marcados_.begin(), marcados_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -537,27 +542,6 @@ void DialogoPartida::copiarCantidadTarifa()
     Dataset &l = linea();
     if (l.field(QStringLiteral("Unidad")).asString().trimmed() == l.field(QStringLiteral("UnidadT")).asString().trimmed())
         l.field(QStringLiteral("CantidadT")).setValue(l.field(QStringLiteral("Cantidad")).value());
-}
-
-void DialogoPartida::accionesArticulo(QGridLayout *g, bool conNico, QWidget *siguiente)
-{
-    auto *nuevo = new QPushButton(QStringLiteral("Nuevo Articulo"));
-    alPulsar(nuevo, [this, conNico] { nuevoArticulo(conNico); });
-    auto *articulo = new QPushButton(QStringLiteral("Buscar Articulo"));
-    alPulsar(articulo, [this, siguiente] { buscarArticulo(siguiente); });
-    fila(g, QString(), nuevo, articulo);
-}
-
-void DialogoPartida::requerirValoresEntrada()
-{
-    const std::pair<const char *, const char *> columnas[] = {
-        {"Fraccion", "Fraccion, "},           {"Clave", "Clave, "},
-        {"Descripcion", "Descripcion, "},     {"Cantidad", "Cantidad, "},
-        {"CantidadT", "CantidadT, "},         {"Val_dolares", "Valor dolares, "},
-        {"Val_comercial", "Valor comercial, "}, {"Val_aduanal", "Valor aduanal, "},
-        {"Arancel", "Arancel, "}};
-    for (const auto &[columna, texto] : columnas)
-        requerir(QString::fromLatin1(columna), QString::fromLatin1(texto));
 }
 
 void DialogoPartida::alTeclearClave(DBEdit *clave)

@@ -109,6 +109,8 @@ protected:
     // The required marks of every field described so far, by their order, after any required
     // column already named.
     void requerirMarcados();
+    // A required column the dialog does not show (its calculators fill it), marked in that order.
+    void requerirOculto(const QString &columna, const QString &texto, int orden);
 
     // A group box of controls in a column of the dialog, under the column's earlier groups.
     QGridLayout *grupo(const QString &titulo, int columna);
@@ -138,10 +140,6 @@ protected:
     DBEdit *cajaCantidad(const QString &columna, bool conProrrateo);
     // CantidadT := Cantidad when the line's two units are equal (on leaving a quantity).
     void copiarCantidadTarifa();
-    // "Nuevo Articulo" and "Buscar Articulo" on a row of the group.
-    void accionesArticulo(QGridLayout *grupo, bool conNico, QWidget *siguiente);
-    // The required columns the import dialogs begin with: Fraccion to Arancel.
-    void requerirValoresEntrada();
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
