@@ -434,8 +434,9 @@ TEST_F(Operaciones, TheWarehouseCheckComparesImportsWithReceiptsAndLoadsAWorkboo
     f.cbFechas->setCurrentText(QStringLiteral("5 AÑOS"));
     EXPECT_EQ(f.desde->date(), QDate::currentDate().addYears(-5));
 
-    // From the half-consumed declaration on: connectors imported twice and received twice, one
-    // receipt 150 short; each side counted once per matching row of the other.
+    // From the half-consumed declaration on: connectors imported twice (3,000 and 6,000) and
+    // received twice, one receipt 150 short; each side is counted once. The labels were received
+    // but not imported in the period, and still show.
     const QDate tercera = sql(QStringLiteral("select fecha::date from importaciones order by fecha offset 2 limit 1")).toDate();
     f.desde->setDate(tercera);
     f.hasta->setDate(QDate::currentDate());
@@ -448,11 +449,14 @@ TEST_F(Operaciones, TheWarehouseCheckComparesImportsWithReceiptsAndLoadsAWorkboo
     EXPECT_EQ(f.qEntradas.recordCount(), 14);
     EXPECT_EQ(f.cxGrid2->columns().at(0).caption, QStringLiteral("Factura de compra"));
     ASSERT_TRUE(buscar(f.qComprobacion, QStringLiteral("Numero de parte"), QStringLiteral("CONN-6P-GR")));
-    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Importada")).asString(), QStringLiteral("18000"));
-    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Almacen")).asString(), QStringLiteral("17700"));
-    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Diferencia Almacen")).asString(), QStringLiteral("-300"));
-    EXPECT_FALSE(buscar(f.qComprobacion, QStringLiteral("Numero de parte"), QStringLiteral("ETIQ-ADH-50")));
-    EXPECT_EQ(f.qComprobacion.recordCount(), 7);
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Importada")).asString(), QStringLiteral("9000"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Almacen")).asString(), QStringLiteral("8850"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Diferencia Almacen")).asString(), QStringLiteral("-150"));
+    ASSERT_TRUE(buscar(f.qComprobacion, QStringLiteral("Numero de parte"), QStringLiteral("ETIQ-ADH-50")));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Importada")).asString(), QStringLiteral("0"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Almacen")).asString(), QStringLiteral("5000"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Diferencia Almacen")).asString(), QStringLiteral("5000"));
+    EXPECT_EQ(f.qComprobacion.recordCount(), 8);
 
     // A workbook of two receipts through the wizard: stamped with its name and the user.
     QTemporaryDir dir;
