@@ -343,6 +343,24 @@ TEST(NombresDeclaracion, EveryInvoiceGetsAFileOfItsOwnInsideTheFolder)
     EXPECT_EQ(n.nombre(QStringLiteral("F\n7\t\x01"), QStringLiteral("P1")), QStringLiteral("F7.pdf"));
     EXPECT_EQ(n.nombre(QStringLiteral("  "), QStringLiteral("P1")), QStringLiteral("FACTURA SIN NUMERO.pdf"));
     EXPECT_EQ(n.nombre(QStringLiteral("/"), QStringLiteral("P1")), QStringLiteral("FACTURA SIN NUMERO (2).pdf"));
+
+    // Numbers too long for a file name are cut to 255 bytes, whole characters, and stay apart:
+    // two that share their first 300 characters, and one of two-byte letters.
+    const QString largo = QString(300, QLatin1Char('7'));
+    const QString acentos = QString(200, QChar(0x00D1));
+    const QStringList nombres{n.nombre(largo + QStringLiteral("A"), QStringLiteral("P1")),
+                              n.nombre(largo + QStringLiteral("B"), QStringLiteral("P1")),
+                              n.nombre(acentos, QStringLiteral("P1"))};
+    EXPECT_EQ(nombres.at(0), QString(251, QLatin1Char('7')) + QStringLiteral(".pdf"));
+    EXPECT_EQ(nombres.at(1), QString(247, QLatin1Char('7')) + QStringLiteral(" (2).pdf"));
+    EXPECT_EQ(nombres.at(2), QString(125, QChar(0x00D1)) + QStringLiteral(".pdf"));
+    QTemporaryDir dir;
+    for (const QString &nombre : nombres) {
+        EXPECT_LE(nombre.toUtf8().size(), 255);
+        QFile f(dir.filePath(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << nombre.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 // Two invoices whose numbers differ only by where the slash stands are two PDF files; each
