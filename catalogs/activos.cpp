@@ -56,7 +56,7 @@ TfrmCatActivo::TfrmCatActivo(const wexa::EntornoPantalla &entorno, QWidget *owne
                                {.campo = "descripcion", .titulo = "Descripcion", .tamano = 250, .requerido = true},
                                {.campo = "fraccion", .titulo = "Fraccion", .tamano = 10, .requerido = true},
                                {.campo = "NICO", .tamano = 5},
-                               {.campo = "tipomaterial", .titulo = "Tipo de activo fijo", .tamano = 100,
+                               {.campo = "tipomaterial", .titulo = "Tipo de activo fijo", .tamano = 400,
                                 .requerido = true, .ancho = 320, .lista = Lista::de(Tipos)},
                                {.campo = "numero_serie", .tamano = 50},
                                {.campo = "MARCA", .tamano = 50},

@@ -288,6 +288,7 @@ TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWi
     cxGrid1->setDataSource(&DataSource2);
     cxGrid1->setEmptyText(QStringLiteral("Sin registros para mostrar"));
     cxGrid1->tableView()->verticalHeader()->setVisible(true);
+    cxGrid1->setGroupByBoxVisible(true);
     QList<wexa::GridColumn> columnas;
     for (const auto &[campo, caption] : {std::pair{"nombre", "Nombre"}, std::pair{"calle", "Calle"},
                                           std::pair{"numero", "Numero exterior"},

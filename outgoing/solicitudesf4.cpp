@@ -641,10 +641,20 @@ void TfrmNuevaSolicitud::GenerarF4()
         throw Error(QStringLiteral("No está configurada la dirección del servicio de solicitudes (servicios/solicitudes)"));
     const QUrl descripcion = wexa::servicios::DireccionValida(ajustes.descripcionSolicitudes);
     const qint64 skey = SKEY;
-    // Under the request's lock from the last check to the state change, so it is sent once.
+    // Under the request's lock from the last check to the state change, so it is sent once. The
+    // service's description is read and checked before the lock is taken: only the call itself
+    // and its (bounded) reply are waited for under it.
     wexa::Trabajo t(
         conexion().params(),
         [skey, ajustes, descripcion](wexa::ContextoTrabajo &ctx) -> QVariant {
+            ISolicitudes cliente(descripcion, ajustes);
+            ctx.avance(0, 0, QStringLiteral("Consultando el servicio de solicitudes"));
+            try {
+                cliente.localizar([&ctx] { return ctx.cancelacionPedida(); });
+            } catch (const Error &) {
+                ctx.comprobarCancelacion();
+                throw;
+            }
             const QSqlDatabase db = ctx.db();
             wexa::Transaction tx(db);
             const auto fila = BloquearFilas(db, Sql[QStringLiteral("qBloqueo")], {{QStringLiteral("skey"), skey}}, ocupada(skey));
@@ -656,8 +666,7 @@ void TfrmNuevaSolicitud::GenerarF4()
             ctx.avance(0, 0, QStringLiteral("Enviando la solicitud %1").arg(skey));
             TRespuesta r;
             try {
-                r = ISolicitudes(descripcion, ajustes)
-                        .setSolicitud(solicitud, ajustes.claveSolicitudes, [&ctx] { return ctx.cancelacionPedida(); });
+                r = cliente.setSolicitud(solicitud, ajustes.claveSolicitudes, [&ctx] { return ctx.cancelacionPedida(); });
             } catch (const Error &) {
                 ctx.comprobarCancelacion();
                 throw;

@@ -289,9 +289,21 @@ QString NombresDeclaracion::nombre(const QString &factura, const QString &provee
     base = base.trimmed();
     if (base.isEmpty())
         base = QStringLiteral("FACTURA SIN NUMERO");
-    QString nombre = base + QStringLiteral(".pdf");
+    // A file name holds at most 255 bytes: a longer number is cut, whole characters only, so
+    // that the name with its suffix fits; two numbers cut alike are told apart like any others.
+    auto ajustado = [&base](const QString &sufijo) {
+        const qsizetype libres = 255 - sufijo.toUtf8().size();
+        QString corto = base;
+        while (corto.toUtf8().size() > libres) {
+            corto.chop(1);
+            if (!corto.isEmpty() && corto.back().isHighSurrogate())
+                corto.chop(1);
+        }
+        return corto.trimmed() + sufijo;
+    };
+    QString nombre = ajustado(QStringLiteral(".pdf"));
     for (int n = 2; usados_.contains(nombre.toLower()); ++n)
-        nombre = QStringLiteral("%1 (%2).pdf").arg(base).arg(n);
+        nombre = ajustado(QStringLiteral(" (%1).pdf").arg(n));
     usados_.insert(nombre.toLower());
     porFactura_.insert(clave, nombre);
     return nombre;

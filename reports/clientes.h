@@ -38,7 +38,8 @@ public:
 
 // The file names of one "Imprimir todos" run: an invoice's number without slashes or control
 // characters, always a plain name inside the folder; a name already taken in the run by
-// another invoice (or the same number of another supplier) gets " (2)", " (3)"...
+// another invoice (or the same number of another supplier) gets " (2)", " (3)"...; a number too
+// long for a file name is cut so that the name fits in 255 bytes.
 class NombresDeclaracion {
 public:
     QString nombre(const QString &factura, const QString &proveedor);

@@ -85,14 +85,19 @@ const wexa::TextosPantalla TfrmValidacionAlmacenEntradas::Sql{{
                         " from entradasalmacen where fechafactura::date between :desde and :hasta"
                         " order by fechafactura, entradakey")},
         // Both sides of the join multiply each other, and a material on one side only drops out.
+        // Each side is summed on its own before the join, so neither is counted once per row of
+        // the other, and a material found on one side only still shows.
         {QStringLiteral("qComprobacion"),
-         QStringLiteral("select i.\"Numero de parte\", sum(i.\"Cantidad importada comercial\") as \"Cantidad Importada\","
-                        " sum(e.cantidad) as \"Cantidad Almacen\","
-                        " sum(e.cantidad) - sum(i.\"Cantidad importada comercial\") as \"Diferencia Almacen\""
-                        " from v_importaciones i full outer join entradasalmacen e on i.\"Numero de parte\" = e.codigomaterial"
-                        " where i.\"Fecha de pago\"::date between :desde and :hasta"
-                        " and e.fechafactura::date between :desde and :hasta"
-                        " group by i.\"Numero de parte\", e.codigomaterial order by i.\"Numero de parte\"")},
+         QStringLiteral("with importado as (select \"Numero de parte\" as clave, sum(\"Cantidad importada comercial\") as cantidad"
+                        "   from v_importaciones where \"Fecha de pago\"::date between :desde and :hasta"
+                        "  group by \"Numero de parte\"),"
+                        " recibido as (select codigomaterial as clave, sum(cantidad) as cantidad from entradasalmacen"
+                        "   where fechafactura::date between :desde and :hasta group by codigomaterial)"
+                        " select coalesce(i.clave, e.clave) as \"Numero de parte\","
+                        " coalesce(i.cantidad, 0) as \"Cantidad Importada\", coalesce(e.cantidad, 0) as \"Cantidad Almacen\","
+                        " coalesce(e.cantidad, 0) - coalesce(i.cantidad, 0) as \"Diferencia Almacen\""
+                        " from importado i full outer join recibido e on i.clave = e.clave"
+                        " order by coalesce(i.clave, e.clave)")},
         {QStringLiteral("vaciar"), QStringLiteral("delete from entradasalmacentemp where sesion = pg_backend_pid()")},
         {QStringLiteral("sellar"),
          QStringLiteral("update entradasalmacentemp set archivo = :archivo, usuario = :usuario"

@@ -1,5 +1,6 @@
 #include "schema/esquema.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -651,14 +651,13 @@ void TWexaEsquemaActualizacion::agregarBitacora(const QString &texto)
     registro_ << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QLatin1Char(' ') + texto;
     if (!carpeta_.isEmpty()) {
         // Rewritten whole after every event, so it is complete up to the last one.
-        QSaveFile f(carpeta_ + QStringLiteral("/resultado.txt"));
-        if (f.open(QIODevice::WriteOnly)) {
-            QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-            for (const QString &l : registro_)
-                bytes += l.toUtf8() + QByteArrayLiteral("\r\n");
-            f.write(bytes);
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            f.commit();
+        QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+        for (const QString &l : registro_)
+            bytes += l.toUtf8() + QByteArrayLiteral("\r\n");
+        try {
+            ArchivoSeguro::Escribir(carpeta_ + QStringLiteral("/resultado.txt"), bytes, 0600);
+        } catch (const Error &) {
+            // The log on screen is the record; its copy on disk is written again at the next event.
         }
     }
     if (OnProgreso)
@@ -943,10 +942,8 @@ QString TWexaEsquemaActualizacion::ExportarInventario(const QString &carpeta) co
         throw Error(QStringLiteral("No se pudo crear la carpeta ") + carpeta);
     for (const char *formato : {"HTML", "JSON", "CSV"}) {
         const QString f = QString::fromLatin1(formato);
-        QSaveFile out(QDir(carpeta).filePath(QStringLiteral("Inventario_WEXA_escritorio.") + f.toLower()));
-        const QByteArray bytes = InventarioIncorporado(f);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw Error(QStringLiteral("No se pudo escribir ") + out.fileName() + QStringLiteral(": ") + out.errorString());
+        ArchivoSeguro::Escribir(QDir(carpeta).filePath(QStringLiteral("Inventario_WEXA_escritorio.") + f.toLower()),
+                                InventarioIncorporado(f));
     }
     return QDir(carpeta).filePath(QStringLiteral("Inventario_WEXA_escritorio.html"));
 }

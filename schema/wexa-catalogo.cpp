@@ -9,6 +9,7 @@
 // content did not change is left alone. Any breach stops the build with its list.
 
 #include "app/data/connection.h"
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "schema/catalogo.h"
 #include "schema/catalogogen.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -39,9 +39,7 @@ void escribirSiCambia(const QString &ruta, const QByteArray &bytes)
     if (actual.open(QIODevice::ReadOnly) && actual.readAll() == bytes)
         return;
     actual.close();
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw wexa::Error(QStringLiteral("No se pudo escribir ") + ruta);
+    wexa::ArchivoSeguro::Escribir(ruta, bytes);
 }
 
 // A private cluster in a temporary folder, stopped and removed when the object goes.

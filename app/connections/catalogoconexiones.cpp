@@ -1,5 +1,6 @@
 #include "app/connections/catalogoconexiones.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sodium.h>
@@ -212,12 +212,11 @@ void GuardarCatalogoConexiones(const QString &ruta, const QList<EntradaConexion>
     raiz.insert(QStringLiteral("campos"), QJsonArray{QStringLiteral("SERVER"), QStringLiteral("DATABASE"),
                                                      QStringLiteral("USER"), QStringLiteral("PASSWORD")});
     raiz.insert(QStringLiteral("ODBC"), registros);
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
+    try {
+        wexa::ArchivoSeguro::Escribir(ruta, QJsonDocument(raiz).toJson(QJsonDocument::Indented));
+    } catch (const wexa::Error &) {
         throw wexa::Error(QStringLiteral("No se pudo escribir el catálogo de conexiones: ") + ruta);
-    f.write(QJsonDocument(raiz).toJson(QJsonDocument::Indented));
-    if (!f.commit())
-        throw wexa::Error(QStringLiteral("No se pudo escribir el catálogo de conexiones: ") + ruta);
+    }
 }
 
 bool EsAutenticacionWindows(const QString &user)

@@ -1,5 +1,6 @@
 #include "app/data/memtable.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/data/rowcodec.h"
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 namespace wexa {
@@ -137,12 +137,7 @@ void MemTable::saveToFile(const QString &path) const
                           {QStringLiteral("version"), 1},
                           {QStringLiteral("fields"), defs},
                           {QStringLiteral("rows"), rows}};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, file.errorString()));
-    file.write(QJsonDocument(doc).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(path, file.errorString()));
+    ArchivoSeguro::Escribir(path, QJsonDocument(doc).toJson(QJsonDocument::Compact));
 }
 
 void MemTable::loadFromFile(const QString &path)

@@ -1,6 +1,7 @@
 #include "app/export/exportargrid.h"
 
 #include "app/data/dataset.h"
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
 #include "app/export/formularios.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -186,22 +186,19 @@ QString ExportarGridTexto(const QString &archivo, DataGrid *grid)
     const QString destino = elegido.dir().filePath(elegido.completeBaseName() + QStringLiteral(".txt"));
     exportarVista(grid, true, false, {}, [&](FuenteFilas &fuente, const QStringList &) {
         // Written beside the target and put in its place once complete.
-        QSaveFile f(destino);
-        if (!f.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("No se pudo escribir el archivo ") + destino + QStringLiteral(": ") + f.errorString());
+        ArchivoSeguro f(destino);
         const QList<ColumnaExportacion> columnas = fuente.columnas();
         QByteArray linea;
         for (int c = 0; c < columnas.size(); ++c)
             linea += (c ? "," : "") + entreComillas(columnas.at(c).titulo);
-        f.write(linea + "\r\n");
+        f.escribir(linea + "\r\n");
         while (fuente.siguiente()) {
             linea.clear();
             for (int c = 0; c < columnas.size(); ++c)
                 linea += (c ? "," : "") + entreComillas(fuente.valor(c));
-            f.write(linea + "\r\n");
+            f.escribir(linea + "\r\n");
         }
-        if (!f.commit())
-            throw Error(QStringLiteral("No se pudo escribir el archivo ") + destino + QStringLiteral(": ") + f.errorString());
+        f.confirmar();
     });
     return destino;
 }

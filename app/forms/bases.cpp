@@ -232,6 +232,7 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
 
     cxGrid1->setFilterRowVisible(true);
     cxGrid1->setReadOnly(true);
+    cxGrid1->setQuickCustomization(true);
     declararPanelTitulo(Panel1, Panel2);
     alPulsar(cxButton4, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton20, [this] { ExportarVistaConsulta(QExport4Dialog11, cxGrid1); });

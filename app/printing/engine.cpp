@@ -1,5 +1,6 @@
 #include "app/printing/engine.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/printing/expression.h"
 #include "app/printing/numberformat.h"
@@ -9,11 +10,11 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace wexa {
 
@@ -238,25 +239,31 @@ void TWexaExpressReport::ExportToPDF(const QString &fileName)
     if (!FPrepared)
         Prepare();
     // Written under a temporary name and renamed when complete, so that an old file of the
-    // same name never passes for a new one.
+    // same name never passes for a new one, and a link at the name is replaced, not followed.
     const Error failed(QStringLiteral("No se genero el PDF ") + fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    std::optional<ArchivoSeguro> file;
+    try {
+        file.emplace(fileName);
+    } catch (const Error &) {
         throw failed;
+    }
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file->dispositivo());
         writer.setResolution(1200);
         writer.setPageLayout(ReportPageLayout(FDocumentOut));
         writer.setTitle(FTitle);
         writer.setCreator(QStringLiteral("WEXA"));
         painted = PaintReport(writer, FDocumentOut);
     }
-    if (!painted) {
-        file.cancelWriting();
+    if (!painted)
+        throw failed;
+    try {
+        file->confirmar();
+    } catch (const Error &) {
         throw failed;
     }
-    if (!file.commit() || !QFileInfo(fileName).isFile())
+    if (!QFileInfo(fileName).isFile())
         throw failed;
 }
 

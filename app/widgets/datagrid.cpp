@@ -5,15 +5,20 @@
 #include "app/widgets/messages.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QComboBox>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -22,6 +27,47 @@
 namespace wexa {
 
 namespace {
+
+const QString kMimeColumna = QStringLiteral("application/x-wexa-columna");
+
+// The group-by box: it takes a column header dragged from its own grid.
+class CajaAgrupar : public QFrame {
+public:
+    CajaAgrupar(QWidget *grid, std::function<void(const QString &)> agrupar)
+        : QFrame(grid), grid_(grid), agrupar_(std::move(agrupar))
+    {
+        setAcceptDrops(true);
+        setFrameShape(QFrame::StyledPanel);
+    }
+
+protected:
+    bool propia(const QMimeData *m) const
+    {
+        return m && m->hasFormat(kMimeColumna)
+               && m->property("wexa_grid").value<QObject *>() == static_cast<QObject *>(grid_);
+    }
+    void dragEnterEvent(QDragEnterEvent *e) override
+    {
+        if (propia(e->mimeData()))
+            e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override
+    {
+        if (propia(e->mimeData()))
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent *e) override
+    {
+        if (!propia(e->mimeData()))
+            return;
+        e->acceptProposedAction();
+        agrupar_(QString::fromUtf8(e->mimeData()->data(kMimeColumna)));
+    }
+
+private:
+    QWidget *grid_;
+    std::function<void(const QString &)> agrupar_;
+};
 
 QString sinBlancosFinales(QString s)
 {
@@ -324,9 +370,24 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     footerRow_ = new QWidget(this);
     filterRow_->hide();
     footerRow_->hide();
+    groupBox_ = new CajaAgrupar(this, [this](const QString &field) { setGroupField(field); });
+    groupBox_->setObjectName(QStringLiteral("cajaAgrupar"));
+    auto *caja = new QHBoxLayout(groupBox_);
+    caja->setContentsMargins(6, 4, 6, 4);
+    groupHint_ = new QLabel(QStringLiteral("Arrastre aquí el encabezado de una columna para agrupar por esa columna"), groupBox_);
+    groupHint_->setEnabled(false);
+    groupButton_ = new QToolButton(groupBox_);
+    groupButton_->setObjectName(QStringLiteral("quitarAgrupacion"));
+    groupButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    groupButton_->setToolTip(QStringLiteral("Quitar agrupación"));
+    connect(groupButton_, &QToolButton::clicked, this, [this] { setGroupField({}); });
+    caja->addWidget(groupButton_);
+    caja->addWidget(groupHint_, 1);
+    groupBox_->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(groupBox_);
     layout->addWidget(filterRow_);
     layout->addWidget(stack_, 1);
     layout->addWidget(footerRow_);
@@ -361,6 +422,15 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::placeOverlays);
     table_->installEventFilter(this);
     tree_->installEventFilter(this);
+    for (QHeaderView *h : {table_->horizontalHeader(), tree_->header()}) {
+        h->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(h, &QWidget::customContextMenuRequested, this, [this, h](const QPoint &pos) {
+            if (quick_)
+                showQuickMenu(h->mapTo(this, pos));
+        });
+        h->viewport()->installEventFilter(this);
+    }
+    updateGroupBox();
 
     filterTimer_.setSingleShot(true);
     filterTimer_.setInterval(400);
@@ -555,9 +625,185 @@ void DataGrid::placeOverlays()
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (dying_)
+        return false;
     if ((watched == table_ || watched == tree_) && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         QTimer::singleShot(0, this, &DataGrid::placeOverlays);
+    if ((watched == table_->horizontalHeader()->viewport() || watched == tree_->header()->viewport()) && headerEvent(event))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+// A header dragged from its middle (not from an edge, which resizes it) towards the group-by box.
+bool DataGrid::headerEvent(QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if ((t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+        || groupBox_->isHidden())
+        return false;
+    QHeaderView *h = stack_->currentWidget() == tree_ ? tree_->header() : table_->horizontalHeader();
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *me = static_cast<QMouseEvent *>(event);
+        const QPoint p = me->position().toPoint();
+        const int s = h->logicalIndexAt(p);
+        const int x = p.x() - h->sectionViewportPosition(s);
+        dragSection_ = me->button() == Qt::LeftButton && s >= 0 && x > 4 && x < h->sectionSize(s) - 4 ? s : -1;
+        dragStart_ = p;
+        return false;
+    }
+    if (event->type() == QEvent::MouseMove && dragSection_ >= 0) {
+        const auto *me = static_cast<QMouseEvent *>(event);
+        if (!(me->buttons() & Qt::LeftButton)) {
+            dragSection_ = -1;
+            return false;
+        }
+        if ((me->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        const GridColumn *c = shownColumn(dragSection_);
+        Field *f = model_.fieldAt(dragSection_);
+        const QString field = c ? c->field : f ? f->name() : QString();
+        dragSection_ = -1;
+        if (field.isEmpty())
+            return false;
+        auto *datos = new QMimeData;
+        datos->setData(kMimeColumna, field.toUtf8());
+        datos->setProperty("wexa_grid", QVariant::fromValue<QObject *>(this));
+        auto *arrastre = new QDrag(h);
+        arrastre->setMimeData(datos);
+        arrastre->exec(Qt::MoveAction);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease)
+        dragSection_ = -1;
+    return false;
+}
+
+void DataGrid::setGroupByBoxVisible(bool on)
+{
+    groupBox_->setVisible(on);
+    updateGroupBox();
+}
+
+bool DataGrid::isGroupByBoxVisible() const
+{
+    return !groupBox_->isHidden();
+}
+
+void DataGrid::updateGroupBox()
+{
+    const int i = groupField_.isEmpty() ? -1 : model_.columnOf(groupField_);
+    QString titulo = groupField_;
+    if (i >= 0)
+        titulo = model_.headerData(i, Qt::Horizontal).toString();
+    groupButton_->setText(titulo + QStringLiteral("  ✕"));
+    groupButton_->setVisible(!groupField_.isEmpty());
+    groupHint_->setVisible(groupField_.isEmpty());
+}
+
+QMenu *DataGrid::quickMenu() const
+{
+    return menu_.data();
+}
+
+void DataGrid::setQuickCustomization(bool on)
+{
+    quick_ = on;
+}
+
+// Without columns of its own the grid shows every visible field: they become its columns, so
+// that one of them can be hidden or moved.
+void DataGrid::ensureColumns()
+{
+    if (!columns_.isEmpty())
+        return;
+    QList<GridColumn> todas;
+    for (int i = 0; i < model_.columnCount(); ++i)
+        if (Field *f = model_.fieldAt(i)) {
+            GridColumn c;
+            c.field = f->name();
+            c.width = table_->horizontalHeader()->sectionSize(i);
+            todas << c;
+        }
+    columns_ = todas;
+    applyColumns();
+}
+
+void DataGrid::setColumnVisible(int column, bool visible)
+{
+    ensureColumns();
+    if (column < 0 || column >= columns_.size() || columns_.at(column).visible == visible)
+        return;
+    // The last column shown stays.
+    if (!visible && std::count_if(columns_.begin(), columns_.end(), [](const GridColumn &c) { return c.visible; }) <= 1)
+        return;
+    if (!visible && columns_.at(column).field.compare(groupField_, Qt::CaseInsensitive) == 0)
+        setGroupField({});
+    columns_[column].visible = visible;
+    applyColumns();
+    emit columnsCustomized();
+}
+
+void DataGrid::moveColumn(int from, int to)
+{
+    ensureColumns();
+    if (from < 0 || from >= columns_.size() || to < 0 || to >= columns_.size() || from == to)
+        return;
+    columns_.move(from, to);
+    applyColumns();
+    emit columnsCustomized();
+}
+
+void DataGrid::showQuickMenu(const QPoint &pos)
+{
+    ensureColumns();
+    QHeaderView *h = stack_->currentWidget() == tree_ ? tree_->header() : table_->horizontalHeader();
+    const int seccion = h->logicalIndexAt(h->mapFrom(this, pos));
+    const int actual = seccion >= 0 && seccion < shown_.size() ? shown_.at(seccion) : -1;
+    if (menu_)
+        menu_->close();
+    auto *m = new QMenu(this);
+    m->setObjectName(QStringLiteral("menuColumnas"));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    menu_ = m;
+    if (isGroupByBoxVisible()) {
+        if (actual >= 0 && columns_.at(actual).kind == GridColumn::Kind::Data) {
+            const QString field = columns_.at(actual).field;
+            m->addAction(QStringLiteral("Agrupar por esta columna"), this, [this, field] { setGroupField(field); });
+        }
+        if (!groupField_.isEmpty())
+            m->addAction(QStringLiteral("Quitar agrupación"), this, [this] { setGroupField({}); });
+        m->addSeparator();
+    }
+    if (actual >= 0) {
+        // The neighbours shown on each side, skipping the hidden columns between.
+        int izquierda = actual - 1, derecha = actual + 1;
+        while (izquierda >= 0 && !columns_.at(izquierda).visible)
+            --izquierda;
+        while (derecha < columns_.size() && !columns_.at(derecha).visible)
+            ++derecha;
+        QAction *a = m->addAction(QStringLiteral("Mover a la izquierda"), this,
+                                  [this, actual, izquierda] { moveColumn(actual, izquierda); });
+        a->setEnabled(izquierda >= 0);
+        a = m->addAction(QStringLiteral("Mover a la derecha"), this, [this, actual, derecha] { moveColumn(actual, derecha); });
+        a->setEnabled(derecha < columns_.size());
+        m->addSeparator();
+    }
+    const int visibles = int(std::count_if(columns_.begin(), columns_.end(), [](const GridColumn &c) { return c.visible; }));
+    for (int i = 0; i < columns_.size(); ++i) {
+        const GridColumn &c = columns_.at(i);
+        QString titulo = c.caption;
+        if (titulo.isEmpty() && dataset())
+            if (Field *f = dataset()->findField(c.field))
+                titulo = f->displayLabel();
+        if (titulo.isEmpty())
+            titulo = c.field;
+        QAction *a = m->addAction(titulo);
+        a->setCheckable(true);
+        a->setChecked(c.visible);
+        a->setEnabled(!(c.visible && visibles <= 1));
+        connect(a, &QAction::toggled, this, [this, i](bool on) { setColumnVisible(i, on); });
+    }
+    m->popup(mapToGlobal(pos));
 }
 
 void DataGrid::setFilterRowVisible(bool on)
@@ -691,6 +937,7 @@ void DataGrid::refreshFooter()
 void DataGrid::setGroupField(const QString &field)
 {
     groupField_ = field;
+    updateGroupBox();
     if (field.isEmpty()) {
         stack_->setCurrentWidget(table_);
         if (groups_) {

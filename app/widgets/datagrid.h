@@ -11,6 +11,8 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QToolButton;
 class QStackedWidget;
 class QTreeView;
 
@@ -99,6 +101,21 @@ public:
     void setGroupField(const QString &field);
     const QString &groupField() const { return groupField_; }
 
+    // The group-by box above the rows: a column header dropped on it groups the rows by that
+    // column; while grouped it shows the column, whose button ungroups.
+    void setGroupByBoxVisible(bool on);
+    bool isGroupByBoxVisible() const;
+    QWidget *groupByBox() const { return groupBox_; }
+    QToolButton *groupByButton() const { return groupButton_; }
+
+    // The quick customization of the columns: the header's context menu shows or hides each
+    // column, moves the one under the pointer and, with the group-by box, groups by it.
+    void setQuickCustomization(bool on);
+    bool hasQuickCustomization() const { return quick_; }
+    QMenu *quickMenu() const;   // the menu shown, while it is open
+    void setColumnVisible(int column, bool visible);   // index in columns()
+    void moveColumn(int from, int to);                  // indexes in columns()
+
     DatasetModel *model() { return &model_; }
     GridTableView *tableView() const { return table_; }
     QTreeView *groupView() const { return tree_; }
@@ -108,6 +125,7 @@ public:
 signals:
     void buttonClicked(int column, int row);
     void filterApplied();
+    void columnsCustomized();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -120,6 +138,10 @@ private:
     void currentFromView(const QModelIndex &index);
     void scheduleFooter();
     const GridColumn *shownColumn(int viewColumn) const;
+    void showQuickMenu(const QPoint &pos);
+    void ensureColumns();
+    void updateGroupBox();
+    bool headerEvent(QEvent *event);
 
     DatasetModel model_;
     QList<GridColumn> columns_;
@@ -133,6 +155,13 @@ private:
     QList<QLabel *> footerLabels_;
     GroupModel *groups_ = nullptr;
     QString groupField_;
+    QWidget *groupBox_;
+    QLabel *groupHint_;
+    QToolButton *groupButton_;
+    QPointer<QMenu> menu_;
+    bool quick_ = false;
+    QPoint dragStart_;
+    int dragSection_ = -1;
     QTimer filterTimer_;
     QTimer footerTimer_;
     bool readOnly_ = false;

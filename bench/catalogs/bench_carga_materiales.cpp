@@ -1,12 +1,14 @@
 // The materials load of a 100,000-row sheet (10 columns, 1 row in 100 with a unit the catalogue
-// does not know, one unit factor per row) against a bare COPY of the same rows into the same
-// staging table. The load is what "Realizar Carga" runs: the wizard's checks of every value, then
-// in one transaction the staging table's lock, its emptying and the rows' COPY; the goal (at most
-// 3 times the bare COPY) is held against it. The merge that follows in the same transaction
-// (checks of every staged row, 99,000 materials and their factors written with their indexes and
-// triggers) is timed as the whole load and printed beside it, and so is the reading of the
-// workbook, which happens when the user opens it. Each figure is the best of three runs. Exits
-// with 1 when the goal is missed or the load merged the wrong rows.
+// does not know, one unit factor per row), the whole of it as "Realizar Carga" runs it: the
+// wizard's checks of every value, then in one transaction the staging table's lock, its emptying,
+// the rows' COPY and the merge (checks of every staged row, 99,000 materials and their factors
+// written with their indexes and triggers). Its floor, timed in the same run: a bare COPY of the
+// same rows into the same staging table plus a bare INSERT ... SELECT of the rows the merge wrote
+// into the same target tables (materials and factors, with their indexes and triggers). The goal
+// is the whole load within 3 times that floor; the load up to the staging table is held, as
+// before, within 3 times the bare COPY. The reading of the workbook, which happens when the user
+// opens it, is printed beside them. Each figure is the best of three runs. Exits with 1 when a
+// goal is missed or the load merged the wrong rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -155,22 +157,43 @@ int main(int argc, char **argv)
         const qint64 materiales = escalar(db, QStringLiteral("select count(*) from material"));
         const qint64 errores = escalar(db, QStringLiteral("select count(*) from ecargamaterial"));
         const qint64 factores = escalar(db, QStringLiteral("select count(*) from factoresmp"));
+
+        // The rest of the floor: the rows the merge wrote, written again into the same tables by one
+        // bare INSERT ... SELECT each.
+        exec(db, QStringLiteral("create temp table piso_material as select * from material;"
+                                "create temp table piso_factores as select * from factoresmp"));
+        const double tInsercion = mejorDeTres(
+            [&] {
+                exec(db, QStringLiteral("delete from factoresmp; delete from material"));
+                exec(db, QStringLiteral("vacuum analyze material"));
+                exec(db, QStringLiteral("vacuum analyze factoresmp"));
+            },
+            [&] {
+                wexa::Transaction tx(db);
+                exec(db, QStringLiteral("insert into material select * from piso_material"));
+                exec(db, QStringLiteral("insert into factoresmp select * from piso_factores"));
+                tx.commit();
+            });
+        const double piso = tCopia + tInsercion;
         const double razon = tCarga / tCopia;
+        const double razonCompleta = tCompleta / piso;
         std::printf("renglones de la hoja:    %lld x %lld columnas\n", static_cast<long long>(filas),
                     static_cast<long long>(Titulos.size()));
         std::printf("COPY solo:               %8.2f s\n", tCopia);
-        std::printf("carga a la preparacion:  %8.2f s  razon %5.2f (meta: <= 3)  revision de valores, candado, vaciado y COPY\n",
+        std::printf("INSERT ... SELECT solo:  %8.2f s  de %lld materiales y %lld factores\n", tInsercion,
+                    static_cast<long long>(materiales), static_cast<long long>(factores));
+        std::printf("piso (COPY + INSERT):    %8.2f s\n", piso);
+        std::printf("carga completa:          %8.2f s  razon %5.2f (meta: <= 3 veces el piso)  con la fusion: %lld errores\n",
+                    tCompleta, razonCompleta, static_cast<long long>(errores));
+        std::printf("carga a la preparacion:  %8.2f s  razon %5.2f (meta: <= 3 veces el COPY)  revision de valores, candado, vaciado y COPY\n",
                     tCarga, razon);
-        std::printf("carga completa:          %8.2f s  razon %5.2f              con la fusion: %lld materiales, %lld errores, %lld factores\n",
-                    tCompleta, tCompleta / tCopia, static_cast<long long>(materiales), static_cast<long long>(errores),
-                    static_cast<long long>(factores));
-        std::printf("lectura del libro:       %8.2f s                            al abrirlo, antes de ligar las columnas\n", tLectura);
+        std::printf("lectura del libro:       %8.2f s  al abrirlo, antes de ligar las columnas\n", tLectura);
         const qint64 malas = filas / 100;
         if (cargadas != filas || materiales != filas - malas || errores != malas || factores != filas - malas) {
             std::fprintf(stderr, "la carga no fusiono lo esperado\n");
             return 1;
         }
-        return razon <= 3.0 ? 0 : 1;
+        return razon <= 3.0 && razonCompleta <= 3.0 ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

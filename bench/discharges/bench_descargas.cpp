@@ -1,7 +1,8 @@
 // Batch discharge on the synthetic company at 1x, 2x and 4x its size, held against its floor.
 // For each size it prints the time of the run, the time per material need, and the floor: a
 // bare bulk insert of the same discharge and trace rows plus the bulk update of the same
-// balances, timed on the same database right after the run. It fails when the 1x run takes more
+// balances, timed on the same database right after the run. Each size runs three times, each on
+// a fresh company, and the best run and the best floor count. It fails when the 1x run takes more
 // than 5 times its floor, or the 4x run more than 4.5 times the 1x run (the same proportion for
 // other sizes given). With the argument `antes` it also times, at each size and on a company of
 // its own, the run that the present one replaced (the one the row-by-row comparison test keeps),
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <vector>
@@ -106,28 +108,43 @@ double medirAnterior(int escala)
     return segundos;
 }
 
+// Three runs, each on a fresh company of the same size; the best of each figure counts, so that
+// a moment of load on a shared machine does not pass for the run's own cost.
 Medida medir(int escala)
 {
-    TestDatabase t;
-    QElapsedTimer reloj;
-    reloj.start();
-    wexa::test::empresaSintetica(t, escala);
-    const double armado = reloj.elapsed() / 1000.0;
+    constexpr int kVeces = 3;
+    Medida m{escala, 0, 0, 0, 0};
+    for (int vez = 1; vez <= kVeces; ++vez) {
+        TestDatabase t;
+        QElapsedTimer reloj;
+        reloj.start();
+        wexa::test::empresaSintetica(t, escala);
+        const double armado = reloj.elapsed() / 1000.0;
 
-    reloj.restart();
-    t.exec(QStringLiteral("call dbo.descargaxfecha51('2025-01-01')"));
-    const double corrida = reloj.elapsed() / 1000.0;
+        reloj.restart();
+        t.exec(QStringLiteral("call dbo.descargaxfecha51('2025-01-01')"));
+        const double corrida = reloj.elapsed() / 1000.0;
 
-    Medida m{escala, numero(t, QStringLiteral("select count(*) from trazo where padre = 'EST'")),
-             numero(t, QStringLiteral("select count(*) from descarga")), corrida, 0};
-    std::printf("escala %dx: armado %.1f s; %lld partidas de entrada, %lld lineas de salida, %lld faltantes; %s\n",
-                escala, armado, static_cast<long long>(numero(t, QStringLiteral("select count(*) from partidas"))),
-                static_cast<long long>(numero(t, QStringLiteral("select count(*) from psalidas"))),
-                static_cast<long long>(numero(t, QStringLiteral("select count(*) from trazo where falto > 0"))),
-                qPrintable(t.scalar(QStringLiteral("select value from settings where settings = 'ESTADO_DESCARGA_'"))
-                               .toString()));
-    m.piso = piso(t);
-    std::fflush(stdout);
+        const qint64 necesidades = numero(t, QStringLiteral("select count(*) from trazo where padre = 'EST'"));
+        const qint64 descargas = numero(t, QStringLiteral("select count(*) from descarga"));
+        if (vez > 1 && (necesidades != m.necesidades || descargas != m.descargas))
+            throw wexa::Error(QStringLiteral("La corrida %1 de la escala %2x no dio lo mismo que la primera").arg(vez).arg(escala));
+        m.necesidades = necesidades;
+        m.descargas = descargas;
+        std::printf("escala %dx, corrida %d de %d: armado %.1f s; %lld partidas de entrada, %lld lineas de salida,"
+                    " %lld faltantes; %s; corrida %.2f s\n",
+                    escala, vez, kVeces, armado,
+                    static_cast<long long>(numero(t, QStringLiteral("select count(*) from partidas"))),
+                    static_cast<long long>(numero(t, QStringLiteral("select count(*) from psalidas"))),
+                    static_cast<long long>(numero(t, QStringLiteral("select count(*) from trazo where falto > 0"))),
+                    qPrintable(t.scalar(QStringLiteral("select value from settings where settings = 'ESTADO_DESCARGA_'"))
+                                   .toString()),
+                    corrida);
+        const double p = piso(t);
+        m.corrida = vez == 1 ? corrida : std::min(m.corrida, corrida);
+        m.piso = vez == 1 ? p : std::min(m.piso, p);
+        std::fflush(stdout);
+    }
     return m;
 }
 
@@ -168,7 +185,7 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
             std::printf(" %10.2f %16.1f %13.2f", m.antes, m.antes * porNecesidad, m.antes / m.corrida);
         std::printf("\n");
     }
-    std::printf("\nlimites: la corrida de %dx hasta 5 veces su piso; cada corrida hasta 1.125 veces la base"
+    std::printf("\n(la mejor de tres corridas por escala)\nlimites: la corrida de %dx hasta 5 veces su piso; cada corrida hasta 1.125 veces la base"
                 " por su escala (4x: 4.5 veces la de 1x)%s\n", base.escala,
                 antes ? "; cada corrida al menos 4 veces mas rapida que la anterior" : "");
     std::fflush(stdout);

@@ -22,6 +22,8 @@ namespace {
 constexpr int kProfundidadMaxima = 64;
 constexpr int kElementosMaximos = 200000;
 constexpr int kSaltosMaximos = 8;
+constexpr int kAtributosMaximos = 256;
+constexpr qint64 kLecturasMaximas = 2 * kElementosMaximos;
 
 bool esSobre(const NodoXml &n)
 {
@@ -74,14 +76,54 @@ QSslConfiguration configuracionTls(const AjustesServicios &ajustes)
     return conf;
 }
 
-const NodoXml *buscarId(const NodoXml &n, const QString &id)
+// The most attributes any start tag of the document carries, counted in one pass over the bytes:
+// an '=' outside quotes inside a start tag is one attribute. Comments, processing instructions,
+// character data and declarations are skipped; whatever is malformed is left to the XML reader.
+int atributosMaximosPorElemento(const QByteArray &xml)
 {
-    if (n.atributo(QStringLiteral("id")) == id)
-        return &n;
-    for (const NodoXml &h : n.hijos)
-        if (const NodoXml *e = buscarId(h, id))
-            return e;
-    return nullptr;
+    const char *p = xml.constData();
+    const char *const fin = p + xml.size();
+    auto saltarHasta = [&](const char *cierre) {
+        const qsizetype largo = qsizetype(qstrlen(cierre));
+        const qsizetype i = QByteArrayView(p, fin - p).indexOf(QByteArrayView(cierre, largo));
+        p = i < 0 ? fin : p + i + largo;
+    };
+    int maximo = 0;
+    while (p < fin) {
+        const char *menor = static_cast<const char *>(memchr(p, '<', size_t(fin - p)));
+        if (!menor)
+            break;
+        p = menor + 1;
+        const QByteArrayView resto(p, fin - p);
+        if (resto.startsWith("!--")) {
+            saltarHasta("-->");
+        } else if (resto.startsWith("![CDATA[")) {
+            saltarHasta("]]>");
+        } else if (resto.startsWith("?")) {
+            saltarHasta("?>");
+        } else if (resto.startsWith("!") || resto.startsWith("/")) {
+            saltarHasta(">");
+        } else {
+            int atributos = 0;
+            char comilla = 0;
+            for (; p < fin; ++p) {
+                const char c = *p;
+                if (comilla) {
+                    if (c == comilla)
+                        comilla = 0;
+                } else if (c == '"' || c == '\'') {
+                    comilla = c;
+                } else if (c == '=') {
+                    ++atributos;
+                } else if (c == '>') {
+                    ++p;
+                    break;
+                }
+            }
+            maximo = std::max(maximo, atributos);
+        }
+    }
+    return maximo;
 }
 
 } // namespace
@@ -112,7 +154,8 @@ RespuestaHttp Intercambiar(const PeticionHttp &peticion, const AjustesServicios 
 {
     const QUrl url = DireccionValida(peticion.url.toString());
     QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked below: only to the same scheme, host and port.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     req.setMaximumRedirectsAllowed(3);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Asking for the body as it is keeps the size limit on what is actually read.
@@ -129,8 +172,22 @@ RespuestaHttp Intercambiar(const PeticionHttp &peticion, const AjustesServicios 
     std::unique_ptr<QNetworkReply> r(peticion.post ? red.post(req, peticion.cuerpo) : red.get(req));
     QByteArray cuerpo;
     bool excedido = false, vencido = false, detenido = false;
+    QUrl ajena;
     QStringList erroresTls;
     QEventLoop espera;
+    QObject::connect(r.get(), &QNetworkReply::redirected, &espera, [&](const QUrl &destino) {
+        const QUrl &actual = url;
+        const QUrl siguiente = r->url().resolved(destino);
+        if (siguiente.scheme().compare(actual.scheme(), Qt::CaseInsensitive) == 0
+            && siguiente.host().compare(actual.host(), Qt::CaseInsensitive) == 0
+            && siguiente.port(actual.scheme() == QLatin1String("https") ? 443 : 80)
+                   == actual.port(actual.scheme() == QLatin1String("https") ? 443 : 80)) {
+            emit r->redirectAllowed();
+            return;
+        }
+        ajena = siguiente;
+        r->abort();
+    });
     QObject::connect(r.get(), &QNetworkReply::readyRead, &espera, [&] {
         cuerpo += r->readAll();
         if (cuerpo.size() > peticion.limite && !excedido) {
@@ -164,13 +221,16 @@ RespuestaHttp Intercambiar(const PeticionHttp &peticion, const AjustesServicios 
         espera.exec();
     plazo.stop();
     sondeo.stop();
-    if (!excedido)
+    if (!excedido && ajena.isEmpty())
         cuerpo += r->readAll();
 
     if (excedido)
         throw Error(QStringLiteral("La respuesta del servicio excede el límite de %1 bytes").arg(peticion.limite));
     if (detenido)
         throw Error(QStringLiteral("Operación cancelada"));
+    if (!ajena.isEmpty())
+        throw Error(QStringLiteral("El servicio redirige la petición a otro servidor (%1); no se reenvía")
+                        .arg(ajena.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     if (vencido)
         throw Error(QStringLiteral("El servicio no respondió en %1 segundos").arg(ajustes.segundos));
 
@@ -231,13 +291,15 @@ bool NodoXml::tieneAtributo(const QString &nombreLocal, const QString &espacioAt
 
 NodoXml LeerXml(const QByteArray &xml)
 {
+    auto invalida = [](const QString &motivo) {
+        return Error(QStringLiteral("La respuesta del servicio no es un documento válido: %1").arg(motivo));
+    };
+    if (atributosMaximosPorElemento(xml) > kAtributosMaximos)
+        throw invalida(QStringLiteral("un elemento trae más de %1 atributos").arg(kAtributosMaximos));
     QXmlStreamReader lector(xml);
     std::vector<NodoXml> pila;
     std::optional<NodoXml> raiz;
     int elementos = 0;
-    auto invalida = [](const QString &motivo) {
-        return Error(QStringLiteral("La respuesta del servicio no es un documento válido: %1").arg(motivo));
-    };
     while (!lector.atEnd()) {
         switch (lector.readNext()) {
         case QXmlStreamReader::DTD:
@@ -295,8 +357,28 @@ const NodoXml &CuerpoSoap(const NodoXml &sobre)
     return *cuerpo;
 }
 
-const NodoXml &Resolver(const NodoXml &cuerpo, const NodoXml &nodo)
+ReferenciasSoap::ReferenciasSoap(const NodoXml &cuerpo)
 {
+    // In document order, so the first element of an id wins, as a search from the top would find.
+    std::vector<const NodoXml *> pendientes{&cuerpo};
+    while (!pendientes.empty()) {
+        const NodoXml *n = pendientes.back();
+        pendientes.pop_back();
+        for (const NodoXml::Atributo &a : n->atributos)
+            if (a.nombre == QLatin1String("id")) {
+                if (!porId_.contains(a.valor))
+                    porId_.insert(a.valor, n);
+                break;
+            }
+        for (auto h = n->hijos.rbegin(); h != n->hijos.rend(); ++h)
+            pendientes.push_back(&*h);
+    }
+}
+
+const NodoXml &ReferenciasSoap::resolver(const NodoXml &nodo) const
+{
+    if (++lecturas_ > kLecturasMaximas)
+        throw Error(QStringLiteral("La respuesta del servicio refiere a sus elementos más de %1 veces").arg(kLecturasMaximas));
     const NodoXml *n = &nodo;
     for (int salto = 0; salto <= kSaltosMaximos; ++salto) {
         QString id = n->atributo(QStringLiteral("href"));
@@ -306,7 +388,7 @@ const NodoXml &Resolver(const NodoXml &cuerpo, const NodoXml &nodo)
             id = n->atributo(QStringLiteral("ref"));
         else
             return *n;
-        const NodoXml *destino = buscarId(cuerpo, id);
+        const NodoXml *destino = porId_.value(id);
         if (!destino)
             throw Error(QStringLiteral("La respuesta del servicio refiere al elemento %1, que no trae").arg(id));
         n = destino;

@@ -7,6 +7,7 @@
 #include "app/data/decimal.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -64,8 +65,9 @@ struct RespuestaHttp {
 };
 
 // One HTTP exchange on the calling thread (it waits in a local event loop). Certificates are
-// always verified, against the system's authorities and the site's one when set. Throws
-// wexa::Error with the transport's text, and with a SOAP fault's text when the reply is one.
+// always verified, against the system's authorities and the site's one when set. A redirect is
+// followed only to the same scheme, host and port: the envelope carries the service's key.
+// Throws wexa::Error with the transport's text, and with a SOAP fault's text when the reply is one.
 RespuestaHttp Intercambiar(const PeticionHttp &peticion, const AjustesServicios &ajustes,
                            const Cancelado &cancelado = {});
 
@@ -89,16 +91,30 @@ struct NodoXml {
     bool tieneAtributo(const QString &nombreLocal, const QString &espacioAtributo = {}) const;
 };
 
-// Reads a whole document: no DTD (so no entities but the five of XML), bounded depth and
-// element count. Throws wexa::Error naming what is wrong.
+// Reads a whole document: no DTD (so no entities but the five of XML), bounded depth, element
+// count and attributes per element (counted before the XML reader sees the element, whose own
+// check of repeated attributes grows with their square). Throws wexa::Error naming what is wrong.
 NodoXml LeerXml(const QByteArray &xml);
 
 // The Body of a SOAP 1.1 or 1.2 envelope. A Fault in it throws wexa::Error with its text.
 const NodoXml &CuerpoSoap(const NodoXml &sobre);
 
-// SOAP encoding: the element that `nodo` stands for (a multi-reference element of the body when
-// it carries href="#id", else itself).
-const NodoXml &Resolver(const NodoXml &cuerpo, const NodoXml &nodo);
+// SOAP encoding: the elements of a body by their id, indexed once, so that following every
+// reference of a reply costs time in proportion to the reply. The body must outlive it.
+class ReferenciasSoap {
+public:
+    explicit ReferenciasSoap(const NodoXml &cuerpo);
+
+    // The element that `nodo` stands for (a multi-reference element of the body when it carries
+    // href="#id" or ref="id", else itself). Objects shared by many references are counted each
+    // time they are read, so a reply that refers to one object again and again is refused before
+    // its expansion costs memory.
+    const NodoXml &resolver(const NodoXml &nodo) const;
+
+private:
+    QHash<QString, const NodoXml *> porId_;
+    mutable qint64 lecturas_ = 0;
+};
 
 // The address a service description gives for `servicio`'s port `puerto`, from the address
 // element of the binding namespace (soap or soap12). Only http and https; a description read

@@ -108,24 +108,27 @@ private:
 // Reads a remotable object from its element, following references for objects and arrays.
 class LectorRpc {
 public:
-    LectorRpc(const NodoXml &cuerpo, const NodoXml &nodo) : cuerpo_(cuerpo), nodo_(nodo) {}
+    LectorRpc(const wexa::servicios::ReferenciasSoap &referencias, const NodoXml &nodo)
+        : referencias_(referencias), nodo_(nodo)
+    {
+    }
 
     void operator()(const char *nombre, QString &valor)
     {
         if (const NodoXml *h = nodo_.hijo(QLatin1String(nombre)))
-            valor = wexa::servicios::Resolver(cuerpo_, *h).texto;
+            valor = referencias_.resolver(*h).texto;
     }
     void operator()(const char *nombre, wexa::Decimal &valor)
     {
         if (const NodoXml *h = nodo_.hijo(QLatin1String(nombre)))
-            valor = wexa::servicios::LeerNumero(wexa::servicios::Resolver(cuerpo_, *h).texto);
+            valor = wexa::servicios::LeerNumero(referencias_.resolver(*h).texto);
     }
     void operator()(const char *nombre, qint32 &valor)
     {
         const NodoXml *h = nodo_.hijo(QLatin1String(nombre));
         if (!h)
             return;
-        const QString t = wexa::servicios::Resolver(cuerpo_, *h).texto.trimmed();
+        const QString t = referencias_.resolver(*h).texto.trimmed();
         bool ok = t.isEmpty();
         valor = ok ? 0 : t.toInt(&ok);
         if (!ok)
@@ -137,16 +140,16 @@ public:
         const NodoXml *h = nodo_.hijo(QLatin1String(nombre));
         if (!h)
             return;
-        for (const NodoXml &item : wexa::servicios::Resolver(cuerpo_, *h).hijos) {
+        for (const NodoXml &item : referencias_.resolver(*h).hijos) {
             T e;
-            LectorRpc lector(cuerpo_, wexa::servicios::Resolver(cuerpo_, item));
+            LectorRpc lector(referencias_, referencias_.resolver(item));
             e.visitar(lector);
             elementos.push_back(std::move(e));
         }
     }
 
 private:
-    const NodoXml &cuerpo_;
+    const wexa::servicios::ReferenciasSoap &referencias_;
     const NodoXml &nodo_;
 };
 
@@ -177,7 +180,8 @@ template <class T> T leerResultado(const QByteArray &sobre, const QString &opera
     if (!resultado)
         throw Error(QStringLiteral("La respuesta del servicio no trae el resultado de %1").arg(operacion));
     T valor;
-    LectorRpc lector(cuerpo, wexa::servicios::Resolver(cuerpo, *resultado));
+    const wexa::servicios::ReferenciasSoap referencias(cuerpo);
+    LectorRpc lector(referencias, referencias.resolver(*resultado));
     valor.visitar(lector);
     return valor;
 }
@@ -230,14 +234,24 @@ ISolicitudes::ISolicitudes(QUrl descripcion, wexa::servicios::AjustesServicios a
 {
 }
 
+void ISolicitudes::localizar(const wexa::servicios::Cancelado &cancelado)
+{
+    localizado_ = destino(cancelado);
+}
+
+QUrl ISolicitudes::destino(const wexa::servicios::Cancelado &cancelado) const
+{
+    if (!localizado_.isEmpty())
+        return localizado_;
+    return wexa::servicios::LocalizarServicio(descripcion_, ISolicitudesRegistro::servicio, ISolicitudesRegistro::puerto,
+                                              ns::wsdlSoap11, ajustes_, cancelado);
+}
+
 QByteArray ISolicitudes::llamar(const QString &operacion, const QByteArray &sobre,
                                 const wexa::servicios::Cancelado &cancelado) const
 {
-    const QUrl destino = wexa::servicios::LocalizarServicio(descripcion_, ISolicitudesRegistro::servicio,
-                                                            ISolicitudesRegistro::puerto, ns::wsdlSoap11, ajustes_,
-                                                            cancelado);
     wexa::servicios::PeticionHttp p;
-    p.url = destino;
+    p.url = destino(cancelado);
     p.contentType = "text/xml; charset=utf-8";
     p.encabezados = {{"SOAPAction", '"' + ISolicitudesRegistro::accion(operacion) + '"'}};
     p.cuerpo = sobre;

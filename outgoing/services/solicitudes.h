@@ -222,10 +222,13 @@ TSolicitud LeerRespuestaGetSolicitud(const QByteArray &sobre);
 TFile LeerRespuestaGetfile(const QByteArray &sobre);
 
 // The client: every call reads the service description at `descripcion` for the address of
-// ISolicitudesPort and posts the call there.
+// ISolicitudesPort and posts the call there, unless `localizar` has read it already (so that a
+// caller can read and check the description before it takes any lock).
 class ISolicitudes {
 public:
     ISolicitudes(QUrl descripcion, wexa::servicios::AjustesServicios ajustes);
+
+    void localizar(const wexa::servicios::Cancelado &cancelado = {});
 
     TRespuesta setSolicitud(const TSolicitud &Solicitud, const QString &ApiKey,
                             const wexa::servicios::Cancelado &cancelado = {}) const;
@@ -236,6 +239,8 @@ public:
 
 private:
     QByteArray llamar(const QString &operacion, const QByteArray &sobre, const wexa::servicios::Cancelado &cancelado) const;
+    QUrl destino(const wexa::servicios::Cancelado &cancelado) const;
     QUrl descripcion_;
     wexa::servicios::AjustesServicios ajustes_;
+    QUrl localizado_;
 };

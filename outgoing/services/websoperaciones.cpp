@@ -75,7 +75,7 @@ QString LeerRespuestaCrearOperaciones(const QByteArray &sobre)
         respuesta ? respuesta->hijo(WebSOperacionesRegistro::espacio, QStringLiteral("CrearOperacionesResult")) : nullptr;
     if (!resultado)
         throw Error(QStringLiteral("La respuesta del servicio no trae CrearOperacionesResult"));
-    const QString texto = wexa::servicios::Resolver(cuerpo, *resultado).texto.trimmed();
+    const QString texto = wexa::servicios::ReferenciasSoap(cuerpo).resolver(*resultado).texto.trimmed();
     // An empty identifier would leave the operation looking unsent.
     if (texto.isEmpty())
         throw Error(QStringLiteral("El servicio no devolvió el identificador de la solicitud"));

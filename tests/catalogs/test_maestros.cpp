@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
+#include <QToolButton>
 
 #include <iostream>
 #include <QTableView>
@@ -452,6 +454,20 @@ TEST_F(CatalogoTest, CompanyDataSavesOnlyWithItsImmexRegistrationAndKeepsItsPlan
     EXPECT_GT(g.MSQuery1.field(QStringLiteral("plantaindustrialbodegakey")).asLargeInt(), 0);
     EXPECT_EQ(valor(QStringLiteral("select nombre || '|' || codigopostal from plantaindustrialbodega")).toString(),
               QStringLiteral("PLANTA NORTE|32575"));
+    // Its group-by box groups the rows by a column dropped on it, and ungroups from its button.
+    ASSERT_TRUE(g.cxGrid1->groupByBox()->isVisible());
+    {
+        QMimeData datos;
+        datos.setData(QStringLiteral("application/x-wexa-columna"), "codigopostal");
+        datos.setProperty("wexa_grid", QVariant::fromValue(static_cast<QObject *>(g.cxGrid1)));
+        QDropEvent e(QPointF(10, 10), Qt::MoveAction, &datos, Qt::LeftButton, {});
+        static_cast<QObject *>(g.cxGrid1->groupByBox())->event(&e);
+    }
+    EXPECT_EQ(g.cxGrid1->groupField(), QStringLiteral("codigopostal"));
+    ASSERT_TRUE(g.cxGrid1->groupByButton()->isVisible());
+    EXPECT_EQ(g.cxGrid1->groupByButton()->text(), QStringLiteral("Codigo postal  ✕"));
+    QTest::mouseClick(g.cxGrid1->groupByButton(), Qt::LeftButton);
+    EXPECT_TRUE(g.cxGrid1->groupField().isEmpty());
 
     // The blocks sit where the arrangement puts them for the scroll box's width.
     const DisposicionDatosGenerales &d = g.disposicion();

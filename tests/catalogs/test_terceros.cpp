@@ -249,10 +249,11 @@ TEST_F(CatalogoTest, FixedAssetsAreAFCodesNoOtherMaterialHasAndEditsKeepWhatTheS
     mensajes.clear();
     guardar(f.cxDBNavigator1);
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
-    // The long category keeps what its column holds.
-    EXPECT_EQ(valor(QStringLiteral("select rtrim(tipo) || '|' || rtrim(unidadt) || '|' || rtrim(tipomaterial)"
+    // The long category is kept whole.
+    ASSERT_GT(TfrmCatActivo::Tipos.at(2).size(), 300);
+    EXPECT_EQ(valor(QStringLiteral("select rtrim(tipo) || '|' || rtrim(unidadt) || '|' || tipomaterial"
                                    " from material where materialkey = 42")).toString(),
-              QStringLiteral("AF|PZA|") + TfrmCatActivo::Tipos.at(2).left(100).trimmed());
+              QStringLiteral("AF|PZA|") + TfrmCatActivo::Tipos.at(2));
 
     ASSERT_TRUE(f.qCatalogo.locate(QStringLiteral("materialkey"), 41));
     prueba::teclear(f.cxGrid1, f.qCatalogo.recNo(), 3, QStringLiteral("PRENSA 2 TON"));

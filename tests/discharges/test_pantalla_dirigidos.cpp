@@ -1,6 +1,7 @@
 // The directed discharges screen driven through its controls: capturing a line's directed rows
 // with their checks, deleting one with its copy, applying the directed discharge and blocking
 // the lines it left without shortfall, and the bulk insertion of staged rows.
+#include "app/export/hojacalculo.h"
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
@@ -11,8 +12,11 @@
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,32 @@ TEST_F(PantallaDirigidos, CapturesADirectedRowWithItsChecksAndKeepsACopyOfADelet
     wexa::test::capturar(&f, QStringLiteral("dirigidos-captura"));
     EXPECT_EQ(e.filas(QStringLiteral("select documento, clave, incorporado, desperdicio, merma, psalidakey from dirigido")),
               QStringLiteral("P-1|MAT-1|3|0.5|0|%1").arg(ps));
+
+    // "Exportar": the directed rows to a workbook, whatever extension the name was typed with,
+    // then opened; a cancelled dialog writes nothing.
+    {
+        e.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc) values ('EMPRESA', 'EMP010101AAA')"));
+        QTemporaryDir dir;
+        f.Exportar->click();
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+        EXPECT_TRUE(usuario.abiertos().isEmpty());
+        usuario.guardarComo(dir.filePath(QStringLiteral("dirigidos.xls")));
+        f.Exportar->click();
+        const QStringList avisos = usuario.tomar();
+        EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('/')).toStdString();
+        const QString libro = dir.filePath(QStringLiteral("dirigidos.xlsx"));
+        ASSERT_TRUE(QFileInfo::exists(libro)) << QDir(dir.path()).entryList().join(QLatin1Char(',')).toStdString();
+        ASSERT_EQ(usuario.abiertos().size(), 1);
+        EXPECT_EQ(usuario.abiertos().front().toLocalFile(), libro);
+        const wexa::LibroCalculo leido = wexa::LeerLibroCalculo(libro);
+        const wexa::HojaCalculo &hoja = *leido.hojaActiva();
+        bool encontrada = false;
+        for (int r = 0; r <= hoja.ultimaFila() && !encontrada; ++r)
+            for (int c = 0; c < 8 && !encontrada; ++c)
+                encontrada = hoja.celda(c, r).toString() == QStringLiteral("P-1")
+                             && hoja.celda(c + 1, r).toString() == QStringLiteral("MAT-1");
+        EXPECT_TRUE(encontrada);
+    }
 
     // A delete whose last step fails keeps the row and writes no copy.
     e.call(QStringLiteral("create function dbo.prueba_falla() returns trigger language plpgsql as"

@@ -8,6 +8,7 @@
 #include "tests/outgoing/services/servidorprueba.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,8 +276,16 @@ TEST_F(Solicitudes, GenerarF4SendsTheRequestOnceAndClosesIt)
     enviarFila(*e, 3);   // CONN-6P of the second
     mensajes.tomar();
 
+    // The description is read before the request's row is locked; the call is made under the lock.
+    QMap<QByteArray, int> libre;
+    s.alRecibir = [&](const wexa::test::PeticionRecibida &p) {
+        libre[p.ruta] = cuenta(QStringLiteral("select count(*) from (select 1 from solicitudes where skey = 12"
+                                              " for update skip locked) s"));
+    };
     e->btnGenerarF4->click();
+    s.alRecibir = nullptr;
     EXPECT_TRUE(mensajes.tomar().isEmpty());
+    EXPECT_EQ(libre, (QMap<QByteArray, int>{{"/wsdl/ISolicitudes", 1}, {"/soap/ISolicitudes", 0}}));
     EXPECT_EQ(e->Digitalizados->toPlainText(), QStringLiteral("Solicitud registrada\nF4-2024-0042"));
     EXPECT_EQ(texto(QStringLiteral("select estado from solicitudes where skey = 12")), QStringLiteral("ENVIADO"));
     EXPECT_EQ(e->lblStatus->text(), QStringLiteral("ENVIADO"));

@@ -1,14 +1,26 @@
 // The submanufacturing transfers' screen: its opening list, its checks and marks, a line
 // through its dialog, and what a return's block still allows.
 #include "app/data/dataset.h"
+#include "app/export/libroexcel.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/wizard/asistentecargadlg.h"
 #include "catalogs/registro.h"
 #include "outgoing/frmmondsubmaquila.h"
 #include "outgoing/registro.h"
 #include "tests/incoming/pantallas.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 using namespace wexa;
 using wexa::test::ConDialogo;
@@ -135,4 +147,67 @@ TEST_F(Submaquilas, DeletingALineRemovesItAtOnce)
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(preguntas, QStringList{QStringLiteral("Desea borrar el registro ?")});
     EXPECT_EQ(e->valor(QStringLiteral("select count(*) from psalidas")).toInt(), 0);
+}
+
+// "Carga submaquila": the sheet through the import wizard, then the load makes one transfer per
+// folio with its lines, and says so.
+TEST_F(Submaquilas, TheSheetLoadGoesThroughTheWizardAndMakesTheTransfers)
+{
+    QTemporaryDir dir;
+    const QString libro = dir.filePath(QStringLiteral("submaquila.xlsx"));
+    {
+        wexa::TWexaLibroExcel x(libro, {QStringLiteral("FOLIO"), QStringLiteral("FECHA"), QStringLiteral("SUBMAQUILADOR"),
+                                        QStringLiteral("CLAVE"), QStringLiteral("CANTIDAD"), QStringLiteral("UNIDAD"),
+                                        QStringLiteral("DESCRIPCION"), QStringLiteral("LINEA")});
+        x.Agregar({QStringLiteral("SM-77"), QDate(2024, 3, 4), QStringLiteral("T1"), QStringLiteral("PT-1"), 12.5,
+                   QStringLiteral("PZA"), QStringLiteral("Arnes"), 1});
+        x.Agregar({QStringLiteral("SM-77"), QDate(2024, 3, 4), QStringLiteral("T1"), QStringLiteral("PT-1"), 3,
+                   QStringLiteral("PZA"), QStringLiteral("Arnes"), 2});
+        x.Guardar();
+    }
+    TFrmMondSubmaquila *f = abrir();
+    ASSERT_NE(f, nullptr);
+    // On the "Datos" page, as the user finds it.
+    for (int i = 0; i < f->PageControl1->count(); ++i)
+        if (f->PageControl1->tabText(i) == QStringLiteral("Datos"))
+            f->PageControl1->tabBar()->setCurrentIndex(i);
+    QApplication::processEvents();
+    ASSERT_TRUE(f->btnCarga->isVisibleTo(f));
+    bool cargado = false, terminado = false;
+    QStringList avisos;
+    auto buscar = std::make_shared<std::function<void()>>();
+    *buscar = [&, buscar] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *asistente = qobject_cast<TAsistenteCarga *>(w); asistente && asistente->isVisible()) {
+                asistente->LoadFile(libro);
+                // The wizard's own notice of what it loaded, answered as the user would.
+                auto responder = std::make_shared<std::function<void()>>();
+                *responder = [&, responder] {
+                    for (QWidget *v : QApplication::topLevelWidgets())
+                        if (auto *d = qobject_cast<QDialog *>(v); d && d->isVisible())
+                            if (auto *texto = d->findChild<QLabel *>(QStringLiteral("Message"))) {
+                                avisos << texto->text();
+                                d->accept();
+                            }
+                    if (!terminado)
+                        QTimer::singleShot(30, *responder);
+                };
+                QTimer::singleShot(30, *responder);
+                asistente->findChild<QPushButton *>(QStringLiteral("cxButton2"))->click();
+                cargado = true;
+                asistente->reject();
+                return;
+            }
+        QTimer::singleShot(20, *buscar);
+    };
+    QTimer::singleShot(0, *buscar);
+    mensajes.clear();
+    f->btnCarga->click();
+    terminado = true;
+    ASSERT_TRUE(cargado);
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Proceso Terminado"), QStringLiteral("Proceso terminado")}));
+    EXPECT_EQ(e->filas(QStringLiteral("select rtrim(s.documento), s.fecha::date, rtrim(s.cve_cliente), rtrim(s.cve_pedimento),"
+                                      " l.clave, l.cantidad from salidas s join psalidas l on l.salidalink = s.salidakey"
+                                      " order by l.psalidakey")),
+              QStringLiteral("SM-77|2024-03-04|T1|SUB|PT-1|12.5000\nSM-77|2024-03-04|T1|SUB|PT-1|3.0000"));
 }

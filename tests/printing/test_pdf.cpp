@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -187,6 +188,25 @@ TEST(Pdf, ExportFailuresAreNeverTakenForSuccess)
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no/existe.pdf"));
     EXPECT_EQ(message([&] { v.form.Impresion().ExportToPDF(missing); }), QStringLiteral("No se genero el PDF ") + missing);
+
+    // A link planted at the name is replaced by the report; its target is left as it was.
+    QTemporaryDir otra;
+    const QString victima = otra.filePath(QStringLiteral("victima.txt"));
+    const QString enlace = otra.filePath(QStringLiteral("enlace.pdf"));
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intacto");
+    }
+    ASSERT_TRUE(QFile::link(victima, enlace));
+    v.form.Impresion().ExportToPDF(enlace);
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "intacto");
+    }
+    EXPECT_FALSE(QFileInfo(enlace).isSymLink());
+    EXPECT_TRUE(QFileInfo(enlace).size() > 0);
 
     // Something of that name is already there and cannot be replaced: an error, not success.
     const QString taken = dir.filePath(QStringLiteral("ocupado.pdf"));

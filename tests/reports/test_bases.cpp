@@ -9,13 +9,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using wexa::EntornoPantalla;
@@ -194,6 +198,31 @@ TEST_F(Estructuras, TheCompanyBlockTheSpreadsheetButtonsAndThePrintout)
     f.cxButton20->click();
     EXPECT_EQ(escritorio.mensajes, QStringList{"Primero ejecute la consulta que desea exportar."});
     f.botonGenerar->click();
+
+    // The menu of the grid's header hides a column, and shows it again.
+    const int columnas = f.cxGrid1->model()->columnCount();
+    const QString primera = f.cxGrid1->model()->headerData(0, Qt::Horizontal).toString();
+    auto alternar = [&] {
+        QHeaderView *h = f.cxGrid1->tableView()->horizontalHeader();
+        const QPoint p(h->sectionViewportPosition(1) + 5, h->height() / 2);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, h->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(h->viewport(), &e);
+        QMenu *m = f.cxGrid1->quickMenu();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(m->isVisible());
+        for (QAction *a : m->actions())
+            if (a->isCheckable() && a->text() == primera) {
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                return;
+            }
+        ADD_FAILURE() << "sin " << primera.toStdString();
+    };
+    alternar();
+    EXPECT_EQ(f.cxGrid1->model()->columnCount(), columnas - 1);
+    EXPECT_NE(f.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), primera);
+    alternar();
+    EXPECT_EQ(f.cxGrid1->model()->columnCount(), columnas);
+    EXPECT_EQ(f.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), primera);
 
     QTemporaryDir dir;
     // Cancelled: no file, nothing opened.

@@ -343,6 +343,24 @@ TEST(NombresDeclaracion, EveryInvoiceGetsAFileOfItsOwnInsideTheFolder)
     EXPECT_EQ(n.nombre(QStringLiteral("F\n7\t\x01"), QStringLiteral("P1")), QStringLiteral("F7.pdf"));
     EXPECT_EQ(n.nombre(QStringLiteral("  "), QStringLiteral("P1")), QStringLiteral("FACTURA SIN NUMERO.pdf"));
     EXPECT_EQ(n.nombre(QStringLiteral("/"), QStringLiteral("P1")), QStringLiteral("FACTURA SIN NUMERO (2).pdf"));
+
+    // Numbers too long for a file name are cut to 255 bytes, whole characters, and stay apart:
+    // two that share their first 300 characters, and one of two-byte letters.
+    const QString largo = QString(300, QLatin1Char('7'));
+    const QString acentos = QString(200, QChar(0x00D1));
+    const QStringList nombres{n.nombre(largo + QStringLiteral("A"), QStringLiteral("P1")),
+                              n.nombre(largo + QStringLiteral("B"), QStringLiteral("P1")),
+                              n.nombre(acentos, QStringLiteral("P1"))};
+    EXPECT_EQ(nombres.at(0), QString(251, QLatin1Char('7')) + QStringLiteral(".pdf"));
+    EXPECT_EQ(nombres.at(1), QString(247, QLatin1Char('7')) + QStringLiteral(" (2).pdf"));
+    EXPECT_EQ(nombres.at(2), QString(125, QChar(0x00D1)) + QStringLiteral(".pdf"));
+    QTemporaryDir dir;
+    for (const QString &nombre : nombres) {
+        EXPECT_LE(nombre.toUtf8().size(), 255);
+        QFile f(dir.filePath(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << nombre.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 // Two invoices whose numbers differ only by where the slash stands are two PDF files; each
@@ -434,8 +452,9 @@ TEST_F(Operaciones, TheWarehouseCheckComparesImportsWithReceiptsAndLoadsAWorkboo
     f.cbFechas->setCurrentText(QStringLiteral("5 AÑOS"));
     EXPECT_EQ(f.desde->date(), QDate::currentDate().addYears(-5));
 
-    // From the half-consumed declaration on: connectors imported twice and received twice, one
-    // receipt 150 short; each side counted once per matching row of the other.
+    // From the half-consumed declaration on: connectors imported twice (3,000 and 6,000) and
+    // received twice, one receipt 150 short; each side is counted once. The labels were received
+    // but not imported in the period, and still show.
     const QDate tercera = sql(QStringLiteral("select fecha::date from importaciones order by fecha offset 2 limit 1")).toDate();
     f.desde->setDate(tercera);
     f.hasta->setDate(QDate::currentDate());
@@ -448,11 +467,14 @@ TEST_F(Operaciones, TheWarehouseCheckComparesImportsWithReceiptsAndLoadsAWorkboo
     EXPECT_EQ(f.qEntradas.recordCount(), 14);
     EXPECT_EQ(f.cxGrid2->columns().at(0).caption, QStringLiteral("Factura de compra"));
     ASSERT_TRUE(buscar(f.qComprobacion, QStringLiteral("Numero de parte"), QStringLiteral("CONN-6P-GR")));
-    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Importada")).asString(), QStringLiteral("18000"));
-    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Almacen")).asString(), QStringLiteral("17700"));
-    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Diferencia Almacen")).asString(), QStringLiteral("-300"));
-    EXPECT_FALSE(buscar(f.qComprobacion, QStringLiteral("Numero de parte"), QStringLiteral("ETIQ-ADH-50")));
-    EXPECT_EQ(f.qComprobacion.recordCount(), 7);
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Importada")).asString(), QStringLiteral("9000"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Almacen")).asString(), QStringLiteral("8850"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Diferencia Almacen")).asString(), QStringLiteral("-150"));
+    ASSERT_TRUE(buscar(f.qComprobacion, QStringLiteral("Numero de parte"), QStringLiteral("ETIQ-ADH-50")));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Importada")).asString(), QStringLiteral("0"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Cantidad Almacen")).asString(), QStringLiteral("5000"));
+    EXPECT_EQ(f.qComprobacion.field(QStringLiteral("Diferencia Almacen")).asString(), QStringLiteral("5000"));
+    EXPECT_EQ(f.qComprobacion.recordCount(), 8);
 
     // A workbook of two receipts through the wizard: stamped with its name and the user.
     QTemporaryDir dir;

@@ -162,10 +162,20 @@ TEST(PantallasDescarga, EachOpensFromTheDispatcherAndRunsOverTheDemoCompany)
         QCoreApplication::processEvents();
         EXPECT_TRUE(escritorio.mensajes.isEmpty()) << escritorio.mensajes.join('\n').toStdString();
         escritorio.mensajes.clear();
-        wexa::Dataset &ds = f->paginas().isEmpty() ? f->qInforme : f->MSQInforme;
-        EXPECT_TRUE(f->paginas().isEmpty() ? f->qInforme.isActive() : !f->paginas().isEmpty());
-        if (c.conFilas && f->paginas().isEmpty())
-            EXPECT_GT(ds.recordCount(), 0);
+        if (f->paginas().isEmpty()) {
+            EXPECT_TRUE(f->qInforme.isActive());
+            if (c.conFilas)
+                EXPECT_GT(f->qInforme.recordCount(), 0);
+            continue;
+        }
+        // A paged report lists its pages; the first one's rows come when its button is pressed.
+        auto *primera = f->cxGrid2->findChild<QPushButton *>(QStringLiteral("pagina1"));
+        ASSERT_NE(primera, nullptr);
+        EXPECT_TRUE(primera->isVisible());
+        primera->click();
+        ASSERT_TRUE(f->MSQInforme.isActive());
+        EXPECT_EQ(f->MSQInforme.recordCount(), std::min<qint64>(f->registros(), f->paginas().first().hasta));
+        EXPECT_GT(f->MSQInforme.recordCount(), 0);
     }
 }
 

@@ -93,15 +93,23 @@ TEST_F(PantallasDemo, EveryReportOpensRunsAndGoesToASpreadsheetUnderTheCompanyHe
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         EXPECT_LT(sesion.principal().minimumSizeHint().width(), 1600);
-        // The filter column shows its button whole, with no sideways scroll bar.
-        if (auto *columna = f->findChild<QScrollArea *>(QStringLiteral("WexaFiltrosScroll")))
+        // Every report but the whole-table exports has its filter column, which shows its
+        // button whole, with no sideways scroll bar.
+        const bool exportacion = qobject_cast<wexa::TfrmConsultasG *>(f) != nullptr;
+        auto *columna = f->findChild<QScrollArea *>(QStringLiteral("WexaFiltrosScroll"));
+        ASSERT_EQ(columna != nullptr, !exportacion);
+        if (exportacion) {
+            EXPECT_TRUE(f->botonGenerar->isVisible());
+        } else {
+            EXPECT_TRUE(columna->isAncestorOf(f->botonGenerar));
+            EXPECT_TRUE(columna->isVisible());
             EXPECT_FALSE(columna->horizontalScrollBar()->isVisible());
+        }
         EXPECT_GE(f->botonGenerar->width(), f->botonGenerar->sizeHint().width());
 
         const QString archivo = dir.filePath(QString::number(&c - kPantallas) + QStringLiteral(".xlsx"));
         wexa::test::ResponderDialogo(archivo);
-        auto *xlsx = f->findChild<QPushButton *>(qobject_cast<wexa::TfrmConsultasG *>(f) ? QStringLiteral("cxButton5")
-                                                                                        : QStringLiteral("cxButton4"));
+        auto *xlsx = f->findChild<QPushButton *>(exportacion ? QStringLiteral("cxButton5") : QStringLiteral("cxButton4"));
         ASSERT_NE(xlsx, nullptr);
         xlsx->click();
         ASSERT_TRUE(escritorio.mensajes.isEmpty()) << escritorio.mensajes.join('\n').toStdString();

@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 using wexa::Dataset;
@@ -419,6 +422,90 @@ TEST_F(WidgetTest, GroupingButtonColumnsCardsAndCharts)
     EXPECT_EQ(chart.seriesValues().first(), (QList<double>{1500.5, 20.0, 0.0}));
     chart.setKind(wexa::ChartView::Kind::Pie);
     EXPECT_EQ(chart.chart()->series().size(), 1);
+}
+
+// The header's menu hides, shows and moves columns and groups by one; the group-by box takes a
+// header dropped on it and its button ungroups.
+TEST_F(WidgetTest, TheHeaderMenuCustomizesTheColumnsAndTheGroupByBoxGroups)
+{
+    db->exec(QStringLiteral("update documentos set cliente = 'Aceros del Norte' where dockey = 3"));
+    docs.open();
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({{QStringLiteral("numero"), QStringLiteral("Número")},
+                     {QStringLiteral("cliente"), QStringLiteral("Cliente")},
+                     {QStringLiteral("importe"), QStringLiteral("Importe")}});
+    grid.setQuickCustomization(true);
+    grid.setGroupByBoxVisible(true);
+    grid.resize(600, 300);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.groupByBox()->isVisible());
+    EXPECT_FALSE(grid.groupByButton()->isVisible());
+
+    auto titulos = [&] {
+        QStringList t;
+        for (int i = 0; i < grid.model()->columnCount(); ++i)
+            t << grid.model()->headerData(i, Qt::Horizontal).toString();
+        return t;
+    };
+    // The menu of the header of a column, as a right click opens it.
+    auto menu = [&](const QString &titulo) -> QMenu * {
+        QHeaderView *h = grid.groupField().isEmpty() ? grid.tableView()->horizontalHeader() : grid.groupView()->header();
+        const int c = int(titulos().indexOf(titulo));
+        const QPoint p(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, h->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(h->viewport(), &e);
+        QApplication::processEvents();
+        return grid.quickMenu();
+    };
+    auto elegir = [](QMenu *m, const QString &texto) {
+        for (QAction *a : m->actions())
+            if (a->text() == texto) {
+                EXPECT_TRUE(a->isEnabled()) << texto.toStdString();
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "sin " << texto.toStdString();
+    };
+
+    QMenu *m = menu(QStringLiteral("Cliente"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isVisible());
+    QStringList acciones;
+    for (QAction *a : m->actions())
+        if (!a->isSeparator())
+            acciones << a->text() + (a->isCheckable() ? (a->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]")) : QString());
+    EXPECT_EQ(acciones, (QStringList{"Agrupar por esta columna", "Mover a la izquierda", "Mover a la derecha", "Número [x]",
+                                     "Cliente [x]", "Importe [x]"}));
+    elegir(m, QStringLiteral("Número"));
+    EXPECT_EQ(titulos(), (QStringList{"Cliente", "Importe"}));
+    elegir(menu(QStringLiteral("Cliente")), QStringLiteral("Mover a la derecha"));
+    EXPECT_EQ(titulos(), (QStringList{"Importe", "Cliente"}));
+    elegir(menu(QStringLiteral("Importe")), QStringLiteral("Número"));
+    EXPECT_EQ(titulos(), (QStringList{"Número", "Importe", "Cliente"}));
+
+    elegir(menu(QStringLiteral("Cliente")), QStringLiteral("Agrupar por esta columna"));
+    EXPECT_EQ(grid.groupField(), QStringLiteral("cliente"));
+    ASSERT_EQ(grid.groupView()->model()->rowCount(), 2);
+    EXPECT_TRUE(grid.groupByButton()->isVisible());
+    EXPECT_EQ(grid.groupByButton()->text(), QStringLiteral("Cliente  ✕"));
+    QTest::mouseClick(grid.groupByButton(), Qt::LeftButton);
+    EXPECT_TRUE(grid.groupField().isEmpty());
+    EXPECT_FALSE(grid.groupByButton()->isVisible());
+
+    // A header of this grid dropped on the box groups by its column; one of another grid does not.
+    wexa::DataGrid otra;
+    for (QObject *origen : {static_cast<QObject *>(&otra), static_cast<QObject *>(&grid)}) {
+        QMimeData datos;
+        datos.setData(QStringLiteral("application/x-wexa-columna"), "importe");
+        datos.setProperty("wexa_grid", QVariant::fromValue(origen));
+        // Straight to the box: outside a drag in progress the application does not pass drops on.
+        QDropEvent e(QPointF(10, 10), Qt::MoveAction, &datos, Qt::LeftButton, {});
+        static_cast<QObject *>(grid.groupByBox())->event(&e);
+        EXPECT_EQ(grid.groupField(), origen == &grid ? QStringLiteral("importe") : QString());
+    }
 }
 
 // An icon column draws its value's picture over the cell's background, never a text (the

@@ -8,7 +8,7 @@ create table if not exists material (
     fraccion char(10) collate ci,
     unidad char(5) collate ci,
     unidadt char(5) collate ci,
-    tipomaterial char(100) collate ci,
+    tipomaterial varchar(400) collate ci,
     tipo char(5) collate ci,
     factorum double precision,
     igie bigint,
@@ -107,6 +107,29 @@ begin
     if (select format_type(atttypid, atttypmod) from pg_attribute
          where attrelid = 'dbo.estructurasml'::regclass and attname = 'linea') <> 'bigint' then
         alter table dbo.estructurasml alter column linea type bigint;
+    end if;
+end
+$$;
+
+-- tipomaterial holds the fixed-asset categories whole (the longest has about 330 characters).
+-- The views over it are dropped here and made again by the views phase.
+do $$
+declare
+    v_vista regclass;
+begin
+    if (select format_type(atttypid, atttypmod) from pg_attribute
+         where attrelid = 'dbo.material'::regclass and attname = 'tipomaterial') <> 'character varying(400)' then
+        for v_vista in
+            select distinct r.ev_class::regclass
+              from pg_depend d
+              join pg_rewrite r on r.oid = d.objid
+              join pg_attribute a on a.attrelid = d.refobjid and a.attnum = d.refobjsubid
+             where d.classid = 'pg_rewrite'::regclass and d.refobjid = 'dbo.material'::regclass
+               and a.attname = 'tipomaterial' and r.ev_class <> 'dbo.material'::regclass
+        loop
+            execute format('drop view if exists %s cascade', v_vista);
+        end loop;
+        alter table dbo.material alter column tipomaterial type varchar(400);
     end if;
 end
 $$;

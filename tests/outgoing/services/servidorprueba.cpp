@@ -110,12 +110,16 @@ void ServidorPrueba::atender(QTcpSocket *s)
     p.cruda = datos.left(fin + 4 + largo);
     pendiente_.remove(s);
     peticiones_ << p;
+    if (alRecibir)
+        alRecibir(p);
 
     const QByteArray ruta = p.ruta.left(p.ruta.indexOf('?') < 0 ? p.ruta.size() : p.ruta.indexOf('?'));
     const RespuestaPrueba r = rutas_.value(ruta, RespuestaPrueba{404, "text/plain", "no existe"});
     QByteArray salida = "HTTP/1.1 " + QByteArray::number(r.estado) + (r.estado == 200 ? " OK" : " Error") + "\r\n";
     salida += "Content-Type: " + r.contentType + "\r\n";
     salida += "Content-Length: " + QByteArray::number(r.cuerpo.size()) + "\r\n";
+    for (const auto &[nombre, valor] : r.encabezados)
+        salida += nombre + ": " + valor + "\r\n";
     salida += "Connection: close\r\n\r\n";
     salida += r.cuerpo;
     s->write(salida);

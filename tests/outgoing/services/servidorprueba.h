@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QTcpServer;
@@ -23,6 +24,7 @@ struct RespuestaPrueba {
     int estado = 200;
     QByteArray contentType = "text/xml; charset=utf-8";
     QByteArray cuerpo;
+    QList<QPair<QByteArray, QByteArray>> encabezados;   // more headers (a redirect's Location)
 };
 
 struct PeticionRecibida {
@@ -55,6 +57,8 @@ public:
     void responder(const QByteArray &ruta, const RespuestaPrueba &respuesta) { rutas_.insert(ruta, respuesta); }
     QUrl url(const QString &ruta) const;
     const QList<PeticionRecibida> &peticiones() const { return peticiones_; }
+    // Called with each request as it arrives, before the reply is sent.
+    std::function<void(const PeticionRecibida &)> alRecibir;
     QList<PeticionRecibida> peticionesA(const QByteArray &ruta) const;
 
 private:

@@ -7,6 +7,7 @@
 #include "tests/outgoing/services/servidorprueba.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -572,6 +573,108 @@ TEST(Servicios, HostileRepliesAreRefusedBeforeTheyCostMemory)
     servirSolicitudes(s, {200, "text/xml", QByteArray(9 * 1024 * 1024, ' ') + sobreRespuesta(kRespuestaEnLinea)});
     EXPECT_EQ(errorDe([&] { ISolicitudes(s.url(QStringLiteral("/wsdl/ISolicitudes")), {}).setSolicitud({}, {}); }),
               QStringLiteral("La respuesta del servicio excede el límite de 8388608 bytes"));
+}
+
+// Replies within the size limits that would cost minutes of work: many attributes on one element
+// (the XML reader's own check of repeated attributes grows with their square), many references
+// (each once searched from the top of the body), and one object referred to again and again.
+TEST(Servicios, HostileRepliesWithinTheSizeLimitAreReadOrRefusedAtOnce)
+{
+    const auto cabecera = QByteArray("<NS1:getSolicitudResponse xmlns:NS1=\"urn:SolicitudesIntf-ISolicitudes\">"
+                                     "<return href=\"#s\"/></NS1:getSolicitudResponse>");
+    QByteArray atributos = "<NS2:TSolicitud id=\"s\" xmlns:NS2=\"urn:SolicitudesIntf\"";
+    for (int i = 0; i < 200000; ++i)
+        atributos += " a" + QByteArray::number(i) + "=\"1\"";
+    atributos += "><folio>1</folio></NS2:TSolicitud>";
+
+    QByteArray referencias = "<NS2:TSolicitud id=\"s\" xmlns:NS2=\"urn:SolicitudesIntf\"><folio>7</folio><Pedimentos>";
+    QByteArray pedimentos;
+    for (int i = 0; i < 32000; ++i) {
+        referencias += "<item href=\"#p" + QByteArray::number(i) + "\"/>";
+        pedimentos += "<NS2:TPedimento id=\"p" + QByteArray::number(i) + "\" xmlns:NS2=\"urn:SolicitudesIntf\"><folio>"
+                      + QByteArray::number(i) + "</folio></NS2:TPedimento>";
+    }
+    referencias += "</Pedimentos></NS2:TSolicitud>" + pedimentos;
+
+    // 3,000 declarations that are one element, each with the same 3,000 lines: nine million reads.
+    QByteArray repetidas = "<NS2:TSolicitud id=\"s\" xmlns:NS2=\"urn:SolicitudesIntf\"><Pedimentos>";
+    for (int i = 0; i < 3000; ++i)
+        repetidas += "<item href=\"#p\"/>";
+    repetidas += "</Pedimentos></NS2:TSolicitud><NS2:TPedimento id=\"p\" xmlns:NS2=\"urn:SolicitudesIntf\"><Partidas>";
+    for (int i = 0; i < 3000; ++i)
+        repetidas += "<item href=\"#l\"/>";
+    repetidas += "</Partidas></NS2:TPedimento><NS2:Tpartidas id=\"l\" xmlns:NS2=\"urn:SolicitudesIntf\"><Clave>X</Clave>"
+                 "</NS2:Tpartidas>";
+
+    struct Caso {
+        const char *nombre;
+        QByteArray cuerpo;
+        QString error;   // empty: read
+    };
+    const Caso casos[] = {
+        {"200,000 atributos", atributos,
+         QStringLiteral("La respuesta del servicio no es un documento válido: un elemento trae más de 256 atributos")},
+        {"32,000 referencias", referencias, {}},
+        {"un objeto leído millones de veces", repetidas,
+         QStringLiteral("La respuesta del servicio refiere a sus elementos más de 400000 veces")},
+    };
+    for (const Caso &c : casos) {
+        const QByteArray sobre = sobreRespuesta(QString::fromLatin1(cabecera + c.cuerpo));
+        ASSERT_LT(sobre.size(), 8 * 1024 * 1024) << c.nombre;
+        QElapsedTimer reloj;
+        reloj.start();
+        QString error;
+        TSolicitud leida;
+        try {
+            leida = LeerRespuestaGetSolicitud(sobre);
+        } catch (const Error &e) {
+            error = e.mensaje();
+        }
+        EXPECT_LT(reloj.elapsed(), 1000) << c.nombre;
+        EXPECT_EQ(error, c.error) << c.nombre;
+        if (c.error.isEmpty()) {
+            ASSERT_EQ(leida.Pedimentos.size(), 32000u);
+            EXPECT_EQ(leida.Pedimentos.front().folio, QStringLiteral("0"));
+            EXPECT_EQ(leida.Pedimentos.back().folio, QStringLiteral("31999"));
+        }
+    }
+    // An element with many attributes, but within the limit, and '=' in values and comments.
+    EXPECT_EQ(LeerRespuestaSetSolicitud(sobreRespuesta(QStringLiteral("<!-- a=1 b=2 -->") + kRespuestaMultiRef)).folio,
+              QStringLiteral("F4-000123"));
+    QByteArray muchos = "<r";
+    for (int i = 0; i < 256; ++i)
+        muchos += " a" + QByteArray::number(i) + "=\"x=y='z'\"";
+    EXPECT_EQ(wexa::servicios::LeerXml(muchos + "/>").atributos.size(), 256);
+    EXPECT_TRUE(errorDe([&] { wexa::servicios::LeerXml(muchos + " otro='1'/>"); }).endsWith(QStringLiteral("más de 256 atributos")));
+}
+
+// The envelope carries the service's key: a redirect is followed to the same server only.
+TEST(Servicios, ARedirectToAnotherHostIsNotFollowed)
+{
+    ServidorPrueba s, otro;
+    QUrl ajena = otro.url(QStringLiteral("/soap/Recibe"));
+    // The same server under another name is another host too.
+    QUrl mismoConOtroNombre = s.url(QStringLiteral("/soap/Recibe"));
+    mismoConOtroNombre.setHost(QStringLiteral("127.0.0.1"));
+    for (const QUrl &destino : {ajena, mismoConOtroNombre}) {
+        for (ServidorPrueba *x : {&s, &otro})
+            x->responder("/soap/Recibe", {200, "text/xml", sobreRespuesta(kRespuestaMultiRef)});
+        servirSolicitudes(s, {307, "text/plain", "movido", {{"Location", destino.toEncoded()}}});
+        const int antes = int(s.peticiones().size() + otro.peticiones().size());
+        EXPECT_EQ(errorDe([&] { ISolicitudes(s.url(QStringLiteral("/wsdl/ISolicitudes")), {}).setSolicitud({}, QStringLiteral("clave")); }),
+                  QStringLiteral("El servicio redirige la petición a otro servidor (%1); no se reenvía").arg(destino.toString()));
+        EXPECT_EQ(int(s.peticiones().size() + otro.peticiones().size()), antes + 2) << destino.toString().toStdString();
+        EXPECT_TRUE(s.peticionesA("/soap/Recibe").isEmpty());
+        EXPECT_TRUE(otro.peticiones().isEmpty());
+    }
+
+    // On the same server the call is posted again where it was sent.
+    servirSolicitudes(s, {307, "text/plain", "movido", {{"Location", "/soap/Recibe"}}});
+    EXPECT_EQ(ISolicitudes(s.url(QStringLiteral("/wsdl/ISolicitudes")), {}).setSolicitud({}, QStringLiteral("clave")).folio,
+              QStringLiteral("F4-000123"));
+    ASSERT_EQ(s.peticionesA("/soap/Recibe").size(), 1);
+    EXPECT_EQ(s.peticionesA("/soap/Recibe").first().metodo, "POST");
+    EXPECT_TRUE(s.peticionesA("/soap/Recibe").first().cuerpo.contains("clave"));
 }
 
 TEST(Servicios, TlsCertificatesAreAlwaysVerifiedAndASiteAuthorityCanBeAdded)
