@@ -1,7 +1,7 @@
 #include "invoices/cargacfdi.h"
 
 #include "app/data/error.h"
-#include "app/data/transaction.h"
+#include "app/data/pgexec.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,14 +51,14 @@ void ubicacion(QJsonObject &o, const QString &prefijo, const Ubicacion &u, bool 
     o[prefijo + QLatin1String("pais")] = texto(u.pais);
 }
 
-void escribirArchivoTrabajo(const QString &carpeta, const Ecfd &e)
+void escribirArchivoTrabajo(const QString &carpeta, const QString &adenda)
 {
     const QString dir = carpeta.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : carpeta;
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return;
     QFile f(QDir(dir).filePath(QStringLiteral("actual.xml")));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QByteArray("\xEF\xBB\xBF") + PlegarTexto(e.texto).toUtf8());
+        f.write(QByteArray("\xEF\xBB\xBF") + PlegarTexto(adenda).toUtf8());
 }
 
 QString uuidDe(const Comprobante &c)
@@ -205,14 +205,53 @@ QByteArray LineasAdenda(const Ecfd &ecfd, const QString &uuid)
 ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const OpcionesCargaCfdi &opciones,
                             const std::function<void(int, int, const QString &)> &avance)
 {
+    // The files go to the server in batches, one round trip each; the server commits after
+    // every file, so the connection may hold no transaction of its own.
+    if (inTransaction(db))
+        throw Error(QStringLiteral("La carga de CFDI no puede correr dentro de una transacción abierta"));
     ResumenCargaCfdi resumen;
-    QSqlQuery factura(db);
-    QSqlQuery adenda(db);
-    const bool preparadas =
-        factura.prepare(QStringLiteral("select dbo.cfdi_carga_factura(cast(:filas as jsonb), :archivo, :nombre, :usuario)"))
-        && adenda.prepare(QStringLiteral("select dbo.cfdi_carga_adenda(:uuid, cast(:lineas as jsonb))"));
-    if (!preparadas)
-        throw Error::deSql(factura.lastError().isValid() ? factura.lastError() : adenda.lastError());
+    resumen.reserve(archivos.size());
+    QByteArray lote;
+    QList<qsizetype> enLote;
+    qint64 bytesLote = 0;
+    const QVariant usuario = opciones.usuario.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(opciones.usuario);
+    QString ultimaAdenda;   // the work file holds the last one
+    const auto enviar = [&] {
+        if (enLote.isEmpty())
+            return;
+        lote.append(']');
+        try {
+            const PgResult r = execParams(db, QStringLiteral("call dbo.cfdi_carga_lote($1::jsonb, $2, null)"),
+                                          {QString::fromUtf8(lote), usuario});
+            const QJsonArray respuestas =
+                r.rows.isEmpty() ? QJsonArray() : QJsonDocument::fromJson(r.rows.first().value(0).toString().toUtf8()).array();
+            for (qsizetype k = 0; k < enLote.size(); ++k) {
+                ResultadoArchivo &a = resumen[enLote.at(k)];
+                const QJsonObject o = respuestas.at(k).toObject();
+                if (o.contains(QLatin1String("error"))) {
+                    a.estado = EstadoArchivo::Rechazado;
+                    a.motivo = o.value(QLatin1String("error")).toString();
+                } else if (!o.value(QLatin1String("cargada")).toBool()) {
+                    a.estado = EstadoArchivo::YaCargado;
+                    a.motivo.clear();
+                } else {
+                    a.lineasAdenda = o.value(QLatin1String("lineas")).toInt();
+                    if (!o.value(QLatin1String("motivo")).isNull())
+                        a.motivo = o.value(QLatin1String("motivo")).toString();
+                    a.estado = a.motivo.isEmpty() ? EstadoArchivo::Cargado : EstadoArchivo::AdendaNoCargada;
+                }
+            }
+        } catch (const Error &e) {
+            // The files before the failure may have been committed: a second load tells.
+            for (const qsizetype k : std::as_const(enLote)) {
+                resumen[k].estado = EstadoArchivo::Rechazado;
+                resumen[k].motivo = QStringLiteral("no se supo si se cargó: %1").arg(e.mensaje());
+            }
+        }
+        lote.clear();
+        enLote.clear();
+        bytesLote = 0;
+    };
 
     for (int i = 0; i < archivos.size(); ++i) {
         const QString &ruta = archivos.at(i);
@@ -237,60 +276,36 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
 
             // The addenda is checked before anything is written; its failure is told, the
             // invoice is loaded all the same.
-            QByteArray lineas;
-            QString motivoAdenda;
+            QByteArray lineas = QByteArrayLiteral("null");
             r.conAdenda = c.adenda.has_value();
             if (c.adenda) {
-                escribirArchivoTrabajo(opciones.carpetaTrabajo, *c.adenda);
+                ultimaAdenda = c.adenda->texto;
                 try {
                     lineas = LineasAdenda(*c.adenda, r.uuid);
                 } catch (const Error &e) {
-                    motivoAdenda = e.mensaje();
+                    r.motivo = e.mensaje();
+                    r.estado = EstadoArchivo::AdendaNoCargada;
                 }
             }
-
-            Transaction t(db);
-            factura.bindValue(QStringLiteral(":filas"), QString::fromUtf8(FilasFactura(c)));
-            factura.bindValue(QStringLiteral(":archivo"), bytes);
-            factura.bindValue(QStringLiteral(":nombre"), r.archivo);
-            factura.bindValue(QStringLiteral(":usuario"), opciones.usuario.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(opciones.usuario));
-            if (!factura.exec() || !factura.next())
-                throw Error::deSql(factura.lastError());
-            const bool nueva = factura.value(0).toBool();
-            factura.finish();
-            if (!nueva) {
-                t.rollback();
-                r.estado = EstadoArchivo::YaCargado;
-                resumen.append(r);
-                continue;
-            }
-            if (!lineas.isEmpty()) {
-                try {
-                    Transaction punto(db);
-                    adenda.bindValue(QStringLiteral(":uuid"), r.uuid);
-                    adenda.bindValue(QStringLiteral(":lineas"), QString::fromUtf8(lineas));
-                    if (!adenda.exec() || !adenda.next())
-                        throw Error::deSql(adenda.lastError());
-                    r.lineasAdenda = adenda.value(0).toInt();
-                    adenda.finish();
-                    punto.commit();
-                } catch (const Error &e) {
-                    adenda.finish();
-                    motivoAdenda = e.mensaje();
-                    r.lineasAdenda = 0;
-                }
-            }
-            t.commit();
-            r.estado = motivoAdenda.isEmpty() ? EstadoArchivo::Cargado : EstadoArchivo::AdendaNoCargada;
-            r.motivo = motivoAdenda;
+            const QByteArray nombre = QJsonDocument(QJsonArray{r.archivo}).toJson(QJsonDocument::Compact);
+            if (bytesLote > 0 && (enLote.size() >= 64 || bytesLote + bytes.size() > (qint64(8) << 20)))
+                enviar();
+            lote.append(lote.isEmpty() ? "[" : ",");
+            lote.append("{\"filas\":").append(FilasFactura(c));
+            lote.append(",\"lineas\":").append(lineas);
+            lote.append(",\"nombre\":").append(nombre.mid(1, nombre.size() - 2));
+            lote.append(",\"archivo\":\"").append(bytes.toHex()).append("\"}");
+            bytesLote += bytes.size();
+            enLote.append(resumen.size());
         } catch (const Error &e) {
-            factura.finish();
             r.estado = EstadoArchivo::Rechazado;
             r.motivo = e.mensaje();
-            r.lineasAdenda = 0;
         }
         resumen.append(r);
     }
+    enviar();
+    if (!ultimaAdenda.isNull())
+        escribirArchivoTrabajo(opciones.carpetaTrabajo, ultimaAdenda);
     if (avance)
         avance(int(archivos.size()), int(archivos.size()), QString());
     return resumen;

@@ -5,6 +5,7 @@
 // the lines of its ECFD addenda under a savepoint of their own, so that a failure leaves no
 // half-written invoice and a broken addenda does not lose the invoice. The unique UUID keeps one
 // copy when two workstations load the same invoice at once; the second reads "already loaded".
+// Files travel to the server in batches (one round trip each), which commits after every file.
 
 #include "app/data/connection.h"
 #include "app/jobs/trabajo.h"
@@ -51,8 +52,9 @@ struct ResultadoArchivo {
 
 using ResumenCargaCfdi = QList<ResultadoArchivo>;
 
-// Loads the files in the order given on `db` (auto-commit, no transaction open). `avance` is
-// called before each file. A file's failure is told in its result; the load goes on.
+// Loads the files in the order given on `db`, which may hold no open transaction (the server
+// commits each file). `avance` is called before each file. A file's failure is told in its
+// result; the load goes on. The work file is written once, with the last addenda read.
 ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const OpcionesCargaCfdi &opciones,
                             const std::function<void(int hecho, int total, const QString &archivo)> &avance = {});
 

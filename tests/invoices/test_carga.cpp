@@ -241,11 +241,18 @@ TEST(CargaCfdi, TwoWorkstationsLoadingOneInvoiceAtOnceKeepOneCopy)
     OpcionesCargaCfdi op;
     op.carpetaTrabajo = dir.path();
 
-    // The first workstation has written the invoice and not committed yet.
+    // The first workstation is inside the file's transaction: it has written the invoice and
+    // not committed yet.
     QSqlDatabase primera = t.openConnection(QStringLiteral("primera"));
     auto abierta = std::make_unique<wexa::Transaction>(primera);
-    const ResumenCargaCfdi suya = CargarCfdi(primera, {ruta}, op);   // inside the open transaction: a savepoint
-    ASSERT_EQ(suya[0].estado, EstadoArchivo::Cargado);
+    QSqlQuery q(primera);
+    ASSERT_TRUE(q.prepare(QStringLiteral("select cargada from dbo.cfdi_carga_factura(cast(:f as jsonb), null, :a, :n, 'OTRA')")));
+    q.bindValue(QStringLiteral(":f"), QString::fromUtf8(FilasFactura(LeerArchivoCfdi(ruta))));
+    q.bindValue(QStringLiteral(":a"), QByteArray("<cfdi/>"));
+    q.bindValue(QStringLiteral(":n"), QStringLiteral("sin_adenda.xml"));
+    ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.value(0).toBool());
+    q.finish();
 
     // The second one's load waits on the UUID's index...
     std::unique_ptr<wexa::Trabajo> segunda = TrabajoCargaCfdi(t.params(), {ruta}, op);
@@ -267,4 +274,38 @@ TEST(CargaCfdi, TwoWorkstationsLoadingOneInvoiceAtOnceKeepOneCopy)
     ASSERT_EQ(resumen.size(), 1);
     EXPECT_EQ(resumen[0].estado, EstadoArchivo::YaCargado);
     EXPECT_EQ(cuentas(t).toStdString(), "1|1|1|0|1|1|0|1");
+}
+
+TEST(CargaCfdi, ManyFilesTravelInBatchesAndEachKeepsItsOwnAnswer)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    const QString base = archivo(QStringLiteral("con_adenda.xml"));
+    QStringList rutas;
+    for (int n = 1; n <= 150; ++n) {
+        // File 100 repeats the invoice of file 5; file 70 has an addenda without a rate; file 130 is no XML.
+        const int factura = n == 100 ? 5 : n;
+        QString texto = QString(base).replace(QStringLiteral("6F9A3C2E-1B4D-4E8F-9A7B-0C1D2E3F4A5B"),
+                                              QStringLiteral("00000000-0000-4000-8000-%1").arg(factura, 12, 10, QLatin1Char('0')));
+        if (n == 70)
+            texto.replace(QStringLiteral("name=\"TipoCambio\""), QStringLiteral("name=\"Tipo\""));
+        if (n == 130)
+            texto.truncate(100);
+        rutas << dir.filePath(QStringLiteral("F%1.xml").arg(n, 3, 10, QLatin1Char('0')));
+        escribir(rutas.last(), texto);
+    }
+    OpcionesCargaCfdi op;
+    op.carpetaTrabajo = dir.path();
+    const ResumenCargaCfdi r = CargarCfdi(t.db(), rutas, op);
+    ASSERT_EQ(r.size(), 150);
+    for (int n = 1; n <= 150; ++n) {
+        const ResultadoArchivo &a = r.at(n - 1);
+        EXPECT_EQ(a.archivo, QStringLiteral("F%1.xml").arg(n, 3, 10, QLatin1Char('0')));
+        const EstadoArchivo esperado = n == 100 ? EstadoArchivo::YaCargado
+                                       : n == 70 ? EstadoArchivo::AdendaNoCargada
+                                       : n == 130 ? EstadoArchivo::Rechazado
+                                                  : EstadoArchivo::Cargado;
+        EXPECT_EQ(int(a.estado), int(esperado)) << n;
+    }
+    EXPECT_EQ(cuentas(t).toStdString(), "148|148|148|0|296|148|294|148");
 }
