@@ -171,7 +171,8 @@ TEST(CargaCfdi, AFailureLeavesNothingOfTheFileAndABrokenAddendaKeepsTheInvoice)
     const QString ruta = dir.filePath(QStringLiteral("con_adenda.xml"));
     escribir(ruta, archivo(QStringLiteral("con_adenda.xml")));
     OpcionesCargaCfdi op;
-    op.carpetaTrabajo = dir.path();
+    // A work folder that cannot be made changes nothing of the load.
+    op.carpetaTrabajo = ruta + QStringLiteral("/trabajo");
 
     // The last step of the file, its own row, fails: nothing of the file stays.
     t.exec(QStringLiteral("create function falla() returns trigger language plpgsql as"

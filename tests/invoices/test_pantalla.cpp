@@ -15,7 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
+#include <QCoreApplication>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,9 @@ using wexa::test::Usuario;
 
 TEST(PantallaCfdi, LoadsTheTickedFilesOfTheFolderAndTellsWhatBecameOfEach)
 {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString trabajo = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/actual.xml");
+    QFile::remove(trabajo);
     TestDatabase t;
     TDescargasdm dm;
     dm.conectar(t.params());
@@ -74,6 +79,10 @@ TEST(PantallaCfdi, LoadsTheTickedFilesOfTheFolderAndTellsWhatBecameOfEach)
     EXPECT_EQ(f.Resultado->toPlainText().toStdString(), esperado.toStdString());
     EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(username, ',' order by cfdifilename) from cfdi_filesfactura")).toString().toStdString(),
               "ADMIN,ADMIN");
+
+    // The work file goes to the user's data folder, never beside the program.
+    EXPECT_TRUE(QFile::exists(trabajo));
+    EXPECT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/actual.xml")));
 
     // Nothing ticked: nothing is written, and the run still ends with its message.
     QTest::mouseClick(f.selectAll, Qt::LeftButton, {}, QPoint(8, f.selectAll->height() / 2));
