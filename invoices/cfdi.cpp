@@ -375,23 +375,22 @@ Comprobante LeerCfdi(const QByteArray &xml, const LimitesXml &limites)
                 c.impuestos.traslados.append({l.atr(*t, u"impuesto", u"Impuesto"), l.imp(*t, u"tasa", u"TasaOCuota"),
                                               l.imp(*t, u"importe", u"Importe"), t->atributo(u"TipoFactor")});
     }
-    if (const Nodo *comp = raiz.hijo(u"Complemento")) {
-        for (const Nodo *t = comp->buscar(u"TimbreFiscalDigital"); t; t = nullptr) {
-            if (t->espacio.compare(QLatin1String(EspacioTimbre), Qt::CaseInsensitive) != 0
-                && t->espacio.compare(raiz.espacio, Qt::CaseInsensitive) != 0)
-                break;
-            Timbre s;
-            // 1.0 writes these names in lower case, 1.1 with a capital.
-            const bool v11 = t->tieneAtributo(u"Version");
-            s.version = t->atributo(v11 ? u"Version" : u"version");
-            s.uuid = t->atributo(u"UUID");
-            s.fechaTimbrado = t->atributo(u"FechaTimbrado");
-            s.rfcProvCertif = t->atributo(u"RfcProvCertif");
-            s.selloCfd = t->atributo(v11 ? u"SelloCFD" : u"selloCFD");
-            s.noCertificadoSat = t->atributo(v11 ? u"NoCertificadoSAT" : u"noCertificadoSAT");
-            s.selloSat = t->atributo(v11 ? u"SelloSAT" : u"selloSAT");
-            c.timbre = std::move(s);
-        }
+    const Nodo *comp = raiz.hijo(u"Complemento");
+    const Nodo *t = comp ? comp->buscar(u"TimbreFiscalDigital") : nullptr;
+    // The stamp's own namespace, or none of its own (then it takes the invoice's).
+    if (t && (t->espacio.compare(QLatin1String(EspacioTimbre), Qt::CaseInsensitive) == 0
+              || t->espacio.compare(raiz.espacio, Qt::CaseInsensitive) == 0)) {
+        Timbre s;
+        // 1.0 writes these names in lower case, 1.1 with a capital.
+        const bool v11 = t->tieneAtributo(u"Version");
+        s.version = t->atributo(v11 ? u"Version" : u"version");
+        s.uuid = t->atributo(u"UUID");
+        s.fechaTimbrado = t->atributo(u"FechaTimbrado");
+        s.rfcProvCertif = t->atributo(u"RfcProvCertif");
+        s.selloCfd = t->atributo(v11 ? u"SelloCFD" : u"selloCFD");
+        s.noCertificadoSat = t->atributo(v11 ? u"NoCertificadoSAT" : u"noCertificadoSAT");
+        s.selloSat = t->atributo(v11 ? u"SelloSAT" : u"selloSAT");
+        c.timbre = std::move(s);
     }
     if (const Nodo *a = raiz.hijo(u"Addenda")) {
         c.tieneAddenda = true;
