@@ -1,8 +1,9 @@
 #include "invoices/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "invoices/frmcfdicanceladas.h"
 
 void RegistrarPantallasFacturas()
 {
-    // One RegistrarPantalla per screen class of this folder.
+    RegistrarPantalla<TfrmCFDICanceladas>(QStringLiteral("TfrmCFDICanceladas"));
 }
