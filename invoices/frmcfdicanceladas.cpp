@@ -1,6 +1,7 @@
 #include "invoices/frmcfdicanceladas.h"
 
 #include "app/export/formularios.h"
+#include "app/forms/textossql.h"
 #include "app/jobs/trabajo.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/dmdescargas.h"
@@ -22,6 +23,17 @@
 #include <QTreeView>
 
 namespace {
+
+// The load runs as a job of the CFDI library, which hands each batch of files to one procedure.
+const wexa::TextosPantalla kSql{
+    {.unidad = QStringLiteral("UfrmCargaXMLCanceladas"),
+     .clase = QStringLiteral("TfrmCFDICanceladas"),
+     .titulo = QStringLiteral("Carga CFDI XML"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {wexa::TextoSql::dinamico(
+         QStringLiteral("TrabajoCargaCfdi"),
+         QStringLiteral("el trabajo de carga entrega cada lote de archivos leídos a su procedimiento"),
+         {QStringLiteral("dbo.cfdi_carga_lote")})}}};
 
 // The message shows this many lines of the summary at most; the screen keeps all of them.
 constexpr int kLineasMensaje = 21;
