@@ -352,6 +352,7 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
     QExport4Dialog1 = dialogo(this, "QExport4Dialog1", true);
 
     declararPanelTitulo(Panel1);
+    declararEncabezado(Label1);
     alPulsar(cxButton2, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton5, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton6, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });

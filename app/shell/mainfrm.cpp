@@ -280,7 +280,8 @@ void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
         return;
     wexa::runGuarded([&] {
         const QString accion = item->data(0, kRolAccion).toString();
-        if (accion == QLatin1String("Abrir módulo..."))
+        // The item holds UTF-8 text; its accent must be read as such.
+        if (accion == QStringLiteral("Abrir módulo..."))
             AbrirModulo();
         else if (accion == QLatin1String("Actualizar procesos"))
             ActualizarProcesos();
@@ -362,8 +363,10 @@ void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)
     // replace each other.
     if (frmClient && ActiveFrm == entrada->codigo && claseActiva == clase)
         return;
-    if (!PantallaRegistrada(clase))
+    if (!PantallaRegistrada(clase)) {
+        MostrarMensaje(QStringLiteral("Esta pantalla aun no esta disponible en esta version del sistema."));
         return;
+    }
     LiberarPantalla();
     ActiveFrm = 0;
     claseActiva.clear();
