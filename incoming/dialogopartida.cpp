@@ -26,6 +26,11 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace wexa {
 
@@ -171,6 +176,39 @@ void DialogoPartida::showEvent(QShowEvent *e)
             l.field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(FactAd));
         alMostrar();
     });
+}
+
+bool DialogoPartida::event(QEvent *e)
+{
+    if (e->type() == QEvent::Polish) {
+        const QMainWindow *principal = VentanaPrincipal();
+        if (const QScreen *pantalla = principal ? principal->screen() : QGuiApplication::primaryScreen())
+            // The window frame and the dialog's margins take their share of the screen.
+            repartirColumnas(pantalla->availableGeometry().width() - 40);
+    }
+    return Pantalla::event(e);
+}
+
+void DialogoPartida::repartirColumnas(int ancho)
+{
+    auto alto = [](QVBoxLayout *pila) { return pila->sizeHint().height(); };
+    while (columnas_.size() > 1 && rejilla_->sizeHint().width() > ancho) {
+        QVBoxLayout *ultima = columnas_.takeLast();
+        QList<QWidget *> cajas;
+        for (int i = 0; i < ultima->count(); ++i)
+            if (QWidget *w = ultima->itemAt(i)->widget())
+                cajas << w;
+        std::stable_sort(cajas.begin(), cajas.end(),
+                         [](QWidget *a, QWidget *b) { return a->sizeHint().height() > b->sizeHint().height(); });
+        for (QWidget *caja : cajas) {
+            ultima->removeWidget(caja);
+            QVBoxLayout *destino = *std::min_element(columnas_.begin(), columnas_.end(),
+                                                     [&](QVBoxLayout *a, QVBoxLayout *b) { return alto(a) < alto(b); });
+            destino->insertWidget(destino->count() - 1, caja);
+        }
+        rejilla_->removeItem(ultima);
+        delete ultima;
+    }
 }
 
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)

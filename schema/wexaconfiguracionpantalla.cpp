@@ -158,12 +158,26 @@ void TWexaConfiguracionPantalla::Actualizar()
     const int hueco = 8;
     FBoton->setGeometry(std::max(0, FCabecera->width() - lado - hueco), std::max(0, (alto - lado) / 2), lado, lado);
     FBoton->setIconSize(QSize(std::min(16, std::max(8, lado - 4)), std::min(16, std::max(8, lado - 4))));
+    // The caption is fitted afresh from the whole title at every size: shortened while the form
+    // is small, whole again once it has grown, and whole on hover while shortened.
     for (QLabel *l : FCabecera->findChildren<QLabel *>()) {
+        if (l->x() >= FBoton->x())
+            continue;
+        // The header made here shows the form's caption; a form's own header keeps its texts.
+        QVariant completo = l->property("wexaTextoCompleto");
+        if (FCabecera->objectName() == QLatin1String("CabeceraConfiguracionWEXA"))
+            completo = FActual->windowTitle();
+        else if (!completo.isValid())
+            completo = l->text();
+        l->setProperty("wexaTextoCompleto", completo);
+        const QString titulo = completo.toString();
         const int maximo = std::max(1, FBoton->x() - hueco - l->x());
-        if (l->x() < FBoton->x() && l->width() > maximo) {
-            l->setText(l->fontMetrics().elidedText(FActual->windowTitle(), Qt::ElideRight, maximo));
-            l->resize(maximo, l->height());
-        }
+        const int entero = l->fontMetrics().horizontalAdvance(titulo) + 2 * l->margin() + 2;
+        const QString visible = entero <= maximo ? titulo : l->fontMetrics().elidedText(titulo, Qt::ElideRight, maximo);
+        if (l->text() != visible)
+            l->setText(visible);
+        l->setToolTip(visible == titulo ? QString() : titulo);
+        l->resize(std::min(entero, maximo), l->height());
     }
     const bool admin = EsAdministradorConectado();
     FBoton->setEnabled(admin);

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -139,12 +140,19 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         "QTreeWidget#MenuLateral::item:hover { background: #1B5E8A; }"
         "QTreeWidget#MenuLateral::item:selected { background: #2B79B5; }"
         "QTreeWidget#MenuLateral::item:disabled { color: #8FA9BF; }"));
-    MainPanel = new QWidget(menuPanel);
+    // The docked screen scrolls inside the window when it needs more room than the screen
+    // has: its minimum size never makes the main window larger than the monitor.
+    auto *desplazamiento = new QScrollArea(menuPanel);
+    desplazamiento->setObjectName(QStringLiteral("AreaPantalla"));
+    desplazamiento->setFrameShape(QFrame::NoFrame);
+    desplazamiento->setWidgetResizable(true);
+    MainPanel = new QWidget(desplazamiento);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
     auto *layout = new QVBoxLayout(MainPanel);
     layout->setContentsMargins(0, 0, 0, 0);
+    desplazamiento->setWidget(MainPanel);
     fila->addWidget(MenuLateral);
-    fila->addWidget(MainPanel, 1);
+    fila->addWidget(desplazamiento, 1);
     setCentralWidget(menuPanel);
 
     panelFecha = new QLabel(this);
