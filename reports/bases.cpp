@@ -223,10 +223,11 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
         empresa->addWidget(t);
         *c.etiqueta = new QLabel(QStringLiteral("..."), Panel2);
         (*c.etiqueta)->setObjectName(QString::fromLatin1(c.nombre));
-        empresa->addWidget(*c.etiqueta);
+        empresa->addWidget(*c.etiqueta, c.etiqueta == &cpdir ? 1 : 0);
         empresa->addSpacing(12);
     }
-    empresa->addStretch(1);
+    // A long address wraps rather than widen the screen past the monitor.
+    cpdir->setWordWrap(true);
     panelArriba_->addWidget(Panel2);
 
     cxGrid1->setFilterRowVisible(true);

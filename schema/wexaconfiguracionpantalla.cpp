@@ -128,6 +128,8 @@ void TWexaConfiguracionPantalla::ConstruirCabecera()
         }
         FCabecera->show();
     }
+    // The header places its caption and gear by its own width (Actualizar).
+    FCabecera->setProperty("wexaColocaSusHijos", true);
     FBoton = new QToolButton(FCabecera);
     FBoton->setObjectName(QStringLiteral("ConfigurarPantalla"));
     FBoton->setAutoRaise(true);
@@ -137,6 +139,8 @@ void TWexaConfiguracionPantalla::ConstruirCabecera()
                                          "QToolButton:focus { border: 1px solid #C2DAEC; }"));
     connect(FBoton, &QToolButton::clicked, this, &TWexaConfiguracionPantalla::Pulsado);
     FBoton->show();
+    // The header's own width decides where the gear and the caption go.
+    FCabecera->installEventFilter(this);
     Actualizar();
 }
 
@@ -144,7 +148,7 @@ bool TWexaConfiguracionPantalla::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == FActual && evento->type() == QEvent::Resize && FCabecera && FCabecera->objectName() == QLatin1String("CabeceraConfiguracionWEXA"))
         FCabecera->setGeometry(0, 0, FActual->width(), FAlto);
-    if (objeto == FActual && evento->type() == QEvent::Resize)
+    if ((objeto == FActual || objeto == FCabecera) && evento->type() == QEvent::Resize)
         Actualizar();
     return QObject::eventFilter(objeto, evento);
 }

@@ -244,7 +244,9 @@ int anchoTitulo(const QGroupBox *g)
 // One container; true when something changed.
 bool ajustarContenedor(QWidget *c, QWidget *form)
 {
-    if (!c->isVisibleTo(form) || EsParteImpresion(c))
+    // A bar whose owner places its children by its width (the screen header with its gear on
+    // the right) would only grow with each fitting.
+    if (!c->isVisibleTo(form) || EsParteImpresion(c) || c->property("wexaColocaSusHijos").toBool())
         return false;
     auto *grupo = qobject_cast<QGroupBox *>(c);
     QTabWidget *tw = pestanasDe(c);

@@ -46,6 +46,12 @@ void revisarCabecera(QWidget *pantalla)
     QWidget *cabecera = pantalla->findChild<QWidget *>(QStringLiteral("CabeceraConfiguracionWEXA"));
     if (!cabecera)
         return;
+    // The header made for the screen shows its caption.
+    int vistas = 0;
+    for (QLabel *l : cabecera->findChildren<QLabel *>())
+        vistas += l->isVisible() && !l->text().isEmpty();
+    if (!pantalla->windowTitle().isEmpty())
+        EXPECT_GT(vistas, 0) << "cabecera sin titulo: " << pantalla->windowTitle().toStdString();
     for (QLabel *l : cabecera->findChildren<QLabel *>()) {
         if (!l->isVisible() || l->text().isEmpty())
             continue;
@@ -122,6 +128,12 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             EXPECT_LE(principal.frameGeometry().height(), area.height()) << "ventana de " << principal.height();
             EXPECT_LE(principal.minimumSizeHint().width(), area.width());
             revisarCabecera(docked);
+            if (qEnvironmentVariableIsSet("WEXA_ANCHOS")) {
+                fprintf(stderr, "ANCHO %s %d %d\n", qPrintable(clase), docked->minimumSizeHint().width(), docked->minimumSizeHint().height());
+                for (QWidget *h : docked->findChildren<QWidget *>())
+                    if (h->isVisible() && std::max(h->minimumSizeHint().width(), h->minimumWidth()) > 900)
+                        fprintf(stderr, "   %s %s %d %d\n", h->metaObject()->className(), qPrintable(h->objectName()), h->minimumSizeHint().width(), h->minimumWidth());
+            }
             if (const QString png = rutaImagen(clase); !png.isEmpty())
                 principal.grab().save(png);
             // A document screen's line dialog, opened for a new line and cancelled.
