@@ -152,10 +152,13 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
     fila->addWidget(cxImage1);
     auto *titulos = new QVBoxLayout;
     TitleLabel = titulo(Panel1, "TitleLabel", desc.titulo.isEmpty() ? QStringLiteral("INFORME ") : desc.titulo);
+    // A long title wraps beside the buttons rather than widen the screen past the monitor.
+    TitleLabel->setWordWrap(true);
     titulos->addWidget(TitleLabel);
     if (!desc.subtitulo.isEmpty()) {
         Label3 = new QLabel(desc.subtitulo, Panel1);
         Label3->setObjectName(QStringLiteral("Label3"));
+        Label3->setWordWrap(true);
         titulos->addWidget(Label3);
     }
     fila->addLayout(titulos, 1);
