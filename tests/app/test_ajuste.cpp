@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -204,3 +206,61 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
         delete w;
     }
 }
+
+// The batch discharge is reached as the user reaches it: the tab "Por Estructura." of the manual
+// discharge screen, clicked, shows "Descarga todo lo no  bloqueado" inside the screen, and its
+// dialog fits the screen.
+TEST_F(Ajuste, TheBatchDischargeIsOnItsTabInsideTheScreen)
+{
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    wexa::test::SesionPrueba sesion(t);
+    TfrmMain &principal = sesion.principal();
+    principal.showMaximized();
+    principal.Outlook1ItemClick(QStringLiteral("Descargos"));
+    procesar();
+    QWidget *pantalla = principal.frmClient;
+    ASSERT_NE(pantalla, nullptr);
+    auto *paginas = pantalla->findChild<QTabWidget *>(QStringLiteral("Paginas"));
+    ASSERT_NE(paginas, nullptr);
+    QTabBar *barra = paginas->tabBar();
+    int indice = -1;
+    for (int i = 0; i < barra->count(); ++i)
+        if (barra->tabText(i) == QLatin1String("Por Estructura."))
+            indice = i;
+    ASSERT_GE(indice, 0);
+    const auto dentro = [&](QWidget *w) {
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return w->isVisible() && area.contains(r.center()) && !w->visibleRegion().isEmpty();
+    };
+    ASSERT_TRUE(dentro(barra));
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(indice).center());
+    procesar();
+    QPushButton *todo = nullptr;
+    for (QPushButton *b : pantalla->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Descarga todo lo no  bloqueado"))
+            todo = b;
+    ASSERT_NE(todo, nullptr);
+    EXPECT_TRUE(dentro(todo));
+    EXPECT_GE(todo->width(), todo->fontMetrics().horizontalAdvance(todo->text()));
+
+    QString titulo;
+    QTimer sondeo;
+    sondeo.setInterval(20);
+    QObject::connect(&sondeo, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        sondeo.stop();
+        procesar();
+        titulo = d->windowTitle();
+        EXPECT_TRUE(area.contains(d->frameGeometry()));
+        d->reject();
+    });
+    esperado = nullptr;
+    sondeo.start();
+    vigilante.stop();
+    QTest::mouseClick(todo, Qt::LeftButton);
+    procesar();
+    EXPECT_EQ(titulo, QStringLiteral("Descarga"));
+}
+
