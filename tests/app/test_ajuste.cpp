@@ -64,6 +64,19 @@ void revisarCabecera(QWidget *pantalla)
     }
 }
 
+// Every visible button shows its caption whole (the narrow "=" and "..." beside value boxes
+// among them), or gives it on hover.
+void revisarBotones(QWidget *pantalla)
+{
+    for (QPushButton *b : pantalla->findChildren<QPushButton *>()) {
+        if (!b->isVisible() || b->text().isEmpty() || !b->icon().isNull())
+            continue;
+        const bool entero = b->width() >= b->sizeHint().width() - 2;
+        EXPECT_TRUE(entero || b->toolTip() == b->text())
+            << "boton cortado: '" << b->text().toStdString() << "' (" << b->width() << " de " << b->sizeHint().width() << ")";
+    }
+}
+
 } // namespace
 
 class Ajuste : public ::testing::Test {
@@ -130,14 +143,26 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             EXPECT_LE(principal.frameGeometry().height(), area.height()) << "ventana de " << principal.height();
             EXPECT_LE(principal.minimumSizeHint().width(), area.width());
             revisarCabecera(docked);
+            revisarBotones(docked);
             if (qEnvironmentVariableIsSet("WEXA_ANCHOS")) {
                 fprintf(stderr, "ANCHO %s %d %d\n", qPrintable(clase), docked->minimumSizeHint().width(), docked->minimumSizeHint().height());
                 for (QWidget *h : docked->findChildren<QWidget *>())
                     if (h->isVisible() && std::max(h->minimumSizeHint().width(), h->minimumWidth()) > 900)
                         fprintf(stderr, "   %s %s %d %d\n", h->metaObject()->className(), qPrintable(h->objectName()), h->minimumSizeHint().width(), h->minimumWidth());
             }
-            if (const QString png = rutaImagen(clase); !png.isEmpty())
+            if (const QString png = rutaImagen(clase); !png.isEmpty()) {
                 principal.grab().save(png);
+                // For the eye: every page of its first tabs.
+                if (auto *tabs = docked->findChild<QTabWidget *>()) {
+                    const int antes = tabs->currentIndex();
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        procesar();
+                        principal.grab().save(rutaImagen(clase + QStringLiteral("-p%1").arg(i)));
+                    }
+                    tabs->setCurrentIndex(antes);
+                }
+            }
             // A document screen's line dialog, opened for a new line and cancelled.
             if (auto *editor = dynamic_cast<wexa::EditorDocumento *>(docked)) {
                 QString linea;
@@ -154,6 +179,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
                     EXPECT_TRUE(area.contains(marco)) << linea.toStdString() << " fuera de la pantalla: " << marco.x() << ","
                                                       << marco.y() << " " << marco.width() << "x" << marco.height();
                     revisarCabecera(d);
+                    revisarBotones(d);
                     if (const QString png = rutaImagen(clase + QStringLiteral("-linea")); !png.isEmpty())
                         d->grab().save(png);
                     // As the user leaves it: "Cancelar", visible on the screen.
@@ -192,6 +218,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
                                                   << marco.width() << "x" << marco.height();
             }
             revisarCabecera(w);
+            revisarBotones(w);
             if (const QString png = rutaImagen(clase); !png.isEmpty())
                 w->grab().save(png);
             if (auto *d = qobject_cast<QDialog *>(w))
