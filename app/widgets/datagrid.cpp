@@ -304,6 +304,8 @@ private:
 // Column captions: a caption wider than its column starts at the column's left edge and ends in
 // an ellipsis (never cut on both sides), and the whole caption shows on hover.
 
+namespace {
+
 class GridHeader : public QHeaderView {
 public:
     explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
@@ -371,6 +373,8 @@ protected:
         return QHeaderView::viewportEvent(e);
     }
 };
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 

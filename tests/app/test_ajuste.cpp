@@ -144,12 +144,6 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             EXPECT_LE(principal.minimumSizeHint().width(), area.width());
             revisarCabecera(docked);
             revisarBotones(docked);
-            if (qEnvironmentVariableIsSet("WEXA_ANCHOS")) {
-                fprintf(stderr, "ANCHO %s %d %d\n", qPrintable(clase), docked->minimumSizeHint().width(), docked->minimumSizeHint().height());
-                for (QWidget *h : docked->findChildren<QWidget *>())
-                    if (h->isVisible() && std::max(h->minimumSizeHint().width(), h->minimumWidth()) > 900)
-                        fprintf(stderr, "   %s %s %d %d\n", h->metaObject()->className(), qPrintable(h->objectName()), h->minimumSizeHint().width(), h->minimumWidth());
-            }
             if (const QString png = rutaImagen(clase); !png.isEmpty()) {
                 principal.grab().save(png);
                 // For the eye: every page of its first tabs.
