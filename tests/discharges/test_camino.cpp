@@ -36,6 +36,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -432,6 +435,16 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("Clave_Descargado")).asString(), QStringLiteral("LAMINA-3MM"));
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("descargo")).asFloat(), 100.0);
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("falto")).asFloat(), 0.0);
+    // ... and goes to a workbook from its "Exportar", named in the save dialog.
+    QTemporaryDir carpeta;
+    const QString libro = carpeta.filePath(QStringLiteral("analisis.xlsx"));
+    usuario.guardarComo(libro);
+    pulsar(analisis->Exportar);
+    EXPECT_TRUE(esperar([&] { return QFileInfo(libro).size() > 0; }));
+    QFile xlsx(libro);
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xlsx.read(2), QByteArray("PK"));
+    usuario.tomar();
 
     // The line's balance is lower by exactly that; nothing is left to expire.
     EXPECT_EQ(e.valor(QStringLiteral("select saldo from partidas")).toString(), QStringLiteral("0.0000"));
