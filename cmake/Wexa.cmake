@@ -49,18 +49,23 @@ function(wexa_catalogo)
   target_link_libraries(wexa_catalogo PUBLIC Qt6::Core)
 endfunction()
 
-# wexa_test(NAME SOURCES... [LINKS libs...])
+# wexa_test(NAME SOURCES... [LINKS libs...] [ENVIRONMENT vars...])
 # Every test needs the private PostgreSQL cluster started by the pg fixture;
-# The test main runs every test on the offscreen platform.
+# The test main runs every test on the offscreen platform (QT_QPA_PLATFORM in ENVIRONMENT may
+# give it a screen of another size).
 function(wexa_test name)
-  cmake_parse_arguments(W "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(W "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${W_SOURCES})
   target_compile_options(${name} PRIVATE ${WEXA_WARNINGS})
   target_link_libraries(${name} PRIVATE wexa_testsupport ${W_LINKS})
+  set(propiedades FIXTURES_REQUIRED pg TIMEOUT 600)
+  if(W_ENVIRONMENT)
+    list(APPEND propiedades ENVIRONMENT "${W_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES FIXTURES_REQUIRED pg TIMEOUT 600)
+    PROPERTIES ${propiedades})
 endfunction()
 
 # wexa_bench(NAME SOURCES... [LINKS libs...])

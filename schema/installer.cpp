@@ -87,6 +87,9 @@ void installDesign(QSqlDatabase db, bool demo)
             exec(q, readResource(file), file.mid(2));
             exec(q, QStringLiteral("set local search_path = dbo, public"), file.mid(2));
         }
+        // Rows brought in by other means (an earlier system's data, a row fixed by hand) hold keys
+        // the counters must never hand out again.
+        exec(q, QStringLiteral("select dbo.generadores_alcanzar()"), QStringLiteral("contadores de claves"));
         if (!db.commit())
             throw Error::deSql(db.lastError());
     } catch (...) {

@@ -128,6 +128,8 @@ void TWexaConfiguracionPantalla::ConstruirCabecera()
         }
         FCabecera->show();
     }
+    // The header places its caption and gear by its own width (Actualizar).
+    FCabecera->setProperty("wexaColocaSusHijos", true);
     FBoton = new QToolButton(FCabecera);
     FBoton->setObjectName(QStringLiteral("ConfigurarPantalla"));
     FBoton->setAutoRaise(true);
@@ -137,6 +139,8 @@ void TWexaConfiguracionPantalla::ConstruirCabecera()
                                          "QToolButton:focus { border: 1px solid #C2DAEC; }"));
     connect(FBoton, &QToolButton::clicked, this, &TWexaConfiguracionPantalla::Pulsado);
     FBoton->show();
+    // The header's own width decides where the gear and the caption go.
+    FCabecera->installEventFilter(this);
     Actualizar();
 }
 
@@ -144,7 +148,7 @@ bool TWexaConfiguracionPantalla::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == FActual && evento->type() == QEvent::Resize && FCabecera && FCabecera->objectName() == QLatin1String("CabeceraConfiguracionWEXA"))
         FCabecera->setGeometry(0, 0, FActual->width(), FAlto);
-    if (objeto == FActual && evento->type() == QEvent::Resize)
+    if ((objeto == FActual || objeto == FCabecera) && evento->type() == QEvent::Resize)
         Actualizar();
     return QObject::eventFilter(objeto, evento);
 }
@@ -158,12 +162,26 @@ void TWexaConfiguracionPantalla::Actualizar()
     const int hueco = 8;
     FBoton->setGeometry(std::max(0, FCabecera->width() - lado - hueco), std::max(0, (alto - lado) / 2), lado, lado);
     FBoton->setIconSize(QSize(std::min(16, std::max(8, lado - 4)), std::min(16, std::max(8, lado - 4))));
+    // The caption is fitted afresh from the whole title at every size: shortened while the form
+    // is small, whole again once it has grown, and whole on hover while shortened.
     for (QLabel *l : FCabecera->findChildren<QLabel *>()) {
+        if (l->x() >= FBoton->x())
+            continue;
+        // The header made here shows the form's caption; a form's own header keeps its texts.
+        QVariant completo = l->property("wexaTextoCompleto");
+        if (FCabecera->objectName() == QLatin1String("CabeceraConfiguracionWEXA"))
+            completo = FActual->windowTitle();
+        else if (!completo.isValid())
+            completo = l->text();
+        l->setProperty("wexaTextoCompleto", completo);
+        const QString titulo = completo.toString();
         const int maximo = std::max(1, FBoton->x() - hueco - l->x());
-        if (l->x() < FBoton->x() && l->width() > maximo) {
-            l->setText(l->fontMetrics().elidedText(FActual->windowTitle(), Qt::ElideRight, maximo));
-            l->resize(maximo, l->height());
-        }
+        const int entero = l->fontMetrics().horizontalAdvance(titulo) + 2 * l->margin() + 2;
+        const QString visible = entero <= maximo ? titulo : l->fontMetrics().elidedText(titulo, Qt::ElideRight, maximo);
+        if (l->text() != visible)
+            l->setText(visible);
+        l->setToolTip(visible == titulo ? QString() : titulo);
+        l->resize(std::min(entero, maximo), l->height());
     }
     const bool admin = EsAdministradorConectado();
     FBoton->setEnabled(admin);

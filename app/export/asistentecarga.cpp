@@ -332,11 +332,12 @@ qint64 AsistenteCarga::escribirFilas(QSqlDatabase db, const std::function<void(q
     if (registros <= 0)
         return 0;
 
-    // The keys are reserved from the table's counter, so no other load or writer receives them.
+    // The keys are reserved from the table's counter, caught up first with keys that rows written
+    // by other means hold, so no other load or writer receives them.
     qint64 primeraClave = 0;
     if (conClave) {
         QSqlQuery k(db);
-        k.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
+        k.prepare(QStringLiteral("select dbo.generador_carga(:tabla, :campo, :cuantos)"));
         k.bindValue(QStringLiteral(":tabla"), sinDbo(tabla));
         k.bindValue(QStringLiteral(":campo"), campokey.trimmed());
         k.bindValue(QStringLiteral(":cuantos"), registros);

@@ -80,6 +80,8 @@ QString TituloReporte(const DatosTitulo &d)
         buscar(TitulosPredeterminados, clase, titulo);
     if (titulo.isEmpty())
         titulo = d.caption;
+    if (titulo.isEmpty())
+        titulo = d.encabezado.simplified();
     if (d.tieneLabel3) {
         const QString l3 = d.label3.trimmed();
         if (!l3.isEmpty() && l3.contains(QLatin1String("Reporte")) && !titulo.contains(l3))

@@ -29,9 +29,10 @@ struct DatosTitulo {
     QString caption;      // the form's caption
     bool tieneLabel3 = false;
     QString label3;       // caption of the label "Label3"
+    QString encabezado;   // the screen's heading (a docked screen has no caption)
 };
 
-// The title of a report from its screen class, title label, caption and "Label3".
+// The title of a report from its screen class, title label, caption, heading and "Label3".
 QString TituloReporte(const DatosTitulo &datos);
 
 } // namespace wexa

@@ -92,6 +92,8 @@ QString TituloReporte(QObject *c)
         d.titleLabel = partes.titulo->text();
     }
     d.caption = f->windowTitle();
+    if (partes.encabezado)
+        d.encabezado = partes.encabezado->text();
     if (partes.subtitulo) {
         d.tieneLabel3 = true;
         d.label3 = partes.subtitulo->text();

@@ -21,6 +21,7 @@ class Dataset;
 struct PartesReporte {
     QLabel *titulo = nullptr;           // the title label
     QLabel *subtitulo = nullptr;        // appended to the title when it says "Reporte"
+    QLabel *encabezado = nullptr;       // the screen's heading: the title when nothing else names it
     QWidget *panelTitulo = nullptr;     // the top panel that holds the title
     QWidget *panelBajoTitulo = nullptr; // a panel inside it that stays below the title
     bool creaTitulo = false;            // without a title label, one is put on the title panel

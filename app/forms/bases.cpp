@@ -153,10 +153,13 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
     fila->addWidget(cxImage1);
     auto *titulos = new QVBoxLayout;
     TitleLabel = titulo(Panel1, "TitleLabel", desc.titulo.isEmpty() ? QStringLiteral("INFORME ") : desc.titulo);
+    // A long title wraps beside the buttons rather than widen the screen past the monitor.
+    TitleLabel->setWordWrap(true);
     titulos->addWidget(TitleLabel);
     if (!desc.subtitulo.isEmpty()) {
         Label3 = new QLabel(desc.subtitulo, Panel1);
         Label3->setObjectName(QStringLiteral("Label3"));
+        Label3->setWordWrap(true);
         titulos->addWidget(Label3);
     }
     fila->addLayout(titulos, 1);
@@ -224,10 +227,11 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
         empresa->addWidget(t);
         *c.etiqueta = new QLabel(QStringLiteral("..."), Panel2);
         (*c.etiqueta)->setObjectName(QString::fromLatin1(c.nombre));
-        empresa->addWidget(*c.etiqueta);
+        empresa->addWidget(*c.etiqueta, c.etiqueta == &cpdir ? 1 : 0);
         empresa->addSpacing(12);
     }
-    empresa->addStretch(1);
+    // A long address wraps rather than widen the screen past the monitor.
+    cpdir->setWordWrap(true);
     panelArriba_->addWidget(Panel2);
 
     cxGrid1->setFilterRowVisible(true);
@@ -354,6 +358,7 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
     QExport4Dialog1 = dialogo(this, "QExport4Dialog1", true);
 
     declararPanelTitulo(Panel1);
+    declararEncabezado(Label1);
     alPulsar(cxButton2, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton5, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton6, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });

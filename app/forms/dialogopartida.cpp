@@ -26,6 +26,11 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <algorithm>
 
@@ -291,6 +296,37 @@ void DialogoPartida::filas(QGridLayout *g, const QList<partidas::Campo> &campos)
         fila(g, c.titulo, control, junto);
         if (!c.requerido.isEmpty())
             marcados_.append({c.orden, {c.columna, c.requerido, c.control == Control::Fecha && !c.soloNulo}});
+
+bool DialogoPartida::event(QEvent *e)
+{
+    if (e->type() == QEvent::Polish) {
+        const QMainWindow *principal = VentanaPrincipal();
+        if (const QScreen *pantalla = principal ? principal->screen() : QGuiApplication::primaryScreen())
+            // The window frame and the dialog's margins take their share of the screen.
+            repartirColumnas(pantalla->availableGeometry().width() - 40);
+    }
+    return Pantalla::event(e);
+}
+
+void DialogoPartida::repartirColumnas(int ancho)
+{
+    auto alto = [](QVBoxLayout *pila) { return pila->sizeHint().height(); };
+    while (columnas_.size() > 1 && rejilla_->sizeHint().width() > ancho) {
+        QVBoxLayout *ultima = columnas_.takeLast();
+        QList<QWidget *> cajas;
+        for (int i = 0; i < ultima->count(); ++i)
+            if (QWidget *w = ultima->itemAt(i)->widget())
+                cajas << w;
+        std::stable_sort(cajas.begin(), cajas.end(),
+                         [](QWidget *a, QWidget *b) { return a->sizeHint().height() > b->sizeHint().height(); });
+        for (QWidget *caja : cajas) {
+            ultima->removeWidget(caja);
+            QVBoxLayout *destino = *std::min_element(columnas_.begin(), columnas_.end(),
+                                                     [&](QVBoxLayout *a, QVBoxLayout *b) { return alto(a) < alto(b); });
+            destino->insertWidget(destino->count() - 1, caja);
+        }
+        rejilla_->removeItem(ultima);
+        delete ultima;
     }
 }
 

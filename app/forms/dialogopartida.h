@@ -143,6 +143,9 @@ protected:
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Polished before its first showing, a dialog wider than the screen moves the groups of its
+    // last columns under the shortest of the others.
+    bool event(QEvent *e) override;
     void reject() override;
     virtual void alMostrar() {}
     // Every close request, before the check (also a cancelled one).
@@ -155,6 +158,7 @@ private:
         bool fecha = false;
     };
     void cerrar(int resultado);
+    void repartirColumnas(int ancho);
 
     QList<Requerido> requeridos_;
     QList<std::pair<int, Requerido>> marcados_;

@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
@@ -160,7 +161,20 @@ void AjustarAPantallaPrincipal(QWidget *form)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    form->resize(form->size().boundedTo(area.size()));
+    // Before its first showing a window has not taken the size its layout asks for yet: it is
+    // placed by that size, not by the one it had while being built.
+    if (!form->isVisible()) {
+        form->ensurePolished();
+        if (QLayout *l = form->layout())
+            l->activate();
+        if (!form->testAttribute(Qt::WA_Resized))
+            form->adjustSize();
+        else
+            form->resize(form->size().expandedTo(form->minimumSizeHint()));
+    }
+    // The frame around it counts too.
+    const QSize marco = form->frameGeometry().size() - form->size();
+    form->resize(form->size().boundedTo(area.size() - marco));
     CentrarEnPrincipal(form);
 }
 
@@ -174,6 +188,9 @@ int MostrarModal(QWidget *form)
     if (!form->property("wexaPosicionFija").toBool())
         AjustarAPantallaPrincipal(form);
     AjustarTextos(form);
+    // The fitting of texts may have widened it.
+    if (!form->property("wexaPosicionFija").toBool())
+        AjustarAPantallaPrincipal(form);
     if (auto *d = qobject_cast<QDialog *>(form))
         return d->exec();
     form->setWindowModality(Qt::ApplicationModal);

@@ -16,7 +16,8 @@ QString HojaEstiloBotones()
 {
     // The border keeps the face colour, so the focus frame does not shift the caption; the focus
     // and default rules come last and are more specific, so a focused or default button always
-    // shows the 2-pixel frame around the light face.
+    // shows the 2-pixel frame around the light face. A button too narrow for the padding (the
+    // "=" and "..." beside value boxes) is marked by the text fitting and drops it.
     return kMarca + QStringLiteral(R"(
 QPushButton {
     background-color: #D3E1EE; color: #102A43;
@@ -27,6 +28,7 @@ QPushButton:hover { background-color: #DEEAF4; border-color: #DEEAF4; }
 QPushButton:pressed, QPushButton:checked { background-color: #B7C9DA; border-color: #B7C9DA; }
 QPushButton:disabled { background-color: #E8EDF1; border-color: #E8EDF1; color: #818A93; }
 QPushButton:focus:enabled, QPushButton:default:enabled { background-color: #DEEAF4; border-color: #0078D4; }
+QPushButton[wexaEstrecho="true"] { padding: 0px 1px; }
 )");
 }
 

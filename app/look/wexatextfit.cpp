@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -243,7 +244,9 @@ int anchoTitulo(const QGroupBox *g)
 // One container; true when something changed.
 bool ajustarContenedor(QWidget *c, QWidget *form)
 {
-    if (!c->isVisibleTo(form) || EsParteImpresion(c))
+    // A bar whose owner places its children by its width (the screen header with its gear on
+    // the right) would only grow with each fitting.
+    if (!c->isVisibleTo(form) || EsParteImpresion(c) || c->property("wexaColocaSusHijos").toBool())
         return false;
     auto *grupo = qobject_cast<QGroupBox *>(c);
     QTabWidget *tw = pestanasDe(c);
@@ -520,6 +523,30 @@ void DesplazarControles(QLabel *etiqueta, QWidget *control, int separacion)
     }
 }
 
+namespace {
+
+// A button narrower than its padded caption (a "=" or "..." beside a value box) drops the
+// padding, so that its caption shows; one that still cannot show it gives it on hover.
+void ajustarBotonEstrecho(QPushButton *b)
+{
+    const QString texto = b->text();
+    if (texto.isEmpty() || !b->icon().isNull())
+        return;
+    const int ancho = b->fontMetrics().horizontalAdvance(texto);
+    // The padding and border of the program's button style take 28 pixels.
+    const bool estrecho = b->width() - 28 < ancho;
+    if (b->property("wexaEstrecho").toBool() != estrecho) {
+        b->setProperty("wexaEstrecho", estrecho);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        b->update();
+    }
+    if (b->toolTip().isEmpty() && b->width() - 6 < ancho)
+        b->setToolTip(texto);
+}
+
+} // namespace
+
 void AjustarTextos(QWidget *form)
 {
     if (!form || gAjustando)
@@ -547,6 +574,9 @@ void AjustarTextos(QWidget *form)
     for (int pasada = 0; pasada < 4; ++pasada)
         for (auto it = controles.crbegin(); it != controles.crend(); ++it)
             ajustarContenedor(*it, form);
+    for (QWidget *w : controles)
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            ajustarBotonEstrecho(b);
 
     if (form->layout())
         form->layout()->activate();

@@ -660,18 +660,22 @@ void TWexaExpressReport::PrintBand(const LayoutNode &node, bool pageBand)
     const NodeInfo &bandInfo = Info(node);
     const TWexaPrintFrame frame = bandInfo.frame;
     const bool transparent = IsTrueValue(node.prop(QStringLiteral("TransparentBand")));
-    // The band's controls, in paint order: texts, then opaque labels, then pictures and shapes.
-    QList<const LayoutNode *> order[3];
+    // The band's controls, in paint order: pictures and filled shapes beneath (a heading bar
+    // must not hide the headings on it), then texts, then opaque labels, then lines and frames.
+    QList<const LayoutNode *> order[4];
     for (int i : *bandInfo.children) {
         const LayoutNode &n = FDocument->nodes[i];
         if (FIsBand[i])
             continue;
-        const ReportControl *c = Info(n).control;
+        const NodeInfo &info = Info(n);
+        const ReportControl *c = info.control;
         using K = ReportControl::Kind;
-        int pass = 0;
-        if (c && c->kind == K::Label && !c->transparent)
-            pass = 1;
-        else if (c && (c->kind == K::Shape || c->kind == K::Image || c->kind == K::DBImage))
+        int pass = 1;
+        if (c && (c->kind == K::Image || c->kind == K::DBImage))
+            pass = 0;
+        else if (c && c->kind == K::Shape)
+            pass = c->brushClear || endsWithNoCase(info.shape, "HorLine") || endsWithNoCase(info.shape, "VertLine") ? 3 : 0;
+        else if (c && c->kind == K::Label && !c->transparent)
             pass = 2;
         order[pass].append(&n);
     }

@@ -42,21 +42,39 @@ ReportDocument BuildGridPrint(const GridPrintSettings &settings, const GridPrint
     QFont titleFont = bold;
     titleFont.setPointSizeF(font.pointSizeF() + 2);
 
-    // Column widths: the screen's, fitted to the page when asked (or when they would not fit).
+    // Column widths: the screen's, never narrower than the caption. Columns that fit the page
+    // are fitted to its width when asked; a printout wider than the page continues its columns
+    // on further pages, each column whole on one of them (one wider than the page gets the page).
     QList<int> widths;
-    int total = 0;
     for (const GridPrintColumn &c : data.columns) {
-        widths << std::max(1, c.width);
-        total += widths.last();
+        const int caption = static_cast<int>(std::ceil(LayoutText(c.caption, bold, 100000, false).advance)) + 8;
+        widths << std::min(doc.width, std::max({1, c.width, caption}));
     }
-    if (total > 0 && (settings.fitToWidth || total > doc.width)) {
-        int used = 0;
-        for (int i = 0; i < widths.size(); ++i) {
-            widths[i] = i + 1 == widths.size() ? doc.width - used
-                                               : static_cast<int>(std::floor(double(widths[i]) * doc.width / total));
-            used += widths[i];
+    // The column groups, each as wide as a page at most: [first, last).
+    QList<std::pair<int, int>> groups;
+    for (int k = 0, used = 0; k < widths.size(); ++k) {
+        if (groups.isEmpty() || used + widths[k] > doc.width) {
+            groups.append({k, k});
+            used = 0;
         }
+        groups.last().second = k + 1;
+        used += widths[k];
     }
+    if (groups.isEmpty())
+        groups.append({0, 0});
+    if (settings.fitToWidth)
+        for (const auto &[first, last] : groups) {
+            int total = 0;
+            for (int k = first; k < last; ++k)
+                total += widths[k];
+            if (total <= 0 || total >= doc.width)
+                continue;
+            int used = 0;
+            for (int k = first; k < last; ++k) {
+                widths[k] = k + 1 == last ? doc.width - used : static_cast<int>(std::floor(double(widths[k]) * doc.width / total));
+                used += widths[k];
+            }
+        }
     const TextBlock probe = LayoutText(QStringLiteral("Ag"), font, 100, false);
     const int rowHeight = static_cast<int>(std::ceil(probe.lineSpacing)) + 4;
 
@@ -91,9 +109,10 @@ ReportDocument BuildGridPrint(const GridPrintSettings &settings, const GridPrint
             c.clip = inner;
         page->cells.append(std::move(c));
     };
+    int firstColumn = 0, lastColumn = 0; // the group of the page being built
     auto columnRow = [&](const std::function<QString(int)> &text, const QFont &f, const QColor &fill) {
         int x = 0;
-        for (int k = 0; k < data.columns.size(); ++k) {
+        for (int k = firstColumn; k < lastColumn; ++k) {
             textCell(text(k), QRect(x, y, widths[k], rowHeight), f, data.columns[k].alignment, true, fill);
             x += widths[k];
         }
@@ -116,18 +135,39 @@ ReportDocument BuildGridPrint(const GridPrintSettings &settings, const GridPrint
         }
         columnRow([&](int k) { return data.columns[k].caption; }, bold, CaptionColour);
     };
-    newPage();
+    // Rows are paged once; each page of rows is printed for every group of columns in turn.
     const int limit = doc.height - bottomRoom;
-    for (int r = 0; r < data.rows; ++r) {
-        if (y + rowHeight > limit)
+    int r = 0;
+    do {
+        const int from = r;
+        int to = from;
+        bool footer = false;
+        // The first group decides the rows of the page (only it may carry the title); the others
+        // print the same rows.
+        for (int g = 0; g < groups.size(); ++g) {
+            firstColumn = groups[g].first;
+            lastColumn = groups[g].second;
             newPage();
-        columnRow([&](int k) { return data.text ? data.text(r, k) : QString(); }, font, QColor());
-    }
-    if (!data.footer.isEmpty()) {
-        if (y + rowHeight > limit)
-            newPage();
-        columnRow([&](int k) { return data.footer.value(k); }, bold, FooterColour);
-    }
+            int row = from;
+            for (; g == 0 ? row < data.rows && (y + rowHeight <= limit || row == from) : row < to; ++row)
+                columnRow([&](int k) { return data.text ? data.text(row, k) : QString(); }, font, QColor());
+            if (g == 0) {
+                to = row;
+                footer = !data.footer.isEmpty() && row == data.rows && y + rowHeight <= limit;
+            }
+            if (footer)
+                columnRow([&](int k) { return data.footer.value(k); }, bold, FooterColour);
+        }
+        r = to;
+        // A footer that found no room below the last rows gets pages of its own.
+        if (r == data.rows && !data.footer.isEmpty() && !footer)
+            for (const auto &[first, last] : groups) {
+                firstColumn = first;
+                lastColumn = last;
+                newPage();
+                columnRow([&](int k) { return data.footer.value(k); }, bold, FooterColour);
+            }
+    } while (r < data.rows);
     return doc;
 }
 

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -139,12 +140,19 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         "QTreeWidget#MenuLateral::item:hover { background: #1B5E8A; }"
         "QTreeWidget#MenuLateral::item:selected { background: #2B79B5; }"
         "QTreeWidget#MenuLateral::item:disabled { color: #8FA9BF; }"));
-    MainPanel = new QWidget(menuPanel);
+    // The docked screen scrolls inside the window when it needs more room than the screen
+    // has: its minimum size never makes the main window larger than the monitor.
+    auto *desplazamiento = new QScrollArea(menuPanel);
+    desplazamiento->setObjectName(QStringLiteral("AreaPantalla"));
+    desplazamiento->setFrameShape(QFrame::NoFrame);
+    desplazamiento->setWidgetResizable(true);
+    MainPanel = new QWidget(desplazamiento);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
     auto *layout = new QVBoxLayout(MainPanel);
     layout->setContentsMargins(0, 0, 0, 0);
+    desplazamiento->setWidget(MainPanel);
     fila->addWidget(MenuLateral);
-    fila->addWidget(MainPanel, 1);
+    fila->addWidget(desplazamiento, 1);
     setCentralWidget(menuPanel);
 
     panelFecha = new QLabel(this);
@@ -280,7 +288,8 @@ void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
         return;
     wexa::runGuarded([&] {
         const QString accion = item->data(0, kRolAccion).toString();
-        if (accion == QLatin1String("Abrir módulo..."))
+        // The item holds UTF-8 text; its accent must be read as such.
+        if (accion == QStringLiteral("Abrir módulo..."))
             AbrirModulo();
         else if (accion == QLatin1String("Actualizar procesos"))
             ActualizarProcesos();
@@ -362,8 +371,10 @@ void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)
     // replace each other.
     if (frmClient && ActiveFrm == entrada->codigo && claseActiva == clase)
         return;
-    if (!PantallaRegistrada(clase))
+    if (!PantallaRegistrada(clase)) {
+        MostrarMensaje(QStringLiteral("Esta pantalla aun no esta disponible en esta version del sistema."));
         return;
+    }
     LiberarPantalla();
     ActiveFrm = 0;
     claseActiva.clear();

@@ -49,6 +49,8 @@ public:
     void declararTitulo(QLabel *titulo, QLabel *subtitulo = nullptr);
     void declararPanelTitulo(QWidget *panel, QWidget *panelBajoTitulo = nullptr, bool creaTitulo = false);
     void declararPeriodo(QObject *desde, QObject *hasta);
+    // The heading that names the report when it has no fixed title and the screen no caption.
+    void declararEncabezado(QLabel *encabezado) { partes_.encabezado = encabezado; }
     // The report title and the company header lines of this screen.
     QString tituloReporte();
     QStringList encabezadoReporte();

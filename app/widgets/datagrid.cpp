@@ -8,6 +8,8 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QStyleOptionHeaderV2>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -344,8 +347,87 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Column captions: a caption wider than its column starts at the column's left edge and ends in
+// an ellipsis (never cut on both sides), and the whole caption shows on hover.
 
-GridTableView::GridTableView(QWidget *parent) : QTableView(parent) {}
+namespace {
+
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the table view's own header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    // The caption, and whether it fits its section as painted (bold when highlighted).
+    QString caption(int logical, bool *fits, QFont *font = nullptr) const
+    {
+        const QString text = model() ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString() : QString();
+        QFont f = this->font();
+        if (model())
+            if (const QVariant v = model()->headerData(logical, orientation(), Qt::FontRole); v.canConvert<QFont>())
+                f = v.value<QFont>();
+        f.setBold(true);
+        int room = sectionSize(logical) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) - 2;
+        if (isSortIndicatorShown() && sortIndicatorSection() == logical)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + 4;
+        *fits = QFontMetrics(f).horizontalAdvance(text) <= room;
+        if (font)
+            *font = f;
+        return *fits ? text : QFontMetrics(f).elidedText(text, Qt::ElideRight, std::max(0, room));
+    }
+
+protected:
+    void paintSection(QPainter *p, const QRect &rect, int logical) const override
+    {
+        bool fits = true;
+        QFont f;
+        const QString shown = caption(logical, &fits, &f);
+        if (fits || !rect.isValid()) {
+            QHeaderView::paintSection(p, rect, logical);
+            return;
+        }
+        QStyleOptionHeaderV2 opt;
+        initStyleOption(&opt);
+        initStyleOptionForIndex(&opt, logical);
+        opt.rect = rect;
+        opt.text = shown;
+        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        p->save();
+        p->setFont(f);
+        style()->drawControl(QStyle::CE_Header, &opt, p, this);
+        p->restore();
+    }
+
+    bool viewportEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(e);
+            const int logical = logicalIndexAt(help->pos());
+            bool fits = true;
+            if (logical >= 0) {
+                caption(logical, &fits);
+                if (!fits) {
+                    QToolTip::showText(help->globalPos(),
+                                       model()->headerData(logical, orientation(), Qt::DisplayRole).toString(), this);
+                    return true;
+                }
+            }
+        }
+        return QHeaderView::viewportEvent(e);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+GridTableView::GridTableView(QWidget *parent) : QTableView(parent)
+{
+    setHorizontalHeader(new GridHeader(this));
+}
 
 void GridTableView::paintEvent(QPaintEvent *e)
 {

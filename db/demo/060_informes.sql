@@ -23,7 +23,7 @@ begin
     v_salida := dbo.generador('salidas', 'salidakey');
     insert into salidas (salidakey, tipo_operacion, aduana, agente, documento, fecha, cve_cliente, cve_pedimento,
                          pais, tc, descarga, tipodescarga, bloqueado, almacenkey, fechadepresentacion, usuario)
-    values (v_salida, 'CONSTANCIA TRANSFERENCIA', '470', '3210',
+    values (v_salida, 'Const Transferencia', '470', '3210',
             'CT-' || to_char(localtimestamp, 'YY') || '-0014', date_trunc('day', localtimestamp) - interval '10 days',
             'CLI-002', 'CT', 'MEX', 18.9220, 'SI', '', 0, 1, date_trunc('day', localtimestamp) - interval '10 days',
             'ADMIN');

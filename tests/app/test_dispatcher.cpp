@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
@@ -246,6 +247,45 @@ TEST_F(Dispatcher, WindowsSignInOpensEveryScreenWithoutRegistering)
     principal->Outlook1ItemClick(QStringLiteral("Clientes"));
     EXPECT_EQ(principal->ActiveFrm, 5);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 0);
+}
+
+// "Abrir módulo..." of the side bar, clicked with the mouse, asks for a module and docks it; an
+// entry whose screen is not built says so and leaves the docked screen where it is.
+TEST_F(Dispatcher, AbrirModuloClickedInTheSideBarOpensItsBoxAndUnbuiltEntriesSaySo)
+{
+    abrir(QStringLiteral("windows"), QString());
+    principal->resize(1366, 768);
+    principal->EstablecerAcceso1Click();
+    ASSERT_TRUE(dm.conectado);
+    QTreeWidget *barra = principal->MenuLateral;
+    auto clic = [barra](const QString &caption) {
+        QTreeWidgetItem *it = barra->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        ASSERT_NE(it, nullptr) << caption.toStdString();
+        for (QTreeWidgetItem *p = it->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        barra->scrollToItem(it);
+        const QRect r = barra->visualItemRect(it);
+        ASSERT_TRUE(barra->viewport()->rect().contains(r.center())) << caption.toStdString();
+        QTest::mouseClick(barra->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    QString prompt;
+    conDialogos([&] { clic(QStringLiteral("Abrir módulo...")); },
+                {[&prompt](QDialog *d) {
+                    prompt = d->findChild<QLabel *>(QStringLiteral("Prompt"))->text();
+                    auto *edit = d->findChild<QLineEdit *>(QStringLiteral("Edit"));
+                    ASSERT_TRUE(edit->isVisible());
+                    QTest::keyClicks(edit, QStringLiteral("rf"));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                }});
+    EXPECT_EQ(prompt, QStringLiteral("Nombre del módulo:"));
+    ASSERT_NE(principal->frmClient, nullptr);
+    EXPECT_EQ(principal->frmClient->objectName(), QStringLiteral("TfrmRecintoFiscalizado"));
+
+    // No subsystem is registered in this program, so "Materiales" has no screen.
+    QWidget *antes = principal->frmClient;
+    EXPECT_EQ(conDialogos([&] { clic(QStringLiteral("Materiales")); }, {aceptar}),
+              QStringList{QStringLiteral("Esta pantalla aun no esta disponible en esta version del sistema.")});
+    EXPECT_EQ(principal->frmClient, antes);
 }
 
 TEST_F(Dispatcher, TheUsersWindowNeedsASignedInUser)

@@ -3,6 +3,12 @@
 #include "tests/app/externa/pantallaexterna.h"
 #include "tests/app/sesion.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 TEST(PantallaExterna, OpensFromTheDispatcherWithTheSessionsConnection)
@@ -13,9 +19,18 @@ TEST(PantallaExterna, OpensFromTheDispatcherWithTheSessionsConnection)
     ASSERT_TRUE(sesion.dm.conectado);
     TfrmMain &principal = sesion.principal();
 
-    // Not registered yet: the entry does nothing.
+    // Not registered yet: the entry says so and opens nothing.
+    QString mensaje;
+    QTimer::singleShot(0, [&mensaje] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        if (auto *l = d->findChild<QLabel *>(QStringLiteral("Message")))
+            mensaje = l->text();
+        d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+    });
     principal.Outlook1ItemClick(QStringLiteral("Categorias"));
     EXPECT_EQ(principal.ActiveFrm, 0);
+    EXPECT_EQ(mensaje, QStringLiteral("Esta pantalla aun no esta disponible en esta version del sistema."));
 
     RegistrarPantallasExternas();
     principal.Outlook1ItemClick(QStringLiteral("Categorias"));

@@ -1,5 +1,6 @@
 // The demo company as wexa-db --demo makes it: a small firm whose batch discharge runs clean.
 #include "app/data/error.h"
+#include "outgoing/frmmodconstanciastransferencia.h"
 #include "schema/installer.h"
 #include "tests/support/testdb.h"
 
@@ -167,4 +168,21 @@ TEST(Demo, ItsExportsAndImportsGiveAnnex31Files)
               QStringLiteral("02:1\n03:6\n04:1"));
     d.filas(QStringLiteral("call dbo.sp_g5(localtimestamp::timestamp)"));
     EXPECT_GT(d.filas(QStringLiteral("select count(*) from dbo.g5 where sesion = pg_backend_pid()")).toInt(), 0);
+}
+
+// The demo's transfer certificate carries the type its screen lists, so the screen shows it.
+TEST(Demo, TheTransferCertificateIsListedByItsScreen)
+{
+    BaseDemo d;
+    QString sql = wexa::TfrmModConstanciasTransferencia::Sql[QStringLiteral("Table1")];
+    sql.replace(QLatin1String(":desde"), QLatin1String("localtimestamp - interval '1 year'"))
+        .replace(QLatin1String(":hasta"), QLatin1String("localtimestamp + interval '1 day'"));
+    QString listadas;
+    for (const QString &fila : d.filas(sql.replace(QLatin1String("select s.*"), QLatin1String("select rtrim(s.documento)")))
+                                   .split(QLatin1Char('\n')))
+        listadas += fila + QLatin1Char(' ');
+    const QString certificados = d.filas(QStringLiteral("select string_agg(rtrim(documento), ' ') from salidas where cve_pedimento = 'CT'"));
+    ASSERT_FALSE(certificados.isEmpty());
+    for (const QString &doc : certificados.split(QLatin1Char(' ')))
+        EXPECT_TRUE(listadas.contains(doc)) << doc.toStdString();
 }

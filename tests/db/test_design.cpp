@@ -149,6 +149,36 @@ TEST(Generador, FirstKeyFollowsTheTableAndThenTheCounter)
     EXPECT_EQ(key(t, QStringLiteral("partidas"), QStringLiteral("partidakey")), 60);
 }
 
+// Rows written with keys of their own (an earlier system's data, a row fixed by hand): a load's
+// reservation and the installer's run raise the counter past them; single keys trust the counter.
+TEST(Generador, CountersCatchUpWithKeysWrittenByOtherMeans)
+{
+    TestDatabase t;
+    auto reservar = [&t](const char *funcion, const char *tabla, const char *campo, int cuantos) {
+        return t.scalar(QStringLiteral("select dbo.%1('%2', '%3', %4)").arg(QLatin1String(funcion), QLatin1String(tabla),
+                                                                           QLatin1String(campo)).arg(cuantos)).toLongLong();
+    };
+    EXPECT_EQ(key(t, QStringLiteral("partidas"), QStringLiteral("partidakey")), 1);
+    t.exec(QStringLiteral("insert into partidas (partidakey) values (500)"));
+    EXPECT_EQ(key(t, QStringLiteral("partidas"), QStringLiteral("partidakey")), 2);
+    EXPECT_EQ(reservar("generador_bloque", "partidas", "partidakey", 3), 501);
+    t.exec(QStringLiteral("insert into partidas (partidakey) values (900)"));
+    EXPECT_EQ(reservar("generador_carga", "partidas", "partidakey", 1), 901);
+
+    // The installer, on an upgrade, catches up every counter: the one whose column a load
+    // recorded, and one only single keys have used (its column is the table's key).
+    EXPECT_EQ(key(t, QStringLiteral("salidas"), QStringLiteral("salidakey")), 1);
+    t.exec(QStringLiteral("insert into partidas (partidakey) values (2000)"));
+    t.exec(QStringLiteral("insert into salidas (salidakey) values (77)"));
+    wexa::schema::installDesign(t.db(), false);
+    EXPECT_EQ(key(t, QStringLiteral("partidas"), QStringLiteral("partidakey")), 2001);
+    EXPECT_EQ(key(t, QStringLiteral("salidas"), QStringLiteral("salidakey")), 78);
+    // A counter ahead of its column stays where it is.
+    t.exec(QStringLiteral("delete from salidas where salidakey = 77"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select dbo.generadores_alcanzar()")).toInt(), 0);
+    EXPECT_EQ(key(t, QStringLiteral("salidas"), QStringLiteral("salidakey")), 79);
+}
+
 TEST(Generador, TableNamesShareOneCounterWhateverTheirCase)
 {
     TestDatabase t;

@@ -30,12 +30,19 @@
 #include "tests/incoming/pantallas.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QScrollArea>
+#include <QScreen>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -81,6 +88,42 @@ int columna(wexa::DataGrid *grid, const QString &titulo)
             return c;
     ADD_FAILURE() << "sin columna " << titulo.toStdString();
     return -1;
+}
+
+// A click as the user gives it: the control scrolled into view inside its screen when the screen
+// is larger than the window, then checked visible and inside the 1366 x 768 screen, then clicked.
+void pulsar(QAbstractButton *b)
+{
+    ASSERT_NE(b, nullptr);
+    for (QWidget *p = b->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(b))
+            area->ensureWidgetVisible(b);
+    QApplication::processEvents();
+    const QRect pantalla = QApplication::primaryScreen()->availableGeometry();
+    const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString() << " " << b->objectName().toStdString();
+    ASSERT_TRUE(pantalla.contains(r.center()) && !b->visibleRegion().isEmpty())
+        << "fuera de la pantalla: " << b->text().toStdString() << " " << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void pulsar(DBNavigator *n, DBNavigator::Button boton)
+{
+    pulsar(n->button(boton));
+}
+
+// A tab clicked by its caption.
+void pestana(QTabWidget *paginas, const QString &titulo)
+{
+    QTabBar *barra = paginas->tabBar();
+    for (int i = 0; i < barra->count(); ++i)
+        if (barra->tabText(i) == titulo) {
+            ASSERT_TRUE(barra->isVisible() && !barra->visibleRegion().isEmpty());
+            QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
+            QApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "sin pestaña " << titulo.toStdString();
 }
 
 // The row of a grid whose cell under `titulo` reads `texto` (-1 when none).
@@ -135,6 +178,8 @@ protected:
             "insert into almacen (almacenkey, almacen, descripcion) values (0, 'GENERAL', 'Almacen general');"
             "insert into datosgenerales (denominacion, rfc) values ('MAQUILADORA DEL NORTE', 'MNO010101AAA');"));
         sesion = std::make_unique<SesionPrueba>(t);
+        // As the program shows it, on the whole of a 1366 x 768 screen.
+        sesion->principal().showMaximized();
         RegistrarPantallasShell();
         RegistrarPantallasCatalogos();
         RegistrarPantallasEntradas();
@@ -182,7 +227,7 @@ protected:
         auto *catalogo = abrir<TfrmCatProductos>(QStringLiteral("Productos"));
         ASSERT_NE(catalogo, nullptr);
         wexa::DataGrid *grid = catalogo->cxGrid1;
-        catalogo->cxDBNavigator1->click(DBNavigator::Insert);
+        pulsar(catalogo->cxDBNavigator1, DBNavigator::Insert);
         const int nuevo = catalogo->qCatalogo.recNo();
         for (const auto &[titulo, texto] : {std::pair{"Fraccion arancelaria", fraccion},
                                             std::pair{"Descripcion del producto", nombre},
@@ -190,7 +235,7 @@ protected:
                                             std::pair{"Unidad de Medida", QStringLiteral("PZA")}})
             prueba::teclear(grid, nuevo, columna(grid, QString::fromLatin1(titulo)), texto, false);
         usuario.responder(QStringLiteral("Yes"));
-        catalogo->cxDBNavigator1->click(DBNavigator::Post);
+        pulsar(catalogo->cxDBNavigator1, DBNavigator::Post);
         ASSERT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
 
         const int renglon = fila(grid, QStringLiteral("Clave de Identificacion"), clave);
@@ -198,17 +243,17 @@ protected:
         clicFila(grid, renglon);
         const int boton = columna(grid, QStringLiteral("Lista de Materiales"));
         ConDialogo<Tfrmstruct>([&] { clicCelda(grid, renglon, boton); }, [&](Tfrmstruct *s) {
-            s->NavegadorPeriodos->click(DBNavigator::Insert);
+            pulsar(s->NavegadorPeriodos, DBNavigator::Insert);
             fechaEnCelda(s->GridPeriodos, s->qStruct.recNo(), columna(s->GridPeriodos, QStringLiteral("Inicio de Vigencia")),
                          inicio);
-            s->NavegadorPeriodos->click(DBNavigator::Post);
-            ConDialogo<TfrmListaMaterial>([s] { s->NavegadorLineas->click(DBNavigator::Insert); },
+            pulsar(s->NavegadorPeriodos, DBNavigator::Post);
+            ConDialogo<TfrmListaMaterial>([s] { pulsar(s->NavegadorLineas, DBNavigator::Insert); },
                                           [&](TfrmListaMaterial *d) {
                                               EXPECT_TRUE(elegir(d->Material, material)) << material.toStdString();
                                               Escribir(d->CantidadUtilizada, utilizada);
                                               Escribir(d->CantidadMermada, merma);
                                               Escribir(d->CantidadDesperdiciada, desperdicio);
-                                              d->Aceptar->click();
+                                              pulsar(d->Aceptar);
                                           });
             capturar(s, QStringLiteral("camino-estructura"));
             EXPECT_EQ(s->GridLineas->model()->rowCount(), 1);
@@ -226,7 +271,7 @@ protected:
     {
         auto *f = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
         ASSERT_NE(f, nullptr);
-        f->navEncabezado->click(DBNavigator::Insert);
+        pulsar(f->navEncabezado, DBNavigator::Insert);
         elegirTexto(f->cbTipoOperacion, QStringLiteral("Exportacion Directa"));
         elegirTexto(f->cbAduana, QStringLiteral("240"));
         elegirTexto(f->lcAgente, QStringLiteral("3456"));
@@ -242,7 +287,7 @@ protected:
         ASSERT_NE(descarga, nullptr);
         f->pestanas->setCurrentWidget(descarga->parentWidget());
         elegirTexto(descarga, QStringLiteral("SI"));
-        f->BitBtn1->click();
+        pulsar(f->BitBtn1);
         ASSERT_TRUE(usuario.tomar().isEmpty());
 
         ConDialogo<TDetailExport1>([f] { f->mnuAgregar->trigger(); }, [&](TDetailExport1 *d) {
@@ -251,9 +296,9 @@ protected:
             Escribir(d->edCantidad, cantidad);
             Escribir(d->edPesos, pesos);
             Salir(d->edDolares);
-            d->btnPesos->click();
+            pulsar(d->btnPesos);
             Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("F-100"));
-            d->Aceptar->click();
+            pulsar(d->Aceptar);
         });
         ASSERT_TRUE(usuario.tomar().isEmpty());
         capturar(f, QStringLiteral("camino-exportacion"));
@@ -279,7 +324,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     // The import declaration from the side bar: its header ...
     TfrmImportacion *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
     ASSERT_NE(imp, nullptr);
-    imp->navEncabezado->click(wexa::DBNavigator::Insert);
+    pulsar(imp->navEncabezado, wexa::DBNavigator::Insert);
     elegirTexto(imp->lcPatente, QStringLiteral("3456"));
     elegirTexto(imp->cbAduana, QStringLiteral("240"));
     elegirTexto(imp->lcProveedor, QStringLiteral("PROV-1"));
@@ -289,7 +334,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     Escribir(imp->edNumero, numero);
     Escribir(imp->edTC, QStringLiteral("18.25"));
     imp->findChild<wexa::DBDateEdit *>(QStringLiteral("Fecha"))->setDate(importada);
-    imp->BitBtn1->click();
+    pulsar(imp->BitBtn1);
     ASSERT_TRUE(usuario.tomar().isEmpty());
 
     // ... and its line, whose material is added from the line dialog.
@@ -299,22 +344,22 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
             if (b->text() == QLatin1String("Nuevo Articulo"))
                 nuevo = b;
         ASSERT_NE(nuevo, nullptr);
-        ConDialogo<TAltaArticulo>([&] { nuevo->click(); }, [](TAltaArticulo *alta) {
+        ConDialogo<TAltaArticulo>([&] { pulsar(nuevo); }, [](TAltaArticulo *alta) {
             alta->cxDBTextEdit1->setText(QStringLiteral("LAMINA-3MM"));
             alta->cxDBTextEdit2->setPlainText(QStringLiteral("LAMINA DE ACERO 3MM"));
             alta->cxDBTextEdit3->setText(QStringLiteral("72085101"));
             alta->RxDBComboBox2->setCurrentText(QStringLiteral("KG"));
             alta->BFC_DBComboBox2->setCurrentText(QStringLiteral("KG"));
-            alta->Aceptar->click();
+            pulsar(alta->Aceptar);
         });
         Escribir(d->edCantidad, QStringLiteral("100"));
         Salir(d->edDolares);
         Escribir(d->edDolares, QStringLiteral("250"));
         Salir(d->edComercial);
-        d->btnDolares->click();
+        pulsar(d->btnDolares);
         d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura"))->setDate(importada);
         Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("INV-2201"));
-        d->Aceptar->click();
+        pulsar(d->Aceptar);
     });
     ASSERT_TRUE(usuario.tomar().isEmpty());
     capturar(imp, QStringLiteral("camino-importacion"));
@@ -345,27 +390,30 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
         if (!lote || !lote->IniciarDescarga->isEnabled() || !final.isEmpty())
             return false;
         lote->cxFechaDescarga->setDate(hoy);
-        lote->IniciarDescarga->click();
+        pulsar(lote->IniciarDescarga);
         esperar([&] { return !lote->enCurso(); });
-        lote->VerStatus->click();
+        pestana(lote->Paginas, QStringLiteral("Status"));
+        pulsar(lote->VerStatus);
         for (int r = 0; r < lote->GridStatus->model()->rowCount(); ++r)
             if (lote->GridStatus->cellText(r, 0) == QStringLiteral("ESTADO_DESCARGA_"))
                 final = lote->GridStatus->cellText(r, 1);
         capturar(lote, QStringLiteral("camino-lote"));
-        lote->VerErrores->click();
+        pestana(lote->Paginas, QStringLiteral("Errores"));
+        pulsar(lote->VerErrores);
         EXPECT_EQ(lote->GridErrores->model()->rowCount(), 0);
         lote->close();
         return true;
     };
-    descargas->Paginas->setCurrentIndex(2);
-    descargas->DescargaTodo->click();
+    // Its button is on the tab "Por Estructura.", clicked first.
+    pestana(descargas->Paginas, QStringLiteral("Por Estructura."));
+    pulsar(descargas->DescargaTodo);
     usuario.otraVentana = {};
     EXPECT_EQ(final, QStringLiteral("PROCESO FINALIZADO"));
     EXPECT_TRUE(usuario.tomar().isEmpty());
 
     // The export's discharges name the import line with what each part took.
     ASSERT_TRUE(elegir(descargas->cbSalidas, documento));
-    descargas->Buscar->click();
+    pulsar(descargas->Buscar);
     clicFila(descargas->GridPsalidas, 0);
     ASSERT_EQ(descargas->GridDescargas->model()->rowCount(), 1);
     capturar(descargas, QStringLiteral("camino-descargas"));
@@ -380,12 +428,22 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     // The analysis of the last discharge finds nothing missing.
     auto *analisis = abrir<TfrmTrazoCompleto>(QStringLiteral("Analisis Descarga"));
     ASSERT_NE(analisis, nullptr);
-    analisis->botonGenerar->click();
+    pulsar(analisis->botonGenerar);
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Reporte generado")});
     ASSERT_EQ(analisis->qInforme.recordCount(), 1);
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("Clave_Descargado")).asString(), QStringLiteral("LAMINA-3MM"));
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("descargo")).asFloat(), 100.0);
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("falto")).asFloat(), 0.0);
+    // ... and goes to a workbook from its "Exportar", named in the save dialog.
+    QTemporaryDir carpeta;
+    const QString libro = carpeta.filePath(QStringLiteral("analisis.xlsx"));
+    usuario.guardarComo(libro);
+    pulsar(analisis->Exportar);
+    EXPECT_TRUE(esperar([&] { return QFileInfo(libro).size() > 0; }));
+    QFile xlsx(libro);
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xlsx.read(2), QByteArray("PK"));
+    usuario.tomar();
 
     // The line's balance is lower by exactly that; nothing is left to expire.
     EXPECT_EQ(e.valor(QStringLiteral("select saldo from partidas")).toString(), QStringLiteral("0.0000"));

@@ -80,6 +80,10 @@ TEST(Encabezado, ReportTitles)
         {d("TfrmOtro", "Reporte mensual de saldos", "X", "Reporte mensual"), "Reporte mensual de saldos"},
         {d("TfrmOtro", "", "Saldos por material"), "Saldos por material"},
         {d("TfrmOtro", "informe", "Saldos"), "informe"},
+        // Docked, a screen has no caption: its heading names the report.
+        {[&] { auto x = d("TfrmConsultasDescargas", std::nullopt, ""); x.encabezado = QStringLiteral("Informe de Descargas"); return x; }(),
+         "Informe de Descargas"},
+        {[&] { auto x = d("TfrmOtro", std::nullopt, "Saldos"); x.encabezado = QStringLiteral("Encabezado"); return x; }(), "Saldos"},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(wexa::TituloReporte(c.datos).toStdString(), c.titulo) << c.datos.clase.toStdString();

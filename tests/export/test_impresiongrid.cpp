@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
+#include <QMap>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -122,6 +123,68 @@ TEST(ImpresionGrid, TheCompanyHeaderOnEveryPageOverTheGrid)
     ASSERT_EQ(rows.size(), 120);
     EXPECT_EQ(rows.first(), "001");
     EXPECT_EQ(rows.last(), "120");
+}
+
+// A grid wider than the page (the discharge history has 38 columns): its columns continue on
+// further pages, each whole on one of them, every page of rows printed for each group of columns.
+TEST(ImpresionGrid, ColumnsBeyondThePageWidthContinueWholeOnFurtherPages)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc, registroimmex) values"
+                          " ('EMPRESA SA', 'EMP010101AAA', '1234-2006')"));
+    t.openConnection(QStringLiteral("MSConnection1"));
+    constexpr int columnas = 38;
+    QStringList select;
+    for (int k = 1; k <= columnas; ++k)
+        select << QStringLiteral("'V%1-' || lpad(i::text, 3, '0') || '-FIN' as c%1").arg(k, 2, 10, QLatin1Char('0'));
+    Pantalla p(t, 1);
+    p.ds.close();
+    p.ds.setSql(QStringLiteral("select %1 from generate_series(1, 60) i order by i").arg(select.join(QStringLiteral(", "))));
+    p.ds.open();
+    QList<wexa::GridColumn> cols;
+    for (int k = 1; k <= columnas; ++k) {
+        wexa::GridColumn c;
+        c.field = QStringLiteral("c%1").arg(k, 2, 10, QLatin1Char('0'));
+        c.caption = QStringLiteral("Cantidad descargada %1").arg(k, 2, 10, QLatin1Char('0'));
+        cols << c;
+    }
+    p.grid->setColumns(cols);
+    p.grid->setFooterVisible(false);
+    for (int k = 0; k < columnas; ++k)
+        p.grid->tableView()->setColumnWidth(k, 110);
+    wexa::AsignarEncabezadoImpresion(p.grid);
+    const wexa::ReportDocument doc = p.printer->currentLink()->build();
+
+    // In the cells: each caption and each of its texts on some page, in a cell at least as wide
+    // as on screen and not cut.
+    QMap<QString, int> vistas;
+    for (const wexa::ReportPage &pagina : doc.pages)
+        for (const wexa::ReportCell &c : pagina.cells) {
+            const QString texto = c.lines.join(QLatin1Char(' '));
+            if (texto.startsWith(QLatin1String("Cantidad descargada ")) || texto.startsWith(QLatin1Char('V'))) {
+                EXPECT_TRUE(c.clip.isNull()) << texto.toStdString();
+                EXPECT_GE(c.bounds.width(), 110) << texto.toStdString();
+                EXPECT_LE(c.bounds.right(), doc.width) << texto.toStdString();
+                ++vistas[texto];
+            }
+        }
+    for (int k = 1; k <= columnas; ++k) {
+        const QString n = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+        EXPECT_GE(vistas.value(QStringLiteral("Cantidad descargada ") + n), 1) << k;
+        for (int fila = 1; fila <= 60; ++fila)
+            EXPECT_EQ(vistas.value(QStringLiteral("V%1-%2-FIN").arg(n).arg(fila, 3, 10, QLatin1Char('0'))), 1) << k << " " << fila;
+    }
+    // And in the PDF: several pages across, each with the company header; every text whole.
+    const QStringList pages = paginas(doc);
+    ASSERT_GE(pages.size(), 4);
+    const QString todo = pages.join(QLatin1Char('\n'));
+    for (const QString &page : pages)
+        EXPECT_TRUE(page.contains(QLatin1String("EMPRESA SA")));
+    for (int k = 1; k <= columnas; ++k) {
+        const QString n = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(todo.contains(QStringLiteral("Cantidad descargada ") + n)) << k;
+        EXPECT_TRUE(todo.contains(QStringLiteral("V%1-060-FIN").arg(n))) << k;
+    }
 }
 
 TEST(ImpresionGrid, WithoutTheCompanyTheGridPrintsWithoutHeaderAndThePreviewShowsIt)

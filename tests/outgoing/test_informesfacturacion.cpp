@@ -8,6 +8,8 @@
 #include "app/shell/instalacion.h"
 #include "tests/support/testdb.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -150,6 +152,60 @@ TEST_F(Facturacion, TheDeliveryNotePrintsTheCertificateAndTheContainerTotal)
     for (const char *t : {"Remisión de material", "Numero de certificado: MX-QMS-0457", "Total contenedores:",
                           "FO-ALM-07 Rev. 3"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << ": " << texto.toStdString();
+}
+
+// The grey bar of the column headings lies beneath them: each heading, painted on the first page,
+// shows pixels of another colour than the bar's.
+TEST_F(Facturacion, TheColumnHeadingsShowOverTheirGreyBar)
+{
+    documento(1);
+    wexa::TfrmInformeFacturas factura(t.connectionName());
+    wexa::TfrmInformeRemision remision(t.connectionName());
+    const struct {
+        wexa::TfrmInformeFacturacion &forma;
+        QStringList titulos;
+    } casos[] = {
+        {factura, {"Descripcion", "No de Parte", "Cantidad", "Unidad", "Lote", "Folio", "Importe"}},
+        {remision, {"Descripcion", "No de Parte", "Cantidad", "Unidad", "Lote", "Folio"}},
+    };
+    const QColor barra(0xC0, 0xC0, 0xC0);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.forma.metaObject()->className());
+        celdas(c.forma);
+        const wexa::ReportDocument &doc = c.forma.Impresion().document();
+        ASSERT_FALSE(doc.pages.isEmpty());
+        QImage imagen(doc.width, doc.height, QImage::Format_RGB32);
+        imagen.setDotsPerMeterX(3780); // 96 dots per inch, the engine's own
+        imagen.setDotsPerMeterY(3780);
+        imagen.fill(Qt::white);
+        {
+            QPainter p(&imagen);
+            wexa::PaintReportPage(p, doc.pages.first());
+        }
+        // The bar itself is there, in its colour.
+        bool hayBarra = false;
+        for (const wexa::ReportCell &celda : doc.pages.first().cells)
+            if (celda.kind == wexa::ReportCell::Kind::Box && !celda.transparent && celda.color == barra)
+                hayBarra = imagen.pixelColor(celda.bounds.topLeft() + QPoint(3, 3)) == barra;
+        EXPECT_TRUE(hayBarra);
+        if (qEnvironmentVariableIsSet("WEXA_PNG"))
+            imagen.save(qEnvironmentVariable("WEXA_PNG") + QLatin1Char('/') + QString::fromLatin1(c.forma.metaObject()->className()) + QStringLiteral(".png"));
+        for (const QString &titulo : c.titulos) {
+            SCOPED_TRACE(titulo.toStdString());
+            const wexa::ReportCell *celda = nullptr;
+            for (const wexa::ReportCell &x : doc.pages.first().cells)
+                if (x.lines.join(QLatin1Char(' ')).trimmed() == titulo)
+                    celda = &x;
+            ASSERT_NE(celda, nullptr);
+            int tinta = 0;
+            const QRect r = celda->bounds.intersected(imagen.rect());
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (imagen.pixelColor(x, y) != barra && imagen.pixelColor(x, y) != QColor(Qt::white))
+                        ++tinta;
+            EXPECT_GT(tinta, 10);
+        }
+    }
 }
 
 // Without lines both forms print their title and footer; the totals are empty but the count.

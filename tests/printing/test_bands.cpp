@@ -288,21 +288,30 @@ TEST(Bands, ShapesAndPictures)
         .node("v", "TQRShape", "B", {{"Shape", "qrsVertLine"}, {"Left", "200"}, {"Width", "21"}, {"Height", "30"}, {"Pen.Width", "2"}})
         .node("rect", "TQRShape", "B", {{"Left", "300"}, {"Width", "20"}, {"Height", "20"}, {"Brush.Style", "bsClear"}})
         .node("sin", "TQRImage", "B", {{"Left", "400"}, {"Width", "20"}, {"Height", "20"}})
+        // A heading on a grey bar listed before the bar: the bar still goes beneath it.
+        .node("titulo", "TQRLabel", "B", {{"Left", "600"}, {"Width", "100"}, {"Height", "16"}, {"Caption", "'Cantidad'"},
+                                         {"Transparent", "True"}})
+        .node("barra", "TQRShape", "B", {{"Shape", "qrsRectangle"}, {"Left", "590"}, {"Width", "140"}, {"Height", "20"},
+                                        {"Brush.Color", "clSilver"}})
         .node("con", "TQRImage", "B", {{"Left", "500"}, {"Width", "30"}, {"Height", "20"},
                                       {"Picture.Data", "{" + QString::fromLatin1(png.toHex()) + "}"}})
         .install();
     ReportForm f(QStringLiteral("TJ"));
     f.Impresion().Prepare();
     QList<ReportCell> cells = f.Impresion().document().pages[0].cells;
-    ASSERT_EQ(cells.size(), 6); // band, four shapes, one picture
-    EXPECT_EQ(cells[1].bounds, QRect(10, 15, 100, 1));
-    EXPECT_TRUE(cells[1].sideTop && !cells[1].sideBottom && !cells[1].sideLeft && !cells[1].sideRight);
-    EXPECT_EQ(cells[2].bounds, QRect(0, 2, 100, 1));
-    EXPECT_EQ(cells[3].bounds, QRect(210, 0, 2, 30));
-    EXPECT_TRUE(cells[3].sideLeft && !cells[3].sideTop);
-    EXPECT_TRUE(cells[4].transparent && cells[4].sideTop && cells[4].sideBottom);
-    EXPECT_EQ(cells[5].kind, ReportCell::Kind::Graphic);
-    EXPECT_EQ(cells[5].bounds, QRect(500, 0, 30, 20));
+    // The band; beneath the texts the filled bar and the picture; the heading; lines and frames on top.
+    ASSERT_EQ(cells.size(), 8);
+    EXPECT_EQ(cells[1].bounds, QRect(590, 0, 140, 20));
+    EXPECT_FALSE(cells[1].transparent);
+    EXPECT_EQ(cells[2].kind, ReportCell::Kind::Graphic);
+    EXPECT_EQ(cells[2].bounds, QRect(500, 0, 30, 20));
+    EXPECT_EQ(cells[3].lines, QStringList{QStringLiteral("Cantidad")});
+    EXPECT_EQ(cells[4].bounds, QRect(10, 15, 100, 1));
+    EXPECT_TRUE(cells[4].sideTop && !cells[4].sideBottom && !cells[4].sideLeft && !cells[4].sideRight);
+    EXPECT_EQ(cells[5].bounds, QRect(0, 2, 100, 1));
+    EXPECT_EQ(cells[6].bounds, QRect(210, 0, 2, 30));
+    EXPECT_TRUE(cells[6].sideLeft && !cells[6].sideTop);
+    EXPECT_TRUE(cells[7].transparent && cells[7].sideTop && cells[7].sideBottom);
 }
 
 TEST(Bands, TextsOfFieldsAndExpressions)

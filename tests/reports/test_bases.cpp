@@ -248,7 +248,10 @@ TEST_F(Estructuras, TheCompanyBlockTheSpreadsheetButtonsAndThePrintout)
             }
     });
     f.cxButtonPrint->click();
-    EXPECT_EQ(paginas, 1);
+    // One page of rows, its columns continued on as many pages as their widths need.
+    const wexa::ReportDocument doc = f.dxComponentPrinter1->currentLink()->build();
+    EXPECT_GE(doc.pages.size(), 1);
+    EXPECT_EQ(paginas, doc.pages.size());
     EXPECT_TRUE(f.dxComponentPrinter1->currentLink()->settings.reportTitle.startsWith(QLatin1String("EMPRESA SA\r\n")));
 }
 

@@ -154,6 +154,11 @@ TEST(PantallasDescarga, EachOpensFromTheDispatcherAndRunsOverTheDemoCompany)
         auto *f = qobject_cast<InformeBase *>(sesion.principal().frmClient.data());
         ASSERT_NE(f, nullptr);
         EXPECT_STREQ(f->metaObject()->className(), c.clase);
+        // Docked, with no caption, every report still names itself in the company header.
+        const QStringList cabecera = f->encabezadoReporte();
+        ASSERT_GT(cabecera.size(), 6);
+        EXPECT_TRUE(cabecera.at(6).startsWith(QStringLiteral("REPORTE: ")));
+        EXPECT_GT(cabecera.at(6).trimmed().size(), QStringLiteral("REPORTE:").size()) << cabecera.at(6).toStdString();
         if (f->desde)
             periodo(*f, QDate(2000, 1, 1), QDate::currentDate());
         if (QWidget *m = f->filtro(QStringLiteral("edMaterial")))

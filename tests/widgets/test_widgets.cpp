@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 using wexa::Dataset;
@@ -118,6 +119,33 @@ TEST_F(WidgetTest, GridFooterSumsAndFilterRowOverARealQuery)
     EXPECT_EQ(db->scalar(QStringLiteral("select importe::text from documentos where numero = ")
                          + QStringLiteral("'") + grid.cellText(0, 0) + QStringLiteral("'")).toString(),
               QStringLiteral("1234.50"));
+}
+
+// A caption wider than its column is shown from its start with an ellipsis and whole on hover;
+// one that fits gives no hover text.
+TEST_F(WidgetTest, AColumnCaptionTooWideForItsColumnIsWholeOnHover)
+{
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({
+        {QStringLiteral("numero"), QStringLiteral("Numero de pedimento de importacion"), 60, {}, false, true,
+         GridColumn::Kind::Data, {}, {}, GridColumn::Footer::None, {}},
+        {QStringLiteral("cliente"), QStringLiteral("Cliente"), 200, {}, false, true, GridColumn::Kind::Data, {}, {},
+         GridColumn::Footer::None, {}},
+    });
+    grid.resize(600, 300);
+    grid.show();
+    docs.open();
+    QHeaderView *h = grid.tableView()->horizontalHeader();
+    ASSERT_EQ(h->sectionSize(0), 60);
+    auto pasar = [h](int seccion) {
+        const QPoint p(h->sectionViewportPosition(seccion) + h->sectionSize(seccion) / 2, h->height() / 2);
+        QHelpEvent e(QEvent::ToolTip, p, h->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(h->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(pasar(1), QString());
+    EXPECT_EQ(pasar(0), QStringLiteral("Numero de pedimento de importacion"));
 }
 
 TEST_F(WidgetTest, LargeResultIsReadInBlocksAndSummedOnTheServer)

@@ -77,7 +77,33 @@ begin
 end;
 $$;
 
-create or replace function dbo.generador_bloque(p_tabla text, p_campo text, p_cuantos integer)
+-- Raises a counter to at least the largest key of its column: keys written by something other
+-- than the counter (an earlier system's data, a row fixed by hand, a load that brings its own
+-- keys) are then never handed out again. The column is recorded on the counter, so that the
+-- installer can catch every counter up. The caller holds the counter's lock alone, or nobody
+-- takes keys meanwhile. Answers whether the counter moved.
+create or replace function dbo.generador_alcanzar(p_secuencia regclass, p_tabla text, p_campo text)
+returns boolean
+language plpgsql volatile security definer
+set search_path = dbo, public, pg_temp
+as $$
+declare
+    v_maximo bigint := dbo.generador_maximo(p_tabla, p_campo);
+    v_ultimo bigint := pg_sequence_last_value(p_secuencia);
+begin
+    if coalesce(obj_description(p_secuencia, 'pg_class'), '') <> lower(rtrim(p_campo)) then
+        execute format('comment on sequence %s is %L', p_secuencia, lower(rtrim(p_campo)));
+    end if;
+    if v_maximo > coalesce(v_ultimo, 0) then
+        perform setval(p_secuencia, v_maximo, true);
+        return true;
+    end if;
+    return false;
+end;
+$$;
+
+-- Reserves p_cuantos keys; with p_alcanzar the counter first catches up with its column.
+create or replace function dbo.generador_reserva(p_tabla text, p_campo text, p_cuantos integer, p_alcanzar boolean)
 returns bigint
 language plpgsql volatile security definer
 set search_path = dbo, public, pg_temp
@@ -101,24 +127,43 @@ begin
     end if;
     -- Single keys share the counter's lock (nextval alone is atomic); a block holds it alone, so
     -- that no single key falls inside it. The lock is the session's, held for these few lines.
-    if p_cuantos = 1 then
+    -- Catching up, too, holds it alone.
+    if p_cuantos = 1 and not p_alcanzar then
         perform pg_advisory_lock_shared(dbo.generador_candado(v_secuencia));
     else
         perform pg_advisory_lock(dbo.generador_candado(v_secuencia));
     end if;
     begin
+        if p_alcanzar then
+            perform dbo.generador_alcanzar(v_secuencia, p_tabla, p_campo);
+        end if;
         v_primera := nextval(v_secuencia);
         if p_cuantos > 1 then
             perform setval(v_secuencia, v_primera + p_cuantos - 1, true);
         end if;
     exception when others or query_canceled then
-        perform dbo.generador_suelta(v_secuencia, p_cuantos);
+        perform dbo.generador_suelta(v_secuencia, p_cuantos, p_alcanzar);
         raise;
     end;
-    perform dbo.generador_suelta(v_secuencia, p_cuantos);
+    perform dbo.generador_suelta(v_secuencia, p_cuantos, p_alcanzar);
     return v_primera;
 end;
 $$;
+
+-- A block is what a bulk writer reserves: the counter first catches up with its column, so a
+-- load never receives a key that rows written by other means already hold.
+create or replace function dbo.generador_bloque(p_tabla text, p_campo text, p_cuantos integer)
+returns bigint
+language sql volatile
+set search_path = dbo, public, pg_temp
+as $$ select dbo.generador_reserva(p_tabla, p_campo, p_cuantos, p_cuantos > 1) $$;
+
+-- The keys of a load, however few: always caught up first.
+create or replace function dbo.generador_carga(p_tabla text, p_campo text, p_cuantos integer)
+returns bigint
+language sql volatile
+set search_path = dbo, public, pg_temp
+as $$ select dbo.generador_reserva(p_tabla, p_campo, p_cuantos, true) $$;
 
 -- The session lock that orders single keys and blocks of one counter.
 create or replace function dbo.generador_candado(p_secuencia regclass)
@@ -126,12 +171,12 @@ returns bigint
 language sql immutable
 as $$ select (61020002::bigint << 32) | p_secuencia::oid::bigint $$;
 
-create or replace function dbo.generador_suelta(p_secuencia regclass, p_cuantos integer)
+create or replace function dbo.generador_suelta(p_secuencia regclass, p_cuantos integer, p_solo boolean)
 returns void
 language plpgsql volatile
 as $$
 begin
-    if p_cuantos > 1 then
+    if p_cuantos > 1 or p_solo then
         perform pg_advisory_unlock(dbo.generador_candado(p_secuencia));
     else
         perform pg_advisory_unlock_shared(dbo.generador_candado(p_secuencia));
@@ -143,7 +188,7 @@ create or replace function dbo.generador(p_tabla text, p_campo text)
 returns bigint
 language sql volatile
 set search_path = dbo, public, pg_temp
-as $$ select dbo.generador_bloque(p_tabla, p_campo, 1) $$;
+as $$ select dbo.generador_reserva(p_tabla, p_campo, 1, false) $$;
 
 -- The last key handed out by a counter.
 create or replace function dbo.generador_ultimo(p_secuencia regclass)
@@ -179,5 +224,69 @@ begin
     v_secuencia := coalesce(v_secuencia, dbo.generador_contador(new.tabla, new.consecutivo));
     perform setval(v_secuencia, greatest(coalesce(new.consecutivo, 0), 0), true);
     return new;
+end;
+$$;
+
+-- The column a counter gives keys to: the one recorded on it, else the table's key (the single
+-- integer column of its primary key or of a unique index). Null when the table or column is gone.
+create or replace function dbo.generador_columna(p_secuencia regclass)
+returns text
+language plpgsql stable
+set search_path = dbo, public, pg_temp
+as $$
+declare
+    v_tabla text := substr((select c.relname from pg_class c where c.oid = p_secuencia), 11);
+    v_campo text := obj_description(p_secuencia, 'pg_class');
+    v_relacion regclass := to_regclass(format('dbo.%I', v_tabla));
+begin
+    if v_relacion is null then
+        return null;
+    end if;
+    if v_campo is not null and exists (select 1 from pg_attribute a
+                                        where a.attrelid = v_relacion and a.attname = v_campo
+                                          and a.attnum > 0 and not a.attisdropped) then
+        return v_campo;
+    end if;
+    select a.attname into v_campo
+      from pg_index i
+      join pg_attribute a on a.attrelid = i.indrelid and a.attnum = i.indkey[0]
+     where i.indrelid = v_relacion and i.indisunique and i.indnatts = 1 and i.indexprs is null
+       and i.indpred is null and a.atttypid in ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'numeric'::regtype)
+     order by i.indisprimary desc, a.attname
+     limit 1;
+    return v_campo;
+end;
+$$;
+
+-- Catches every counter up with its column; the installer runs it on every create and upgrade.
+-- Answers how many counters moved.
+create or replace function dbo.generadores_alcanzar()
+returns integer
+language plpgsql volatile security definer
+set search_path = dbo, public, pg_temp
+as $$
+declare
+    r record;
+    v_campo text;
+    v_movidos integer := 0;
+begin
+    for r in select c.oid::regclass as secuencia, substr(c.relname, 11) as tabla
+               from pg_class c join pg_namespace n on n.oid = c.relnamespace
+              where n.nspname = 'dbo' and c.relkind = 'S' and c.relname like 'generador\_%'
+              order by c.relname loop
+        v_campo := dbo.generador_columna(r.secuencia);
+        continue when v_campo is null;
+        perform pg_advisory_lock(dbo.generador_candado(r.secuencia));
+        begin
+            if dbo.generador_alcanzar(r.secuencia, r.tabla, v_campo) then
+                v_movidos := v_movidos + 1;
+            end if;
+        exception when others or query_canceled then
+            perform pg_advisory_unlock(dbo.generador_candado(r.secuencia));
+            raise;
+        end;
+        perform pg_advisory_unlock(dbo.generador_candado(r.secuencia));
+    end loop;
+    return v_movidos;
 end;
 $$;

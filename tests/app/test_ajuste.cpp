@@ -1,0 +1,287 @@
+// Every registered screen and dialog on a 1366 x 768 screen at zoom 100 %: it fits the screen,
+// and the captions of its header are whole (or, shortened, given whole on hover).
+#include "app/export/formularios.h"
+#include "app/home/inicio.h"
+#include "app/look/wexabuttonstyle.h"
+#include "app/look/presentation.h"
+#include "app/shell/mainfrm.h"
+#include "app/shell/screenregistry.h"
+#include "app/shell/screentable.h"
+#include "app/subsystems.h"
+#include "incoming/dialogopartida.h"
+#include "incoming/editordocumento.h"
+#include "tests/app/sesion.h"
+#include "tests/reports/apoyo.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString rutaImagen(const QString &nombre)
+{
+    const QString dir = qEnvironmentVariable("WEXA_PNG");
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(nombre + QStringLiteral(".png"));
+}
+
+void procesar()
+{
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+}
+
+// What the screen shows at the top: the header with the screen's caption, whole or with the
+// whole caption on hover.
+void revisarCabecera(QWidget *pantalla)
+{
+    QWidget *cabecera = pantalla->findChild<QWidget *>(QStringLiteral("CabeceraConfiguracionWEXA"));
+    if (!cabecera)
+        return;
+    // The header made for the screen shows its caption.
+    int vistas = 0;
+    for (QLabel *l : cabecera->findChildren<QLabel *>())
+        vistas += l->isVisible() && !l->text().isEmpty();
+    if (!pantalla->windowTitle().isEmpty())
+        EXPECT_GT(vistas, 0) << "cabecera sin titulo: " << pantalla->windowTitle().toStdString();
+    for (QLabel *l : cabecera->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        const bool entero = l->width() >= l->sizeHint().width() && l->text() == pantalla->windowTitle();
+        EXPECT_TRUE(entero || l->toolTip() == pantalla->windowTitle())
+            << "cabecera cortada: '" << l->text().toStdString() << "' de '" << pantalla->windowTitle().toStdString()
+            << "' (" << l->width() << " de " << l->sizeHint().width() << ")";
+    }
+}
+
+// Every visible button shows its caption whole (the narrow "=" and "..." beside value boxes
+// among them), or gives it on hover.
+void revisarBotones(QWidget *pantalla)
+{
+    for (QPushButton *b : pantalla->findChildren<QPushButton *>()) {
+        if (!b->isVisible() || b->text().isEmpty() || !b->icon().isNull())
+            continue;
+        const bool entero = b->width() >= b->sizeHint().width() - 2;
+        EXPECT_TRUE(entero || b->toolTip() == b->text())
+            << "boton cortado: '" << b->text().toStdString() << "' (" << b->width() << " de " << b->sizeHint().width() << ")";
+    }
+}
+
+} // namespace
+
+class Ajuste : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // As the program starts: its style, its subsystems and its presentation steps.
+        AplicarEstiloAplicacion();
+        RegistrarSubsistemas();
+        RegistrarPantallasShell();
+        Presentacion().prepararTituloReporte = [](QWidget *form) { wexa::PrepararTituloReporte(form); };
+    }
+    void SetUp() override
+    {
+        wexa::test::InstalarEmpresaDemo(t);
+        // A dialog nobody expected (a message on opening) is answered, so that the run goes on.
+        vigilante.setInterval(200);
+        QObject::connect(&vigilante, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || d == esperado || qobject_cast<wexa::DialogoPartida *>(d))
+                return;
+            if (auto *l = d->findChild<QLabel *>(QStringLiteral("Message")))
+                mensajes << l->text();
+            d->reject();
+        });
+        vigilante.start();
+    }
+
+    wexa::test::TestDatabase t;
+    wexa::test::Escritorio escritorio;
+    QTimer vigilante;
+    QPointer<QDialog> esperado;
+    QStringList mensajes;
+};
+
+TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
+{
+    QScreen *pantalla = QApplication::primaryScreen();
+    ASSERT_EQ(pantalla->geometry().size(), QSize(1366, 768));
+    const QRect area = pantalla->availableGeometry();
+    wexa::test::SesionPrueba sesion(t);
+    TfrmMain &principal = sesion.principal();
+    principal.showMaximized();
+    procesar();
+
+    // The docked screens, each through its first entry of the dispatcher's tables.
+    QSet<QString> vistas;
+    for (const auto *tabla : {&TablaPantallas(), &TablaPaginas()})
+        for (const EntradaPantalla &e : *tabla) {
+            const QString clase = QString::fromUtf16(e.clase);
+            if (vistas.contains(clase.toLower()) || !PantallaRegistrada(clase))
+                continue;
+            vistas << clase.toLower();
+            const QString texto = QString::fromUtf16(e.texto);
+            SCOPED_TRACE(texto.toStdString() + " " + clase.toStdString());
+            if (tabla == &TablaPantallas())
+                principal.Outlook1ItemClick(texto);
+            else
+                principal.Openpage(texto);
+            procesar();
+            QWidget *docked = principal.frmClient;
+            ASSERT_NE(docked, nullptr);
+            EXPECT_LE(principal.frameGeometry().width(), area.width()) << "ventana de " << principal.width();
+            EXPECT_LE(principal.frameGeometry().height(), area.height()) << "ventana de " << principal.height();
+            EXPECT_LE(principal.minimumSizeHint().width(), area.width());
+            revisarCabecera(docked);
+            revisarBotones(docked);
+            if (const QString png = rutaImagen(clase); !png.isEmpty()) {
+                principal.grab().save(png);
+                // For the eye: every page of its first tabs.
+                if (auto *tabs = docked->findChild<QTabWidget *>()) {
+                    const int antes = tabs->currentIndex();
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        procesar();
+                        principal.grab().save(rutaImagen(clase + QStringLiteral("-p%1").arg(i)));
+                    }
+                    tabs->setCurrentIndex(antes);
+                }
+            }
+            // A document screen's line dialog, opened for a new line and cancelled.
+            if (auto *editor = dynamic_cast<wexa::EditorDocumento *>(docked)) {
+                QString linea;
+                QTimer sondeo;
+                sondeo.setInterval(20);
+                QObject::connect(&sondeo, &QTimer::timeout, [&] {
+                    auto *d = qobject_cast<wexa::DialogoPartida *>(QApplication::activeModalWidget());
+                    if (!d || !d->isVisible())
+                        return;
+                    sondeo.stop();
+                    procesar();
+                    linea = QString::fromLatin1(d->metaObject()->className());
+                    const QRect marco = d->frameGeometry();
+                    EXPECT_TRUE(area.contains(marco)) << linea.toStdString() << " fuera de la pantalla: " << marco.x() << ","
+                                                      << marco.y() << " " << marco.width() << "x" << marco.height();
+                    revisarCabecera(d);
+                    revisarBotones(d);
+                    if (const QString png = rutaImagen(clase + QStringLiteral("-linea")); !png.isEmpty())
+                        d->grab().save(png);
+                    // As the user leaves it: "Cancelar", visible on the screen.
+                    EXPECT_TRUE(d->Cancelar->isVisible());
+                    EXPECT_TRUE(area.contains(QRect(d->Cancelar->mapToGlobal(QPoint(0, 0)), d->Cancelar->size())));
+                    QTest::mouseClick(d->Cancelar, Qt::LeftButton);
+                });
+                sondeo.start();
+                mensajes.clear();
+                editor->agregarPartida();
+                procesar();
+                EXPECT_FALSE(linea.isEmpty()) << "sin dialogo de partida: " << mensajes.join(QLatin1Char('|')).toStdString();
+            }
+        }
+
+    // The dialogs and windows of their own that the registry creates by name.
+    for (const QString &clase : PantallasRegistradas()) {
+        if (vistas.contains(clase.toLower()))
+            continue;
+        SCOPED_TRACE(clase.toStdString());
+        QWidget *w = CrearPantalla(clase, &principal);
+        ASSERT_NE(w, nullptr);
+        bool visto = false;
+        QTimer::singleShot(0, w, [&] {
+            procesar();
+            visto = true;
+            const QRect marco = w->frameGeometry();
+            // A maximized window takes the work area (the offscreen screen leaves that to a window
+            // manager): it fits when its minimum does.
+            if (w->windowState() & Qt::WindowMaximized) {
+                const QSize minimo = w->minimumSizeHint().expandedTo(w->minimumSize());
+                EXPECT_TRUE(minimo.width() <= area.width() && minimo.height() <= area.height())
+                    << "minimo de " << minimo.width() << "x" << minimo.height();
+            } else {
+                EXPECT_TRUE(area.contains(marco)) << "fuera de la pantalla: " << marco.x() << "," << marco.y() << " "
+                                                  << marco.width() << "x" << marco.height();
+            }
+            revisarCabecera(w);
+            revisarBotones(w);
+            if (const QString png = rutaImagen(clase); !png.isEmpty())
+                w->grab().save(png);
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            else
+                w->close();
+        });
+        esperado = qobject_cast<QDialog *>(w);
+        MostrarModal(w);
+        procesar();
+        EXPECT_TRUE(visto);
+        delete w;
+    }
+}
+
+// The batch discharge is reached as the user reaches it: the tab "Por Estructura." of the manual
+// discharge screen, clicked, shows "Descarga todo lo no  bloqueado" inside the screen, and its
+// dialog fits the screen.
+TEST_F(Ajuste, TheBatchDischargeIsOnItsTabInsideTheScreen)
+{
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    wexa::test::SesionPrueba sesion(t);
+    TfrmMain &principal = sesion.principal();
+    principal.showMaximized();
+    principal.Outlook1ItemClick(QStringLiteral("Descargos"));
+    procesar();
+    QWidget *pantalla = principal.frmClient;
+    ASSERT_NE(pantalla, nullptr);
+    auto *paginas = pantalla->findChild<QTabWidget *>(QStringLiteral("Paginas"));
+    ASSERT_NE(paginas, nullptr);
+    QTabBar *barra = paginas->tabBar();
+    int indice = -1;
+    for (int i = 0; i < barra->count(); ++i)
+        if (barra->tabText(i) == QLatin1String("Por Estructura."))
+            indice = i;
+    ASSERT_GE(indice, 0);
+    const auto dentro = [&](QWidget *w) {
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return w->isVisible() && area.contains(r.center()) && !w->visibleRegion().isEmpty();
+    };
+    ASSERT_TRUE(dentro(barra));
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(indice).center());
+    procesar();
+    QPushButton *todo = nullptr;
+    for (QPushButton *b : pantalla->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Descarga todo lo no  bloqueado"))
+            todo = b;
+    ASSERT_NE(todo, nullptr);
+    EXPECT_TRUE(dentro(todo));
+    EXPECT_GE(todo->width(), todo->fontMetrics().horizontalAdvance(todo->text()));
+
+    QString titulo;
+    QTimer sondeo;
+    sondeo.setInterval(20);
+    QObject::connect(&sondeo, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        sondeo.stop();
+        procesar();
+        titulo = d->windowTitle();
+        EXPECT_TRUE(area.contains(d->frameGeometry()));
+        d->reject();
+    });
+    esperado = nullptr;
+    sondeo.start();
+    vigilante.stop();
+    QTest::mouseClick(todo, Qt::LeftButton);
+    procesar();
+    EXPECT_EQ(titulo, QStringLiteral("Descarga"));
+}
+
