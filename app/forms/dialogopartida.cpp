@@ -296,6 +296,8 @@ void DialogoPartida::filas(QGridLayout *g, const QList<partidas::Campo> &campos)
         fila(g, c.titulo, control, junto);
         if (!c.requerido.isEmpty())
             marcados_.append({c.orden, {c.columna, c.requerido, c.control == Control::Fecha && !c.soloNulo}});
+    }
+}
 
 bool DialogoPartida::event(QEvent *e)
 {
