@@ -8,8 +8,8 @@
 #include "app/shell/screenregistry.h"
 #include "app/shell/screentable.h"
 #include "app/subsystems.h"
-#include "incoming/dialogopartida.h"
-#include "incoming/editordocumento.h"
+#include "app/forms/dialogopartida.h"
+#include "app/forms/editordocumento.h"
 #include "tests/app/sesion.h"
 #include "tests/reports/apoyo.h"
 
