@@ -92,6 +92,34 @@ void pie(wexa::DataGrid *g, const QStringList &sumas, const QStringList &ocultos
     g->setColumns(cs);
 }
 
+// The report's grid becomes the first tab of a page control in its place; the filter box
+// keeps its own width and the tabs take the rest.
+QTabWidget *enPestanas(wexa::DataGrid *grid, const QString &titulo)
+{
+    auto *paginas = new QTabWidget;
+    paginas->setObjectName(QStringLiteral("Paginas"));
+    if (auto *lado = qobject_cast<QSplitter *>(grid->parentWidget())) {
+        const int i = lado->indexOf(grid);
+        lado->replaceWidget(i, paginas);
+        for (int j = 0; j < lado->count(); ++j)
+            lado->setStretchFactor(j, j == i ? 1 : 0);
+    }
+    paginas->addTab(grid, titulo);
+    return paginas;
+}
+
+// On show: the filter box as narrow as its controls, the tabs beside it.
+void ajustarLado(QWidget *caja, QTabWidget *paginas)
+{
+    if (auto *lado = qobject_cast<QSplitter *>(paginas->parentWidget())) {
+        QList<int> tam;
+        const int ancho = caja->sizeHint().width();
+        for (int j = 0; j < lado->count(); ++j)
+            tam << (lado->widget(j) == paginas ? qMax(lado->width() - ancho, 400) : ancho);
+        lado->setSizes(tam);
+    }
+}
+
 } // namespace
 
 // ---- the discharge report screens ----
@@ -146,12 +174,7 @@ InformeDescargos::InformeDescargos(const wexa::EntornoPantalla &entorno, Descrip
         cbDestino->hide();
     }
 
-    // The grid of the base becomes the first of the tabs.
-    Paginas = new QTabWidget;
-    Paginas->setObjectName(QStringLiteral("Paginas"));
-    if (auto *lado = qobject_cast<QSplitter *>(cxGrid1->parentWidget()))
-        lado->replaceWidget(lado->indexOf(cxGrid1), Paginas);
-    Paginas->addTab(cxGrid1, QStringLiteral("Informe descargos"));
+    Paginas = enPestanas(cxGrid1, QStringLiteral("Informe descargos"));
     cxGrid1->setColumns(columnasG6());
 
     btnTexto = agregarBoton("btnTexto", QStringLiteral("Enviar a archivo de texto"), 0);
@@ -250,6 +273,7 @@ void InformeDescargos::showEvent(QShowEvent *event)
 {
     TfrmInformeA24DAC::showEvent(event);
     AdvToolPanel2->setFixedWidth(200);
+    ajustarLado(AdvToolPanelTab1, Paginas);
 }
 
 void InformeDescargos::alTerminar()
@@ -344,7 +368,10 @@ TfrmInformeDescargosA31::TfrmInformeDescargosA31(const wexa::EntornoPantalla &en
     totalizado = agregarHoja(QStringLiteral("Totalizado"), "gridTotales", &dsTotales);
     erroresVu = agregarHoja(QStringLiteral("Errores Validacion VU"), "gridVu", &dsVu);
     faltantes = agregarHoja(QStringLiteral("Operaciones faltantes del periodo"), "gridFaltantes", &dsFaltantes);
-    faltantes.grid->setColumns(columnas({{"documento", "Documento"}, {"fecha", "Fecha"}, {"clave", "Clave"}}));
+    QList<wexa::GridColumn> cf = columnas({{"documento", "Documento"}, {"fecha", "Fecha"}, {"clave", "Clave"}});
+    cf[0].width = 220;
+    cf[1].width = 140;
+    faltantes.grid->setColumns(cf);
     faltantes.grid->setGroupField(QStringLiteral("clave"));
 }
 
@@ -510,11 +537,7 @@ TfrmInformeInventarioInicial2::TfrmInformeInventarioInicial2(const wexa::Entorno
     qHoja.setObjectName(QStringLiteral("qHoja"));
     qHoja.setSql(Sql[QStringLiteral("qHoja")]);
 
-    Paginas = new QTabWidget;
-    Paginas->setObjectName(QStringLiteral("Paginas"));
-    if (auto *lado = qobject_cast<QSplitter *>(cxGrid1->parentWidget()))
-        lado->replaceWidget(lado->indexOf(cxGrid1), Paginas);
-    Paginas->addTab(cxGrid1, QStringLiteral("INFORME"));
+    Paginas = enPestanas(cxGrid1, QStringLiteral("INFORME"));
     hojaTrabajo.pagina = new QWidget(Paginas);
     auto *col = new QVBoxLayout(hojaTrabajo.pagina);
     col->setContentsMargins(2, 2, 2, 2);
@@ -531,7 +554,12 @@ TfrmInformeInventarioInicial2::TfrmInformeInventarioInicial2(const wexa::Entorno
     Paginas->addTab(hojaTrabajo.pagina, QStringLiteral("HOJA DE TRABAJO"));
     alPulsar(hojaTrabajo.exportar, [this] { enviarGrid(SaveDialog1, hojaTrabajo.grid); });
 
-    btnTexto = agregarBoton("btnTexto", QStringLiteral("Enviar a archivo de texto"), 0);
+    // Below the run button, before the box's closing stretch: the top panel of this base has no
+    // room left at 1366 pixels.
+    btnTexto = new QPushButton(QStringLiteral("Enviar a archivo de texto"), AdvToolPanel2);
+    btnTexto->setObjectName(QStringLiteral("btnTexto"));
+    auto *caja = static_cast<QVBoxLayout *>(AdvToolPanel2->layout());
+    caja->insertWidget(caja->count() - 1, btnTexto);
     btnTexto->setEnabled(false);
     alPulsar(btnTexto, [this] {
         TFrmInventarioTXT escritor(this->entorno(), this);
@@ -543,6 +571,12 @@ TfrmInformeInventarioInicial2::TfrmInformeInventarioInicial2(const wexa::Entorno
         if (static_cast<wexa::DBDateEdit *>(filtro(QStringLiteral("cxDateEdit1")))->isNull())
             throw wexa::Error(QStringLiteral("Fechas Erroneas"));
     });
+}
+
+void TfrmInformeInventarioInicial2::showEvent(QShowEvent *event)
+{
+    TfrmInformeA24::showEvent(event);
+    ajustarLado(AdvToolPanelTab1, Paginas);
 }
 
 void TfrmInformeInventarioInicial2::alTerminar()

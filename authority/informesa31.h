@@ -116,4 +116,5 @@ public:
 
 protected:
     void alTerminar() override;
+    void showEvent(QShowEvent *event) override;
 };
