@@ -1,7 +1,6 @@
 #include "authority/catalogosa31.h"
 
 #include "app/forms/consultas.h"
-#include "app/widgets/dbnavigator.h"
 
 using namespace wexa::catalogos;
 
@@ -24,7 +23,6 @@ TfrmCatalogoDestinatariosA31::TfrmCatalogoDestinatariosA31(const wexa::EntornoPa
                       owner)
 {
     setObjectName(QStringLiteral("frmCatalogoDestinatariosA31"));
-    cxDBNavigator1->hide();
 }
 
 const wexa::TextosPantalla TfrmCatalogoPeriodosA31::Sql{Declaracion(
@@ -47,5 +45,4 @@ TfrmCatalogoPeriodosA31::TfrmCatalogoPeriodosA31(const wexa::EntornoPantalla &en
                       owner)
 {
     setObjectName(QStringLiteral("frmCatalogoPeriodosA31"));
-    cxDBNavigator1->hide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The two catalogues of the Annex 31 discharge files: the customs destinations and the
-// discharge periods, each edited in its grid.
+// discharge periods, each edited in its grid. The navigator stays: this grid has no keys of its
+// own to add or delete a row.
 
 #include "app/forms/catalogodac.h"
 #include "app/forms/textossql.h"

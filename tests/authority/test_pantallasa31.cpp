@@ -5,6 +5,7 @@
 #include "app/shell/screenregistry.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
+#include "app/widgets/dbnavigator.h"
 #include "authority/archivosa31.h"
 #include "authority/catalogosa31.h"
 #include "authority/descargosa31.h"
@@ -13,6 +14,7 @@
 #include "authority/registro.h"
 #include "schema/installer.h"
 #include "tests/app/sesion.h"
+#include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
 
 #include <QCheckBox>
@@ -287,8 +289,18 @@ TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
     EXPECT_EQ(d->qMaster.field(QStringLiteral("clave")).asString(), QStringLiteral("01"));
     EXPECT_EQ(d->qMaster.field(QStringLiteral("descripcion")).asString(),
               QStringLiteral("A1 - Retorno de envases y empaques, etiquetas y folletos importados temporalmente"));
-    EXPECT_FALSE(d->cxDBNavigator1->isVisible());
     wexa::test::capturar(d, QStringLiteral("TfrmCatalogoDestinatariosA31"));
+    // A destination added on the screen takes the next key and files no document key yet.
+    ASSERT_TRUE(d->cxDBNavigator1->isVisible());
+    d->cxDBNavigator1->click(wexa::DBNavigator::Insert);
+    prueba::teclear(d->cxGrid1, d->qMaster.recNo(), 0, QStringLiteral("33"), false);
+    prueba::teclear(d->cxGrid1, d->qMaster.recNo(), 1, QStringLiteral("Destino nuevo"), false);
+    d->cxDBNavigator1->click(wexa::DBNavigator::Post);
+    EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(t.scalar(QStringLiteral("select destinatariokey::text || '|' || descripcion || '|'"
+                                      " || coalesce(clave_pedimento, 'null') from destinatario where clave = '33'"))
+                  .toString(),
+              QStringLiteral("33|Destino nuevo|null"));
 
     auto *p = qobject_cast<TfrmCatalogoPeriodosA31 *>(abrir("Catálogo periodos A31"));
     ASSERT_NE(p, nullptr);
