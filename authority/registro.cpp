@@ -2,6 +2,7 @@
 
 #include "app/shell/screenregistry.h"
 #include "authority/catalogosa31.h"
+#include "authority/ctmaf4.h"
 #include "authority/informesa31.h"
 
 void RegistrarPantallasAutoridad()
@@ -12,6 +13,7 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmInformeDescargosA31F4>(QStringLiteral("TfrmInformeDescargosA31F4"));
     RegistrarPantalla<TfrmCatalogoDestinatariosA31>(QStringLiteral("TfrmCatalogoDestinatariosA31"));
     RegistrarPantalla<TfrmCatalogoPeriodosA31>(QStringLiteral("TfrmCatalogoPeriodosA31"));
+    RegistrarPantalla<TfrmDESCCTMAF4>(QStringLiteral("TfrmDESCCTMAF4"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),

@@ -8,6 +8,7 @@
 #include "app/widgets/dbnavigator.h"
 #include "authority/archivosa31.h"
 #include "authority/catalogosa31.h"
+#include "authority/ctmaf4.h"
 #include "authority/descargosa31.h"
 #include "authority/frmtextoa31.h"
 #include "authority/informesa31.h"
@@ -277,6 +278,15 @@ TEST_F(PantallasA31, TheF4ReportAndTheInitialInventoryRunOverTheDemoCompany)
     usuario.guardarComo(carpeta.filePath(QStringLiteral("hoja")));
     QTest::mouseClick(inv->hojaTrabajo.exportar, Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("hoja.xlsx"))));
+
+    // The CTM A regularisations share the F4 report's code; they open by their own entry.
+    auto *ctma = qobject_cast<TfrmDESCCTMAF4 *>(abrir("Informe F4/CTMA"));
+    ASSERT_NE(ctma, nullptr);
+    QTest::mouseClick(ctma->btnAplicar, Qt::LeftButton);
+    QTest::mouseClick(ctma->btnVerInformes, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), (QStringList{QStringLiteral("Proceso Terminado"), QStringLiteral("Reporte generado")}));
+    EXPECT_TRUE(ctma->qHistoria.isActive());
+    wexa::test::capturar(ctma, QStringLiteral("TfrmDESCCTMAF4_demo"));
 }
 
 TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
