@@ -1,0 +1,24 @@
+#pragma once
+// The two catalogues of the Annex 31 discharge files: the customs destinations and the
+// discharge periods, each edited in its grid. The navigator stays: this grid has no keys of its
+// own to add or delete a row.
+
+#include "app/forms/catalogodac.h"
+#include "app/forms/textossql.h"
+
+// The destinations; the document key each one files (clave_pedimento) is not edited here, so a
+// destination added on the screen files nothing until it is given one.
+class TfrmCatalogoDestinatariosA31 : public TfrmCatalogoDAC {
+    Q_OBJECT
+public:
+    explicit TfrmCatalogoDestinatariosA31(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    static const wexa::TextosPantalla Sql;
+};
+
+// The periods: first and last day as four digits, day then month.
+class TfrmCatalogoPeriodosA31 : public TfrmCatalogoDAC {
+    Q_OBJECT
+public:
+    explicit TfrmCatalogoPeriodosA31(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    static const wexa::TextosPantalla Sql;
+};
