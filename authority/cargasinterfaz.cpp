@@ -563,7 +563,10 @@ TfrmCargaConstancias::TfrmCargaConstancias(const wexa::EntornoPantalla &entorno,
     fila->addWidget(btnExportar);
     fila->addStretch(1);
     pagina(cxPageControl1, 1)->addLayout(fila);
-    GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores");
+    GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores",
+                          mismos({"NUMERODEFOLIO", "PERIODO", "SEC", "FECHACREACION", "PROV", "LIN", "NOPARTE",
+                                  "DESCRIPCION", "CANTIDAD", "PEDIMENTO", "ADUANA", "FECHAPEDIMENTO", "MER", "PAI", "ER",
+                                  "VAL_DOLARES", "VAL_COMERCIAL", "ERROR"}));
     pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
     alPulsar(btnExportar, [this] {
         reabrir(*qErrores);

@@ -302,7 +302,7 @@ TEST_F(PantallasCarga, EveryLoadGoesFromTheWorkbookThroughTheWizardAndTheMergeTo
         {"Carga de constancias", "TfrmCargaConstancias", 1005,
          nombres({"NUMERODEFOLIO", "PERIODO", "SEC", "FECHACREACION", "PROV", "LIN", "NOPARTE", "DESCRIPCION", "CANTIDAD",
                   "PEDIMENTO", "ADUANA", "FECHAPEDIMENTO", "MER", "PAI", "ER", "VAL_DOLARES", "VAL_COMERCIAL"}),
-         {{"CT-1", kFecha, "1", kFecha, "CLI-1", 1, "PT-OTRO", "OTRO", 4, QVariant(), QVariant(), QVariant(), QVariant(),
+         {{"CT-1", kFecha, "1", kFecha, "CLI-1", 1, "PT-OTRO", "OTRO", 4, QVariant(), QVariant(), kFecha, QVariant(),
            QVariant(), QVariant(), 0, 0}},
          "btnNuevaCarga", "btnInsertar", "Proceso Terminado", "EL CODIGO DEL PRODUCTO NO EXISTE EN EL CATALOGO",
          "constanciatransf"},
