@@ -229,11 +229,14 @@ TfrmErrorCartaMateriales::TfrmErrorCartaMateriales(const wexa::EntornoPantalla &
     auto *v = new QVBoxLayout(contenido());
     v->addWidget(Lista, 1);
     v->addWidget(Memo1);
-    auto mostrar = [this](Dataset &ds) {
-        Memo1->setPlainText(ds.isActive() && !ds.eof() ? ds.field(QStringLiteral("error")).asString() : QString());
+    // The memo follows the selected row.
+    auto mostrar = [this] {
+        Dataset &ds = Lista->qErrores;
+        Memo1->setPlainText(ds.isActive() && ds.recordCount() > 0 ? ds.field(QStringLiteral("error")).asString() : QString());
     };
-    Lista->qErrores.afterScroll.add(mostrar);
-    Lista->qErrores.afterOpen.add(mostrar);
+    Lista->dsErrores.dataChanged.add([mostrar](wexa::Field *) { mostrar(); });
+    Lista->dsErrores.rowsReset.add([mostrar] { mostrar(); });
+    Lista->qErrores.afterScroll.add([mostrar](Dataset &) { mostrar(); });
     resize(760, 460);
 }
 

@@ -131,6 +131,10 @@ private:
             wexa::Dataset &ds = e->Lista->qErrores;
             for (ds.first(); !ds.eof(); ds.next())
                 erroresDialogo << ds.field(QStringLiteral("error")).asString();
+            ds.first();
+            erroresDialogo << e->Memo1->toPlainText();
+            if (const QString destino = qEnvironmentVariable("WEXA_CAPTURAS"); !destino.isEmpty())
+                e->grab().save(QDir(destino).filePath(QStringLiteral("TfrmErrorCartaMateriales.png")));
             click(e->findChild<QPushButton *>(QStringLiteral("ExportarErrores")));
             e->reject();
         }
@@ -371,7 +375,8 @@ TEST_F(PantallasCarga, EveryLoadGoesFromTheWorkbookThroughTheWizardAndTheMergeTo
             // The bill of materials lists its errors in a dialog of their own.
             usuario.erroresDialogo.clear();
             pulsar(w, "btnErrores");
-            EXPECT_EQ(usuario.erroresDialogo, QStringList{error});
+            // The list, then the memo of its selected row.
+            EXPECT_EQ(usuario.erroresDialogo, (QStringList{error, error}));
         }
         ASSERT_EQ(abiertos, QStringList{usuario.exportacion + QStringLiteral(".xlsx")});
         EXPECT_TRUE(celdas(abiertos.first()).contains(error)) << celdas(abiertos.first()).join('|').toStdString();
