@@ -88,6 +88,8 @@ DataGrid *PantallaCarga::rejilla(DataSource *ds, QWidget *parent, const char *no
             cols << c;
         }
         g->setColumns(cols);
+        // Captions whole also before the grid's first reading.
+        catalogos::AjustarColumnas(g);
     }
     return g;
 }
