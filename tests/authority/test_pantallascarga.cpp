@@ -47,6 +47,7 @@ public:
     QString exportacion;
     QStringList mensajes;
     QStringList erroresDialogo;   // what the error dialog listed
+    bool dejarAsistente = false;  // leaves the wizard without loading
 
     void empezar() { programar(); }
     void parar() { activo_ = false; }
@@ -115,7 +116,10 @@ private:
                 asistente_ = a;
                 fase_ = 0;
             }
-            if (fase_ == 0) {
+            if (fase_ == 0 && dejarAsistente) {
+                fase_ = 3;
+                QTest::keyClick(a, Qt::Key_Escape);
+            } else if (fase_ == 0) {
                 fase_ = 1;
                 click(a->findChild<QPushButton *>(QStringLiteral("cxButton1")));
             } else if (fase_ == 1 && a->registros()->value() > 0) {
@@ -413,4 +417,35 @@ TEST_F(PantallasCarga, ClearingTheDeclarationsRefusesAnOpenTransactionAndOtherwi
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from errorcarga")).toInt(), 0);
     EXPECT_EQ(w->qCarga->recordCount(), 0);
     EXPECT_EQ(w->cxPageControl1->currentIndex(), 0);
+}
+
+// Left without a load, the export invoices' wizard still merges what is staged; the generic
+// screen without a table reads nothing and keeps its title.
+TEST_F(PantallasCarga, LeavingTheWizardStillMergesTheInvoicesAndTheGenericScreenNeedsItsTable)
+{
+    t.exec(QStringLiteral(
+        "insert into tfactura (tfacturakey, codigo, factura, fecha, cant, um, cliente) values"
+        " (1, 'PT-1', 'F-100', '2024-03-01', 5, 'PZA', 'CLI-1'), (2, 'PT-1', 'F-200', '2024-03-02', 1, 'KG', 'CLI-1')"));
+    auto *w = qobject_cast<TCargaFacturasfrm *>(abrir(QStringLiteral("i-Facturas Exportacion")));
+    ASSERT_NE(w, nullptr);
+    // Nothing is read when the screen opens.
+    EXPECT_FALSE(w->qFacturas->isActive());
+    usuario.dejarAsistente = true;
+    usuario.mensajes.clear();
+    pulsar(w, "btnNuevaCarga");
+    EXPECT_TRUE(usuario.mensajes.isEmpty()) << usuario.mensajes.join('\n').toStdString();
+    pulsar(w, "btnActualizar");
+    EXPECT_EQ(columna(w->GridFacturas, QStringLiteral("factura")), QStringList{"F-100"});
+    EXPECT_EQ(columna(w->GridErrores, QStringLiteral("factura")), QStringList{"F-200"});
+    EXPECT_EQ(columna(w->GridUltima, QStringLiteral("factura")), (QStringList{"F-100", "F-200"}));
+    // "Limpiar" empties the three tables; the outgoing document stays.
+    pulsar(w, "btnLimpiar");
+    EXPECT_EQ(w->qFacturas->recordCount() + w->qErrores->recordCount() + w->qUltima->recordCount(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from salidas")).toInt(), 1);
+
+    TfrmCargaFacturasVenta generica(wexa::EntornoPantalla::de(sesion->dm));
+    generica.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(generica.qGeneral->isActive());
+    EXPECT_EQ(generica.lblTitulo->text(), QStringLiteral("Carga facturas venta"));
 }
