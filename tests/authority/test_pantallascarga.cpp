@@ -77,8 +77,6 @@ private:
             e->completer()->popup()->hide();
         if (e->text() != texto)
             e->setText(texto);
-        if (qEnvironmentVariableIsSet("WEXA_TRAZA"))
-            qInfo() << "archivo" << texto << e->text() << e->isVisible();
         // Open or Save, as the dialog takes the typed name.
         static_cast<QDialog *>(d)->accept();
         // The offscreen dialog may not have read its folder yet: the typed name stands.
@@ -98,8 +96,6 @@ private:
         QWidget *w = QApplication::activeModalWidget();
         if (!w || !w->isVisible() || w == atendido_)
             return;
-        if (qEnvironmentVariableIsSet("WEXA_TRAZA"))
-            qInfo() << "modal" << w->metaObject()->className() << w->objectName() << fase_;
         if (auto *d = qobject_cast<QFileDialog *>(w)) {
             atendido_ = w;
             escribir(d, d->acceptMode() == QFileDialog::AcceptOpen ? libro : exportacion);
