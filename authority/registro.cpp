@@ -1,6 +1,7 @@
 #include "authority/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "authority/cargasinterfaz.h"
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
 #include "authority/frmdatastage.h"
@@ -16,6 +17,13 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCatalogoDestinatariosA31>(QStringLiteral("TfrmCatalogoDestinatariosA31"));
     RegistrarPantalla<TfrmCatalogoPeriodosA31>(QStringLiteral("TfrmCatalogoPeriodosA31"));
     RegistrarPantalla<TfrmDESCCTMAF4>(QStringLiteral("TfrmDESCCTMAF4"));
+    RegistrarPantalla<TfrmCargaFacturas>(QStringLiteral("TfrmCargaFacturas"));
+    RegistrarPantalla<TfrmCargaGenCartadeMateriales>(QStringLiteral("TfrmCargaGenCartadeMateriales"));
+    RegistrarPantalla<TCargaFacturasfrm>(QStringLiteral("TCargaFacturasfrm"));
+    RegistrarPantalla<TfrmCargaFacturasVenta>(QStringLiteral("TfrmCargaFacturasVenta"));
+    RegistrarPantalla<TfrmCargaConstancias>(QStringLiteral("TfrmCargaConstancias"));
+    RegistrarPantalla<TFrmcargaestructurasml>(QStringLiteral("TFrmcargaestructurasml"));
+    RegistrarPantalla<TFrmCargaestructurasdesensamble>(QStringLiteral("TFrmCargaestructurasdesensamble"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),

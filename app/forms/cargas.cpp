@@ -16,9 +16,11 @@ namespace wexa::catalogos {
 
 namespace {
 
+// An empty statement is none: a staging table that keeps its rows has no emptying.
 void ejecutar(const QSqlDatabase &db, const QString &sql)
 {
-    execNamed(db, sql);
+    if (!sql.isEmpty())
+        execNamed(db, sql);
 }
 
 void tomarCandado(const QSqlDatabase &db, const CargaCatalogo &carga)

@@ -35,7 +35,7 @@ struct CargaCatalogo {
         AlSalir,      // also when the wizard is left without loading (the merge then finds no rows)
     };
 
-    QString vaciar;              // the emptying statement of the staging table
+    QString vaciar;              // the emptying statement of the staging table; empty: it keeps its rows
     QString tablaAsistente;      // the table whose columns the wizard offers ("dbo.CargaMaterial")
     QString tabla;               // the staging table the rows go into; its name is the lock's
     QString campokey;            // a key the wizard numbers from the table's counter; empty: none

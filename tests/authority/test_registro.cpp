@@ -5,26 +5,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Stands in for the generic table load screen until it is built.
-class CargaPrueba : public QWidget {
-public:
-    using QWidget::QWidget;
-};
-
-} // namespace
-
 TEST(Autoridad, TheSalesInvoiceLoadGetsItsTableAndKeyBeforeItIsShown)
 {
     RegistrarPantallasAutoridad();
-    RegistrarPantalla<CargaPrueba>(QStringLiteral("TfrmCargaFacturasVenta"));
     wexa::test::TestDatabase t;
     wexa::test::SesionPrueba sesion(t);
     ASSERT_TRUE(sesion.dm.conectado);
     sesion.principal().Outlook1ItemClick(QStringLiteral("Carga facturas venta"));
     QWidget *carga = sesion.principal().frmClient;
     ASSERT_NE(carga, nullptr);
+    EXPECT_STREQ(carga->metaObject()->className(), "TfrmCargaFacturasVenta");
     EXPECT_EQ(sesion.principal().ActiveFrm, 313);
     EXPECT_EQ(carga->property("tabla").toString(), QStringLiteral("cargafactura"));
     EXPECT_EQ(carga->property("campokey").toString(), QStringLiteral("cargafacturakey"));
