@@ -414,9 +414,11 @@ const TextosPantalla TfrmCargaFacturasVenta::Sql{{
     .archivo = QStringLiteral(__FILE__),
     .textos = {
         wexa::TextoSql::dinamico(QStringLiteral("qGeneral"),
-                                 QStringLiteral("select * de la tabla que el despachador da a la pantalla")),
+                                 QStringLiteral("select * de la tabla que el despachador da a la pantalla"),
+                                 {QStringLiteral("dbo.cargafactura")}),
         wexa::TextoSql::dinamico(QStringLiteral("limpiar"),
-                                 QStringLiteral("delete de la tabla que el despachador da a la pantalla")),
+                                 QStringLiteral("delete de la tabla que el despachador da a la pantalla"),
+                                 {QStringLiteral("dbo.cargafactura")}),
     }}};
 
 TfrmCargaFacturasVenta::TfrmCargaFacturasVenta(const wexa::EntornoPantalla &entorno, QWidget *owner)
