@@ -288,18 +288,21 @@ void InformeDescargos::alTerminar()
 
 namespace {
 
-// The discharged value of the period per outgoing document, of every destination but F4,
-// truncated to cents as the file takes it.
+// The discharged value of the period per outgoing document, of every destination but F4, with
+// the waste the outgoing lines destroyed, of every destination; truncated to cents as the file
+// takes it.
 const QString kTotalesA31 = QStringLiteral(
     "select v.documento, v.salidakey, v.fecha, v.cve_pedimento, v.fraccion, v.pu, v.esactivo,"
     " trunc(v.valorcomercial, 2) as valorcomercial,"
     " v.cantidaddescargada * cast(p.montoiva as numeric) / p.cantidad as ivadescargado, i.numero_ped as importacion"
-    " from v_g6 v join partidas p on p.partidakey = v.partidakey"
+    " from (select g.*, g.cve_pedimento <> 'F4' as otros from v_g6 g"
+    "       union all select w.*, true from v_g6_desp w) v"
+    " join partidas p on p.partidakey = v.partidakey"
     " join importaciones i on i.ipedimentokey = p.importacionlink"
     " cross join dbo.fechasperiodo(:anio, :periodo) f"
-    " where v.fecha between f.desde and f.hasta"
+    " where v.fecha between f.desde and f.hasta and v.otros"
     " and v.cve_pedimento in (select d.clave_pedimento from destinatario d"
-    " where coalesce(d.clave_pedimento, '') <> '' and d.clave_pedimento <> 'F4')"
+    " where coalesce(d.clave_pedimento, '') <> '')"
     " order by v.documento collate \"C\", v.salidakey, v.partidakey");
 
 // F4: the documents discharged by themselves, and the CTM A and waste regularisations through

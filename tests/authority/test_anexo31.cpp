@@ -340,3 +340,23 @@ TEST(AnexoA31, AFailureAtTheLastStepChangesNothing)
               QStringLiteral("240-3456-6000003"));
     EXPECT_EQ(c.e.filas(QStringLiteral("select valorcomercial from dirigido")), QStringLiteral("7.00"));
 }
+
+// The waste an outgoing line destroyed is listed in the columns of the discharges, valued at the
+// import line's unit value; a line of annex A is not.
+TEST(AnexoA31, TheDestroyedWasteJoinsTheDischargeTotals)
+{
+    TestDatabase t;
+    Compania c(t);
+    const qint64 i = c.importacion(QStringLiteral("240-3456-1000001"), QStringLiteral("2023-12-01"));
+    const qint64 p = c.linea(i, QStringLiteral("MAT-1"), QStringLiteral("39269099"), QStringLiteral("3"), QStringLiteral("10"));
+    const auto s = c.salida(QStringLiteral("240-3456-4000123"), QStringLiteral("2024-01-20"), QStringLiteral("DESP"));
+    const auto a = c.salida(QStringLiteral("240-3456-4000124"), QStringLiteral("2024-01-21"), QStringLiteral("DESP"));
+    c.e.exec(QStringLiteral("update psalidas set anexo = 'A' where psalidakey = ?"), {a.psalida});
+    for (const auto &x : {s, a})
+        c.e.exec(QStringLiteral("insert into descargadesp (importacionlink, partidalink, salidalink, psalidalink, cantidad)"
+                                " values (?, ?, ?, ?, 2)"),
+                 {i, p, x.salida, x.psalida});
+    EXPECT_EQ(c.e.filas(QStringLiteral("select documento, cve_pedimento, fraccion, esactivo, cantidaddescargada,"
+                                       " trunc(valorcomercial, 2) from v_g6_desp")),
+              QStringLiteral("240-3456-4000123|DES|39269099|N|2.0000|6.66"));
+}

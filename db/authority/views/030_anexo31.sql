@@ -50,3 +50,25 @@ select btrim(s.documento)::varchar(20) as documento,
    and (p.fpiva in (21, 22) or p.pfechaimpo < (select g.fechavigencia from dbo.datosgenerales g limit 1))
    and coalesce(p.pdescarga, '') <> 'NO'
    and coalesce(i.descarga, '') <> 'NO';
+
+-- The waste destroyed by outgoing lines, in the columns of v_g6, for the discharge totals.
+create or replace view dbo.v_g6_desp as
+select btrim(s.documento)::varchar(20) as documento,
+       s.salidakey,
+       s.fecha,
+       (case when s.cve_pedimento = 'DESP' then 'DES'
+             when s.cve_pedimento = 'A3' then coalesce(nullif(btrim(s.cve_a31), ''), 'A3-B')
+             when s.cve_pedimento = 'CT' then 'CTM'
+             else rtrim(s.cve_pedimento) end)::varchar(10) as cve_pedimento,
+       left(p.fraccion, 8)::varchar(8) as fraccion,
+       p.val_comercial::numeric / p.cantidad as pu,
+       coalesce(nullif(p.esactivo, ''), 'N')::varchar(2) as esactivo,
+       dd.cantidad as cantidaddescargada,
+       p.partidakey,
+       dd.cantidad * p.val_comercial::numeric / p.cantidad as valorcomercial
+  from dbo.descargadesp dd
+  join dbo.salidas s on s.salidakey = dd.salidalink
+  join dbo.psalidas ps on ps.psalidakey = dd.psalidalink and ps.salidalink = s.salidakey
+  join dbo.partidas p on p.partidakey = dd.partidalink
+ where p.cantidad > 0
+   and coalesce(ps.anexo, '') <> 'A';
