@@ -4,6 +4,8 @@
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
 #include "authority/frmdatastage.h"
+#include "authority/frmglosa.h"
+#include "authority/informacion.h"
 #include "authority/informesa31.h"
 
 void RegistrarPantallasAutoridad()
@@ -16,6 +18,11 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCatalogoDestinatariosA31>(QStringLiteral("TfrmCatalogoDestinatariosA31"));
     RegistrarPantalla<TfrmCatalogoPeriodosA31>(QStringLiteral("TfrmCatalogoPeriodosA31"));
     RegistrarPantalla<TfrmDESCCTMAF4>(QStringLiteral("TfrmDESCCTMAF4"));
+    RegistrarPantalla<TfrmGlosa>(QStringLiteral("TfrmGlosa"));
+    RegistrarPantalla<TfrmM_ConfiguracionServer>(QStringLiteral("TfrmM_ConfiguracionServer"));
+    RegistrarPantalla<TfrmCatClavesImportar>(QStringLiteral("TfrmCatClavesImportar"));
+    RegistrarPantalla<TfrmInformeA24DACArchivos>(QStringLiteral("TfrmInformeA24DACArchivos"));
+    RegistrarPantalla<TfrmInformeA24DACPedimentos>(QStringLiteral("TfrmInformeA24DACPedimentos"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
