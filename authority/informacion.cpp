@@ -3,8 +3,19 @@
 #include "app/forms/consultas.h"
 #include "app/forms/descripcion.h"
 
-using namespace wexa::catalogos;
 using wexa::DescripcionInforme;
+
+namespace {
+
+// The period's dates shown whole: the base's filter box is narrower than a date edit.
+void ensancharFiltros(wexa::MarcoInformeA24 *f)
+{
+    f->AdvToolPanel2->setFixedWidth(200);
+}
+
+} // namespace
+
+using namespace wexa::catalogos;
 
 // ---- settings ----
 
@@ -26,9 +37,9 @@ TfrmM_ConfiguracionServer::TfrmM_ConfiguracionServer(const wexa::EntornoPantalla
                  {.titulo = "NOMBRE DEL SERVIDOR DE ARCHIVOS M",
                   .sql = Sql["qCatalogo"],
                   .sentencias = {Sql["UpdateSQL1.insert"], Sql["UpdateSQL1.modify"], Sql["UpdateSQL1.delete"], {}},
-                  .columnas = {{.campo = "settings", .titulo = "settings", .tamano = 50,
+                  .columnas = {{.campo = "settings", .titulo = "settings", .tamano = 50, .ancho = 170,
                                 .lista = Lista::de({"M_DATABASE", "M_DATASTAGE"})},
-                               {.campo = "value", .titulo = "value", .tamano = 150}},
+                               {.campo = "value", .titulo = "value", .tamano = 150, .ancho = 380}},
                   .alta = {{"settings", "M_DATABASE"}},
                   .revisiones = {{.encabezado = {},
                                   .reglas = {{Existe(Sql["qRepetido"]), "Ese nombre ya tiene un valor", true},
@@ -141,4 +152,16 @@ TfrmInformeA24DACPedimentos::TfrmInformeA24DACPedimentos(const wexa::EntornoPant
     : TfrmInformeA24DAC(entorno, descripcionInforme(), owner)
 {
     setObjectName(QStringLiteral("frmInformeA24DACPedimentos"));
+}
+
+void TfrmInformeA24DACArchivos::showEvent(QShowEvent *event)
+{
+    TfrmInformeA24DAC::showEvent(event);
+    ensancharFiltros(this);
+}
+
+void TfrmInformeA24DACPedimentos::showEvent(QShowEvent *event)
+{
+    TfrmInformeA24DAC::showEvent(event);
+    ensancharFiltros(this);
 }

@@ -32,6 +32,9 @@ public:
     explicit TfrmInformeA24DACArchivos(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
     static const wexa::TextosPantalla Sql;
     static wexa::DescripcionInforme descripcionInforme();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 // The Data Stage declarations paid in a period, header beside each item.
@@ -41,4 +44,7 @@ public:
     explicit TfrmInformeA24DACPedimentos(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
     static const wexa::TextosPantalla Sql;
     static wexa::DescripcionInforme descripcionInforme();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
