@@ -4,6 +4,8 @@
 // the schemas, the keys to import, the downloaded files (never their credential) and the Data
 // Stage declarations, each grid exported under the company header and read back.
 #include "app/export/hojacalculo.h"
+#include "app/export/libroexcel.h"
+#include "app/wizard/asistentecargadlg.h"
 #include "app/shell/screenregistry.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
@@ -165,15 +167,6 @@ TEST_F(PantallasGlosa, NewItemsAndTheirContributionAmountsGoIntoTheUnifiedGlosa)
     for (const CasoContribucion &c : kContribuciones)
         EXPECT_EQ(resumen(c).toStdString(), "1#" + std::string(c.esperado)) << c.caso;
 
-    // The sheet load's follow-up: the key cut to two characters, F4 and F5 exports.
-    t.exec(QStringLiteral("update partidasglosa set cvedocto = 'F4X' where pedimento = '4000001';"
-                          " update partidasglosa set cvedocto = 'f5' where pedimento = '4000002';"
-                          " update partidasglosa set cvedocto = 'INX' where pedimento = '4000003'"));
-    t.exec(QStringLiteral("call dbo.glosa_partidas_ajustar()"));
-    EXPECT_EQ(fila(QStringLiteral("select string_agg(cvedocto || ':' || toper, ',' order by pedimento) from partidasglosa"
-                                  " where pedimento in ('4000001', '4000002', '4000003')")),
-              QStringLiteral("F4:2,f5:2,IN:1"));
-
     // The unified glosa goes to a workbook under the company header.
     f->Paginas->setCurrentWidget(f->tabGlosa);
     wexa::test::capturar(f, QStringLiteral("TfrmGlosa"));
@@ -185,6 +178,59 @@ TEST_F(PantallasGlosa, NewItemsAndTheirContributionAmountsGoIntoTheUnifiedGlosa)
     EXPECT_TRUE(libro.contains(kEmpresa)) << libro.mid(0, 8).join(QLatin1Char('/')).toStdString();
     EXPECT_TRUE(libro.contains(QStringLiteral("470-3420-4000003")));
     EXPECT_TRUE(usuario.tomar().isEmpty());
+}
+
+// "Nueva Carga (Partidas)": the sheet's items replace the staged ones, their declaration keys cut
+// to two characters (F4 and F5 are exports), in the load's one transaction.
+TEST_F(PantallasGlosa, ASheetLoadOfItemsReplacesTheStagedOnes)
+{
+    auto *f = qobject_cast<TfrmGlosa *>(abrir("i-Glosa"));
+    ASSERT_NE(f, nullptr);
+    t.exec(QStringLiteral("insert into partidasglosa (partidasglosakey, pedimento) values (-5, 'VIEJO')"));
+    const QString archivo = carpeta.filePath(QStringLiteral("partidas.xlsx"));
+    {
+        wexa::TWexaLibroExcel l(archivo, {QStringLiteral("patente"), QStringLiteral("pedimento"), QStringLiteral("sadu"),
+                                          QStringLiteral("toper"), QStringLiteral("cvedocto"), QStringLiteral("rfc"),
+                                          QStringLiteral("contribuyente"), QStringLiteral("fecpagoreal"),
+                                          QStringLiteral("tipoped"), QStringLiteral("fraccion"), QStringLiteral("sec"),
+                                          QStringLiteral("descripcion"), QStringLiteral("paisod"), QStringLiteral("paiscv"),
+                                          QStringLiteral("valorenaduana"), QStringLiteral("valorcomercial"),
+                                          QStringLiteral("cantidadenumt"), QStringLiteral("cantidadenumc")});
+        const QDateTime pago(QDate(2024, 3, 5), QTime(0, 0));
+        for (const auto &[ped, clave] : {std::pair{"4100001", "F4X"}, {"4100002", "F5"}, {"4100003", "IN1"}})
+            l.Agregar({QStringLiteral("3420"), QString::fromLatin1(ped), QStringLiteral("470"), 1, QString::fromLatin1(clave),
+                       QStringLiteral("MND010101AAA"), QStringLiteral("DEMO"), pago, 1, QStringLiteral("85423901"), 1,
+                       QStringLiteral("TARJETA"), QStringLiteral("USA"), QStringLiteral("USA"), 1000, 900, 12, 12});
+        l.Guardar();
+    }
+    usuario.otraVentana = [&](QDialog *d) {
+        auto *w = qobject_cast<TAsistenteCarga *>(d);
+        if (!w || w->property("atendido").toBool())
+            return w != nullptr;
+        w->setProperty("atendido", true);
+        w->LoadFile(archivo);
+        wexa::test::capturar(w, QStringLiteral("TfrmGlosa_asistente"));
+        QTimer::singleShot(0, w, [w] {
+            w->findChild<QPushButton *>(QStringLiteral("cxButton2"))->click();
+            w->accept();
+        });
+        return true;
+    };
+    QTest::mouseClick(f->btnPartidas, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Proceso Terminado")});
+    EXPECT_EQ(fila(QStringLiteral("select string_agg(pedimento || ':' || cvedocto || ':' || toper, ',' order by pedimento)"
+                                  " from partidasglosa")),
+              QStringLiteral("4100001:F4:2,4100002:F5:2,4100003:IN:1"));
+    EXPECT_EQ(f->qPartidas.recordCount(), 3);
+    EXPECT_EQ(f->Paginas->currentWidget(), f->tabContribuciones);
+    // The footer sums the staged values.
+    f->Paginas->setCurrentWidget(f->tabPartidas);
+    const int col = f->GridPartidas->columnOf(QStringLiteral("valorenaduana"));
+    ASSERT_GE(col, 0);
+    QString suma = f->GridPartidas->footerText(col);
+    suma.remove(QLatin1Char(','));
+    EXPECT_TRUE(suma.startsWith(QStringLiteral("3000"))) << suma.toStdString();
+    wexa::test::capturar(f, QStringLiteral("TfrmGlosa_partidas"));
 }
 
 // ---- the reconciliation ----
