@@ -10,6 +10,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "authority/frmcargaglosa.h"
 #include "authority/frmglosa.h"
 #include "authority/informacion.h"
 #include "authority/registro.h"
@@ -178,6 +179,40 @@ TEST_F(PantallasGlosa, NewItemsAndTheirContributionAmountsGoIntoTheUnifiedGlosa)
     EXPECT_TRUE(libro.contains(kEmpresa)) << libro.mid(0, 8).join(QLatin1Char('/')).toStdString();
     EXPECT_TRUE(libro.contains(QStringLiteral("470-3420-4000003")));
     EXPECT_TRUE(usuario.tomar().isEmpty());
+
+    // "Carga archivo ASC" opens the glosa archive load over the screen, modally.
+    QString visto;
+    usuario.otraVentana = [&](QDialog *d) {
+        auto *w = qobject_cast<TfrmCargaGlosa *>(d);
+        if (!w || w->property("atendido").toBool())
+            return w != nullptr;
+        w->setProperty("atendido", true);
+        visto = w->windowTitle();
+        QTimer::singleShot(0, w, &QDialog::reject);
+        return true;
+    };
+    QTest::mouseClick(f->btnAsc, Qt::LeftButton);
+    EXPECT_EQ(visto, QStringLiteral("Carga Glosa ASC"));
+}
+
+// The merge is one transaction: when its last step (the amounts) fails, no item was added.
+TEST_F(PantallasGlosa, AMergeWhoseAmountsFailAddsNoItem)
+{
+    auto *f = qobject_cast<TfrmGlosa *>(abrir("i-Glosa"));
+    ASSERT_NE(f, nullptr);
+    t.exec(QStringLiteral("insert into partidasglosa (partidasglosakey, patente, pedimento, sadu, sec) values"
+                          " (1, '3420', '4200001', '470', 1);"
+                          "insert into contribuciones (contribucionkey, patente, pedimento, sadu, sec, contribucion,"
+                          " formadepago, importe) values (1, '3420', '4200001', '470', 1, 6, 0, 12);"
+                          "create function dbo.prueba_falla() returns trigger language plpgsql as"
+                          " $$ begin raise exception 'importe rechazado'; end $$;"
+                          "create trigger prueba_falla before update of c6fp0 on dbo.glosa"
+                          " for each row execute function dbo.prueba_falla()"));
+    QTest::mouseClick(f->btnAgregar, Qt::LeftButton);
+    const QStringList textos = usuario.tomar();
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_NE(textos.first().indexOf(QStringLiteral("importe rechazado")), -1) << textos.first().toStdString();
+    EXPECT_EQ(fila(QStringLiteral("select count(*) from glosa")), QStringLiteral("0"));
 }
 
 // "Nueva Carga (Partidas)": the sheet's items replace the staged ones, their declaration keys cut
