@@ -5,6 +5,8 @@
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
 #include "authority/frmdatastage.h"
+#include "authority/frmglosa.h"
+#include "authority/informacion.h"
 #include "authority/informesa31.h"
 
 void RegistrarPantallasAutoridad()
@@ -24,6 +26,11 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCargaConstancias>(QStringLiteral("TfrmCargaConstancias"));
     RegistrarPantalla<TFrmcargaestructurasml>(QStringLiteral("TFrmcargaestructurasml"));
     RegistrarPantalla<TFrmCargaestructurasdesensamble>(QStringLiteral("TFrmCargaestructurasdesensamble"));
+    RegistrarPantalla<TfrmGlosa>(QStringLiteral("TfrmGlosa"));
+    RegistrarPantalla<TfrmM_ConfiguracionServer>(QStringLiteral("TfrmM_ConfiguracionServer"));
+    RegistrarPantalla<TfrmCatClavesImportar>(QStringLiteral("TfrmCatClavesImportar"));
+    RegistrarPantalla<TfrmInformeA24DACArchivos>(QStringLiteral("TfrmInformeA24DACArchivos"));
+    RegistrarPantalla<TfrmInformeA24DACPedimentos>(QStringLiteral("TfrmInformeA24DACPedimentos"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
