@@ -589,6 +589,48 @@ void TfrmCargaConstancias::insertarConstancias()
 }
 
 // ---------------------------------------------------------------------------------------------
+// The structure loads
+
+PantallaCargaEstructuras::PantallaCargaEstructuras(const wexa::EntornoPantalla &entorno, QWidget *owner,
+                                                   const TextosPantalla &sql, const CargaCatalogo &carga,
+                                                   const Descripcion &d)
+    : PantallaCarga(entorno, d.titulo, owner)
+{
+    setObjectName(QString::fromLatin1(d.nombre));
+    qCarga = consulta(sql[QStringLiteral("qCarga")], "qCarga");
+    qErrores = consulta(sql[QStringLiteral("qErrores")], "qErrores");
+    cxPageControl1 = paginas(d.pestanas);
+    boton(QStringLiteral("Nueva carga"), "btnNuevaCarga", [this, &carga] {
+        nuevaCarga(carga);
+        reabrir(*qCarga);
+        ajustar({GridCarga});
+        cxPageControl1->setCurrentIndex(0);
+    });
+    const QString llamada = sql[d.procedimiento];
+    boton(QStringLiteral("Crear estructuras"), "btnCrear", [this, &carga, llamada] {
+        fusionar(carga.tabla, llamada);
+        MostrarMensaje(QStringLiteral("Proceso terminado"));
+        reabrir(*qErrores);
+        ajustar({GridErrores});
+        cxPageControl1->setCurrentIndex(1);
+    });
+    GridCarga = rejilla(new DataSource(qCarga, this), cxPageControl1->widget(0), "GridCarga", d.columnasCarga);
+    pagina(cxPageControl1, 0)->addWidget(GridCarga);
+    auto *btnExportar = new QPushButton(QStringLiteral("Exportar"), cxPageControl1->widget(1));
+    btnExportar->setObjectName(QStringLiteral("btnExportarErrores"));
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(btnExportar);
+    fila->addStretch(1);
+    pagina(cxPageControl1, 1)->addLayout(fila);
+    GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores", d.columnasErrores);
+    pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
+    alPulsar(btnExportar, [this] {
+        reabrir(*qErrores);
+        exportar(GridErrores);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
 // EML structures
 
 const TextosPantalla TFrmcargaestructurasml::Sql{{
@@ -628,43 +670,17 @@ const CargaCatalogo &TFrmcargaestructurasml::Carga()
 }
 
 TFrmcargaestructurasml::TFrmcargaestructurasml(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : PantallaCarga(entorno, QStringLiteral("Carga de estructuras"), owner)
+    : PantallaCargaEstructuras(
+          entorno, owner, Sql, Carga(),
+          {.titulo = QStringLiteral("Carga de estructuras"),
+           .nombre = "Frmcargaestructurasml",
+           .pestanas = {QStringLiteral("Carga"), QStringLiteral("Errores")},
+           .procedimiento = QStringLiteral("CREA_ESTRUCTURAS_ML"),
+           .columnasCarga = mismos({"PRODUCTO", "NIVELBOM", "COMPONENTE_CORRECTO", "DESCRIPCION", "ADMCTR", "BPDATEREV",
+                                    "RPLTME", "CL", "UMC", "PC", "UNITCOST", "UNIT_QUANTITY", "QTYREQDFORONE",
+                                    "CURAOQ", "UNITMATERIAL", "UNITLABOR", "UNITBURDEN"}),
+           .columnasErrores = {{"codigoproducto", "codigoproducto"}, {"material", "material"}, {"error", "error"}}})
 {
-    setObjectName(QStringLiteral("Frmcargaestructurasml"));
-    qCarga = consulta(Sql[QStringLiteral("qCarga")], "qCarga");
-    qErrores = consulta(Sql[QStringLiteral("qErrores")], "qErrores");
-    cxPageControl1 = paginas({QStringLiteral("Carga"), QStringLiteral("Errores")});
-    boton(QStringLiteral("Nueva carga"), "btnNuevaCarga", [this] {
-        nuevaCarga(Carga());
-        reabrir(*qCarga);
-        ajustar({GridCarga});
-        cxPageControl1->setCurrentIndex(0);
-    });
-    boton(QStringLiteral("Crear estructuras"), "btnCrear", [this] {
-        fusionar(Carga().tabla, Sql[QStringLiteral("CREA_ESTRUCTURAS_ML")]);
-        MostrarMensaje(QStringLiteral("Proceso terminado"));
-        reabrir(*qErrores);
-        ajustar({GridErrores});
-        cxPageControl1->setCurrentIndex(1);
-    });
-    GridCarga = rejilla(new DataSource(qCarga, this), cxPageControl1->widget(0), "GridCarga",
-                        mismos({"PRODUCTO", "NIVELBOM", "COMPONENTE_CORRECTO", "DESCRIPCION", "ADMCTR", "BPDATEREV",
-                                "RPLTME", "CL", "UMC", "PC", "UNITCOST", "UNIT_QUANTITY", "QTYREQDFORONE", "CURAOQ",
-                                "UNITMATERIAL", "UNITLABOR", "UNITBURDEN"}));
-    pagina(cxPageControl1, 0)->addWidget(GridCarga);
-    auto *btnExportar = new QPushButton(QStringLiteral("Exportar"), cxPageControl1->widget(1));
-    btnExportar->setObjectName(QStringLiteral("btnExportarErrores"));
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(btnExportar);
-    fila->addStretch(1);
-    pagina(cxPageControl1, 1)->addLayout(fila);
-    GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores",
-                          {{"codigoproducto", "codigoproducto"}, {"material", "material"}, {"error", "error"}});
-    pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
-    alPulsar(btnExportar, [this] {
-        reabrir(*qErrores);
-        exportar(GridErrores);
-    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -705,40 +721,14 @@ const CargaCatalogo &TFrmCargaestructurasdesensamble::Carga()
 }
 
 TFrmCargaestructurasdesensamble::TFrmCargaestructurasdesensamble(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : PantallaCarga(entorno, QStringLiteral("Carga de estructuras de desensamble"), owner)
+    : PantallaCargaEstructuras(
+          entorno, owner, Sql, Carga(),
+          {.titulo = QStringLiteral("Carga de estructuras de desensamble"),
+           .nombre = "FrmCargaestructurasdesensamble",
+           .pestanas = {QStringLiteral("CARGA"), QStringLiteral("Errores")},
+           .procedimiento = QStringLiteral("CARGA_ESTRUCTURADESENSAMBLE"),
+           .columnasCarga = mismos({"MATERIAL", "UNIDADMATERIAL", "CODIGODESENSAMBLE", "UNIDADDESENSAMBLE",
+                                    "CANTIDADDESENSAMBLE", "VIGENCIA"}),
+           .columnasErrores = {{"codigoproducto", "MATERIAL"}, {"material", "CODIGOSUBENSAMBLE"}, {"error", "ERROR"}}})
 {
-    setObjectName(QStringLiteral("FrmCargaestructurasdesensamble"));
-    qCarga = consulta(Sql[QStringLiteral("qCarga")], "qCarga");
-    qErrores = consulta(Sql[QStringLiteral("qErrores")], "qErrores");
-    cxPageControl1 = paginas({QStringLiteral("CARGA"), QStringLiteral("Errores")});
-    boton(QStringLiteral("Nueva carga"), "btnNuevaCarga", [this] {
-        nuevaCarga(Carga());
-        reabrir(*qCarga);
-        ajustar({GridCarga});
-        cxPageControl1->setCurrentIndex(0);
-    });
-    boton(QStringLiteral("Crear estructuras"), "btnCrear", [this] {
-        fusionar(Carga().tabla, Sql[QStringLiteral("CARGA_ESTRUCTURADESENSAMBLE")]);
-        MostrarMensaje(QStringLiteral("Proceso terminado"));
-        reabrir(*qErrores);
-        ajustar({GridErrores});
-        cxPageControl1->setCurrentIndex(1);
-    });
-    GridCarga = rejilla(new DataSource(qCarga, this), cxPageControl1->widget(0), "GridCarga",
-                        mismos({"MATERIAL", "UNIDADMATERIAL", "CODIGODESENSAMBLE", "UNIDADDESENSAMBLE",
-                                "CANTIDADDESENSAMBLE", "VIGENCIA"}));
-    pagina(cxPageControl1, 0)->addWidget(GridCarga);
-    auto *btnExportar = new QPushButton(QStringLiteral("Exportar"), cxPageControl1->widget(1));
-    btnExportar->setObjectName(QStringLiteral("btnExportarErrores"));
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(btnExportar);
-    fila->addStretch(1);
-    pagina(cxPageControl1, 1)->addLayout(fila);
-    GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores",
-                          {{"codigoproducto", "MATERIAL"}, {"material", "CODIGOSUBENSAMBLE"}, {"error", "ERROR"}});
-    pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
-    alPulsar(btnExportar, [this] {
-        reabrir(*qErrores);
-        exportar(GridErrores);
-    });
 }

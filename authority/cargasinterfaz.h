@@ -112,28 +112,41 @@ public:
     wexa::DataGrid *GridCarga, *GridErroresRenglon, *GridErrores;
 };
 
-// "EML": product structures by level, merged by crea_estructuras_ml().
-class TFrmcargaestructurasml : public wexa::autoridad::PantallaCarga {
+// The two structure loads: the staging table emptied at "Nueva carga", its grid, "Crear
+// estructuras" with its procedure, and the refused rows with their export.
+class PantallaCargaEstructuras : public wexa::autoridad::PantallaCarga {
     Q_OBJECT
 public:
-    explicit TFrmcargaestructurasml(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
-    static const wexa::TextosPantalla Sql;
-    static const wexa::catalogos::CargaCatalogo &Carga();
+    struct Descripcion {
+        QString titulo;
+        const char *nombre;                          // the form's object name
+        QStringList pestanas;                        // load and errors
+        QString procedimiento;                       // its text in the screen's declarations
+        QList<QPair<QString, QString>> columnasCarga;
+        QList<QPair<QString, QString>> columnasErrores;
+    };
+    PantallaCargaEstructuras(const wexa::EntornoPantalla &entorno, QWidget *owner, const wexa::TextosPantalla &sql,
+                             const wexa::catalogos::CargaCatalogo &carga, const Descripcion &d);
 
     QTabWidget *cxPageControl1;
     wexa::Dataset *qCarga, *qErrores;
     wexa::DataGrid *GridCarga, *GridErrores;
 };
 
+// "EML": product structures by level, merged by crea_estructuras_ml().
+class TFrmcargaestructurasml : public PantallaCargaEstructuras {
+    Q_OBJECT
+public:
+    explicit TFrmcargaestructurasml(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
+    static const wexa::TextosPantalla Sql;
+    static const wexa::catalogos::CargaCatalogo &Carga();
+};
+
 // "EDESENSAMBLE": dismantling structures, merged by carga_estructuradesensamble().
-class TFrmCargaestructurasdesensamble : public wexa::autoridad::PantallaCarga {
+class TFrmCargaestructurasdesensamble : public PantallaCargaEstructuras {
     Q_OBJECT
 public:
     explicit TFrmCargaestructurasdesensamble(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
     static const wexa::TextosPantalla Sql;
     static const wexa::catalogos::CargaCatalogo &Carga();
-
-    QTabWidget *cxPageControl1;
-    wexa::Dataset *qCarga, *qErrores;
-    wexa::DataGrid *GridCarga, *GridErrores;
 };
