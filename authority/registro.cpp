@@ -3,7 +3,9 @@
 #include "app/shell/screenregistry.h"
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
+#include "authority/ctmfacturas.h"
 #include "authority/frmdatastage.h"
+#include "authority/informef4ctma.h"
 #include "authority/informesa31.h"
 
 void RegistrarPantallasAutoridad()
@@ -16,6 +18,9 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCatalogoDestinatariosA31>(QStringLiteral("TfrmCatalogoDestinatariosA31"));
     RegistrarPantalla<TfrmCatalogoPeriodosA31>(QStringLiteral("TfrmCatalogoPeriodosA31"));
     RegistrarPantalla<TfrmDESCCTMAF4>(QStringLiteral("TfrmDESCCTMAF4"));
+    RegistrarPantalla<TfrmInformeF4CTMA>(QStringLiteral("TfrmInformeF4CTMA"));
+    RegistrarPantalla<TFrmCTMFacturas>(QStringLiteral("TFrmCTMFacturas"));
+    RegistrarPantalla<TfrmModAjusteAnual>(QStringLiteral("TfrmModAjusteAnual"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
