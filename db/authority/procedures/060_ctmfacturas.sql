@@ -39,7 +39,12 @@ begin
     delete from dbo.descargactmf;
     delete from dbo.facturasctm;
 
-    drop table if exists tmp_ligactm_f, tmp_ligactm_c;
+    if to_regclass('pg_temp.tmp_ligactm_f') is not null then
+        drop table pg_temp.tmp_ligactm_f;
+    end if;
+    if to_regclass('pg_temp.tmp_ligactm_c') is not null then
+        drop table pg_temp.tmp_ligactm_c;
+    end if;
     create temporary table tmp_ligactm_f on commit drop as
     select f.fvkey, f.material, f.customercode, f.billingdate, f.billdoc,
            greatest(coalesce(f.billedquantity, 0), 0) as q,
