@@ -37,6 +37,7 @@ const wexa::TextosPantalla TfrmInformeF4CTMA::Sql{{
 DescripcionInforme TfrmInformeF4CTMA::descripcionInforme()
 {
     DescripcionInforme d;
+    d.titulo = QStringLiteral("Reporte F4 y CTM");
     d.periodo = true;
     d.consulta = Sql[QStringLiteral("QInforme")];
     d.columnas = ColumnasInforme({{"Documento Importacion"}, {"Fecha de Pago", nullptr, "dd/mm/yyyy"},

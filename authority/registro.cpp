@@ -5,6 +5,7 @@
 #include "authority/ctmaf4.h"
 #include "authority/ctmfacturas.h"
 #include "authority/frmdatastage.h"
+#include "authority/importara24.h"
 #include "authority/informef4ctma.h"
 #include "authority/informesa31.h"
 
@@ -21,6 +22,7 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmInformeF4CTMA>(QStringLiteral("TfrmInformeF4CTMA"));
     RegistrarPantalla<TFrmCTMFacturas>(QStringLiteral("TFrmCTMFacturas"));
     RegistrarPantalla<TfrmModAjusteAnual>(QStringLiteral("TfrmModAjusteAnual"));
+    RegistrarPantalla<TfrmInformeA24DACArchivosImportar>(QStringLiteral("TfrmInformeA24DACArchivosImportar"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
