@@ -27,7 +27,7 @@ const wexa::TextosPantalla TfrmInformeA24DACArchivosImportar::Sql{{
                         " valor_aduana, valor_me, pigie, pfpigie, piva, pfpiva, pcc, pfpcc from i_pedimento"
                         " where fecha::date between :desde and :hasta"
                         " order by fecha, documento collate \"C\","
-                        " case when btrim(partida) ~ '^[0-9]{1,9}$' then btrim(partida)::integer end, i_pedimentokey")},
+                        " case when btrim(partida) collate \"C\" ~ '^[0-9]{1,9}$' then btrim(partida)::integer end, i_pedimentokey")},
         {QStringLiteral("qSetting"), QStringLiteral("select value from settings where settings = :nombre")},
         // The schema is passed as a value; the procedures quote it as an identifier.
         {QStringLiteral("ArchivosM"), QStringLiteral("call dbo.importa_archivos_m(:esquema, :desde)")},

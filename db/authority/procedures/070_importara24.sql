@@ -57,8 +57,8 @@ begin
                                    descarga)
     select v_k + row_number() over (order by h.documento collate "C", h.fecha),
            h.aduana, h.patente, h.documento, h.fecha, 'IMPORTACION', 'GEN', h.clave_pedimento,
-           '', '', '', '', '', '', '', '', '', '', '', '', 0, 1, null, h.tc, h.iva, h.dta, h.igie, 100, 1, 0, 0, h.prev,
-           h.aduana, 0, h.tipo_pedimento, h.tipo_operacion, h.tipo_operacion, h.fecha, 0, 0, 0, h.otros, h.fletes,
+           '', '', '', '', '', '', '', '', '', '', '', '', false, 1, null, h.tc, h.iva, h.dta, h.igie, 100, 1, 0, 0, h.prev,
+           h.aduana, 0, h.tipo_pedimento, h.tipo_operacion::text, h.tipo_operacion, h.fecha, 0, 0, 0, h.otros, h.fletes,
            h.seguros, h.embalajes, 'SI'
       from (select distinct on (p.documento) p.* from dbo.i_pedimento p
              where p.tipo_operacion = 1 and coalesce(p.clave_pedimento, '') not in ('F4', 'F5', 'A3')
@@ -173,7 +173,9 @@ begin
            and not exists (select 1 from dbo.i_factura i where i.pedimento = f.pedimentoarmado)
         $q$, v_m);
 
-    drop view if exists dbo.np;
+    if to_regclass('dbo.np') is not null then
+        drop view dbo.np;
+    end if;
     execute format('create view dbo.np as select * from %I.detallenp', v_m);
 
     update dbo.i_pedimento p set unidad = u.cve_unidad from dbo.unidad u where u.alias = p.unidad and u.alias <> u.cve_unidad;
