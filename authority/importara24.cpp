@@ -37,6 +37,7 @@ const wexa::TextosPantalla TfrmInformeA24DACArchivosImportar::Sql{{
 DescripcionInforme TfrmInformeA24DACArchivosImportar::descripcionInforme()
 {
     DescripcionInforme d;
+    d.titulo = QStringLiteral("PEDIMENTOS LISTOS PARA USO EN A24");
     d.periodo = true;
     d.consulta = Sql[QStringLiteral("QInforme")];
     const char *const N = "#,##0.0000";
