@@ -145,3 +145,26 @@ TEST(CtmFacturas, ASecondRunGivesTheSameTables)
     EXPECT_ANY_THROW(e.call(QStringLiteral("call dbo.cargactmfacturas('20x4')")));
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) from ctmfacturas")).toInt(), 1);
 }
+
+// The linking is one transaction: a refused last step leaves the balances and tables of the run
+// before it.
+TEST(CtmFacturas, ARefusedLastStepLeavesTheLastLinkingAsItWas)
+{
+    TestDatabase t;
+    Empresa e{t};
+    e.exec(QStringLiteral("insert into ctmfacturas (ctmkey, folio, fecha, clave, cliente, cantidad)"
+                          " values (1, 'CT-1', '2024-03-01', 'PT-1', 'CLI-1', 100)"));
+    e.exec(QStringLiteral("insert into facturasventa (fvkey, billdoc, billingdate, material, customercode, billedquantity,"
+                          " netvalue) values (1, 'F-60', '2024-01-10', 'PT-1', 'CLI-1', 60, 600),"
+                          " (2, 'F-70', '2024-02-10', 'PT-1', 'CLI-1', 70, 1400)"));
+    e.call(QStringLiteral("call dbo.ligactmfactura()"));
+    const QString antes = e.filas(Tomado) + e.filas(Saldos) + e.filas(Trazo);
+    e.exec(QStringLiteral("update ctmfacturas set cantidad = 10"));
+    e.call(QStringLiteral("create function dbo.falla_informe() returns trigger language plpgsql as"
+                          " $$ begin raise exception 'sin espacio para el informe'; end $$;"
+                          " create trigger falla_informe before insert on dbo.facturasctm for each row"
+                          " execute function dbo.falla_informe()"));
+    EXPECT_ANY_THROW(e.call(QStringLiteral("call dbo.ligactmfactura()")));
+    EXPECT_EQ(e.filas(Tomado) + e.filas(Saldos) + e.filas(Trazo), antes);
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from facturasctm")).toInt(), 2);
+}
