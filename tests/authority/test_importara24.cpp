@@ -235,6 +235,8 @@ TEST_F(ImportarPantalla, TheMFilesImportStagesTheDeclarationsOnceAndCreatesTheir
     for (const QJsonValue &fila : filas)
         for (const QJsonValue &c : fila.toArray())
             celdas << c.toVariant().toString();
+    ASSERT_FALSE(celdas.isEmpty());
+    EXPECT_EQ(celdas.first(), QStringLiteral("MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V."));
     EXPECT_TRUE(celdas.contains(QStringLiteral("TIPO DE OPERACION"))) << celdas.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(celdas.count(QStringLiteral("240-3456-7000001")), 2) << celdas.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(QLatin1Char('\n')).toStdString();

@@ -208,6 +208,8 @@ TEST_F(Reconciliacion, CertificatesAgainstSalesInvoicesOnTheDemoCompany)
               QStringLiteral("TERM-250-F|1020|1020|0"));
     wexa::test::capturar(f, QStringLiteral("TFrmCTMFacturas_analisis"));
     const QStringList analisis = exportar(f->btnExportarAnalisis, "analisis");
+    ASSERT_FALSE(analisis.isEmpty());
+    EXPECT_TRUE(analisis.first().startsWith(Demo)) << analisis.first().toStdString();
     EXPECT_TRUE(contiene(analisis, QStringLiteral("TERM-250-F"))) << analisis.join(QLatin1Char('\n')).toStdString();
 
     f->cxPageControl1->setCurrentIndex(0);
@@ -283,6 +285,8 @@ TEST_F(Reconciliacion, TheF4ReportOfCtmATransfersOnTheDemoCompany)
     wexa::test::capturar(f, QStringLiteral("TfrmInformeF4CTMA"));
     const QStringList hoja = exportar(f->cxButton1, "f4ctma");
     ASSERT_FALSE(hoja.isEmpty());
+    EXPECT_TRUE(hoja.first().startsWith(Demo)) << hoja.first().toStdString();
+    EXPECT_TRUE(contiene(hoja, QStringLiteral("Reporte F4 y CTM"))) << hoja.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(contiene(hoja, QStringLiteral("Regularizado F4"))) << hoja.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(contiene(hoja, QStringLiteral("TERM-250-F"))) << hoja.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(QLatin1Char('\n')).toStdString();
