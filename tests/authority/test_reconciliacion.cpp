@@ -237,7 +237,9 @@ TEST_F(Reconciliacion, TheAnnualAdjustmentSendsTheReportItShows)
     // Without a year the linking is rebuilt before the message.
     QTest::mouseClick(f->btn5, Qt::LeftButton);
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Indique año")});
-    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from trazoctm")).toInt(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from facturasventa where saldo is distinct from billedquantity"))
+                  .toInt(),
+              0);
 
     teclear(f->edAnio, anio);
     QTest::mouseClick(f->btn3, Qt::LeftButton);
