@@ -4,9 +4,12 @@
 #include "authority/cargasinterfaz.h"
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
+#include "authority/ctmfacturas.h"
 #include "authority/frmdatastage.h"
 #include "authority/frmglosa.h"
+#include "authority/importara24.h"
 #include "authority/informacion.h"
+#include "authority/informef4ctma.h"
 #include "authority/informesa31.h"
 
 void RegistrarPantallasAutoridad()
@@ -31,6 +34,10 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCatClavesImportar>(QStringLiteral("TfrmCatClavesImportar"));
     RegistrarPantalla<TfrmInformeA24DACArchivos>(QStringLiteral("TfrmInformeA24DACArchivos"));
     RegistrarPantalla<TfrmInformeA24DACPedimentos>(QStringLiteral("TfrmInformeA24DACPedimentos"));
+    RegistrarPantalla<TfrmInformeF4CTMA>(QStringLiteral("TfrmInformeF4CTMA"));
+    RegistrarPantalla<TFrmCTMFacturas>(QStringLiteral("TFrmCTMFacturas"));
+    RegistrarPantalla<TfrmModAjusteAnual>(QStringLiteral("TfrmModAjusteAnual"));
+    RegistrarPantalla<TfrmInformeA24DACArchivosImportar>(QStringLiteral("TfrmInformeA24DACArchivosImportar"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
