@@ -1,0 +1,54 @@
+-- The Annex 31 review's reports over its entries, and the VAT and IEPS certification.
+
+-- Every entry with the VAT still open in its balance and the value it has against Annex 24.
+-- An entry worth 0 has no VAT balance (0, never a division by zero).
+create or replace view dbo.v_a31_entradas as
+select e.*,
+       s.saldo_iva_fp21, s.saldo_iva_fp22,
+       coalesce(e.ivafp21, 0) - s.saldo_iva_fp21 as valor_descarga_iva_fp21,
+       coalesce(e.ivafp22, 0) - s.saldo_iva_fp22 as valor_descarga_iva_fp22,
+       a.valor_a24,
+       case when not a.hay_documento then 'FALTA'
+            when e.tipooperacion <> '02' then 'OK'
+            when a.valor_a24 is not null and abs(a.valor_a24 - e.valocomercial) <= 1 then 'OK'
+            else 'ERROR' end::varchar(5) collate ci as ena24_1,
+       case when a.hay_documento and e.tipooperacion = '02'
+                 and not (a.valor_a24 is not null and abs(a.valor_a24 - e.valocomercial) <= 1)
+            then e.valocomercial - a.valor_a24
+            else 0 end as diferencia
+  from dbo.a31_entradas e
+  cross join lateral (
+      select case when coalesce(e.valocomercial, 0) = 0 then 0::numeric
+                  else round(coalesce(e.saldo, 0) * coalesce(e.ivafp21, 0) / e.valocomercial, 4) end as saldo_iva_fp21,
+             case when coalesce(e.valocomercial, 0) = 0 then 0::numeric
+                  else round(coalesce(e.saldo, 0) * coalesce(e.ivafp22, 0) / e.valocomercial, 4) end as saldo_iva_fp22
+  ) s
+  cross join lateral (
+      select exists (select 1 from dbo.importaciones i where i.numero_ped = e.pedimentoarmado) as hay_documento,
+             (select sum(p.val_comercial::numeric)
+                from dbo.importaciones i
+                join dbo.partidas p on p.importacionlink = i.ipedimentokey
+               where i.numero_ped = e.pedimentoarmado
+                 and p.fraccion = e.fracccion
+                 and p.partida::varchar collate ci = e.partida) as valor_a24
+  ) a;
+
+-- Temporary imports with an open balance, per payment date, document, key and fraction, with the
+-- commercial and customs values of that balance.
+create or replace view dbo.v_certificacion_de_iva_ieps as
+select i.fecha as fecha_pago,
+       i.numero_ped as numero_pedimento,
+       i.cve_pedimento as clave_pedimento,
+       p.fraccion,
+       sum(p.cantidad) as cantidad_importada,
+       sum(p.val_comercial::numeric) as valor_comercial,
+       sum(p.val_aduanal) as valor_aduanal,
+       sum(p.saldo) as saldo,
+       round(sum(p.val_comercial::numeric * p.saldo / nullif(p.cantidad, 0)), 4) as valor_comercial_saldo,
+       round(sum(p.val_aduanal * p.saldo / nullif(p.cantidad, 0)), 4) as valor_aduanal_saldo
+  from dbo.importaciones i
+  join dbo.partidas p on p.importacionlink = i.ipedimentokey
+ where p.saldo > 0
+   and i.cve_pedimento in ('IN', 'E1', 'E2', 'E3', 'E4', 'V1', 'V2', 'V3')
+   and i.descarga = 'SI'
+ group by i.fecha, i.numero_ped, i.cve_pedimento, p.fraccion;
