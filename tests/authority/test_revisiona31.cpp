@@ -240,3 +240,132 @@ TEST(RevisionA31, ATwoMonthPeriodRunsBeforeAFortnightOfItsSecondMonth)
                                      " on d.a31_fraccionkey = t.a31_fraccionkey order by t.a31_trazokey")),
               QStringLiteral("37|0.0000\n16|100.0000"));
 }
+
+TEST(RevisionA31, EachEntryAgainstItsAnnex24LineAndItsVatStillOpen)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("M1"));
+    const qint64 i = e.importacion(QStringLiteral("240-3420-4000001"), QStringLiteral("2024-01-05"));
+    const qint64 p = e.partida(i, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("1000"));
+    e.exec(QStringLiteral("update partidas set fraccion = '39269099', partida = 1 where partidakey = ?"), {p});
+    struct Caso {
+        const char *nombre;
+        const char *tipo;
+        const char *pedimento;
+        const char *partida;
+        const char *valor;
+        const char *esperado;   // ena24_1|diferencia|valor_a24
+    };
+    const Caso casos[] = {
+        {"0.80 arriba", "02", "240-3420-4000001", "1", "1000.80", "OK|0|1000"},
+        {"1.20 arriba", "02", "240-3420-4000001", "1", "1001.20", "ERROR|1.2000|1000"},
+        {"1.20 abajo", "02", "240-3420-4000001", "1", "998.80", "ERROR|-1.2000|1000"},
+        {"sin partida", "02", "240-3420-4000001", "2", "1000", "ERROR|null|null"},
+        {"sin documento", "02", "240-3420-4009999", "1", "1000", "FALTA|0|null"},
+        {"inventario", "01", "240-3420-4000001", "7", "5", "OK|0|null"},
+        {"inventario sin documento", "01", "240-3420-4009999", "1", "5", "FALTA|0|null"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        e.exec(QStringLiteral("delete from a31_entradas"));
+        e.exec(QStringLiteral("insert into a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial,"
+                              " saldo, partida) values ('SI', ?, ?, '2024-01-05', '39269099', ?::numeric, 0, ?)"),
+               {QString::fromLatin1(c.tipo), QString::fromLatin1(c.pedimento), QString::fromLatin1(c.valor),
+                QString::fromLatin1(c.partida)});
+        EXPECT_EQ(e.filas(QStringLiteral("select ena24_1, diferencia, valor_a24 from v_a31_entradas")).toStdString(),
+                  c.esperado);
+    }
+    // The VAT balance is the balance's share of the VAT; an entry worth 0 has none left.
+    e.exec(QStringLiteral("delete from a31_entradas"));
+    e.exec(QStringLiteral("insert into a31_entradas (tipooperacion, valocomercial, saldo, ivafp21, ivafp22) values"
+                          " ('02', 1000, 250, 160, 16), ('02', 0, 0, 50, 0), ('02', 300, null, 48, null)"));
+    EXPECT_EQ(e.filas(QStringLiteral("select saldo_iva_fp21, saldo_iva_fp22, valor_descarga_iva_fp21, valor_descarga_iva_fp22"
+                                     " from v_a31_entradas order by valocomercial desc")).toStdString(),
+              "40.0000|4.0000|120.0000|12.0000\n0.0000|0.0000|48.0000|0.0000\n0|0|50.0000|0.0000");
+}
+
+TEST(RevisionA31, TheCertificationListsTheOpenTemporaryImportsByDocumentAndFraction)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("M1"));
+    const qint64 i = e.importacion(QStringLiteral("240-3420-4000001"), QStringLiteral("2024-01-05"));
+    const qint64 a = e.partida(i, QStringLiteral("M1"), QStringLiteral("100"), QStringLiteral("1000"));
+    const qint64 b = e.partida(i, QStringLiteral("M1"), QStringLiteral("50"), QStringLiteral("300"));
+    const qint64 c = e.partida(i, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("70"));
+    e.exec(QStringLiteral("update partidas set fraccion = '39269099', val_aduanal = val_comercial * 1.1"));
+    e.exec(QStringLiteral("update partidas set saldo = 40 where partidakey = ?"), {a});
+    e.exec(QStringLiteral("update partidas set saldo = 5 where partidakey = ?"), {b});
+    e.exec(QStringLiteral("update partidas set saldo = 0, fraccion = '84713001' where partidakey = ?"), {c});
+    const qint64 no = e.importacion(QStringLiteral("240-3420-4000002"), QStringLiteral("2024-01-06"), 20, QStringLiteral("NO"));
+    e.partida(no, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("10"));
+    const qint64 a1 = e.importacion(QStringLiteral("240-3420-4000003"), QStringLiteral("2024-01-07"));
+    e.partida(a1, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("10"));
+    e.exec(QStringLiteral("update importaciones set cve_pedimento = 'A1' where ipedimentokey = ?"), {a1});
+    // 1000 / 100 x 40 = 400 and 300 / 50 x 5 = 30 in one row; the closed line and the other
+    // documents are left out.
+    EXPECT_EQ(e.filas(QStringLiteral("select fecha_pago::date, numero_pedimento, clave_pedimento, fraccion, cantidad_importada,"
+                                     " valor_comercial, valor_aduanal, saldo, valor_comercial_saldo, valor_aduanal_saldo"
+                                     " from v_certificacion_de_iva_ieps")).toStdString(),
+              "2024-01-05|240-3420-4000001|IN|39269099|150.0000|1300|1430.0000|45.0000|430.0000|473.0000");
+}
+
+TEST(RevisionA31, TheFiledValuesAgainstTheAnnex24DischargesOfTheirPeriods)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("M1"));
+    const qint64 i = e.importacion(QStringLiteral("240-3420-4000001"), QStringLiteral("2023-12-05"));
+    const qint64 p = e.partida(i, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("100"));
+    e.exec(QStringLiteral("update partidas set fraccion = '3926909901' where partidakey = ?"), {p});
+    const qint64 s = e.salida(QStringLiteral("240-3420-5000001"), QStringLiteral("2024-01-20"), QStringLiteral("SI"), {},
+                              QStringLiteral("DESP"));
+    // 100 x (1 + 0.5) / 3 = 50.00 exactly, never 49.99; 100 x 1 / 3 = 33.333... truncated to 33.33.
+    e.exec(QStringLiteral("insert into descarga (salidalink, pentradalink, cantutil, merma) values (?, ?, 1, 0.5), (?, ?, 1, 0)"),
+           {s, p, s, p});
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("39269099"), QStringLiteral("83.33"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("84713001"), QStringLiteral("12.5"));
+    e.exec(QStringLiteral("update a31_descargasf set clavepedimento = 'DES'"));
+    e.call(QStringLiteral("call comparativadescarga31()"));
+    const QString sql = QStringLiteral(
+        "select fracciona31, valora31, periodoa31, ejercicioa31, fracciona24, valora24, periodoa24, ejercicioa24, diferencias"
+        " from %1 order by ejercicioa31, ejercicioa24, periodoa31, periodoa24, fracciona31");
+    // A fraction filed but never discharged: its whole filed value is the difference.
+    EXPECT_EQ(e.filas(sql.arg(QStringLiteral("diferenciasa31"))).toStdString(),
+              "39269099|83.3300|01|2024|39269099|83.3300|01|2024|0.0000\n"
+              "84713001|12.5000|01|2024|null|null|null|null|12.5000");
+    // Only discharged in Annex 24: the difference is negative.
+    e.exec(QStringLiteral("delete from a31_descargasf where fraccion = '39269099'"));
+    e.call(QStringLiteral("call comparativadescarga31()"));
+    EXPECT_EQ(e.filas(sql.arg(QStringLiteral("diferenciasa31")) + QStringLiteral(" nulls first")).toStdString(),
+              "84713001|12.5000|01|2024|null|null|null|null|12.5000\n"
+              "null|null|null|null|39269099|83.3300|01|2024|-83.3300");
+
+    // The detail of one period compares document keys: "DES" finds nothing of "DESP"; a period
+    // typed without its leading zero finds no filed values.
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("39269099"), QStringLiteral("83.33"));
+    e.exec(QStringLiteral("update a31_descargasf set clavepedimento = 'DES'"));
+    e.call(QStringLiteral("call comparativadescarga31_detalle('01', '2024')"));
+    EXPECT_EQ(e.filas(QStringLiteral("select fracciona31, clavepedimentoa31, fracciona24, diferencias from diferenciasa31_detalle"
+                                     " order by fracciona31")).toStdString(),
+              "39269099|DES|null|83.3300\n84713001|DES|null|12.5000");
+    e.exec(QStringLiteral("update a31_descargasf set clavepedimento = 'DESP'"));
+    e.call(QStringLiteral("call comparativadescarga31_detalle('01', '2024')"));
+    EXPECT_EQ(e.filas(QStringLiteral("select fracciona31, valora24, diferencias from diferenciasa31_detalle"
+                                     " order by fracciona31")).toStdString(),
+              "39269099|83.3300|0.0000\n84713001|null|12.5000");
+    e.call(QStringLiteral("call comparativadescarga31_detalle('1', '2024')"));
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from diferenciasa31_detalle")).toInt(), 0);
+}
+
+TEST(RevisionA31, AJanuary2017PeriodIsComparedFromTheCertificationStart)
+{
+    TestDatabase t;
+    Empresa e(t);
+    EXPECT_EQ(e.filas(QStringLiteral("select desde::date, hasta::date from a31_fechascomparativa('2017', '01')")).toStdString(),
+              "2015-01-01|2017-01-31");
+    e.exec(QStringLiteral("insert into datosgenerales (denominacion, fechavigencia) values ('X', '2016-03-01')"));
+    EXPECT_EQ(e.filas(QStringLiteral("select desde::date from a31_fechascomparativa('2017', '37')")).toStdString(), "2016-03-01");
+    EXPECT_EQ(e.filas(QStringLiteral("select desde::date from a31_fechascomparativa('2017', '02')")).toStdString(), "2017-02-01");
+}

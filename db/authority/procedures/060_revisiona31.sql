@@ -106,3 +106,92 @@ begin
      order by h.orden_fecha, h.orden_entrada, h.orden_consumo;
 end;
 $$;
+
+-- The dates of a filed period as the comparison takes them: a period starting in January 2017
+-- starts on the certification start (the first fechavigencia, 1 January 2015 when none).
+create or replace function dbo.a31_fechascomparativa(p_ejercicio varchar, p_periodo varchar,
+                                                     out desde timestamp, out hasta timestamp)
+language plpgsql stable
+as $$
+begin
+    select f.desde, f.hasta into desde, hasta from dbo.fechasperiodo(p_ejercicio, p_periodo) f;
+    if desde >= timestamp '2017-01-01' and desde < timestamp '2017-02-01' then
+        desde := coalesce((select g.fechavigencia from dbo.datosgenerales g
+                            where g.fechavigencia is not null order by g.fechavigencia limit 1),
+                          timestamp '2015-01-01');
+    end if;
+end;
+$$;
+
+-- The filed values per fraction, year and period against the values of the Annex 24 discharges
+-- of the outgoing documents of the same period, and their differences.
+create or replace procedure dbo.comparativadescarga31()
+language plpgsql
+as $$
+begin
+    delete from dbo.descarga31;
+    delete from dbo.comparativa31;
+    delete from dbo.diferenciasa31;
+
+    insert into dbo.descarga31 (fraccion, valor, periodo, unico, ejercicio)
+    select d.fraccion, sum(d.valor), d.periodo, d.fraccion || '-' || d.periodo || '-' || d.ejercicio, d.ejercicio
+      from dbo.a31_descargasf d
+     group by d.fraccion, d.periodo, d.ejercicio;
+
+    insert into dbo.comparativa31 (fraccion, valor, periodo, unico, ejercicio)
+    select left(p.fraccion, 8), sum(trunc(p.val_comercial::numeric * (coalesce(x.cantutil, 0) + coalesce(x.merma, 0)) / p.cantidad, 2)),
+           q.periodo, left(p.fraccion, 8) || '-' || q.periodo || '-' || q.ejercicio, q.ejercicio
+      from (select distinct d.ejercicio, d.periodo from dbo.descarga31 d) q
+      cross join lateral dbo.a31_fechascomparativa(q.ejercicio, q.periodo) f
+      join dbo.salidas s on s.fecha between f.desde and f.hasta
+      join dbo.descarga x on x.salidalink = s.salidakey
+      join dbo.partidas p on p.partidakey = x.pentradalink and p.cantidad > 0
+     group by left(p.fraccion, 8), q.periodo, q.ejercicio;
+
+    insert into dbo.diferenciasa31 (fracciona31, valora31, periodoa31, ejercicioa31, fracciona24, valora24, periodoa24,
+                                    ejercicioa24, diferencias)
+    select a.fraccion, a.valor, a.periodo, a.ejercicio, b.fraccion, b.valor, b.periodo, b.ejercicio,
+           coalesce(a.valor, 0) - coalesce(b.valor, 0)
+      from dbo.descarga31 a
+      full join dbo.comparativa31 b on b.unico = a.unico;
+end;
+$$;
+
+-- The same for one filed period and year (compared as text with the loaded files), per document
+-- key: the Annex 24 side takes only the outgoing documents of the filed key.
+create or replace procedure dbo.comparativadescarga31_detalle(periodo varchar, anio varchar)
+language plpgsql
+as $$
+begin
+    delete from dbo.descarga31_detalle;
+    delete from dbo.comparativa31_detalle;
+    delete from dbo.diferenciasa31_detalle;
+
+    insert into dbo.descarga31_detalle (fraccion, valor, periodo, unico, ejercicio, clavepedimento)
+    select d.fraccion, sum(d.valor), d.periodo,
+           d.fraccion || '-' || d.periodo || '-' || d.ejercicio || '-' || d.clavepedimento, d.ejercicio, d.clavepedimento
+      from dbo.a31_descargasf d
+     where d.periodo collate "C" = comparativadescarga31_detalle.periodo collate "C"
+       and d.ejercicio collate "C" = comparativadescarga31_detalle.anio collate "C"
+     group by d.fraccion, d.periodo, d.ejercicio, d.clavepedimento;
+
+    insert into dbo.comparativa31_detalle (fraccion, valor, periodo, unico, ejercicio, clavepedimento)
+    select left(p.fraccion, 8), sum(trunc(p.val_comercial::numeric * (coalesce(x.cantutil, 0) + coalesce(x.merma, 0)) / p.cantidad, 2)),
+           q.periodo, left(p.fraccion, 8) || '-' || q.periodo || '-' || q.ejercicio || '-' || q.clavepedimento,
+           q.ejercicio, q.clavepedimento
+      from (select distinct d.ejercicio, d.periodo, d.clavepedimento from dbo.descarga31_detalle d) q
+      cross join lateral dbo.a31_fechascomparativa(q.ejercicio, q.periodo) f
+      join dbo.salidas s on s.fecha between f.desde and f.hasta and trim(s.cve_pedimento) = trim(q.clavepedimento)
+      join dbo.descarga x on x.salidalink = s.salidakey
+      join dbo.partidas p on p.partidakey = x.pentradalink and p.cantidad > 0
+     group by left(p.fraccion, 8), q.periodo, q.ejercicio, q.clavepedimento;
+
+    insert into dbo.diferenciasa31_detalle (fracciona31, valora31, periodoa31, ejercicioa31, clavepedimentoa31,
+                                            fracciona24, valora24, periodoa24, ejercicioa24, clavepedimentoa24, diferencias)
+    select a.fraccion, a.valor, a.periodo, a.ejercicio, a.clavepedimento,
+           b.fraccion, b.valor, b.periodo, b.ejercicio, b.clavepedimento,
+           round(coalesce(a.valor, 0) - coalesce(b.valor, 0), 2)
+      from dbo.descarga31_detalle a
+      full join dbo.comparativa31_detalle b on b.unico = a.unico;
+end;
+$$;

@@ -37,8 +37,8 @@ select e.*,
 -- commercial and customs values of that balance.
 create or replace view dbo.v_certificacion_de_iva_ieps as
 select i.fecha as fecha_pago,
-       i.numero_ped as numero_pedimento,
-       i.cve_pedimento as clave_pedimento,
+       rtrim(i.numero_ped)::varchar(20) as numero_pedimento,
+       rtrim(i.cve_pedimento)::varchar(5) as clave_pedimento,
        p.fraccion,
        sum(p.cantidad) as cantidad_importada,
        sum(p.val_comercial::numeric) as valor_comercial,
