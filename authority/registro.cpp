@@ -2,9 +2,11 @@
 
 #include "app/shell/screenregistry.h"
 #include "authority/catalogosa31.h"
+#include "authority/certificacioniva.h"
 #include "authority/ctmaf4.h"
 #include "authority/frmdatastage.h"
 #include "authority/informesa31.h"
+#include "authority/revisionpantalla.h"
 
 void RegistrarPantallasAutoridad()
 {
@@ -16,6 +18,8 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCatalogoDestinatariosA31>(QStringLiteral("TfrmCatalogoDestinatariosA31"));
     RegistrarPantalla<TfrmCatalogoPeriodosA31>(QStringLiteral("TfrmCatalogoPeriodosA31"));
     RegistrarPantalla<TfrmDESCCTMAF4>(QStringLiteral("TfrmDESCCTMAF4"));
+    RegistrarPantalla<TfrmA31_Certificacion_De_IVA_IEPS>(QStringLiteral("TfrmA31_Certificacion_De_IVA_IEPS"));
+    RegistrarPantalla<TFrmRevisionA31>(QStringLiteral("TFrmRevisionA31"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
