@@ -25,6 +25,7 @@ const wexa::TextosPantalla TfrmA31_Certificacion_De_IVA_IEPS::Sql{{
 DescripcionInforme TfrmA31_Certificacion_De_IVA_IEPS::descripcionInforme()
 {
     DescripcionInforme d;
+    d.titulo = QStringLiteral("Reporte Anexo 31 - Certificacion IVA e IEPS");
     d.periodo = true;
     d.mensajeFechas = QStringLiteral("Fechas Erroneas");
     d.consulta = Sql[QStringLiteral("QInforme")];

@@ -261,6 +261,7 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     graficaFraccion->setCategoryField(QStringLiteral("fracccion"));
     graficaFraccion->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
     graficaFraccion->setDataSource(&dsFraccion);
+    graficaFraccion->chart()->legend()->setAlignment(Qt::AlignRight);
     graficaTipo = new ChartView(tablero);
     graficaTipo->setObjectName(QStringLiteral("graficaTipo"));
     graficaTipo->setKind(ChartView::Kind::Bars);

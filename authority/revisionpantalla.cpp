@@ -4,6 +4,7 @@
 #include "authority/revisiona31.h"
 
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -103,6 +104,11 @@ TFrmRevisionA31::TFrmRevisionA31(const wexa::EntornoPantalla &entorno, QWidget *
     marco->setContentsMargins(4, 4, 4, 4);
     cxPageControl1 = new QTabWidget(contenido());
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    // Seven tabs whose captions stay whole beside the side bar at 1366 pixels.
+    cxPageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 5px; }"));
+    QFont letra = cxPageControl1->tabBar()->font();
+    letra.setPointSizeF(letra.pointSizeF() * 0.9);
+    cxPageControl1->tabBar()->setFont(letra);
     using namespace wexa::a31;
     entradas = new PestanaEntradas(this, cxPageControl1);
     inventario = new PestanaInventario(this, cxPageControl1);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -137,6 +138,13 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     EXPECT_EQ(sesion->principal().ActiveFrm, 1028);
     EXPECT_EQ(f->cxPageControl1->currentIndex(), 0);
     EXPECT_EQ(f->cxPageControl1->count(), 7);
+    // Every tab's caption whole and inside the screen.
+    QTabBar *barra = f->cxPageControl1->tabBar();
+    for (int i = 0; i < barra->count(); ++i) {
+        const QRect r = barra->tabRect(i);
+        EXPECT_TRUE(barra->rect().contains(r)) << barra->tabText(i).toStdString();
+        EXPECT_GE(r.width(), barra->fontMetrics().horizontalAdvance(barra->tabText(i))) << barra->tabText(i).toStdString();
+    }
 
     // Inventory: a value that is no number stages nothing; the real file loads.
     f->cxPageControl1->setCurrentWidget(f->inventario);
