@@ -500,6 +500,11 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
                              Columna("af", "AF"), Columna("archivo", "ARCHIVO")});
     paginas->addTab(pedimentos, QStringLiteral("Pedimentos"));
     paginas->addTab(fracciones, QStringLiteral("Fracciones"));
+    faltantes = new ListaA31(pantalla, QStringLiteral("Faltantes"), Texto("qFaltantes"), paginas);
+    faltantes->setColumnas({Columna("pedimentoarmado", "PEDIMENTOARMADO"), Columna("fecha", "FECHA", FechaGrid),
+                            Columna("clave_pedimento", "CLAVE PEDIMENTO"), Columna("pedimento_original", "PEDIMENTO ORIGINAL"),
+                            Columna("en_a24", "EN A24"), Columna("en_a31", "EN A31"), Columna("archivo", "ARCHIVO")});
+    paginas->addTab(faltantes, QStringLiteral("Operaciones faltantes en A24"));
     fila->addWidget(paginas, 3);
     alPulsar(btnVer, [this] { VerPeriodo(); });
     alPulsar(btnBorrar, [this] { BorrarArchivo(); });
@@ -518,6 +523,7 @@ void PestanaNavegador::VerPeriodo()
                          {QStringLiteral("periodo"), periodos->q.field(QStringLiteral("periodo")).asString()}};
     pedimentos->abrir(v);
     fracciones->abrir(v);
+    faltantes->abrir(v);
 }
 
 void PestanaNavegador::BorrarArchivo()

@@ -136,6 +136,7 @@ public:
     QTabWidget *paginas = nullptr;
     ListaA31 *pedimentos = nullptr;
     ListaA31 *fracciones = nullptr;
+    ListaA31 *faltantes = nullptr;
     QPushButton *btnBorrar = nullptr;
 };
 

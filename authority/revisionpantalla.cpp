@@ -62,6 +62,10 @@ const wexa::TextosPantalla TFrmRevisionA31::Sql{{
          QStringLiteral("select tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo"
                         " from a31_descargasf where ejercicio = :ejercicio and periodo = :periodo"
                         " order by a31_fraccionkey")},
+        {QStringLiteral("qFaltantes"),
+         QStringLiteral("select c.pedimentoarmado, c.fecha, c.clave_pedimento, c.pedimento_original, c.en_a24, c.en_a31,"
+                        " c.archivo from compulsavucema24a31 c cross join fechasperiodo(:ejercicio, :periodo) f"
+                        " where c.fecha between f.desde and f.hasta order by c.fecha, c.pedimentoarmado")},
         {QStringLiteral("qHistoria"),
          QStringLiteral("select h.origen, h.pedimentoarmado,"
                         " (select e.clavepedimento from a31_entradas e where e.pedimentoarmado = h.pedimentoarmado"

@@ -369,3 +369,31 @@ TEST(RevisionA31, AJanuary2017PeriodIsComparedFromTheCertificationStart)
     EXPECT_EQ(e.filas(QStringLiteral("select desde::date from a31_fechascomparativa('2017', '37')")).toStdString(), "2016-03-01");
     EXPECT_EQ(e.filas(QStringLiteral("select desde::date from a31_fechascomparativa('2017', '02')")).toStdString(), "2017-02-01");
 }
+
+TEST(RevisionA31, TheAuthoritysOperationsAgainstAnnex24AndTheLoadedFiles)
+{
+    TestDatabase t;
+    Empresa e(t);
+    auto encabezado = [&](const QString &documento, const QString &clave, const QString &tipo, const QString &fecha) {
+        e.exec(QStringLiteral("insert into t501 (pedimentoarmado, clavedocumento, tipooperacion) values (?, ?, ?)"),
+               {documento, clave, tipo});
+        e.exec(QStringLiteral("insert into t506 (pedimentoarmado, tipofecha, fechaoperacion) values (?, '2', ?)"),
+               {documento, fecha});
+    };
+    encabezado(QStringLiteral("240-3420-5000001"), QStringLiteral("F4"), QStringLiteral("1"), QStringLiteral("2024-01-10"));
+    encabezado(QStringLiteral("240-3420-5000002"), QStringLiteral("RT"), QStringLiteral("2"), QStringLiteral("2024-01-11"));
+    encabezado(QStringLiteral("240-3420-5000003"), QStringLiteral("RT"), QStringLiteral("1"), QStringLiteral("2024-01-12"));
+    encabezado(QStringLiteral("240-3420-5000004"), QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("2024-01-13"));
+    e.exec(QStringLiteral("insert into t701 (pedimentoarmado, pedimentoarmadooriginal) values ('240-3420-5000002', '240-3420-4000009')"));
+    e.salida(QStringLiteral("240-3420-5000002"), QStringLiteral("2024-01-11"));
+    e.salida(QStringLiteral("CT-17"), QStringLiteral("2024-01-14"), QStringLiteral("SI"), {}, QStringLiteral("CT"));
+    // One document in two files: the smallest key of them.
+    for (const char *archivo : {"02-RT-2024-02", "02-RT-2024-01"})
+        e.exec(QStringLiteral("insert into a31_pedimentoss (tipo, pedimento, archivo) values ('04', '240-3420-5000002', ?)"),
+               {QString::fromLatin1(archivo)});
+    EXPECT_EQ(e.filas(QStringLiteral("select pedimentoarmado, fecha::date, clave_pedimento, pedimento_original, en_a24, en_a31,"
+                                     " archivo from compulsavucema24a31 order by fecha")).toStdString(),
+              "240-3420-5000001|2024-01-10|F4||NO|NO|null\n"
+              "240-3420-5000002|2024-01-11|RT|240-3420-4000009|SI|SI|02-RT-2024-01\n"
+              "CT-17|2024-01-14|CT||SI|NO|null");
+}

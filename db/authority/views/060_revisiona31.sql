@@ -52,3 +52,32 @@ select i.fecha as fecha_pago,
    and i.cve_pedimento in ('IN', 'E1', 'E2', 'E3', 'E4', 'V1', 'V2', 'V3')
    and i.descarga = 'SI'
  group by i.fecha, i.numero_ped, i.cve_pedimento, p.fraccion;
+
+-- The operations of the authority's extract that belong in the Annex 31 discharge files, and the
+-- company's CTM transfers: whether Annex 24 holds each and whether a loaded file names it. A
+-- document loaded from more than one file shows the smallest file key.
+create or replace view dbo.compulsavucema24a31 as
+select x.pedimentoarmado, x.fecha, x.clave_pedimento, x.pedimento_original, x.en_a24,
+       case when a.archivo is null then 'NO' else 'SI' end::varchar(2) collate ci as en_a31,
+       a.archivo
+  from (
+    select h.pedimentoarmado::varchar(50) collate ci as pedimentoarmado, h.fecha_pago as fecha,
+           h.cve_pedimento::varchar(10) collate ci as clave_pedimento,
+           coalesce((select nullif(r.pedimentoarmadooriginal, h.pedimentoarmado) from dbo.t701 r
+                      where r.pedimentoarmado = h.pedimentoarmado order by r.t701key limit 1), '')::varchar(50) collate ci
+               as pedimento_original,
+           case when exists (select 1 from dbo.salidas s where rtrim(s.documento) = h.pedimentoarmado)
+                then 'SI' else 'NO' end::varchar(2) collate ci as en_a24
+      from dbo.v_encabezado h
+     where btrim(h.cve_pedimento) in ('A3', 'F4', 'F5')
+        or (btrim(h.cve_pedimento) in ('F3', 'H1', 'H8', 'I1', 'J3', 'K1', 'RT', 'BB', 'A5', 'V1', 'V2', 'V3', 'V4',
+                                       'V5', 'V6', 'V7', 'V9')
+            and btrim(h.tipo_operacion) = '2')
+    union
+    select rtrim(s.documento)::varchar(50) collate ci, s.fecha, rtrim(s.cve_pedimento)::varchar(10) collate ci,
+           ''::varchar(50) collate ci, 'SI'::varchar(2) collate ci
+      from dbo.salidas s
+     where btrim(s.cve_pedimento) = 'CT'
+  ) x
+  left join lateral (select min(p.archivo) as archivo from dbo.a31_pedimentoss p
+                      where p.pedimento = x.pedimentoarmado) a on true;
