@@ -194,6 +194,11 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
     exportar(f->navegador->fracciones->btnExportar, f->navegador->fracciones->grid, QStringLiteral("fracciones"),
              QStringLiteral("TIPO"));
+    f->navegador->paginas->setCurrentWidget(f->navegador->faltantes);
+    EXPECT_TRUE(f->navegador->faltantes->q.isActive());
+    exportar(f->navegador->faltantes->btnExportar, f->navegador->faltantes->grid, QStringLiteral("faltantes"),
+             QStringLiteral("PEDIMENTOARMADO"));
+    f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_navegador"));
 
     // The run form docked in its tab, its history and its analysis.
@@ -286,4 +291,35 @@ TEST_F(RevisionDemo, TheCertificationListsTheOpenTemporaryImportsOfThePeriod)
     EXPECT_EQ(f->qInforme.recordCount(), esperadas);
     wexa::test::capturar(f, QStringLiteral("TfrmA31_Certificacion_De_IVA_IEPS"));
     exportar(f->cxButton1, f->cxGrid1, QStringLiteral("certificacion"), QStringLiteral("Fecha de pago"));
+}
+
+TEST(RevisionPeriodos, ThePresetsOfTheEntriesReport)
+{
+    struct Caso {
+        const char *texto;
+        QDate desde, hasta;
+    };
+    const QDate hoy(2024, 3, 15);
+    const Caso casos[] = {
+        {"HOY", hoy, hoy},
+        {"ESTE MES", QDate(2024, 3, 1), QDate(2024, 3, 31)},
+        {"EL MES PASADO", QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {"DOS MESES ATRAS", QDate(2024, 1, 1), QDate(2024, 1, 31)},
+        {"ESTE AÑO", QDate(2024, 1, 1), QDate(2024, 12, 31)},
+        {"EL AÑO PASADO", QDate(2023, 1, 1), QDate(2023, 12, 31)},
+        {"TODO", QDate(1994, 1, 1), QDate(2024, 12, 31)},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        QDate a, b;
+        ASSERT_TRUE(PeriodoEntradas(QString::fromUtf8(c.texto), hoy, a, b));
+        EXPECT_EQ(a, c.desde);
+        EXPECT_EQ(b, c.hasta);
+    }
+    QDate a, b;
+    EXPECT_FALSE(PeriodoEntradas(QStringLiteral("AYER"), hoy, a, b));
+    // Two months back from January is November of the year before.
+    ASSERT_TRUE(PeriodoEntradas(QStringLiteral("DOS MESES ATRAS"), QDate(2024, 1, 31), a, b));
+    EXPECT_EQ(a, QDate(2023, 11, 1));
+    EXPECT_EQ(b, QDate(2023, 11, 30));
 }
