@@ -3,6 +3,7 @@
 #include "app/shell/screenregistry.h"
 #include "authority/cargasinterfaz.h"
 #include "authority/catalogosa31.h"
+#include "authority/certificacioniva.h"
 #include "authority/ctmaf4.h"
 #include "authority/ctmfacturas.h"
 #include "authority/frmdatastage.h"
@@ -11,6 +12,7 @@
 #include "authority/informacion.h"
 #include "authority/informef4ctma.h"
 #include "authority/informesa31.h"
+#include "authority/revisionpantalla.h"
 
 void RegistrarPantallasAutoridad()
 {
@@ -38,6 +40,8 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TFrmCTMFacturas>(QStringLiteral("TFrmCTMFacturas"));
     RegistrarPantalla<TfrmModAjusteAnual>(QStringLiteral("TfrmModAjusteAnual"));
     RegistrarPantalla<TfrmInformeA24DACArchivosImportar>(QStringLiteral("TfrmInformeA24DACArchivosImportar"));
+    RegistrarPantalla<TfrmA31_Certificacion_De_IVA_IEPS>(QStringLiteral("TfrmA31_Certificacion_De_IVA_IEPS"));
+    RegistrarPantalla<TFrmRevisionA31>(QStringLiteral("TFrmRevisionA31"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),

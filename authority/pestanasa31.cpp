@@ -1,0 +1,714 @@
+#include "authority/pestanasa31.h"
+
+#include "app/data/connection.h"
+#include "app/data/error.h"
+#include "app/export/exportargrid.h"
+#include "app/look/wexadialogs.h"
+#include "app/shell/pantalla.h"
+#include "app/widgets/chartview.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "authority/revisiona31.h"
+#include "authority/revisionpantalla.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace wexa::a31 {
+
+namespace {
+
+const QString &Texto(const char *nombre)
+{
+    return TFrmRevisionA31::Sql[QString::fromLatin1(nombre)];
+}
+
+GridColumn Columna(const char *campo, const char *titulo, const char *formato = "",
+                   GridColumn::Footer pie = GridColumn::Footer::None)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(campo);
+    c.caption = QString::fromUtf8(titulo);
+    c.displayFormat = QString::fromUtf8(formato);
+    c.footer = pie;
+    return c;
+}
+
+constexpr auto Suma = GridColumn::Footer::Sum;
+const char *const FormatoImporte = "#,##0.00";
+const char *const FechaGrid = "dd/mm/yyyy";
+
+QString LeerBytes(const QString &archivo, QByteArray &bytes)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("No se puede abrir el archivo %1").arg(archivo));
+    bytes = f.readAll();
+    return archivo;
+}
+
+QFileDialog *DialogoAbrir(QWidget *parent, bool varios, const QString &filtro = {})
+{
+    auto *d = new QFileDialog(parent);
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    d->setFileMode(varios ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setDirectory(QDir::currentPath());
+    if (!filtro.isEmpty())
+        d->setNameFilter(filtro);
+    return d;
+}
+
+// The files chosen in an open dialog; empty when it was cancelled ("Open file was cancelled").
+QStringList ElegirArchivos(QWidget *parent, bool varios, const QString &filtro = {})
+{
+    std::unique_ptr<QFileDialog> d(DialogoAbrir(parent, varios, filtro));
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) {
+        MostrarMensaje(QStringLiteral("Open file was cancelled"));
+        return {};
+    }
+    return d->selectedFiles();
+}
+
+QTableWidget *TablaStaging(QWidget *parent, const char *nombre, const QStringList &titulos)
+{
+    auto *t = new QTableWidget(0, int(titulos.size()), parent);
+    t->setObjectName(QString::fromLatin1(nombre));
+    t->setHorizontalHeaderLabels(titulos);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return t;
+}
+
+void FilaStaging(QTableWidget *t, const QStringList &valores)
+{
+    const int r = t->rowCount();
+    t->insertRow(r);
+    for (int c = 0; c < valores.size(); ++c)
+        t->setItem(r, c, new QTableWidgetItem(valores.at(c)));
+}
+
+QString Celda(const QTableWidget *t, int r, int c)
+{
+    const QTableWidgetItem *i = t->item(r, c);
+    return i ? i->text() : QString();
+}
+
+} // namespace
+
+// ---- shared list ----
+
+ListaA31::ListaA31(Pantalla *pantalla, const QString &nombre, const QString &sql, QWidget *parent, bool conExportar)
+    : QWidget(parent), q(&pantalla->conexion(), this), ds(&q, this), pantalla_(pantalla)
+{
+    setObjectName(nombre);
+    q.setObjectName(QStringLiteral("q") + nombre);
+    q.setSql(sql);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    arriba = new QVBoxLayout;
+    col->addLayout(arriba);
+    if (conExportar) {
+        btnExportar = new QPushButton(QStringLiteral("Exportar"), this);
+        btnExportar->setObjectName(QStringLiteral("btnExportar") + nombre);
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(btnExportar);
+        fila->addStretch(1);
+        arriba->addLayout(fila);
+        pantalla_->alPulsar(btnExportar, [this] { exportar(); });
+    }
+    grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("grid") + nombre);
+    grid->setDataSource(&ds);
+    grid->setReadOnly(true);
+    grid->setFooterVisible(true);
+    grid->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
+    col->addWidget(grid, 1);
+}
+
+void ListaA31::setColumnas(const QList<GridColumn> &columnas)
+{
+    grid->setColumns(columnas);
+}
+
+void ListaA31::abrir(const QVariantHash &valores)
+{
+    q.close();
+    for (auto i = valores.cbegin(); i != valores.cend(); ++i)
+        q.setParam(i.key(), i.value());
+    q.open();
+    grid->tableView()->resizeColumnsToContents();
+}
+
+void ListaA31::exportar()
+{
+    ExportarGridConDialogo(grid, this);
+}
+
+PestanaA31::PestanaA31(Pantalla *pantalla, QWidget *parent) : QWidget(parent), pantalla_(pantalla) {}
+
+QPushButton *PestanaA31::boton(const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, this);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+void PestanaA31::alPulsar(QPushButton *b, std::function<void()> hacer)
+{
+    pantalla_->alPulsar(b, std::move(hacer));
+}
+
+bool PeriodoEntradas(const QString &texto, const QDate &hoy, QDate &desde, QDate &hasta)
+{
+    const QDate mes(hoy.year(), hoy.month(), 1);
+    auto delMes = [&](const QDate &inicio) {
+        desde = inicio;
+        hasta = inicio.addMonths(1).addDays(-1);
+    };
+    if (texto == QLatin1String("HOY")) {
+        desde = hasta = hoy;
+    } else if (texto == QLatin1String("ESTE MES")) {
+        delMes(mes);
+    } else if (texto == QLatin1String("EL MES PASADO")) {
+        delMes(mes.addMonths(-1));
+    } else if (texto == QLatin1String("DOS MESES ATRAS")) {
+        delMes(mes.addMonths(-2));
+    } else if (texto == QStringLiteral("ESTE AÑO")) {
+        desde = QDate(hoy.year(), 1, 1);
+        hasta = QDate(hoy.year(), 12, 31);
+    } else if (texto == QStringLiteral("EL AÑO PASADO")) {
+        desde = QDate(hoy.year() - 1, 1, 1);
+        hasta = QDate(hoy.year() - 1, 12, 31);
+    } else if (texto == QLatin1String("TODO")) {
+        desde = QDate(hoy.year() - 30, 1, 1);
+        hasta = QDate(hoy.year(), 12, 31);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- "Entradas Anexo 31" ----
+
+PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
+    : PestanaA31(pantalla, parent), qTotales(&pantalla->conexion(), this), qFraccion(&pantalla->conexion(), this),
+      qTipo(&pantalla->conexion(), this), dsFraccion(&qFraccion, this), dsTipo(&qTipo, this)
+{
+    setObjectName(QStringLiteral("tabEntradas"));
+    qTotales.setSql(Texto("qTotales"));
+    qFraccion.setSql(Texto("qFraccion"));
+    qTipo.setSql(Texto("qTipo"));
+    auto *col = new QVBoxLayout(this);
+    auto *fila = new QHBoxLayout;
+    auto *reporte = new QGroupBox(QStringLiteral("Reporte de entradas"), this);
+    auto *form = new QFormLayout(reporte);
+    cbPeriodo = new QComboBox(reporte);
+    cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+    cbPeriodo->addItems({QString(), QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("EL MES PASADO"),
+                         QStringLiteral("DOS MESES ATRAS"), QStringLiteral("ESTE AÑO"), QStringLiteral("EL AÑO PASADO"),
+                         QStringLiteral("TODO")});
+    desde = new DBDateEdit(reporte);
+    desde->setObjectName(QStringLiteral("desde"));
+    hasta = new DBDateEdit(reporte);
+    hasta->setObjectName(QStringLiteral("hasta"));
+    btnGenerar = new QPushButton(QStringLiteral("Generar reporte"), reporte);
+    btnGenerar->setObjectName(QStringLiteral("btnGenerarReporte"));
+    form->addRow(QStringLiteral("Seleccione un periodo:"), cbPeriodo);
+    form->addRow(QStringLiteral("Desde:"), desde);
+    form->addRow(QStringLiteral("Hasta:"), hasta);
+    form->addRow(btnGenerar);
+    fila->addWidget(reporte);
+
+    auto *totales = new QGroupBox(QStringLiteral("Totales"), this);
+    auto *ft = new QFormLayout(totales);
+    for (auto [l, t, n] : {std::tuple{&lblComercial, "Total comercial", "lblComercial"},
+                           std::tuple{&lblSaldo, "Saldo total", "lblSaldo"},
+                           std::tuple{&lblIva, "IVA total", "lblIva"},
+                           std::tuple{&lblSaldoIva, "Saldo IVA", "lblSaldoIva"}}) {
+        *l = new QLabel(QStringLiteral("0.00"), totales);
+        (*l)->setObjectName(QString::fromLatin1(n));
+        ft->addRow(QString::fromUtf8(t), *l);
+    }
+    fila->addWidget(totales);
+    btnExportar = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("Exportar"), this);
+    btnExportar->setObjectName(QStringLiteral("btnExportarEntradas"));
+    btnExportar->setToolTip(QStringLiteral("Exportar a hoja de calculo"));
+    fila->addWidget(btnExportar, 0, Qt::AlignTop);
+    fila->addStretch(1);
+    col->addLayout(fila);
+
+    paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("pgEntradas"));
+    auto *tablero = new QWidget(paginas);
+    auto *ftab = new QHBoxLayout(tablero);
+    graficaFraccion = new ChartView(tablero);
+    graficaFraccion->setObjectName(QStringLiteral("graficaFraccion"));
+    graficaFraccion->setKind(ChartView::Kind::Pie);
+    graficaFraccion->setTitle(QStringLiteral("Saldos por Valor"));
+    graficaFraccion->setCategoryField(QStringLiteral("fracccion"));
+    graficaFraccion->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
+    graficaFraccion->setDataSource(&dsFraccion);
+    graficaFraccion->chart()->legend()->setAlignment(Qt::AlignRight);
+    graficaTipo = new ChartView(tablero);
+    graficaTipo->setObjectName(QStringLiteral("graficaTipo"));
+    graficaTipo->setKind(ChartView::Kind::Bars);
+    graficaTipo->setTitle(QStringLiteral("Saldos por Valor"));
+    graficaTipo->setCategoryField(QStringLiteral("tipooperacion"));
+    graficaTipo->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
+    graficaTipo->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
+    graficaTipo->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"));
+    graficaTipo->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"));
+    graficaTipo->setDataSource(&dsTipo);
+    ftab->addWidget(graficaFraccion, 1);
+    ftab->addWidget(graficaTipo, 1);
+    paginas->addTab(tablero, QStringLiteral("DashBoard"));
+    informe = new ListaA31(pantalla, QStringLiteral("Entradas"), Texto("qEntradas"), paginas, false);
+    informe->setColumnas({Columna("ena24_1", "En A24"), Columna("operacion", "Operacion"),
+                          Columna("descarga", "Descarga"), Columna("tipooperacion", "Tipo de operacion"),
+                          Columna("pedimentoarmado", "Pedimento"), Columna("fecha", "Fecha de pago", FechaGrid),
+                          Columna("fechavencimiento", "Fecha de vencimiento", FechaGrid), Columna("meses", "Meses validos"),
+                          Columna("fracccion", "Fracccion"), Columna("valocomercial", "Valor comercial", FormatoImporte, Suma),
+                          Columna("valor_a24", "Valor comercial  A24", FormatoImporte, Suma),
+                          Columna("clavepedimento", "Clave de pedimento"), Columna("ivafp21", "IVA FP21", FormatoImporte, Suma),
+                          Columna("ivafp22", "IVA FP22", FormatoImporte), Columna("saldo", "Saldo", FormatoImporte, Suma),
+                          Columna("saldo_iva_fp21", "Saldo IVA FP 21", FormatoImporte, Suma),
+                          Columna("saldo_iva_fp22", "Saldo IVA FP 22", FormatoImporte),
+                          Columna("valor_descarga_iva_fp21", "Valor de la descarga IVA FP 21", FormatoImporte, Suma),
+                          Columna("valor_descarga_iva_fp22", "Valor de la descarga IVA FP 22", FormatoImporte),
+                          Columna("pedimentooriginal", "Pedimento Original"),
+                          Columna("fechaoriginal", "Fecha Original", FechaGrid), Columna("esaf", "Es Activo Fijo"),
+                          Columna("diferencia", "Diferencia A31 vs A24", FormatoImporte, Suma)});
+    paginas->addTab(informe, QStringLiteral("Informe"));
+    col->addWidget(paginas, 1);
+
+    connect(cbPeriodo, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        QDate a, b;
+        if (PeriodoEntradas(t, QDate::currentDate(), a, b)) {
+            desde->setDate(a);
+            hasta->setDate(b);
+        }
+    });
+    alPulsar(btnGenerar, [this] { GenerarReporte(); });
+    alPulsar(btnExportar, [this] { informe->exportar(); });
+}
+
+void PestanaEntradas::GenerarReporte()
+{
+    if (desde->isNull() || hasta->isNull()) {
+        MostrarMensaje(QStringLiteral("Falta poner el periodo"));
+        return;
+    }
+    const QVariantHash v{{QStringLiteral("desde"), desde->date()}, {QStringLiteral("hasta"), hasta->date()}};
+    informe->abrir(v);
+    for (Dataset *q : {&qTotales, &qFraccion, &qTipo}) {
+        q->close();
+        q->setParam(QStringLiteral("desde"), desde->date());
+        q->setParam(QStringLiteral("hasta"), hasta->date());
+        q->open();
+    }
+    lblComercial->setText(qTotales.field(QStringLiteral("totalcomercial")).displayText());
+    lblSaldo->setText(qTotales.field(QStringLiteral("totalsaldo")).displayText());
+    lblIva->setText(qTotales.field(QStringLiteral("totaliva")).displayText());
+    lblSaldoIva->setText(qTotales.field(QStringLiteral("totalsaldoiva")).displayText());
+}
+
+// ---- "Carga de Inventario Inicial" ----
+
+PestanaInventario::PestanaInventario(Pantalla *pantalla, QWidget *parent) : PestanaA31(pantalla, parent)
+{
+    setObjectName(QStringLiteral("tabInventario"));
+    auto *col = new QVBoxLayout(this);
+    auto *fila = new QHBoxLayout;
+    btnSeleccionar = boton("btnSeleccionarInventario", QStringLiteral("seleccionar archivo del inventario inicial"));
+    btnValidar = boton("btnValidarInventario", QStringLiteral("Validar y convertir en inventario inicial"));
+    fila->addWidget(btnSeleccionar);
+    fila->addWidget(btnValidar);
+    fila->addStretch(1);
+    col->addLayout(fila);
+    auto *paginas = new QTabWidget(this);
+    auto *pagina = new QWidget(paginas);
+    auto *cp = new QVBoxLayout(pagina);
+    tabla = TablaStaging(pagina, "tablaInventario",
+                         {QStringLiteral("Tipo"), QStringLiteral("Patente"), QStringLiteral("Pedimento"),
+                          QStringLiteral("ClaveSeccion"), QStringLiteral("FechaPago"), QStringLiteral("Fraccion"),
+                          QStringLiteral("ValorComercialPesos"), QStringLiteral("IdentificadorAF")});
+    cp->addWidget(tabla, 1);
+    lblPie = new QLabel(pagina);
+    lblPie->setObjectName(QStringLiteral("lblPieInventario"));
+    cp->addWidget(lblPie);
+    paginas->addTab(pagina, QStringLiteral("Archivo a Cargar"));
+    col->addWidget(paginas, 1);
+    connect(tabla, &QTableWidget::itemChanged, this, [this] { mostrarPie(); });
+    alPulsar(btnSeleccionar, [this] { SeleccionarArchivo(); });
+    alPulsar(btnValidar, [this] { Validar(); });
+    mostrarPie();
+}
+
+void PestanaInventario::mostrarPie()
+{
+    Decimal suma;
+    for (int r = 0; r < tabla->rowCount(); ++r)
+        if (const std::optional<Decimal> d = Decimal::parse(Celda(tabla, r, 6).trimmed()))
+            suma = suma + *d;
+    lblPie->setText(QStringLiteral("Registros: %1    Suma ValorComercialPesos: %2")
+                        .arg(tabla->rowCount())
+                        .arg(suma.toString()));
+}
+
+void PestanaInventario::SeleccionarArchivo()
+{
+    tabla->setRowCount(0);
+    mostrarPie();
+    const QStringList elegidos = ElegirArchivos(this, false);
+    if (elegidos.isEmpty())
+        return;
+    QByteArray bytes;
+    LeerBytes(elegidos.first(), bytes);
+    // A value that is no number leaves nothing staged, so part of a file can never be loaded.
+    const InventarioRevision r = LeerInventarioRevision(bytes);
+    if (!r.error.isEmpty())
+        throw Error(r.error);
+    QSignalBlocker quieto(tabla);
+    for (const InventarioLeido &f : r.filas)
+        FilaStaging(tabla, {f.tipo, f.patente, f.pedimento, f.aduana, f.fecha, f.fraccion, f.valor, f.activoFijo});
+    mostrarPie();
+}
+
+QList<InventarioLeido> PestanaInventario::filas() const
+{
+    QList<InventarioLeido> out;
+    for (int r = 0; r < tabla->rowCount(); ++r)
+        out << InventarioLeido{Celda(tabla, r, 0), Celda(tabla, r, 1), Celda(tabla, r, 2), Celda(tabla, r, 3),
+                               Celda(tabla, r, 4), Celda(tabla, r, 5), Celda(tabla, r, 6), Celda(tabla, r, 7)};
+    return out;
+}
+
+void PestanaInventario::Validar()
+{
+    if (tabla->rowCount() == 0) {
+        MostrarMensaje(QStringLiteral("Primero seleccione un archivo"));
+        return;
+    }
+    if (MensajeDlg(QStringLiteral("Desea cargar los datos mostrados en pantalla, como saldo inicial"), mtConfirmation,
+                   {mbOK, mbCancel}) != mrOk)
+        return;
+    const QList<InventarioLeido> staged = filas();
+    const QStringList errores = RevisarInventario(staged);
+    if (!errores.isEmpty()) {
+        MostrarMensaje(QStringLiteral("errores: ") + errores.join(QString()));
+        return;
+    }
+    CargarInventario(pantalla_->conexion().db(), staged);
+    MostrarMensaje(kCargado);
+}
+
+// ---- "Archivos de descargas Entregadas al SAT" ----
+
+PestanaArchivos::PestanaArchivos(Pantalla *pantalla, QWidget *parent) : PestanaA31(pantalla, parent)
+{
+    setObjectName(QStringLiteral("tabArchivos"));
+    auto *col = new QVBoxLayout(this);
+    auto *texto = new QLabel(QStringLiteral("Seleccione los archivos de descargas que fueron cargados en portal del SAT"), this);
+    col->addWidget(texto);
+    btnSeleccionar = boton("btnSeleccionarDescargas", QStringLiteral("Seleccionar archivos de descargas"));
+    col->addWidget(btnSeleccionar, 0, Qt::AlignLeft);
+    tabla = TablaStaging(this, "tablaDescargas",
+                         {QStringLiteral("TIPO"), QStringLiteral("CAMPO1"), QStringLiteral("CAMPO2"), QStringLiteral("CAMPO3"),
+                          QStringLiteral("CAMPO4")});
+    col->addWidget(tabla, 1);
+    alPulsar(btnSeleccionar, [this] { SeleccionarArchivos(); });
+}
+
+bool PestanaArchivos::CargarArchivo(const QString &archivo)
+{
+    QByteArray bytes;
+    LeerBytes(archivo, bytes);
+    const DescargoLeido d = LeerDescargo(bytes);
+    tabla->setRowCount(0);
+    FilaStaging(tabla, {d.encabezado.tipo, d.encabezado.campo1, d.encabezado.campo2, d.encabezado.campo3});
+    for (const LineaDescargoLeida &l : d.lineas)
+        FilaStaging(tabla, {l.tipo, l.campo1, l.campo2, l.campo3});
+    const QStringList errores = RevisarDescargo(pantalla_->conexion().db(), d);
+    bool cargado = false;
+    if (!errores.isEmpty()) {
+        MostrarMensaje(QStringLiteral("errores: ") + errores.join(QString()));
+    } else {
+        CargarDescargo(pantalla_->conexion().db(), d);
+        MostrarMensaje(kCargado);
+        cargado = true;
+    }
+    if (alCargar)
+        alCargar();
+    tabla->setRowCount(0);
+    return cargado;
+}
+
+void PestanaArchivos::SeleccionarArchivos()
+{
+    tabla->setRowCount(0);
+    const QStringList elegidos = ElegirArchivos(this, true, QStringLiteral("txt Files (*.txt*)"));
+    if (elegidos.isEmpty())
+        return;
+    // A file with findings is not loaded; the others still are.
+    for (const QString &a : elegidos)
+        pantalla_->accion([&] { CargarArchivo(a); });
+    if (MensajeDlg(QStringLiteral("¿Desea ejecutar la descarga?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+        a31::Descargar(pantalla_->conexion().db());
+        MostrarMensaje(QStringLiteral("Descargo terminado"));
+    }
+}
+
+// ---- "Descargas Anexo31" ----
+
+PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : PestanaA31(pantalla, parent)
+{
+    setObjectName(QStringLiteral("tabNavegador"));
+    auto *fila = new QHBoxLayout(this);
+    periodos = new ListaA31(pantalla, QStringLiteral("Periodos"), Texto("qPeriodos"), this, false);
+    auto *titulo = new QLabel(QStringLiteral("PEDIOROS DESCARGADOS"), periodos);
+    periodos->arriba->addWidget(titulo);
+    btnVer = new QPushButton(QStringLiteral("Ver"), periodos);
+    btnVer->setObjectName(QStringLiteral("btnVerPeriodo"));
+    periodos->arriba->addWidget(btnVer);
+    periodos->setColumnas({Columna("ejercicio", "Ejercicio"), Columna("descripcion", "Periodo"),
+                           Columna("periodo", "Clave")});
+    periodos->setMaximumWidth(360);
+    fila->addWidget(periodos, 1);
+    paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("pgNavegador"));
+    pedimentos = new ListaA31(pantalla, QStringLiteral("Pedimentos"), Texto("qPedimentos"), paginas);
+    fracciones = new ListaA31(pantalla, QStringLiteral("Fracciones"), Texto("qFracciones"), paginas);
+    btnBorrar = new QPushButton(QStringLiteral("Borrar archivo"), fracciones);
+    btnBorrar->setObjectName(QStringLiteral("btnBorrarArchivo"));
+    fracciones->arriba->addWidget(btnBorrar, 0, Qt::AlignLeft);
+    fracciones->setColumnas({Columna("tipo", "TIPO"), Columna("clavepedimento", "CLAVEPEDIMENTO"),
+                             Columna("ejercicio", "EJERCICIO"), Columna("periodo", "PERIODO"),
+                             Columna("fraccion", "FRACCION"), Columna("valor", "VALOR", FormatoImporte, Suma),
+                             Columna("af", "AF"), Columna("archivo", "ARCHIVO")});
+    paginas->addTab(pedimentos, QStringLiteral("Pedimentos"));
+    paginas->addTab(fracciones, QStringLiteral("Fracciones"));
+    faltantes = new ListaA31(pantalla, QStringLiteral("Faltantes"), Texto("qFaltantes"), paginas);
+    faltantes->setColumnas({Columna("pedimentoarmado", "PEDIMENTOARMADO"), Columna("fecha", "FECHA", FechaGrid),
+                            Columna("clave_pedimento", "CLAVE PEDIMENTO"), Columna("pedimento_original", "PEDIMENTO ORIGINAL"),
+                            Columna("en_a24", "EN A24"), Columna("en_a31", "EN A31"), Columna("archivo", "ARCHIVO")});
+    paginas->addTab(faltantes, QStringLiteral("Operaciones faltantes en A24"));
+    fila->addWidget(paginas, 3);
+    alPulsar(btnVer, [this] { VerPeriodo(); });
+    alPulsar(btnBorrar, [this] { BorrarArchivo(); });
+}
+
+void PestanaNavegador::AbrirPeriodos()
+{
+    periodos->abrir();
+}
+
+void PestanaNavegador::VerPeriodo()
+{
+    if (periodos->q.recordCount() == 0)
+        return;
+    const QVariantHash v{{QStringLiteral("ejercicio"), periodos->q.field(QStringLiteral("ejercicio")).asString()},
+                         {QStringLiteral("periodo"), periodos->q.field(QStringLiteral("periodo")).asString()}};
+    pedimentos->abrir(v);
+    fracciones->abrir(v);
+    faltantes->abrir(v);
+}
+
+void PestanaNavegador::BorrarArchivo()
+{
+    if (fracciones->q.recordCount() == 0)
+        return;
+    a31::BorrarArchivo(pantalla_->conexion().db(), fracciones->q.field(QStringLiteral("archivo")).asString());
+    const int fila = periodos->q.recNo();
+    AbrirPeriodos();
+    if (fila >= 0 && fila < periodos->q.recordCount())
+        periodos->q.setRecNo(fila);
+    VerPeriodo();
+}
+
+// ---- "Descargas y saldos" ----
+
+TFrmAnalisisDescargaA31::TFrmAnalisisDescargaA31(Pantalla *pantalla, QWidget *parent) : PestanaA31(pantalla, parent)
+{
+    setObjectName(QStringLiteral("FrmAnalisisDescargaA31"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("pgAnalisis"));
+    historia = new ListaA31(pantalla, QStringLiteral("Historia"), Texto("qHistoria"), paginas);
+    btnDescargar = new QPushButton(QStringLiteral("Descargar"), historia);
+    btnDescargar->setObjectName(QStringLiteral("btnDescargar"));
+    btnVerDescarga = new QPushButton(QStringLiteral("Ver descarga"), historia);
+    btnVerDescarga->setObjectName(QStringLiteral("btnVerDescarga"));
+    auto *f1 = new QHBoxLayout;
+    f1->addWidget(btnDescargar);
+    f1->addWidget(btnVerDescarga);
+    f1->addStretch(1);
+    historia->arriba->insertLayout(0, f1);
+    historia->setColumnas({Columna("origen", "ORIGEN"), Columna("pedimentoarmado", "PEDIMENTOARMADO"),
+                           Columna("clave_pedimento", "CLAVE PEDIMENTO"), Columna("fecha", "FECHA", FechaGrid),
+                           Columna("fracccion", "FRACCCION"), Columna("valocomercial", "VALOR INICIAL", FormatoImporte),
+                           Columna("valord", "VALOR DESCARGADO", FormatoImporte), Columna("valorsaldo", "VALOR DEL SALDO", FormatoImporte),
+                           Columna("periodo", "PERIODO"), Columna("ejercicio", "EJERCICIO"),
+                           Columna("clavepedimento", "CLAVE PEDIMENTO EXPORTACION")});
+    paginas->addTab(historia, QStringLiteral("Descarga"));
+    analisis = new ListaA31(pantalla, QStringLiteral("Analisis"), Texto("qAnalisis"), paginas);
+    btnVerInforme = new QPushButton(QStringLiteral("Ver informe"), analisis);
+    btnVerInforme->setObjectName(QStringLiteral("btnVerInforme"));
+    analisis->arriba->insertWidget(0, btnVerInforme, 0, Qt::AlignLeft);
+    analisis->setColumnas({Columna("fraccion", "FRACCION"), Columna("valorcomercial", "VALOR A DESCARGAR", FormatoImporte, Suma),
+                           Columna("descargo", "VALOR DESCARGADO", FormatoImporte, Suma),
+                           Columna("falto", "VALOR FALTANTE", FormatoImporte, Suma), Columna("periodo", "PERIODO"),
+                           Columna("ejercicio", "EJERCICIO")});
+    paginas->addTab(analisis, QStringLiteral("Analisis de la descarga"));
+    col->addWidget(paginas, 1);
+    alPulsar(btnDescargar, [this] { Descargar(); });
+    alPulsar(btnVerDescarga, [this] { VerDescarga(); });
+    alPulsar(btnVerInforme, [this] { VerInforme(); });
+}
+
+void TFrmAnalisisDescargaA31::Descargar()
+{
+    a31::Descargar(pantalla_->conexion().db());
+    MostrarMensaje(QStringLiteral("Descargo terminado"));
+}
+
+void TFrmAnalisisDescargaA31::VerDescarga()
+{
+    HistoriaDescargas(pantalla_->conexion().db());
+    historia->abrir();
+}
+
+void TFrmAnalisisDescargaA31::VerInforme()
+{
+    analisis->abrir();
+}
+
+PestanaSaldos::PestanaSaldos(Pantalla *pantalla, QWidget *parent) : PestanaA31(pantalla, parent)
+{
+    setObjectName(QStringLiteral("tabSaldos"));
+    auto *col = new QVBoxLayout(this);
+    btnDescargas = boton("btnDescargas", QStringLiteral("Descargas"));
+    col->addWidget(btnDescargas, 0, Qt::AlignLeft);
+    panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panelAnalisis"));
+    new QVBoxLayout(panel);
+    panel->layout()->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(panel, 1);
+    alPulsar(btnDescargas, [this] { Descargas(); });
+}
+
+void PestanaSaldos::Descargas()
+{
+    delete analisis;
+    analisis = new TFrmAnalisisDescargaA31(pantalla_, panel);
+    panel->layout()->addWidget(analisis);
+    analisis->show();
+}
+
+// ---- "Comparativa descargos" ----
+
+PestanaComparativa::PestanaComparativa(Pantalla *pantalla, QWidget *parent) : PestanaA31(pantalla, parent)
+{
+    setObjectName(QStringLiteral("tabComparativa"));
+    auto *col = new QVBoxLayout(this);
+    paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("pgComparativa"));
+    const QList<GridColumn> columnas = {
+        Columna("fracciona31", "FRACCIONA31"), Columna("valora31", "VALORA31", FormatoImporte, Suma),
+        Columna("periodoa31", "PERIODOA31"), Columna("ejercicioa31", "EJERCICIOA31"),
+        Columna("fracciona24", "FRACCIONA24"), Columna("valora24", "VALORA24", FormatoImporte, Suma),
+        Columna("periodoa24", "PERIODOA24"), Columna("ejercicioa24", "EJERCICIOA24"),
+        Columna("diferencias", "DIFERENCIAS", "#,##0.000", Suma)};
+    diferencias = new ListaA31(pantalla, QStringLiteral("Diferencias"), Texto("qDiferencias"), paginas);
+    btnDiferencias = new QPushButton(QStringLiteral("Generar informe"), diferencias);
+    btnDiferencias->setObjectName(QStringLiteral("btnGenerarDiferencias"));
+    diferencias->arriba->insertWidget(0, btnDiferencias, 0, Qt::AlignLeft);
+    diferencias->setColumnas(columnas);
+    paginas->addTab(diferencias, QStringLiteral("Informe de diferencias"));
+
+    detalle = new ListaA31(pantalla, QStringLiteral("Detalle"), Texto("qDetalle"), paginas);
+    auto *filtro = new QHBoxLayout;
+    edPeriodo = new QLineEdit(detalle);
+    edPeriodo->setObjectName(QStringLiteral("edPeriodo"));
+    edEjercicio = new QLineEdit(detalle);
+    edEjercicio->setObjectName(QStringLiteral("edEjercicio"));
+    btnPeriodo = new QPushButton(QStringLiteral("Generar informe"), detalle);
+    btnPeriodo->setObjectName(QStringLiteral("btnGenerarPeriodo"));
+    filtro->addWidget(new QLabel(QStringLiteral("Periodo:"), detalle));
+    filtro->addWidget(edPeriodo);
+    filtro->addWidget(new QLabel(QStringLiteral("Ejercicio:"), detalle));
+    filtro->addWidget(edEjercicio);
+    filtro->addWidget(btnPeriodo);
+    filtro->addStretch(1);
+    detalle->arriba->insertLayout(0, filtro);
+    QList<GridColumn> columnasDetalle = columnas;
+    columnasDetalle.insert(4, Columna("clavepedimentoa31", "CLAVEPEDIMENTOA31"));
+    columnasDetalle.insert(9, Columna("clavepedimentoa24", "CLAVEPEDIMENTOA24"));
+    columnasDetalle.last().displayFormat = QString::fromLatin1(FormatoImporte);
+    detalle->setColumnas(columnasDetalle);
+    paginas->addTab(detalle, QStringLiteral("Analisis del periodo"));
+    col->addWidget(paginas, 1);
+    alPulsar(btnDiferencias, [this] { GenerarDiferencias(); });
+    alPulsar(btnPeriodo, [this] { GenerarPeriodo(); });
+}
+
+void PestanaComparativa::GenerarDiferencias()
+{
+    Dataset paso(&pantalla_->conexion());
+    paso.setSql(Texto("COMPARATIVADESCARGA31"));
+    paso.execSql();
+    diferencias->abrir();
+}
+
+void PestanaComparativa::GenerarPeriodo()
+{
+    Dataset paso(&pantalla_->conexion());
+    paso.setSql(Texto("COMPARATIVADESCARGA31_DETALLE"));
+    paso.setParam(QStringLiteral("periodo"), edPeriodo->text());
+    paso.setParam(QStringLiteral("anio"), edEjercicio->text());
+    paso.execSql();
+    detalle->abrir();
+}
+
+// ---- "Vencimientos" ----
+
+PestanaVencimientos::PestanaVencimientos(Pantalla *pantalla, QWidget *parent) : PestanaA31(pantalla, parent)
+{
+    setObjectName(QStringLiteral("tabVencimientos"));
+    auto *col = new QVBoxLayout(this);
+    lista = new ListaA31(pantalla, QStringLiteral("Vencimientos"), Texto("qVencimientos"), this);
+    btnGenerar = new QPushButton(QStringLiteral("Generar informe"), lista);
+    btnGenerar->setObjectName(QStringLiteral("btnGenerarVencimientos"));
+    lista->arriba->insertWidget(0, btnGenerar, 0, Qt::AlignLeft);
+    lista->setColumnas({Columna("fechavencimiento", "FECHAVENCIMIENTO", FechaGrid), Columna("dias_restantes", "DIAS_RESTANTES"),
+                        Columna("meses", "MESES"), Columna("descarga", "Descarga"), Columna("tipooperacion", "Tipooperacion"),
+                        Columna("pedimentoarmado", "Pedimentoarmado"), Columna("pedimentooriginal", "PEDIMENTOORIGINAL"),
+                        Columna("fechaoriginal", "FECHAORIGINAL", FechaGrid), Columna("fecha", "Fecha", FechaGrid),
+                        Columna("partida", "PARTIDA"), Columna("fracccion", "Fracccion"),
+                        Columna("valocomercial", "Valocomercial", FormatoImporte, Suma), Columna("clavepedimento", "Clavepedimento"),
+                        Columna("ivafp21", "IVAFP21", FormatoImporte, Suma), Columna("ivafp22", "IVAFP22", FormatoImporte, Suma),
+                        Columna("saldo", "SALDO", FormatoImporte, Suma), Columna("saldo_iva_fp21", "SALDO IVA FP 21", FormatoImporte, Suma),
+                        Columna("saldo_iva_fp22", "SALDO IVA FP 22", FormatoImporte, Suma)});
+    col->addWidget(lista, 1);
+    alPulsar(btnGenerar, [this] { Generar(); });
+}
+
+void PestanaVencimientos::Generar()
+{
+    lista->abrir();
+}
+
+} // namespace wexa::a31

@@ -1,0 +1,259 @@
+#include "authority/revisiona31.h"
+
+#include "app/data/decimal.h"
+#include "app/data/error.h"
+#include "app/data/pgexec.h"
+#include "app/data/transaction.h"
+
+#include <QRegularExpression>
+
+namespace wexa::a31 {
+
+namespace {
+
+const QString kBorrarDescargasf = QStringLiteral("delete from dbo.a31_descargasf where archivo = :archivo");
+const QString kBorrarPedimentoss = QStringLiteral("delete from dbo.a31_pedimentoss where archivo = :archivo");
+const QString kInsertarFraccion = QStringLiteral(
+    "insert into dbo.a31_descargasf (tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo)"
+    " values (:tipo, :clave, :ejercicio, :periodo, :fraccion, :valor, :af, :archivo)");
+const QString kInsertarPedimento = QStringLiteral(
+    "insert into dbo.a31_pedimentoss (tipo, clavepedimento, ejercicio, periodo, aduan, patente, pedimento, archivo)"
+    " values (:tipo, :clave, :ejercicio, :periodo, :aduan, :patente, :pedimento, :archivo)");
+const QString kBorrarInventario = QStringLiteral("delete from dbo.a31_entradas where tipooperacion in ('01', '09')");
+const QString kInsertarEntrada = QStringLiteral(
+    "insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo, esaf)"
+    " values ('SI', :tipo, :pedimento, :fecha, :fraccion, :valor, :valor, :af)");
+const QString kExistePeriodo = QStringLiteral("select exists (select 1 from dbo.periodo where periodokey = :periodo)");
+
+bool NumeroDe(const QString &texto, qsizetype largo)
+{
+    return texto.size() == largo && EsNumerico(texto);
+}
+
+bool FraccionValida(const QString &texto)
+{
+    return (texto.size() == 7 || texto.size() == 8) && EsNumerico(texto);
+}
+
+// A value that discharges or is discharged: a number without sign. A signed value would grow
+// the entries it is to consume, so the check refuses it.
+bool ValorValido(const QString &texto)
+{
+    if (!EsNumerico(texto))
+        return false;
+    const QString t = texto.trimmed();
+    return !t.startsWith(u'-') && !t.startsWith(u'+') && Decimal::parse(t).has_value();
+}
+
+QString Hallazgo(qsizetype linea, const QString &palabra)
+{
+    return QStringLiteral(" Linea(%1) %2").arg(linea).arg(palabra);
+}
+
+// The period key as the platform reads an integer; nothing when the text is not one.
+std::optional<qint64> Entero(const QString &texto)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?[0-9]{1,18}$"));
+    if (!re.match(texto).hasMatch())
+        return std::nullopt;
+    return texto.trimmed().toLongLong();
+}
+
+QString FechaIso(const QString &texto)
+{
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        throw Error(QStringLiteral("'%1' no es una fecha válida").arg(texto));
+    return d.toString(Qt::ISODate);
+}
+
+} // namespace
+
+bool EsNumerico(QStringView texto)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    return !texto.isEmpty() && re.match(texto.toString()).hasMatch();
+}
+
+QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacios)
+{
+    QStringList out;
+    if (linea.isEmpty())
+        return out;
+    qsizetype inicio = 0;
+    while (inicio < linea.size()) {
+        qsizetype fin = linea.indexOf(separador, inicio);
+        if (fin < 0)
+            fin = linea.size();
+        const QStringView pieza = linea.mid(inicio, fin - inicio);
+        if (conservarVacios || !pieza.isEmpty())
+            out << pieza.toString();
+        inicio = fin + 1;
+    }
+    return out;
+}
+
+InventarioRevision LeerInventarioRevision(const QByteArray &archivo)
+{
+    InventarioRevision out;
+    out.filas = LeerInventario(archivo);
+    for (const InventarioLeido &f : std::as_const(out.filas)) {
+        if (!f.valor.isEmpty() && !EsNumerico(f.valor)) {
+            out.error = QStringLiteral("'%1' is not a valid floating point value").arg(f.valor);
+            out.filas.clear();
+            break;
+        }
+    }
+    return out;
+}
+
+QStringList RevisarInventario(const QList<InventarioLeido> &filas)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        const InventarioLeido &f = filas.at(i);
+        const qsizetype n = i + 1;
+        if (f.tipo != QLatin1String("01") && f.tipo != QLatin1String("09"))
+            out << Hallazgo(n, QStringLiteral("Tipo"));
+        if (!NumeroDe(f.aduana, 3))
+            out << Hallazgo(n, QStringLiteral("Clave Seccion"));
+        if (!NumeroDe(f.patente, 4))
+            out << Hallazgo(n, QStringLiteral("Patente"));
+        if (!NumeroDe(f.pedimento, 7))
+            out << Hallazgo(n, QStringLiteral("Pedimento"));
+        if (!FraccionValida(f.fraccion))
+            out << Hallazgo(n, QStringLiteral("Fraccion"));
+        if (!ValorValido(f.valor))
+            out << Hallazgo(n, QStringLiteral("Valor Pesos"));
+        if (f.activoFijo != QLatin1String("S") && f.activoFijo != QLatin1String("N"))
+            out << Hallazgo(n, QStringLiteral("AF"));
+    }
+    return out;
+}
+
+void CargarInventario(const QSqlDatabase &db, const QList<InventarioLeido> &filas)
+{
+    Transaction t(db);
+    execNamed(db, kBorrarInventario);
+    for (const InventarioLeido &f : filas) {
+        execNamed(db, kInsertarEntrada,
+                  {{QStringLiteral("tipo"), f.tipo},
+                   {QStringLiteral("pedimento"), f.aduana + u'-' + f.patente + u'-' + f.pedimento},
+                   {QStringLiteral("fecha"), FechaIso(f.fecha)},
+                   {QStringLiteral("fraccion"), f.fraccion},
+                   {QStringLiteral("valor"), numericValue(Decimal::fromString(f.valor.trimmed()).toString())},
+                   {QStringLiteral("af"), f.activoFijo}});
+    }
+    t.commit();
+}
+
+QString ClaveArchivo(const DescargoLeido &archivo)
+{
+    const LineaDescargoLeida &e = archivo.encabezado;
+    return e.tipo + u'-' + e.campo1 + u'-' + e.campo2 + u'-' + e.campo3;
+}
+
+QStringList RevisarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo)
+{
+    QStringList out;
+    QList<LineaDescargoLeida> filas;
+    filas << archivo.encabezado << archivo.lineas;
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        const LineaDescargoLeida &f = filas.at(i);
+        const qsizetype n = i + 1;
+        static const QStringList tipos = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                                          QStringLiteral("07"), QStringLiteral("05")};
+        if (!tipos.contains(f.tipo))
+            out << Hallazgo(n, QStringLiteral("Tipo"));
+        if (n == 1) {
+            // A period that is no integer is a finding of its own, never a conversion error.
+            const std::optional<qint64> p = Entero(f.campo3);
+            if (!p || !execNamed(db, kExistePeriodo, {{QStringLiteral("periodo"), *p}}).scalar().toBool())
+                out << Hallazgo(n, QStringLiteral("Periodo"));
+        }
+        if (n == 2 && f.tipo != QLatin1String("03"))
+            out << QStringLiteral("Linea(%1) Descargas").arg(n);
+        if (f.tipo == QLatin1String("04")) {
+            if (!NumeroDe(f.campo3, 3))
+                out << Hallazgo(n, QStringLiteral("Clave Seccion"));
+            if (!NumeroDe(f.campo1, 4))
+                out << Hallazgo(n, QStringLiteral("Patente"));
+            if (!NumeroDe(f.campo2, 7))
+                out << Hallazgo(n, QStringLiteral("Pedimento"));
+        } else if (f.tipo == QLatin1String("03")) {
+            if (!FraccionValida(f.campo1))
+                out << Hallazgo(n, QStringLiteral("Fraccion"));
+            if (!ValorValido(f.campo2))
+                out << Hallazgo(n, QStringLiteral("Valor Pesos"));
+            if (f.campo3 != QLatin1String("S") && f.campo3 != QLatin1String("N"))
+                out << Hallazgo(n, QStringLiteral("AF"));
+        }
+    }
+    const QString ultimo = filas.last().tipo;
+    if (ultimo != QLatin1String("04") && ultimo != QLatin1String("07") && ultimo != QLatin1String("05"))
+        out << kSinPedimentos;
+    return out;
+}
+
+void CargarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo)
+{
+    const QString clave = ClaveArchivo(archivo);
+    const LineaDescargoLeida &e = archivo.encabezado;
+    Transaction t(db);
+    execNamed(db, kBorrarDescargasf, {{QStringLiteral("archivo"), clave}});
+    execNamed(db, kBorrarPedimentoss, {{QStringLiteral("archivo"), clave}});
+    for (const LineaDescargoLeida &f : archivo.lineas) {
+        QVariantHash v{{QStringLiteral("tipo"), f.tipo},
+                       {QStringLiteral("clave"), e.campo1},
+                       {QStringLiteral("ejercicio"), e.campo2},
+                       {QStringLiteral("periodo"), e.campo3},
+                       {QStringLiteral("archivo"), clave}};
+        if (f.tipo == QLatin1String("03")) {
+            v.insert(QStringLiteral("fraccion"), f.campo1);
+            v.insert(QStringLiteral("valor"), numericValue(Decimal::fromString(f.campo2.trimmed()).toString()));
+            v.insert(QStringLiteral("af"), f.campo3);
+            execNamed(db, kInsertarFraccion, v);
+        } else if (f.tipo == QLatin1String("04")) {
+            v.insert(QStringLiteral("aduan"), f.campo3);
+            v.insert(QStringLiteral("patente"), f.campo1);
+            v.insert(QStringLiteral("pedimento"), f.campo3 + u'-' + f.campo1 + u'-' + f.campo2);
+            execNamed(db, kInsertarPedimento, v);
+        } else {
+            v.insert(QStringLiteral("aduan"), QVariant(QMetaType::fromType<QString>()));
+            v.insert(QStringLiteral("patente"), QVariant(QMetaType::fromType<QString>()));
+            v.insert(QStringLiteral("pedimento"), f.campo1);
+            execNamed(db, kInsertarPedimento, v);
+        }
+    }
+    t.commit();
+}
+
+void BorrarArchivo(const QSqlDatabase &db, const QString &archivo)
+{
+    Transaction t(db);
+    execNamed(db, kBorrarPedimentoss, {{QStringLiteral("archivo"), archivo}});
+    execNamed(db, kBorrarDescargasf, {{QStringLiteral("archivo"), archivo}});
+    t.commit();
+}
+
+void Descargar(const QSqlDatabase &db)
+{
+    Transaction t(db);
+    execNamed(db, QStringLiteral("call dbo.descargas_a31()"));
+    t.commit();
+}
+
+void HistoriaDescargas(const QSqlDatabase &db)
+{
+    Transaction t(db);
+    execNamed(db, QStringLiteral("call dbo.descagara31()"));
+    t.commit();
+}
+
+QStringList ObjetosCargas()
+{
+    return {QStringLiteral("dbo.a31_descargasf"), QStringLiteral("dbo.a31_pedimentoss"), QStringLiteral("dbo.a31_entradas"),
+            QStringLiteral("dbo.periodo"), QStringLiteral("dbo.descargas_a31"), QStringLiteral("dbo.descagara31")};
+}
+
+} // namespace wexa::a31

@@ -1,0 +1,54 @@
+#pragma once
+// The Annex 31 review's loads: the inventory file and the discharge files read back from the
+// portal, checked line by line and written each in one transaction, and the value discharge run
+// over them. No widgets: the review screen sits on top of this.
+
+#include "authority/archivosa31.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace wexa::a31 {
+
+inline const QString kCargado = QStringLiteral("Archivo cargado");
+inline const QString kSinPedimentos = QStringLiteral(" SIN PEDIMENTOS");
+
+// The whole text converts to a number: optional leading blanks and sign, digits, "." as decimal
+// point, optional exponent; a trailing blank makes it false. Empty is false.
+bool EsNumerico(QStringView texto);
+// The lines of a file split at the separator, left to right; empty pieces are dropped unless
+// kept; a separator that ends the line produces nothing after it.
+QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacios);
+
+// The inventory file as the review stages it. A value that is no number leaves nothing staged
+// and names the value in `error`, so a half-read file can never be loaded.
+struct InventarioRevision {
+    QList<InventarioLeido> filas;
+    QString error;
+};
+InventarioRevision LeerInventarioRevision(const QByteArray &archivo);
+
+// The findings of the staged inventory rows (" Linea(n) Tipo", ...), in row and check order.
+QStringList RevisarInventario(const QList<InventarioLeido> &filas);
+// Replaces the entries of every inventory file ("01" and "09") by these rows, in one transaction.
+void CargarInventario(const QSqlDatabase &db, const QList<InventarioLeido> &filas);
+
+// The findings of one discharge file; the header's period is looked up in table periodo.
+QStringList RevisarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo);
+// The file key of a discharge file: type, clave, year and period of its header joined by "-".
+QString ClaveArchivo(const DescargoLeido &archivo);
+// Replaces what an earlier load of the same file left and writes its records, in one transaction.
+void CargarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo);
+// Removes every record loaded from one file, in one transaction.
+void BorrarArchivo(const QSqlDatabase &db, const QString &archivo);
+
+// The value discharge run (rebuilds the consumptions, the analysis and every entry's balance)
+// and the balance history of the consumed entries.
+void Descargar(const QSqlDatabase &db);
+void HistoriaDescargas(const QSqlDatabase &db);
+
+// The texts that the loads and runs send, declared by the review screen that runs them.
+QStringList ObjetosCargas();
+
+} // namespace wexa::a31

@@ -1,0 +1,325 @@
+// The Annex 31 review and the VAT certification on the demo company, driven as a user drives
+// them: the company's own inventory and discharge files read back and loaded, the value
+// discharge run, every report opened, every grid written to a workbook and read back.
+#include "app/shell/screenregistry.h"
+#include "app/widgets/chartview.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
+#include "authority/archivosa31.h"
+#include "authority/certificacioniva.h"
+#include "authority/descargosa31.h"
+#include "authority/pestanasa31.h"
+#include "authority/registro.h"
+#include "authority/revisiona31.h"
+#include "authority/revisionpantalla.h"
+#include "schema/installer.h"
+#include "tests/app/sesion.h"
+#include "tests/discharges/usuario.h"
+#include "tests/export/lectores.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using wexa::test::TestDatabase;
+using wexa::test::Usuario;
+using namespace wexa::a31;
+
+namespace {
+
+void instalarDemo(const TestDatabase &t)
+{
+    QSqlDatabase db = t.db();
+    QSqlQuery q(db);
+    for (const QString &archivo : wexa::schema::demoFiles()) {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
+        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)")))
+        << q.lastError().text().toStdString();
+}
+
+bool alcanzable(QWidget *ventana, QWidget *c)
+{
+    return c->isVisible() && ventana->rect().contains(c->mapTo(ventana, c->rect().bottomRight()));
+}
+
+class RevisionDemo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        instalarDemo(t);
+        RegistrarPantallasAutoridad();
+        sesion = std::make_unique<wexa::test::SesionPrueba>(t);
+        sesion->principal().resize(1366, 768);
+        anio = t.scalar(QStringLiteral("select to_char(max(fecha), 'YYYY') from v_g6 where cve_pedimento = 'RT'")).toString();
+        mes = t.scalar(QStringLiteral("select to_char(max(fecha), 'MM') from v_g6 where cve_pedimento = 'RT'")).toString();
+        // The files split document numbers stored as "aaa-pppp-nnnnnnn"; the demo keeps the printed
+        // form "yy aa pppp nnnnnnn", which they would refuse.
+        t.exec(QStringLiteral("update importaciones set numero_ped = '470-3210-' || right(rtrim(numero_ped), 7)"
+                              " where numero_ped collate \"C\" like '__ __ ____ _______%'"));
+        t.exec(QStringLiteral("update salidas set documento = '470-3210-' || right(rtrim(documento), 7)"
+                              " where documento collate \"C\" like '__ __ ____ _______%'"));
+        empresa = t.scalar(QStringLiteral("select btrim(denominacion) from datosgenerales limit 1")).toString();
+    }
+    QWidget *abrir(const char *entrada)
+    {
+        sesion->principal().Outlook1ItemClick(QString::fromUtf8(entrada));
+        return sesion->principal().frmClient.data();
+    }
+    void escribir(const QString &nombre, const QByteArray &bytes)
+    {
+        QFile f(carpeta.filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    // The grid written through its export button and read back by openpyxl: the company's name
+    // heads it, then the captions, then as many rows as the grid holds.
+    void exportar(QPushButton *boton, wexa::DataGrid *grid, const QString &nombre, const QString &primerTitulo)
+    {
+        SCOPED_TRACE(nombre.toStdString());
+        ASSERT_TRUE(alcanzable(&sesion->principal(), boton));
+        const QString libro = carpeta.filePath(nombre);
+        usuario.guardarComo(libro);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        const QJsonObject leido = wexa::test::LeerConOpenpyxl(libro + QStringLiteral(".xlsx"), 12);
+        const QJsonObject hoja = leido.value(QStringLiteral("hojas")).toArray().at(0).toObject();
+        const QJsonArray filas = hoja.value(QStringLiteral("primeras")).toArray();
+        ASSERT_FALSE(filas.isEmpty());
+        EXPECT_EQ(filas.at(0).toArray().at(0).toString(), empresa);
+        int titulos = -1;
+        for (int i = 0; i < filas.size(); ++i)
+            if (filas.at(i).toArray().at(0).toString() == primerTitulo)
+                titulos = i;
+        ASSERT_GE(titulos, 0) << primerTitulo.toStdString();
+        EXPECT_EQ(hoja.value(QStringLiteral("filas")).toInt() - titulos - 1, grid->dataSource()->dataset()->recordCount());
+    }
+
+    TestDatabase t;
+    Usuario usuario;
+    std::unique_ptr<wexa::test::SesionPrueba> sesion;
+    QTemporaryDir carpeta;
+    QString anio, mes, empresa;
+};
+
+} // namespace
+
+TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
+{
+    ASSERT_FALSE(mes.isEmpty());
+    // The company's own files, as the generation writes them for the portal.
+    QSqlDatabase otra = t.openConnection(QStringLiteral("archivos"));
+    QSqlQuery g5(otra);
+    ASSERT_TRUE(g5.exec(QStringLiteral("call dbo.sp_g5(localtimestamp(0)::timestamp)"))) << g5.lastError().text().toStdString();
+    const QList<RegistroInventario> inv = LeerG5(otra);
+    ASSERT_FALSE(inv.isEmpty());
+    escribir(QStringLiteral("inventario.txt"), ArchivoDeTexto(LineasInventario(inv).join(u'\n')));
+    ASSERT_TRUE(GenerarDescargosA31(otra, {anio, mes, {}}, QStringLiteral("23"), false).generado);
+    const QList<RegistroDescargo> g6 = LeerG6(otra);
+    escribir(QStringLiteral("descargos.txt"), ArchivoDeTexto(LineasDescargo(g6).join(u'\n')));
+    escribir(QStringLiteral("malo.txt"), "01|3420|4000001|240|2023-05-10|39269099|6x|N\r\n");
+
+    auto *f = qobject_cast<TFrmRevisionA31 *>(abrir("Revision A31"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sesion->principal().ActiveFrm, 1028);
+    EXPECT_EQ(f->cxPageControl1->currentIndex(), 0);
+    EXPECT_EQ(f->cxPageControl1->count(), 7);
+    // Every tab's caption whole and inside the screen.
+    QTabBar *barra = f->cxPageControl1->tabBar();
+    for (int i = 0; i < barra->count(); ++i) {
+        const QRect r = barra->tabRect(i);
+        EXPECT_TRUE(barra->rect().contains(r)) << barra->tabText(i).toStdString();
+        EXPECT_GE(r.width(), barra->fontMetrics().horizontalAdvance(barra->tabText(i))) << barra->tabText(i).toStdString();
+    }
+
+    // Inventory: a value that is no number stages nothing; the real file loads.
+    f->cxPageControl1->setCurrentWidget(f->inventario);
+    usuario.guardarComo(carpeta.filePath(QStringLiteral("malo.txt")));
+    QTest::mouseClick(f->inventario->btnSeleccionar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("'6x' is not a valid floating point value")});
+    EXPECT_EQ(f->inventario->tabla->rowCount(), 0);
+    QTest::mouseClick(f->inventario->btnValidar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Primero seleccione un archivo")});
+    usuario.guardarComo(carpeta.filePath(QStringLiteral("inventario.txt")));
+    QTest::mouseClick(f->inventario->btnSeleccionar, Qt::LeftButton);
+    EXPECT_EQ(f->inventario->tabla->rowCount(), inv.size());
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_inventario"));
+    for (QWidget *c : {static_cast<QWidget *>(f->inventario->btnSeleccionar), static_cast<QWidget *>(f->inventario->btnValidar)})
+        EXPECT_TRUE(alcanzable(&sesion->principal(), c)) << c->objectName().toStdString();
+    usuario.responder(QStringLiteral("OK"));
+    QTest::mouseClick(f->inventario->btnValidar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), (QStringList{QStringLiteral("Desea cargar los datos mostrados en pantalla, como saldo inicial"),
+                                            kCargado}));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_entradas where tipooperacion = '01'")).toInt(), inv.size());
+
+    // The discharge file, twice: one copy, then the run.
+    f->cxPageControl1->setCurrentWidget(f->archivos);
+    for (int vez = 0; vez < 2; ++vez) {
+        usuario.guardarComo(carpeta.filePath(QStringLiteral("descargos.txt")));
+        usuario.responder(QStringLiteral("OK"));
+        usuario.responder(vez == 0 ? QStringLiteral("No") : QStringLiteral("Yes"));
+        QTest::mouseClick(f->archivos->btnSeleccionar, Qt::LeftButton);
+        QStringList esperado{kCargado, QStringLiteral("¿Desea ejecutar la descarga?")};
+        if (vez == 1)
+            esperado << QStringLiteral("Descargo terminado");
+        EXPECT_EQ(usuario.tomar(), esperado);
+    }
+    const int tres = int(std::count_if(g6.cbegin(), g6.cend(), [](const RegistroDescargo &r) { return r.tipo == "03"; }));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_descargasf")).toInt(), tres);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_trazo")).toInt(), tres);
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_archivos"));
+
+    // The browser: the period of the file, its documents and fractions.
+    f->cxPageControl1->setCurrentWidget(f->navegador);
+    ASSERT_EQ(f->navegador->periodos->q.recordCount(), 1);
+    QTest::mouseClick(f->navegador->btnVer, Qt::LeftButton);
+    EXPECT_EQ(f->navegador->fracciones->q.recordCount(), tres);
+    f->navegador->paginas->setCurrentWidget(f->navegador->pedimentos);
+    exportar(f->navegador->pedimentos->btnExportar, f->navegador->pedimentos->grid, QStringLiteral("pedimentos"),
+             QStringLiteral("tipo"));
+    f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
+    exportar(f->navegador->fracciones->btnExportar, f->navegador->fracciones->grid, QStringLiteral("fracciones"),
+             QStringLiteral("TIPO"));
+    f->navegador->paginas->setCurrentWidget(f->navegador->faltantes);
+    EXPECT_TRUE(f->navegador->faltantes->q.isActive());
+    exportar(f->navegador->faltantes->btnExportar, f->navegador->faltantes->grid, QStringLiteral("faltantes"),
+             QStringLiteral("PEDIMENTOARMADO"));
+    f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_navegador"));
+
+    // The run form docked in its tab, its history and its analysis.
+    f->cxPageControl1->setCurrentWidget(f->saldos);
+    QTest::mouseClick(f->saldos->btnDescargas, Qt::LeftButton);
+    TFrmAnalisisDescargaA31 *a = f->saldos->analisis;
+    ASSERT_NE(a, nullptr);
+    QTest::mouseClick(a->btnDescargar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Descargo terminado")});
+    QTest::mouseClick(a->btnVerDescarga, Qt::LeftButton);
+    EXPECT_GT(a->historia->q.recordCount(), 0);
+    exportar(a->historia->btnExportar, a->historia->grid, QStringLiteral("historia"), QStringLiteral("ORIGEN"));
+    a->paginas->setCurrentWidget(a->analisis);
+    QTest::mouseClick(a->btnVerInforme, Qt::LeftButton);
+    EXPECT_EQ(a->analisis->q.recordCount(), tres);
+    exportar(a->analisis->btnExportar, a->analisis->grid, QStringLiteral("analisis"), QStringLiteral("FRACCION"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_analisis"));
+    // "Descargas" again puts a new form in place of the old one.
+    QTest::mouseClick(f->saldos->btnDescargas, Qt::LeftButton);
+    EXPECT_NE(f->saldos->analisis, nullptr);
+    EXPECT_EQ(f->saldos->panel->findChildren<TFrmAnalisisDescargaA31 *>().size(), 1);
+
+    // The entries: every entry of the last thirty years, its totals and charts.
+    f->cxPageControl1->setCurrentWidget(f->entradas);
+    QTest::mouseClick(f->entradas->btnGenerar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Falta poner el periodo")});
+    ASSERT_TRUE(wexa::test::elegir(f->entradas->cbPeriodo, QStringLiteral("TODO")));
+    QTest::mouseClick(f->entradas->btnGenerar, Qt::LeftButton);
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+    EXPECT_EQ(f->entradas->informe->q.recordCount(), inv.size());
+    EXPECT_NE(f->entradas->lblComercial->text(), QStringLiteral("0.00"));
+    EXPECT_FALSE(f->entradas->graficaFraccion->categories().isEmpty());
+    EXPECT_EQ(f->entradas->graficaTipo->categories(), QStringList{QStringLiteral("01")});
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_graficas"));
+    for (QWidget *c : {static_cast<QWidget *>(f->entradas->cbPeriodo), static_cast<QWidget *>(f->entradas->btnGenerar),
+                       static_cast<QWidget *>(f->entradas->btnExportar), static_cast<QWidget *>(f->entradas->graficaTipo)})
+        EXPECT_TRUE(alcanzable(&sesion->principal(), c)) << c->objectName().toStdString();
+    f->entradas->paginas->setCurrentWidget(f->entradas->informe);
+    exportar(f->entradas->btnExportar, f->entradas->informe->grid, QStringLiteral("entradas"), QStringLiteral("En A24"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_entradas"));
+
+    // The comparisons with Annex 24, whole and for the filed period.
+    f->cxPageControl1->setCurrentWidget(f->comparativa);
+    QTest::mouseClick(f->comparativa->btnDiferencias, Qt::LeftButton);
+    EXPECT_GE(f->comparativa->diferencias->q.recordCount(), tres);
+    exportar(f->comparativa->diferencias->btnExportar, f->comparativa->diferencias->grid, QStringLiteral("diferencias"),
+             QStringLiteral("FRACCIONA31"));
+    f->comparativa->paginas->setCurrentWidget(f->comparativa->detalle);
+    QTest::keyClicks(f->comparativa->edPeriodo, mes);
+    QTest::keyClicks(f->comparativa->edEjercicio, anio);
+    QTest::mouseClick(f->comparativa->btnPeriodo, Qt::LeftButton);
+    EXPECT_GE(f->comparativa->detalle->q.recordCount(), tres);
+    exportar(f->comparativa->detalle->btnExportar, f->comparativa->detalle->grid, QStringLiteral("detalle"),
+             QStringLiteral("FRACCIONA31"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_comparativa"));
+
+    // The expiries of the open entries.
+    f->cxPageControl1->setCurrentWidget(f->vencimientos);
+    QTest::mouseClick(f->vencimientos->btnGenerar, Qt::LeftButton);
+    EXPECT_EQ(f->vencimientos->lista->q.recordCount(),
+              t.scalar(QStringLiteral("select count(*) from a31_entradas where descarga = 'SI' and saldo > 0.1")).toInt());
+    exportar(f->vencimientos->lista->btnExportar, f->vencimientos->lista->grid, QStringLiteral("vencimientos"),
+             QStringLiteral("FECHAVENCIMIENTO"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_vencimientos"));
+
+    // Removing the file from the browser leaves the run nothing to cover.
+    f->cxPageControl1->setCurrentWidget(f->navegador);
+    QTest::mouseClick(f->navegador->btnVer, Qt::LeftButton);
+    f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
+    QTest::mouseClick(f->navegador->btnBorrar, Qt::LeftButton);
+    EXPECT_EQ(f->navegador->periodos->q.recordCount(), 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_descargasf")).toInt(), 0);
+    EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
+}
+
+TEST_F(RevisionDemo, TheCertificationListsTheOpenTemporaryImportsOfThePeriod)
+{
+    auto *f = qobject_cast<TfrmA31_Certificacion_De_IVA_IEPS *>(abrir("Certificacion de IVA IEPS"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sesion->principal().ActiveFrm, 1025);
+    EXPECT_EQ(f->AdvToolPanel2->width(), 200);
+    QTest::mouseClick(f->botonGenerar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Fechas Erroneas")});
+    wexa::test::escribir(f->desde, QStringLiteral("01/01/2000"));
+    wexa::test::escribir(f->hasta, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QTest::mouseClick(f->botonGenerar, Qt::LeftButton);
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+    const int esperadas = t.scalar(QStringLiteral("select count(*) from v_certificacion_de_iva_ieps")).toInt();
+    EXPECT_GT(esperadas, 0);
+    EXPECT_EQ(f->qInforme.recordCount(), esperadas);
+    wexa::test::capturar(f, QStringLiteral("TfrmA31_Certificacion_De_IVA_IEPS"));
+    exportar(f->cxButton1, f->cxGrid1, QStringLiteral("certificacion"), QStringLiteral("Fecha de pago"));
+}
+
+TEST(RevisionPeriodos, ThePresetsOfTheEntriesReport)
+{
+    struct Caso {
+        const char *texto;
+        QDate desde, hasta;
+    };
+    const QDate hoy(2024, 3, 15);
+    const Caso casos[] = {
+        {"HOY", hoy, hoy},
+        {"ESTE MES", QDate(2024, 3, 1), QDate(2024, 3, 31)},
+        {"EL MES PASADO", QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {"DOS MESES ATRAS", QDate(2024, 1, 1), QDate(2024, 1, 31)},
+        {"ESTE AÑO", QDate(2024, 1, 1), QDate(2024, 12, 31)},
+        {"EL AÑO PASADO", QDate(2023, 1, 1), QDate(2023, 12, 31)},
+        {"TODO", QDate(1994, 1, 1), QDate(2024, 12, 31)},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        QDate a, b;
+        ASSERT_TRUE(PeriodoEntradas(QString::fromUtf8(c.texto), hoy, a, b));
+        EXPECT_EQ(a, c.desde);
+        EXPECT_EQ(b, c.hasta);
+    }
+    QDate a, b;
+    EXPECT_FALSE(PeriodoEntradas(QStringLiteral("AYER"), hoy, a, b));
+    // Two months back from January is November of the year before.
+    ASSERT_TRUE(PeriodoEntradas(QStringLiteral("DOS MESES ATRAS"), QDate(2024, 1, 31), a, b));
+    EXPECT_EQ(a, QDate(2023, 11, 1));
+    EXPECT_EQ(b, QDate(2023, 11, 30));
+}

@@ -1,0 +1,399 @@
+// The Annex 31 review: the filed files read back, checked and loaded, and the value discharge
+// that consumes the entries with what was filed, worked by hand.
+#include "authority/revisiona31.h"
+
+#include "tests/discharges/empresa.h"
+
+#include "app/data/error.h"
+
+#include <gtest/gtest.h>
+
+using namespace wexa::a31;
+using wexa::test::Empresa;
+using wexa::test::TestDatabase;
+
+namespace {
+
+QByteArray Archivo(const QStringList &lineas)
+{
+    return lineas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+}
+
+const QStringList kArchivo = {
+    QStringLiteral("02|DES|2024|01"),
+    QStringLiteral("03|39269099|1000.00|N"),
+    QStringLiteral("03|8471300|250.50|S"),
+    QStringLiteral("04|3420|4000123|240"),
+    QStringLiteral("07|CFDI-1"),
+};
+
+// An entry of the discharge run, straight into the table.
+void Entrada(const Empresa &e, const QString &fecha, const QString &fraccion, const QString &valor,
+             const QString &esaf = QStringLiteral("N"), const QString &descarga = QStringLiteral("SI"),
+             const QString &pedimento = QStringLiteral("240-3420-4000001"))
+{
+    e.exec(QStringLiteral("insert into a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion,"
+                          " valocomercial, saldo, esaf) values (?, '01', ?, ?::date, ?, ?::numeric, ?::numeric, ?)"),
+           {descarga, pedimento, fecha, fraccion, valor, valor, esaf});
+}
+
+void Filed(const Empresa &e, const QString &ejercicio, const QString &periodo, const QString &fraccion,
+           const QString &valor, const QString &af = QStringLiteral("N"))
+{
+    e.exec(QStringLiteral("insert into a31_descargasf (tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo)"
+                          " values ('03', 'DES', ?, ?, ?, ?::numeric, ?, '02-DES-' || ? || '-' || ?)"),
+           {ejercicio, periodo, fraccion, valor, af, ejercicio, periodo});
+}
+
+} // namespace
+
+TEST(RevisionA31, FieldsAndNumbersAsTheChecksReadThem)
+{
+    EXPECT_EQ(SeparaCampos(u"03||12.5|N|", u'|', false), (QStringList{"03", "12.5", "N"}));
+    EXPECT_EQ(SeparaCampos(u"03||12.5|N|", u'|', true), (QStringList{"03", "", "12.5", "N"}));
+    EXPECT_TRUE(SeparaCampos(u"", u'|', true).isEmpty());
+    struct Caso { const char16_t *texto; bool numero; };
+    const Caso casos[] = {{u"12", true}, {u" -1.5", true}, {u"1e3", true}, {u".5", true}, {u"1.", true},
+                          {u"12 ", false}, {u"", false}, {u"1,5", false}, {u"abc", false}, {u"+", false}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(QString::fromUtf16(c.texto).toStdString());
+        EXPECT_EQ(EsNumerico(c.texto), c.numero);
+    }
+}
+
+TEST(RevisionA31, EachDischargeFileIsCheckedWholeBeforeAnythingOfItIsLoaded)
+{
+    TestDatabase t;
+    Empresa e(t);
+    struct Caso {
+        const char *nombre;
+        QStringList lineas;
+        QStringList hallazgos;
+    };
+    const Caso casos[] = {
+        {"correcto", kArchivo, {}},
+        {"sin pedimentos", {"02|DES|2024|01", "03|39269099|1000.00|N"}, {kSinPedimentos}},
+        {"segundo registro 04", {"02|DES|2024|01", "04|3420|4000123|240", "03|39269099|10.00|N"},
+         {"Linea(2) Descargas", kSinPedimentos}},
+        {"activo fijo X", {"02|DES|2024|01", "03|39269099|10.00|X", "07|CFDI-1"}, {" Linea(2) AF"}},
+        // The empty fraction field is dropped: the value moves into it, the flag into the value.
+        {"fraccion vacia", {"02|DES|2024|01", "03||10.00|N", "07|CFDI-1"},
+         {" Linea(2) Fraccion", " Linea(2) Valor Pesos", " Linea(2) AF"}},
+        {"valor con signo", {"02|DES|2024|01", "03|39269099|-10.00|N", "07|CFDI-1"}, {" Linea(2) Valor Pesos"}},
+        {"periodo no entero", {"02|DES|2024|1a", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Periodo"}},
+        {"periodo inexistente", {"02|DES|2024|99", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Periodo"}},
+        {"pedimento corto", {"02|DES|2024|01", "03|3926909|10.00|N", "04|342|400012|24"},
+         {" Linea(3) Clave Seccion", " Linea(3) Patente", " Linea(3) Pedimento"}},
+        {"tipo de encabezado", {"01|DES|2024|01", "03|39269099|10.00|N", "05|X"}, {" Linea(1) Tipo"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(RevisarDescargo(t.db(), LeerDescargo(Archivo(c.lineas))), c.hallazgos);
+    }
+}
+
+TEST(RevisionA31, ADischargeFileLoadedTwiceLeavesOneCopyAndCanBeRemoved)
+{
+    TestDatabase t;
+    Empresa e(t);
+    const DescargoLeido d = LeerDescargo(Archivo(kArchivo));
+    EXPECT_EQ(ClaveArchivo(d), QStringLiteral("02-DES-2024-01"));
+    CargarDescargo(t.db(), d);
+    CargarDescargo(t.db(), d);
+    EXPECT_EQ(e.filas(QStringLiteral("select tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo"
+                                     " from a31_descargasf order by fraccion")),
+              QStringLiteral("03|DES|2024|01|39269099|1000.0000|N|02-DES-2024-01\n"
+                             "03|DES|2024|01|8471300|250.5000|S|02-DES-2024-01"));
+    EXPECT_EQ(e.filas(QStringLiteral("select tipo, aduan, patente, pedimento, archivo from a31_pedimentoss order by tipo")),
+              QStringLiteral("04|240|3420|240-3420-4000123|02-DES-2024-01\n07|null|null|CFDI-1|02-DES-2024-01"));
+    // Another file keeps its own rows.
+    QStringList otro = kArchivo;
+    otro[0] = QStringLiteral("02|DES|2024|02");
+    CargarDescargo(t.db(), LeerDescargo(Archivo(otro)));
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from a31_descargasf")).toInt(), 4);
+    BorrarArchivo(t.db(), QStringLiteral("02-DES-2024-01"));
+    EXPECT_EQ(e.filas(QStringLiteral("select distinct archivo from a31_descargasf union all"
+                                     " select distinct archivo from a31_pedimentoss")),
+              QStringLiteral("02-DES-2024-02\n02-DES-2024-02"));
+}
+
+TEST(RevisionA31, ALoadThatFailsHalfWayLeavesTheEarlierLoadWhole)
+{
+    TestDatabase t;
+    Empresa e(t);
+    CargarDescargo(t.db(), LeerDescargo(Archivo(kArchivo)));
+    // A record the table cannot hold fails the last insert: the first load stays as it was.
+    QStringList malo = kArchivo;
+    malo << QStringLiteral("07|") + QString(40, u'9');
+    EXPECT_THROW(CargarDescargo(t.db(), LeerDescargo(Archivo(malo))), wexa::Error);
+    EXPECT_EQ(e.filas(QStringLiteral("select count(*) from a31_descargasf union all select count(*) from a31_pedimentoss")),
+              QStringLiteral("2\n2"));
+
+    const QByteArray inventario = Archivo({"01|3420|4000001|240|2023-05-10|39269099|600.00|N",
+                                           "01|34201|4000002|240|2023-06-01|8471300|300|S"});
+    const InventarioRevision r = LeerInventarioRevision(inventario);
+    ASSERT_TRUE(r.error.isEmpty());
+    // A patent of 5 digits is cut to 4 on reading and passes.
+    EXPECT_TRUE(RevisarInventario(r.filas).isEmpty());
+    CargarInventario(t.db(), r.filas);
+    Entrada(e, QStringLiteral("2024-01-01"), QStringLiteral("39269099"), QStringLiteral("5"), QStringLiteral("N"),
+            QStringLiteral("SI"), QStringLiteral("DS"));
+    e.exec(QStringLiteral("update a31_entradas set tipooperacion = '02' where pedimentoarmado = 'DS'"));
+    QList<InventarioLeido> malas = r.filas;
+    malas[1].fecha = QStringLiteral("2023-13-01");
+    EXPECT_THROW(CargarInventario(t.db(), malas), wexa::Error);
+    const QString esperado = QStringLiteral("01|240-3420-4000001|2023-05-10|39269099|600.0000|600.0000|N\n"
+                                            "01|240-3420-4000002|2023-06-01|8471300|300.0000|300.0000|S\n"
+                                            "02|DS|2024-01-01|39269099|5.0000|5.0000|N");
+    const QString sql = QStringLiteral("select tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo, esaf"
+                                       " from a31_entradas order by tipooperacion, pedimentoarmado");
+    EXPECT_EQ(e.filas(sql), esperado);
+    // Loaded again, the inventory replaces its own entries and keeps the imported ones.
+    CargarInventario(t.db(), r.filas);
+    EXPECT_EQ(e.filas(sql), esperado);
+}
+
+TEST(RevisionA31, TheInventoryFileIsCheckedRowByRowAndAValueNotANumberStagesNothing)
+{
+    const InventarioRevision mala = LeerInventarioRevision(Archivo({"01|3420|4000001|240|2023-05-10|39269099|600.00|N",
+                                                                    "01|3420|4000002|240|2023-05-10|39269099|6x|N"}));
+    EXPECT_TRUE(mala.filas.isEmpty());
+    EXPECT_EQ(mala.error, QStringLiteral("'6x' is not a valid floating point value"));
+
+    const InventarioRevision r = LeerInventarioRevision(Archivo({"07|342|40000011|24|2023-05-10|392690|-5|X",
+                                                                 "09|3420|4000001|240|2023-05-10|39269099|1.5|S|SUSTITUYE",
+                                                                 "01|3420|4000001|240|2023-05-10|39269099"}));
+    ASSERT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(RevisarInventario(r.filas),
+              (QStringList{" Linea(1) Tipo", " Linea(1) Clave Seccion", " Linea(1) Patente", " Linea(1) Pedimento",
+                           " Linea(1) Fraccion", " Linea(1) Valor Pesos", " Linea(1) AF", " Linea(3) Valor Pesos",
+                           " Linea(3) AF"}));
+}
+
+TEST(RevisionA31, TheValueDischargeConsumesTheOldestEntriesOfItsFractionAndFlag)
+{
+    TestDatabase t;
+    Empresa e(t);
+    // 1000.00 against 600.00 and 300.00 leaves 100.00 uncovered.
+    Entrada(e, QStringLiteral("2024-01-05"), QStringLiteral("39269099"), QStringLiteral("600.00"));
+    Entrada(e, QStringLiteral("2024-01-20"), QStringLiteral("39269099"), QStringLiteral("300.00"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("39269099"), QStringLiteral("1000.00"));
+    // 333.333 twice against 1000 (January and February).
+    Entrada(e, QStringLiteral("2024-01-10"), QStringLiteral("8471300"), QStringLiteral("1000"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("02"), QStringLiteral("8471300"), QStringLiteral("333.333"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("8471300"), QStringLiteral("333.333"));
+    // Only an asset record takes an asset entry; a rectified document is never consumed; an entry
+    // after the end of January waits for February; a period the list does not hold is not run.
+    Entrada(e, QStringLiteral("2024-01-02"), QStringLiteral("84713001"), QStringLiteral("50"), QStringLiteral("S"));
+    Entrada(e, QStringLiteral("2024-01-03"), QStringLiteral("84713001"), QStringLiteral("70"), QStringLiteral("N"),
+            QStringLiteral("NO"));
+    Entrada(e, QStringLiteral("2024-02-03"), QStringLiteral("84713001"), QStringLiteral("80"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("84713001"), QStringLiteral("40"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("02"), QStringLiteral("84713001"), QStringLiteral("30"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("84713001"), QStringLiteral("20"), QStringLiteral("S"));
+    e.exec(QStringLiteral("insert into periodo (periodokey, clave, descripcion, desde, hasta) values (99, '99', 'X', '0101', '3112')"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("99"), QStringLiteral("39269099"), QStringLiteral("5"));
+
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);   // a second run starts again from the full values
+        Descargar(t.db());
+        EXPECT_EQ(e.filas(QStringLiteral("select d.periodo, t.fraccion, t.valorcomercial, t.descargo, t.falto"
+                                         " from a31_trazo t join a31_descargasf d on d.a31_fraccionkey = t.a31_fraccionkey"
+                                         " order by t.a31_trazokey")),
+                  QStringLiteral("01|39269099|1000.0000|900.0000|100.0000\n"
+                                 "01|8471300|333.3330|333.3330|0.0000\n"
+                                 "01|84713001|40.0000|0.0000|40.0000\n"
+                                 "01|84713001|20.0000|20.0000|0.0000\n"
+                                 "02|8471300|333.3330|333.3330|0.0000\n"
+                                 "02|84713001|30.0000|30.0000|0.0000"));
+        EXPECT_EQ(e.filas(QStringLiteral("select fecha, fracccion, esaf, descarga, saldo from a31_entradas order by fecha")),
+                  QStringLiteral("2024-01-02|84713001|S|SI|30.0000\n"
+                                 "2024-01-03|84713001|N|NO|70.0000\n"
+                                 "2024-01-05|39269099|N|SI|0.0000\n"
+                                 "2024-01-10|8471300|N|SI|333.3340\n"
+                                 "2024-01-20|39269099|N|SI|0.0000\n"
+                                 "2024-02-03|84713001|N|SI|50.0000"));
+    }
+    HistoriaDescargas(t.db());
+    EXPECT_EQ(e.filas(QStringLiteral("select origen, fecha, fracccion, valocomercial, valorsaldo, valord, periodo, ejercicio,"
+                                     " clavepedimento from a31_historiadescargas where fracccion = '8471300' order by a31hdkey")),
+              QStringLiteral("II|2024-01-10|8471300|1000.0000|333.3340|null|null|null|null\n"
+                             "II|2024-01-10|8471300|null|666.6700|333.3300|1|2024|DES\n"
+                             "II|2024-01-10|8471300|null|333.3400|333.3300|2|2024|DES"));
+    EXPECT_EQ(e.valor(QStringLiteral("select string_agg(fecha::text || ':' || coalesce(valord::text, '-'), ' ' order by a31hdkey)"
+                                     " from a31_historiadescargas")).toString(),
+              QStringLiteral("2024-01-02:- 2024-01-02:20.0000 2024-01-05:- 2024-01-05:600.0000 2024-01-10:- 2024-01-10:333.3300"
+                             " 2024-01-10:333.3300 2024-01-20:- 2024-01-20:300.0000 2024-02-03:- 2024-02-03:30.0000"));
+}
+
+TEST(RevisionA31, ATwoMonthPeriodRunsBeforeAFortnightOfItsSecondMonth)
+{
+    TestDatabase t;
+    Empresa e(t);
+    Entrada(e, QStringLiteral("2024-02-01"), QStringLiteral("39269099"), QStringLiteral("100"));
+    // Keyed first, the fortnight of February (16) would come first by key; the line puts the
+    // January-February period (37) ahead of it, so it takes the whole entry.
+    Filed(e, QStringLiteral("2024"), QStringLiteral("16"), QStringLiteral("39269099"), QStringLiteral("100"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("37"), QStringLiteral("39269099"), QStringLiteral("100"));
+    Descargar(t.db());
+    EXPECT_EQ(e.filas(QStringLiteral("select d.periodo, t.falto from a31_trazo t join a31_descargasf d"
+                                     " on d.a31_fraccionkey = t.a31_fraccionkey order by t.a31_trazokey")),
+              QStringLiteral("37|0.0000\n16|100.0000"));
+}
+
+TEST(RevisionA31, EachEntryAgainstItsAnnex24LineAndItsVatStillOpen)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("M1"));
+    const qint64 i = e.importacion(QStringLiteral("240-3420-4000001"), QStringLiteral("2024-01-05"));
+    const qint64 p = e.partida(i, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("1000"));
+    e.exec(QStringLiteral("update partidas set fraccion = '39269099', partida = 1 where partidakey = ?"), {p});
+    struct Caso {
+        const char *nombre;
+        const char *tipo;
+        const char *pedimento;
+        const char *partida;
+        const char *valor;
+        const char *esperado;   // ena24_1|diferencia|valor_a24
+    };
+    const Caso casos[] = {
+        {"0.80 arriba", "02", "240-3420-4000001", "1", "1000.80", "OK|0|1000"},
+        {"1.20 arriba", "02", "240-3420-4000001", "1", "1001.20", "ERROR|1.2000|1000"},
+        {"1.20 abajo", "02", "240-3420-4000001", "1", "998.80", "ERROR|-1.2000|1000"},
+        {"sin partida", "02", "240-3420-4000001", "2", "1000", "ERROR|null|null"},
+        {"sin documento", "02", "240-3420-4009999", "1", "1000", "FALTA|0|null"},
+        {"inventario", "01", "240-3420-4000001", "7", "5", "OK|0|null"},
+        {"inventario sin documento", "01", "240-3420-4009999", "1", "5", "FALTA|0|null"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        e.exec(QStringLiteral("delete from a31_entradas"));
+        e.exec(QStringLiteral("insert into a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial,"
+                              " saldo, partida) values ('SI', ?, ?, '2024-01-05', '39269099', ?::numeric, 0, ?)"),
+               {QString::fromLatin1(c.tipo), QString::fromLatin1(c.pedimento), QString::fromLatin1(c.valor),
+                QString::fromLatin1(c.partida)});
+        EXPECT_EQ(e.filas(QStringLiteral("select ena24_1, diferencia, valor_a24 from v_a31_entradas")).toStdString(),
+                  c.esperado);
+    }
+    // The VAT balance is the balance's share of the VAT; an entry worth 0 has none left.
+    e.exec(QStringLiteral("delete from a31_entradas"));
+    e.exec(QStringLiteral("insert into a31_entradas (tipooperacion, valocomercial, saldo, ivafp21, ivafp22) values"
+                          " ('02', 1000, 250, 160, 16), ('02', 0, 0, 50, 0), ('02', 300, null, 48, null)"));
+    EXPECT_EQ(e.filas(QStringLiteral("select saldo_iva_fp21, saldo_iva_fp22, valor_descarga_iva_fp21, valor_descarga_iva_fp22"
+                                     " from v_a31_entradas order by valocomercial desc")).toStdString(),
+              "40.0000|4.0000|120.0000|12.0000\n0.0000|0.0000|48.0000|0.0000\n0|0|50.0000|0.0000");
+}
+
+TEST(RevisionA31, TheCertificationListsTheOpenTemporaryImportsByDocumentAndFraction)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("M1"));
+    const qint64 i = e.importacion(QStringLiteral("240-3420-4000001"), QStringLiteral("2024-01-05"));
+    const qint64 a = e.partida(i, QStringLiteral("M1"), QStringLiteral("100"), QStringLiteral("1000"));
+    const qint64 b = e.partida(i, QStringLiteral("M1"), QStringLiteral("50"), QStringLiteral("300"));
+    const qint64 c = e.partida(i, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("70"));
+    e.exec(QStringLiteral("update partidas set fraccion = '39269099', val_aduanal = val_comercial * 1.1"));
+    e.exec(QStringLiteral("update partidas set saldo = 40 where partidakey = ?"), {a});
+    e.exec(QStringLiteral("update partidas set saldo = 5 where partidakey = ?"), {b});
+    e.exec(QStringLiteral("update partidas set saldo = 0, fraccion = '84713001' where partidakey = ?"), {c});
+    const qint64 no = e.importacion(QStringLiteral("240-3420-4000002"), QStringLiteral("2024-01-06"), 20, QStringLiteral("NO"));
+    e.partida(no, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("10"));
+    const qint64 a1 = e.importacion(QStringLiteral("240-3420-4000003"), QStringLiteral("2024-01-07"));
+    e.partida(a1, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("10"));
+    e.exec(QStringLiteral("update importaciones set cve_pedimento = 'A1' where ipedimentokey = ?"), {a1});
+    // 1000 / 100 x 40 = 400 and 300 / 50 x 5 = 30 in one row; the closed line and the other
+    // documents are left out.
+    EXPECT_EQ(e.filas(QStringLiteral("select fecha_pago::date, numero_pedimento, clave_pedimento, fraccion, cantidad_importada,"
+                                     " valor_comercial, valor_aduanal, saldo, valor_comercial_saldo, valor_aduanal_saldo"
+                                     " from v_certificacion_de_iva_ieps")).toStdString(),
+              "2024-01-05|240-3420-4000001|IN|39269099|150.0000|1300|1430.0000|45.0000|430.0000|473.0000");
+}
+
+TEST(RevisionA31, TheFiledValuesAgainstTheAnnex24DischargesOfTheirPeriods)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.material(QStringLiteral("M1"));
+    const qint64 i = e.importacion(QStringLiteral("240-3420-4000001"), QStringLiteral("2023-12-05"));
+    const qint64 p = e.partida(i, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("100"));
+    e.exec(QStringLiteral("update partidas set fraccion = '3926909901' where partidakey = ?"), {p});
+    const qint64 s = e.salida(QStringLiteral("240-3420-5000001"), QStringLiteral("2024-01-20"), QStringLiteral("SI"), {},
+                              QStringLiteral("DESP"));
+    // 100 x (1 + 0.5) / 3 = 50.00 exactly, never 49.99; 100 x 1 / 3 = 33.333... truncated to 33.33.
+    e.exec(QStringLiteral("insert into descarga (salidalink, pentradalink, cantutil, merma) values (?, ?, 1, 0.5), (?, ?, 1, 0)"),
+           {s, p, s, p});
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("39269099"), QStringLiteral("83.33"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("84713001"), QStringLiteral("12.5"));
+    e.exec(QStringLiteral("update a31_descargasf set clavepedimento = 'DES'"));
+    e.call(QStringLiteral("call comparativadescarga31()"));
+    const QString sql = QStringLiteral(
+        "select fracciona31, valora31, periodoa31, ejercicioa31, fracciona24, valora24, periodoa24, ejercicioa24, diferencias"
+        " from %1 order by ejercicioa31, ejercicioa24, periodoa31, periodoa24, fracciona31");
+    // A fraction filed but never discharged: its whole filed value is the difference.
+    EXPECT_EQ(e.filas(sql.arg(QStringLiteral("diferenciasa31"))).toStdString(),
+              "39269099|83.3300|01|2024|39269099|83.3300|01|2024|0.0000\n"
+              "84713001|12.5000|01|2024|null|null|null|null|12.5000");
+    // Only discharged in Annex 24: the difference is negative.
+    e.exec(QStringLiteral("delete from a31_descargasf where fraccion = '39269099'"));
+    e.call(QStringLiteral("call comparativadescarga31()"));
+    EXPECT_EQ(e.filas(sql.arg(QStringLiteral("diferenciasa31")) + QStringLiteral(" nulls first")).toStdString(),
+              "84713001|12.5000|01|2024|null|null|null|null|12.5000\n"
+              "null|null|null|null|39269099|83.3300|01|2024|-83.3300");
+
+    // The detail of one period compares document keys: "DES" finds nothing of "DESP"; a period
+    // typed without its leading zero finds no filed values.
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("39269099"), QStringLiteral("83.33"));
+    e.exec(QStringLiteral("update a31_descargasf set clavepedimento = 'DES'"));
+    e.call(QStringLiteral("call comparativadescarga31_detalle('01', '2024')"));
+    EXPECT_EQ(e.filas(QStringLiteral("select fracciona31, clavepedimentoa31, fracciona24, diferencias from diferenciasa31_detalle"
+                                     " order by fracciona31")).toStdString(),
+              "39269099|DES|null|83.3300\n84713001|DES|null|12.5000");
+    e.exec(QStringLiteral("update a31_descargasf set clavepedimento = 'DESP'"));
+    e.call(QStringLiteral("call comparativadescarga31_detalle('01', '2024')"));
+    EXPECT_EQ(e.filas(QStringLiteral("select fracciona31, valora24, diferencias from diferenciasa31_detalle"
+                                     " order by fracciona31")).toStdString(),
+              "39269099|83.3300|0.0000\n84713001|null|12.5000");
+    e.call(QStringLiteral("call comparativadescarga31_detalle('1', '2024')"));
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from diferenciasa31_detalle")).toInt(), 0);
+}
+
+TEST(RevisionA31, AJanuary2017PeriodIsComparedFromTheCertificationStart)
+{
+    TestDatabase t;
+    Empresa e(t);
+    EXPECT_EQ(e.filas(QStringLiteral("select desde::date, hasta::date from a31_fechascomparativa('2017', '01')")).toStdString(),
+              "2015-01-01|2017-01-31");
+    e.exec(QStringLiteral("insert into datosgenerales (denominacion, fechavigencia) values ('X', '2016-03-01')"));
+    EXPECT_EQ(e.filas(QStringLiteral("select desde::date from a31_fechascomparativa('2017', '37')")).toStdString(), "2016-03-01");
+    EXPECT_EQ(e.filas(QStringLiteral("select desde::date from a31_fechascomparativa('2017', '02')")).toStdString(), "2017-02-01");
+}
+
+TEST(RevisionA31, TheAuthoritysOperationsAgainstAnnex24AndTheLoadedFiles)
+{
+    TestDatabase t;
+    Empresa e(t);
+    auto encabezado = [&](const QString &documento, const QString &clave, const QString &tipo, const QString &fecha) {
+        e.exec(QStringLiteral("insert into t501 (pedimentoarmado, clavedocumento, tipooperacion) values (?, ?, ?)"),
+               {documento, clave, tipo});
+        e.exec(QStringLiteral("insert into t506 (pedimentoarmado, tipofecha, fechaoperacion) values (?, '2', ?)"),
+               {documento, fecha});
+    };
+    encabezado(QStringLiteral("240-3420-5000001"), QStringLiteral("F4"), QStringLiteral("1"), QStringLiteral("2024-01-10"));
+    encabezado(QStringLiteral("240-3420-5000002"), QStringLiteral("RT"), QStringLiteral("2"), QStringLiteral("2024-01-11"));
+    encabezado(QStringLiteral("240-3420-5000003"), QStringLiteral("RT"), QStringLiteral("1"), QStringLiteral("2024-01-12"));
+    encabezado(QStringLiteral("240-3420-5000004"), QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("2024-01-13"));
+    e.exec(QStringLiteral("insert into t701 (pedimentoarmado, pedimentoarmadooriginal) values ('240-3420-5000002', '240-3420-4000009')"));
+    e.salida(QStringLiteral("240-3420-5000002"), QStringLiteral("2024-01-11"));
+    e.salida(QStringLiteral("CT-17"), QStringLiteral("2024-01-14"), QStringLiteral("SI"), {}, QStringLiteral("CT"));
+    // One document in two files: the smallest key of them.
+    for (const char *archivo : {"02-RT-2024-02", "02-RT-2024-01"})
+        e.exec(QStringLiteral("insert into a31_pedimentoss (tipo, pedimento, archivo) values ('04', '240-3420-5000002', ?)"),
+               {QString::fromLatin1(archivo)});
+    EXPECT_EQ(e.filas(QStringLiteral("select pedimentoarmado, fecha::date, clave_pedimento, pedimento_original, en_a24, en_a31,"
+                                     " archivo from compulsavucema24a31 order by fecha")).toStdString(),
+              "240-3420-5000001|2024-01-10|F4||NO|NO|null\n"
+              "240-3420-5000002|2024-01-11|RT|240-3420-4000009|SI|SI|02-RT-2024-01\n"
+              "CT-17|2024-01-14|CT||SI|NO|null");
+}
