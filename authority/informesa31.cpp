@@ -349,7 +349,10 @@ const wexa::TextosPantalla TfrmInformeDescargosA31::Sql{{
                                                   " where sesion = :sesion order by clave, salidaa31key")),
                TextoSql::dinamico(QStringLiteral("qVu"),
                                   QStringLiteral("validacionvu es la tabla de la validación VUCEM de la empresa;"
-                                                 " se lee solo donde existe"))},
+                                                 " se lee solo donde existe")),
+               TextoSql::dinamico(QStringLiteral("GenerarDescargosA31"),
+                                  QStringLiteral("la generación la corre el módulo de archivos del anexo 31"),
+                                  {QStringLiteral("dbo.sp_g6"), QStringLiteral("dbo.hojatrabajodescargosa31")})},
 }};
 
 TfrmInformeDescargosA31::TfrmInformeDescargosA31(const wexa::EntornoPantalla &entorno, QWidget *owner)
@@ -425,7 +428,12 @@ const wexa::TextosPantalla TfrmInformeDescargosA31F4::Sql{{
                                                  " order by fechasalida, salida, partidasalida, fechaentrada,"
                                                  " descargasf4ctmakey")),
                texto("qErrores", QStringLiteral("select f4, fecha, mensaje from errorf4g6 where sesion = :sesion"
-                                                " order by f4, errorf4g6key"))},
+                                                " order by f4, errorf4g6key")),
+               TextoSql::dinamico(QStringLiteral("GenerarDescargosF4"),
+                                  QStringLiteral("la generación la corre el módulo de archivos del anexo 31"),
+                                  {QStringLiteral("dbo.validaf4"), QStringLiteral("dbo.erroresf4_bloqueantes"),
+                                   QStringLiteral("dbo.sp_g6_f4"), QStringLiteral("dbo.hojatrabajoctmdespa31"),
+                                   QStringLiteral("dbo.proc_descargasf4ctma")})},
 }};
 
 TfrmInformeDescargosA31F4::TfrmInformeDescargosA31F4(const wexa::EntornoPantalla &entorno, QWidget *owner)
