@@ -2,6 +2,7 @@
 
 #include "app/shell/screenregistry.h"
 #include "authority/catalogosa31.h"
+#include "authority/comprobantes.h"
 #include "authority/ctmaf4.h"
 #include "authority/frmdatastage.h"
 #include "authority/informesa31.h"
@@ -16,6 +17,7 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCatalogoDestinatariosA31>(QStringLiteral("TfrmCatalogoDestinatariosA31"));
     RegistrarPantalla<TfrmCatalogoPeriodosA31>(QStringLiteral("TfrmCatalogoPeriodosA31"));
     RegistrarPantalla<TfrmDESCCTMAF4>(QStringLiteral("TfrmDESCCTMAF4"));
+    RegistrarPantalla<TfrmCapturaFacturas>(QStringLiteral("TfrmCapturaFacturas"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
