@@ -148,9 +148,9 @@ Descripcion descripcionLista(TfrmCapturaFacturas *self)
         return Columna{.campo = QString::fromUtf8(campo), .titulo = QString::fromUtf8(titulo), .clase = clase};
     };
     QList<Columna> columnas = {
-        {.campo = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura"), .boton = QStringLiteral("ABRIR"),
+        {.campo = {}, .titulo = QStringLiteral("Factura"), .ancho = 70, .boton = QStringLiteral("ABRIR"),
          .alPulsar = [self] { self->accion([self] { self->abrirFactura(); }); }},
-        {.campo = QStringLiteral("Modificar"), .titulo = QStringLiteral("Modificar"),
+        {.campo = {}, .titulo = QStringLiteral("Modificar"), .ancho = 90,
          .boton = QStringLiteral("MODIFICAR"), .alPulsar = [self] { self->accion([self] { self->abrirEditor(false); }); }},
         c("comprobante_tipooperacion", "Tipo de Operación"),
         {.campo = QStringLiteral("fechacreacion"), .titulo = QStringLiteral("Fecha Creación"), .clase = Clase::Fecha,
