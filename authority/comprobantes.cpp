@@ -232,6 +232,9 @@ TfrmCapturaFacturas::TfrmCapturaFacturas(const wexa::EntornoPantalla &entorno, Q
     GridPeriodos->setObjectName(QStringLiteral("GridPeriodos"));
     GridPeriodos->setDataSource(&dsPeriodos);
     GridPeriodos->setReadOnly(true);
+    GridPeriodos->setColumns({{.field = QStringLiteral("AÑO"), .caption = QStringLiteral("AÑO"), .width = 60},
+                              {.field = QStringLiteral("MES"), .caption = QStringLiteral("MES"), .width = 50}});
+    GridPeriodos->setEmptyText(QString());
     pv->addWidget(GridPeriodos);
     panel->setFixedWidth(170);
     auto *datos = static_cast<QVBoxLayout *>(cxTabSheet1->layout());
@@ -459,6 +462,9 @@ TfrmDetalleFactura::TfrmDetalleFactura(const wexa::EntornoPantalla &entorno, Tfr
                         {{QStringLiteral("comprobantekey"), qMaster.field(QStringLiteral("comprobante_key")).value()}});
     });
     gg->setRowStretch(2, 1);
+    gg->setColumnStretch(0, 3);
+    gg->setColumnStretch(1, 2);
+    gg->setColumnStretch(2, 2);
     cxPageControl1->addTab(generales, QStringLiteral("Generales"));
 
     // "Emisor/Destinatario"

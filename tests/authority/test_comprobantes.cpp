@@ -150,8 +150,12 @@ TEST_F(Comprobantes, AVoucherIsSavedOnlyWithItsDataAndGetsGoodsOnlyOnceSaved)
                                                    ? 1 : 0);
             teclearEn(e, QString::fromLatin1(nombre), QString::fromLatin1(texto));
         }
+        e->resize(1366, 768);
+        for (int i = 0; i < 3; ++i) {
+            e->cxPageControl1->setCurrentIndex(i);
+            capturar(e, QStringLiteral("comprobante-editor-%1").arg(i));
+        }
         e->cxPageControl1->setCurrentIndex(0);
-        capturar(e, QStringLiteral("comprobante-editor"));
         ASSERT_TRUE(e->btnGuardar->isEnabled());
         QTest::mouseClick(e->btnGuardar, Qt::LeftButton);
         EXPECT_EQ(mensajes, QStringList{QStringLiteral(" FALTA TIPO DE OPERACION FALTA MONEDA")});
@@ -230,6 +234,7 @@ TEST_F(Comprobantes, TheValuationButtonsUseTheFactorOfTheIssueDate)
         {"EUR", true, "4", "null", "100", "92.165899", "23.041475", "100.0000", nullptr},
         {"EUR", false, "7", "12.5", "null", "87.500000", "12.500000", "94.9375", nullptr},
         {"CAD", false, "7", "12.5", "null", nullptr, nullptr, nullptr, "Falta el tipo de cambio para esta fecha"},
+        {"MXN", false, "7", "12.5", "null", nullptr, nullptr, nullptr, "Falta el tipo de cambio para esta fecha"},
         {"MXN", true, "3", "null", "1000", nullptr, nullptr, nullptr, "Falta el tipo de cambio o Factor ME para esta fecha"},
     };
     for (const Caso &c : casos) {
