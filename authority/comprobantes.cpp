@@ -217,6 +217,7 @@ TfrmCapturaFacturas::TfrmCapturaFacturas(const wexa::EntornoPantalla &entorno, Q
         }
     });
     alEvento(qMaster.afterPost, [this](wexa::Dataset &) { qPeriodos.refresh(); });
+    alEvento(qMaster.afterDelete, [this](wexa::Dataset &) { qPeriodos.refresh(); });
 
     cxDBNavigator1->setAction(wexa::DBNavigator::Insert, [this] { accion([this] { abrirEditor(true); }); });
     cxDBNavigator1->setAction(wexa::DBNavigator::Edit, [this] { accion([this] { abrirEditor(false); }); });
