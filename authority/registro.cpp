@@ -4,6 +4,7 @@
 #include "authority/cargasinterfaz.h"
 #include "authority/catalogosa31.h"
 #include "authority/certificacioniva.h"
+#include "authority/comprobantes.h"
 #include "authority/ctmaf4.h"
 #include "authority/ctmfacturas.h"
 #include "authority/frmdatastage.h"
@@ -42,6 +43,7 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmInformeA24DACArchivosImportar>(QStringLiteral("TfrmInformeA24DACArchivosImportar"));
     RegistrarPantalla<TfrmA31_Certificacion_De_IVA_IEPS>(QStringLiteral("TfrmA31_Certificacion_De_IVA_IEPS"));
     RegistrarPantalla<TFrmRevisionA31>(QStringLiteral("TFrmRevisionA31"));
+    RegistrarPantalla<TfrmCapturaFacturas>(QStringLiteral("TfrmCapturaFacturas"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
