@@ -92,8 +92,6 @@ void listarCamposCrudos(const QString &clase, QWidget *pantalla)
         return;
     static const QRegularExpression crudo(QStringLiteral("^[a-z0-9_]+$"));
     for (auto *grid : pantalla->findChildren<wexa::DataGrid *>()) {
-        if (!grid->isVisible())
-            continue;
         QAbstractItemModel *m = grid->tableView()->model();
         for (int c = 0; c < m->columnCount(); ++c) {
             const QString h = m->headerData(c, Qt::Horizontal).toString();
@@ -173,7 +171,6 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             listarCamposCrudos(clase, docked);
             // The screen fits the width of its area: it never scrolls sideways.
             if (auto *area = principal.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
-                std::fprintf(stderr, "ANCHO %s %d %d %d\n", qPrintable(clase), area->horizontalScrollBar()->maximum(), area->widget()->minimumSizeHint().width(), area->viewport()->width());
                 EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
                     << "desplazamiento lateral: " << area->widget()->minimumSizeHint().width() << " de "
                     << area->viewport()->width();
@@ -208,6 +205,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
                                                       << marco.y() << " " << marco.width() << "x" << marco.height();
                     revisarCabecera(d);
                     revisarBotones(d);
+                    listarCamposCrudos(linea, d);
                     if (const QString png = rutaImagen(clase + QStringLiteral("-linea")); !png.isEmpty())
                         d->grab().save(png);
                     // As the user leaves it: "Cancelar", visible on the screen.
@@ -247,6 +245,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             }
             revisarCabecera(w);
             revisarBotones(w);
+            listarCamposCrudos(clase, w);
             if (const QString png = rutaImagen(clase); !png.isEmpty())
                 w->grab().save(png);
             if (auto *d = qobject_cast<QDialog *>(w))
