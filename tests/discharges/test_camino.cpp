@@ -25,6 +25,7 @@
 #include "outgoing/detailexport.h"
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/registro.h"
+#include "app/printing/engine.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/empresa.h"
@@ -64,6 +65,7 @@ using wexa::TDetailExport1;
 using wexa::TDetailImport;
 using wexa::TfrmImportacion;
 using wexa::TfrmModExportacion;
+using wexa::TWexaExpressReport;
 
 namespace {
 
@@ -498,6 +500,26 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Cantidad utilizada")), QStringLiteral("80.0000"));
     EXPECT_EQ(e.filas(QStringLiteral("select pentradalink, cantutil, merma, desperdicio from descarga")),
               QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partidas.at(0)));
+
+    // The discharge of the document printed from "Imprimir descarga": its preview's PDF command
+    // writes the report to a file.
+    QTemporaryDir pdfs;
+    const QString pdf = QDir(pdfs.path()).filePath(QStringLiteral("descarga.pdf"));
+    QStringList impreso;
+    TWexaExpressReport::setPreviewHandler([&](TWexaExpressReport &r) {
+        r.Prepare();
+        for (const auto &pagina : r.document().pages)
+            for (const auto &c : pagina.cells)
+                impreso << c.lines.join(QLatin1Char(' ')).trimmed();
+        r.ExportToPDF(pdf);
+    });
+    pulsar(descargas->ImprimirDescarga);
+    TWexaExpressReport::setPreviewHandler({});
+    EXPECT_TRUE(impreso.contains(documento) && impreso.contains(numero)) << impreso.join(QLatin1Char('|')).toStdString();
+    QFile archivoPdf(pdf);
+    ASSERT_TRUE(archivoPdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archivoPdf.read(5), QByteArray("%PDF-"));
+    EXPECT_TRUE(usuario.tomar().isEmpty());
 
     // The analysis of the last discharge finds nothing missing.
     auto *analisis = abrir<TfrmTrazoCompleto>(QStringLiteral("Analisis Descarga"));
