@@ -243,7 +243,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     filaSalida->addWidget(Buscar);
     lbDocumento = new QLabel(salida);
     lbDocumento->setObjectName(QStringLiteral("lbDocumento"));
-    lbDocumento->setMinimumWidth(140);
+    lbDocumento->setMinimumWidth(110);
     filaSalida->addWidget(lbDocumento);
     vSalida->addLayout(filaSalida);
     GridPsalidas = grid("GridPsalidas", &dspsalidas,
@@ -269,7 +269,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         fila->addWidget(new QLabel(etiqueta, w));
         elector = new wexa::DBLookupComboBox(w);
         elector->setObjectName(QString::fromLatin1(nombre));
-        elector->setMinimumWidth(260);
+        elector->setMinimumWidth(230);
         fila->addWidget(elector);
         v->addLayout(fila);
         Paginas->addTab(w, titulo);

@@ -207,6 +207,7 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
         ++i;
     }
     rejilla->addWidget(totales, qMax(fila[0], qMax(fila[1], fila[2])), 0, 1, 9);
+    encabezadoEnGrupos(rejilla, 3, 3);
 
     // Leaving the broker prefills the number.
     AlPerderFoco(lcPatente, [this] { accion([this] { prellenarNumero(); }); });

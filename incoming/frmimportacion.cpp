@@ -261,10 +261,17 @@ void TfrmImportacion::construirPestanas()
     crear.kind = GridColumn::Kind::Button;
     crear.buttonText = QStringLiteral("Crear");
     cols << crear;
-    for (const char *c : {"partida", "Clave", "Descripcion", "Fraccion", "Cantidad", "Unidad", "Val_comercial",
-                          "Val_aduanal", "Val_dolares", "Origen", "paisvendedor", "Categoria", "Taxid", "Proveedor",
-                          "CantidadT", "UnidadT", "COVE", "Factura", "FechaFactura", "Montoigi", "Fpigi", "Montoiva", "Fpiva"})
-        cols << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c)};
+    for (const auto &[campo, titulo] :
+         {std::pair{"partida", "Partida"}, std::pair{"Clave", "Clave"}, std::pair{"Descripcion", "Descripcion"},
+          std::pair{"Fraccion", "Fraccion"}, std::pair{"Cantidad", "Cantidad"}, std::pair{"Unidad", "Unidad"},
+          std::pair{"Val_comercial", "Valor comercial"}, std::pair{"Val_aduanal", "Valor aduana"},
+          std::pair{"Val_dolares", "Valor dolares"}, std::pair{"Origen", "Pais origen"},
+          std::pair{"paisvendedor", "pais vendedor"}, std::pair{"Categoria", "Categoria"}, std::pair{"Taxid", "Taxid"},
+          std::pair{"Proveedor", "Proveedor"}, std::pair{"CantidadT", "Cantidad tarifa"},
+          std::pair{"UnidadT", "Unidad tarifa"}, std::pair{"COVE", "COVE"}, std::pair{"Factura", "Factura"},
+          std::pair{"FechaFactura", "Fecha Factura"}, std::pair{"Montoigi", "Monto igi"}, std::pair{"Fpigi", "Fp igi"},
+          std::pair{"Montoiva", "Monto iva"}, std::pair{"Fpiva", "Fp iva"}})
+        cols << GridColumn{QString::fromLatin1(campo), QString::fromLatin1(titulo)};
     gridDesensamble->setColumns(cols);
     gridDesensamble->hide();
     zonaPartidas->addWidget(gridDesensamble, 1);

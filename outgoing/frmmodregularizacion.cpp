@@ -114,9 +114,14 @@ void TfrmModRegularizacion::construirBuscar()
     btnDesbloquear->setObjectName(QStringLiteral("btnDesbloquear"));
     alPulsar(btnBloquear, [this] { bloquearDescargadas(); });
     alPulsar(btnDesbloquear, [this] { desbloquearTodas(); });
-    barra->addWidget(btnBloquear);
-    barra->addWidget(btnDesbloquear);
-    qobject_cast<QVBoxLayout *>(tabBuscar->layout())->insertLayout(0, barra);
+    // The legend above the two commands: side by side they would widen the screen.
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(btnBloquear);
+    botones->addWidget(btnDesbloquear);
+    botones->addStretch();
+    auto *lista = qobject_cast<QVBoxLayout *>(tabBuscar->layout());
+    lista->insertLayout(0, botones);
+    lista->insertLayout(0, barra);
 }
 
 void TfrmModRegularizacion::bloquearDescargadas()

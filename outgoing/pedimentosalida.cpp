@@ -119,6 +119,7 @@ EditorPedimentoSalida::EditorPedimentoSalida(const EntornoPantalla &entorno, con
     pestanas->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     rejilla_ = new QGridLayout(areaEncabezado);
     rejilla_->setContentsMargins(0, 0, 0, 0);
+    encabezadoEnGrupos(rejilla_, 3, 3);
 
     FlatComboBox1->addItems(d.busquedas);
     FlatComboBox1->setCurrentIndex(0);

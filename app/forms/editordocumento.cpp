@@ -19,17 +19,24 @@
 #include <QSqlError>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace wexa {
@@ -140,7 +147,7 @@ void EditorDocumento::construir()
     barra->addWidget(FlatComboBox1);
     Edit971 = new QLineEdit(contenido());
     Edit971->setObjectName(QStringLiteral("Edit971"));
-    Edit971->setMinimumWidth(180);
+    Edit971->setMinimumWidth(140);
     barra->addWidget(Edit971);
     ToolbarButton971 = new QToolButton(contenido());
     ToolbarButton971->setObjectName(QStringLiteral("ToolbarButton971"));
@@ -645,6 +652,163 @@ void EditorDocumento::showEvent(QShowEvent *e)
         if (pestanas->count() > 0)
             pestanas->setCurrentIndex(0);
     });
+    if (rejilla_) {
+        for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                area->viewport()->removeEventFilter(this);
+                area->viewport()->installEventFilter(this);
+                break;
+            }
+        acomodarEncabezado();
+    }
+}
+
+bool EditorDocumento::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::Resize && rejilla_ && isVisible())
+        acomodarEncabezado();
+    if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && rejilla_ && !acomodando_
+        && gruposPuestos_ != grupos_ && o->parent() == areaEncabezado)
+        QMetaObject::invokeMethod(this, [this] {
+            if (gruposPuestos_ == grupos_)
+                return;
+            const int n = gruposPuestos_;
+            acomodando_ = true;
+            gruposPuestos_ = 0;
+            disponerEncabezado(n);
+            acomodando_ = false;
+        }, Qt::QueuedConnection);
+    return Pantalla::eventFilter(o, e);
+}
+
+void EditorDocumento::encabezadoEnGrupos(QGridLayout *rejilla, int columnasPorGrupo, int grupos)
+{
+    rejilla_ = rejilla;
+    columnasGrupo_ = columnasPorGrupo;
+    grupos_ = grupos;
+    gruposPuestos_ = grupos;
+}
+
+void EditorDocumento::acomodarEncabezado()
+{
+    if (acomodando_)
+        return;
+    // The room: the width of the scrolling area the screen is docked in, else the screen's.
+    int ancho = -1;
+    for (QWidget *p = parentWidget(); p && ancho < 0; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p))
+            ancho = area->maximumViewportSize().width()
+                    - (area->verticalScrollBar()->isVisible() ? area->verticalScrollBar()->sizeHint().width() : 0);
+    if (ancho < 0 && screen())
+        ancho = screen()->availableGeometry().width() - (frameGeometry().width() - width());
+    if (ancho <= 0 || ancho == anchoVisto_)
+        return;
+    anchoVisto_ = ancho;
+    acomodando_ = true;
+    if (celdas_.isEmpty()) {
+        // The grid as the screen built it, items added after the fields included.
+        for (int i = 0; i < rejilla_->count(); ++i) {
+            Celda c{rejilla_->itemAt(i), 0, 0, 1, 1};
+            rejilla_->getItemPosition(i, &c.fila, &c.columna, &c.filas, &c.columnas);
+            celdas_ << c;
+            if (QWidget *w = c.item->widget())
+                w->installEventFilter(this);
+        }
+        for (int c = 0; c < rejilla_->columnCount(); ++c)
+            estiramientos_ << rejilla_->columnStretch(c);
+    }
+    // The most groups that fit; none fitting, the narrowest arrangement.
+    int mejor = grupos_;
+    int menor = -1;
+    for (int n = grupos_; n >= 1; --n) {
+        disponerEncabezado(n);
+        const int minimo = minimumSizeHint().width();
+        if (minimo <= ancho) {
+            mejor = n;
+            break;
+        }
+        if (menor < 0 || minimo < menor) {
+            menor = minimo;
+            mejor = n;
+        }
+    }
+    disponerEncabezado(mejor);
+    acomodando_ = false;
+}
+
+void EditorDocumento::disponerEncabezado(int grupos)
+{
+    if (grupos == gruposPuestos_ && grupos != grupos_)
+        return;
+    while (rejilla_->count() > 0)
+        rejilla_->takeAt(0);
+    // A nested layout goes back as a layout, so that the grid owns it again.
+    const auto poner = [this](const Celda &c, int fila, int columna, int columnas) {
+        if (QLayout *l = c.item->layout())
+            rejilla_->addLayout(l, fila, columna, c.filas, columnas, c.item->alignment());
+        else
+            rejilla_->addItem(c.item, fila, columna, c.filas, columnas, c.item->alignment());
+    };
+    for (int c = 0; c < rejilla_->columnCount(); ++c)
+        rejilla_->setColumnStretch(c, 0);
+    gruposPuestos_ = grupos;
+    if (grupos == grupos_) {
+        for (const Celda &c : celdas_)
+            poner(c, c.fila, c.columna, c.columnas);
+        for (int c = 0; c < estiramientos_.size(); ++c)
+            rejilla_->setColumnStretch(c, estiramientos_.at(c));
+    } else {
+        const int dentro = grupos_ * columnasGrupo_;
+        // The fields in their order (group by group, top-down), each row of a group one field.
+        QList<QPair<int, int>> campos;   // (group, row)
+        for (const Celda &c : celdas_)
+            if (c.columna < dentro && c.columna / columnasGrupo_ == (c.columna + c.columnas - 1) / columnasGrupo_) {
+                const QPair<int, int> campo(c.columna / columnasGrupo_, c.fila);
+                if (!campos.contains(campo))
+                    campos << campo;
+            }
+        std::sort(campos.begin(), campos.end());
+        // Hidden fields go last, where they leave no gap; a field shown or hidden later puts
+        // the grid in order again.
+        QSet<QPair<int, int>> vistos;
+        for (const Celda &c : celdas_)
+            if (QWidget *w = c.item->widget(); w && !w->isHidden())
+                vistos.insert(QPair<int, int>(c.columna / columnasGrupo_, c.fila));
+        std::stable_partition(campos.begin(), campos.end(), [&](const QPair<int, int> &c) { return vistos.contains(c); });
+        const int porGrupo = qMax(1, (int(vistos.size()) + grupos - 1) / grupos);
+        int abajo = porGrupo;
+        for (const Celda &c : celdas_) {
+            const int g = c.columna / columnasGrupo_;
+            if (c.columna < dentro && g == (c.columna + c.columnas - 1) / columnasGrupo_) {
+                const int orden = int(campos.indexOf(QPair<int, int>(g, c.fila)));
+                const int grupo = qMin(orden / porGrupo, grupos - 1);
+                const int fila = grupo == orden / porGrupo ? orden % porGrupo : orden - grupo * porGrupo;
+                poner(c, fila, grupo * columnasGrupo_ + c.columna % columnasGrupo_, c.columnas);
+                abajo = qMax(abajo, fila + 1);
+            }
+        }
+        // What sat below or beside the groups: one row each, in the order built.
+        for (const Celda &c : celdas_) {
+            const int g = c.columna / columnasGrupo_;
+            if (c.columna < dentro && g == (c.columna + c.columnas - 1) / columnasGrupo_)
+                continue;
+            poner(c, abajo++, 0, qMin(c.columnas, grupos * columnasGrupo_));
+        }
+        const int estirada = dentro < estiramientos_.size() ? estiramientos_.at(dentro) : 0;
+        if (estirada > 0)
+            rejilla_->setColumnStretch(grupos * columnasGrupo_, estirada);
+    }
+    rejilla_->invalidate();
+    // The sizes kept by the containers up to the screen are asked again at once.
+    for (QWidget *w = areaEncabezado; w && w != this; w = w->parentWidget()) {
+        w->updateGeometry();
+        if (QWidget *p = w->parentWidget(); p && p->layout())
+            for (QLayout *l : p->layout()->findChildren<QLayout *>())
+                l->invalidate();
+    }
+    if (layout())
+        for (QLayout *l : layout()->findChildren<QLayout *>())
+            l->invalidate();
 }
 
 } // namespace wexa

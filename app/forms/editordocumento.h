@@ -62,7 +62,9 @@
 
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
+class QLayoutItem;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -220,6 +222,14 @@ protected:
     virtual void prepararDialogo(DialogoPartida &) {}
 
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    // The header's grid of fields: `grupos` side-by-side groups of `columnasPorGrupo` columns
+    // (label, control, the button beside it), each group filled top-down; items spanning groups
+    // or right of them sit below. When the screen would be wider than the room it is given, the
+    // fields flow into fewer groups (in their order) and the items below stack, so that the
+    // screen never scrolls sideways.
+    void encabezadoEnGrupos(QGridLayout *rejilla, int columnasPorGrupo, int grupos);
 
     // "..." beside the currency factor: the factor calculator's quotient into FactorME; a header
     // in browse is put into edit for it, and the header is posted in either case.
@@ -263,6 +273,22 @@ private:
     QStringList ordenRecordados_;
     QString condicionRecordar_;
     QList<GridColumn> columnasBuscar_;
+
+    // The header grid as built, taken on the first fit, and its fit.
+    struct Celda {
+        QLayoutItem *item;
+        int fila, columna, filas, columnas;
+    };
+    void acomodarEncabezado();
+    void disponerEncabezado(int grupos);
+    QGridLayout *rejilla_ = nullptr;
+    int columnasGrupo_ = 0;
+    int grupos_ = 0;
+    int gruposPuestos_ = 0;
+    int anchoVisto_ = -1;
+    bool acomodando_ = false;
+    QList<Celda> celdas_;
+    QList<int> estiramientos_;
 };
 
 } // namespace wexa

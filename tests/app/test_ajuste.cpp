@@ -10,6 +10,7 @@
 #include "app/subsystems.h"
 #include "app/forms/dialogopartida.h"
 #include "app/forms/editordocumento.h"
+#include "app/widgets/datagrid.h"
 #include "tests/app/sesion.h"
 #include "tests/reports/apoyo.h"
 
@@ -19,6 +20,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QHeaderView>
+#include <cstdio>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -74,6 +81,23 @@ void revisarBotones(QWidget *pantalla)
         const bool entero = b->width() >= b->sizeHint().width() - 2;
         EXPECT_TRUE(entero || b->toolTip() == b->text())
             << "boton cortado: '" << b->text().toStdString() << "' (" << b->width() << " de " << b->sizeHint().width() << ")";
+    }
+}
+
+// With WEXA_CAMPOS set, the grid headers of the screen that read as a bare lower-case column
+// name, to compare with the captions the screen should give.
+void listarCamposCrudos(const QString &clase, QWidget *pantalla)
+{
+    if (qEnvironmentVariableIsEmpty("WEXA_CAMPOS"))
+        return;
+    static const QRegularExpression crudo(QStringLiteral("^[a-z0-9_]+$"));
+    for (auto *grid : pantalla->findChildren<wexa::DataGrid *>()) {
+        QAbstractItemModel *m = grid->tableView()->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString h = m->headerData(c, Qt::Horizontal).toString();
+            if (crudo.match(h).hasMatch() && !grid->tableView()->isColumnHidden(c))
+                std::fprintf(stderr, "CRUDO %s %s %s\n", qPrintable(clase), qPrintable(grid->objectName()), qPrintable(h));
+        }
     }
 }
 
@@ -144,6 +168,13 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             EXPECT_LE(principal.minimumSizeHint().width(), area.width());
             revisarCabecera(docked);
             revisarBotones(docked);
+            listarCamposCrudos(clase, docked);
+            // The screen fits the width of its area: it never scrolls sideways.
+            if (auto *area = principal.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                    << "desplazamiento lateral: " << area->widget()->minimumSizeHint().width() << " de "
+                    << area->viewport()->width();
+            }
             if (const QString png = rutaImagen(clase); !png.isEmpty()) {
                 principal.grab().save(png);
                 // For the eye: every page of its first tabs.
@@ -174,6 +205,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
                                                       << marco.y() << " " << marco.width() << "x" << marco.height();
                     revisarCabecera(d);
                     revisarBotones(d);
+                    listarCamposCrudos(linea, d);
                     if (const QString png = rutaImagen(clase + QStringLiteral("-linea")); !png.isEmpty())
                         d->grab().save(png);
                     // As the user leaves it: "Cancelar", visible on the screen.
@@ -213,6 +245,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             }
             revisarCabecera(w);
             revisarBotones(w);
+            listarCamposCrudos(clase, w);
             if (const QString png = rutaImagen(clase); !png.isEmpty())
                 w->grab().save(png);
             if (auto *d = qobject_cast<QDialog *>(w))

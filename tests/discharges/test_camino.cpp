@@ -1,8 +1,10 @@
-// The main road on a fresh company, only through the screens a user works with: an import
-// declaration with its line and its material, a product with its bill of materials, an export of
-// the product with its line, the batch discharge from its dialog, then what the discharge left:
-// the export's discharges naming the import line, the line's balance, and the start screen's
-// count of declarations about to expire.
+// The main road on a fresh company on a 1366 x 768 screen, only through key presses and clicks
+// on controls first seen visible and inside the screen: an import declaration with two lines and
+// their materials, a product with its bill of materials, an export of the product with its line,
+// the batch discharge from its dialog, then what the discharge left: the export's discharges
+// naming the import line, the lines' balances, the analysis and its workbook, and the start
+// screen's count of declarations about to expire. Dates are typed with and without separators;
+// an impossible one is refused with its message.
 #include "app/home/inicio.h"
 #include "app/shell/mainfrm.h"
 #include "app/shell/screenregistry.h"
@@ -23,6 +25,7 @@
 #include "outgoing/detailexport.h"
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/registro.h"
+#include "app/printing/engine.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/empresa.h"
@@ -52,11 +55,8 @@
 using wexa::test::capturar;
 using wexa::test::clicFila;
 using wexa::test::ConDialogo;
-using wexa::test::elegir;
 using wexa::test::Empresa;
 using wexa::test::esperar;
-using wexa::test::Escribir;
-using wexa::test::Salir;
 using wexa::test::SesionPrueba;
 using wexa::test::TestDatabase;
 using wexa::test::Usuario;
@@ -65,6 +65,7 @@ using wexa::TDetailExport1;
 using wexa::TDetailImport;
 using wexa::TfrmImportacion;
 using wexa::TfrmModExportacion;
+using wexa::TWexaExpressReport;
 
 namespace {
 
@@ -90,21 +91,106 @@ int columna(wexa::DataGrid *grid, const QString &titulo)
     return -1;
 }
 
-// A click as the user gives it: the control scrolled into view inside its screen when the screen
-// is larger than the window, then checked visible and inside the 1366 x 768 screen, then clicked.
+// Whether the user can reach the control: scrolled into view inside its screen when the screen
+// is larger than the window, then visible, enabled and inside the 1366 x 768 screen.
+::testing::AssertionResult alcanzable(QWidget *w)
+{
+    if (!w)
+        return ::testing::AssertionFailure() << "sin control";
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(w);
+    QApplication::processEvents();
+    const QString nombre = w->objectName() + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+    if (!w->isVisible() || !w->isEnabled())
+        return ::testing::AssertionFailure() << "no visible o inactivo: " << nombre.toStdString();
+    const QRect pantalla = QApplication::primaryScreen()->availableGeometry();
+    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!pantalla.contains(r.center()) || w->visibleRegion().isEmpty())
+        return ::testing::AssertionFailure() << "fuera de la pantalla: " << nombre.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// A click on a control the user can reach.
+void clic(QWidget *w, const QPoint &donde = {})
+{
+    ASSERT_TRUE(alcanzable(w));
+    QApplication::setActiveWindow(w->window());
+    QTest::mouseClick(w, Qt::LeftButton, {}, donde.isNull() ? w->rect().center() : donde);
+    QApplication::processEvents();
+}
+
 void pulsar(QAbstractButton *b)
 {
-    ASSERT_NE(b, nullptr);
-    for (QWidget *p = b->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(b))
-            area->ensureWidgetVisible(b);
+    clic(b);
+}
+
+// Typed into a box as the user types: a click in it, everything selected, the text, then Tab
+// to leave it (a text area is left by the click on the next control).
+void teclear(QWidget *w, const QString &texto)
+{
+    clic(w);
+    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QTest::keyClick(foco, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(foco, texto);
+    if (!qobject_cast<QPlainTextEdit *>(foco))
+        QTest::keyClick(foco, Qt::Key_Tab);
     QApplication::processEvents();
-    const QRect pantalla = QApplication::primaryScreen()->availableGeometry();
-    const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString() << " " << b->objectName().toStdString();
-    ASSERT_TRUE(pantalla.contains(r.center()) && !b->visibleRegion().isEmpty())
-        << "fuera de la pantalla: " << b->text().toStdString() << " " << b->objectName().toStdString();
-    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// An entry picked from a list as the user picks it: typed into an editable list (the entry
+// whose text starts so, whole), else the list opened with a click, the start typed, Enter.
+void elegirDeLista(QComboBox *c, const QString &inicio)
+{
+    ASSERT_NE(c, nullptr);
+    const int i = c->findText(inicio, Qt::MatchStartsWith);
+    ASSERT_GE(i, 0) << "sin '" << inicio.toStdString() << "' en " << c->objectName().toStdString();
+    if (c->isEditable()) {
+        teclear(c->lineEdit(), c->itemText(i));
+        return;
+    }
+    clic(c);
+    QWidget *lista = QApplication::activePopupWidget();
+    QWidget *destino = lista && QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(c);
+    QTest::keyClicks(destino, inicio);
+    if (lista)
+        QTest::keyClick(destino, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(c->currentIndex(), i) << c->objectName().toStdString() << ": " << c->currentText().toStdString();
+}
+
+// Typed into a grid cell: a double click opens its editor, then the text and Enter.
+void enCelda(wexa::DataGrid *grid, int fila, int columna, const QString &texto)
+{
+    QTableView *vista = grid->tableView();
+    const QModelIndex celda = vista->model()->index(fila, columna);
+    vista->scrollTo(celda);
+    ASSERT_TRUE(alcanzable(vista->viewport()));
+    const QPoint centro = vista->visualRect(celda).center();
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, centro);
+    QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, centro);
+    QApplication::processEvents();
+    QWidget *editor = nullptr;
+    for (QWidget *w : vista->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w)))
+            editor = w;
+    ASSERT_NE(editor, nullptr) << "sin editor en " << fila << "," << columna;
+    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && !combo->isEditable()) {
+        QTest::keyClicks(combo, texto);
+    } else {
+        QWidget *linea = combo ? static_cast<QWidget *>(combo->lineEdit()) : editor;
+        QTest::keyClick(linea, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(linea, texto);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// The key Insert on a grid, clicked first (its menu's "Agregar").
+void insertarEn(wexa::DataGrid *grid)
+{
+    clic(grid->tableView()->viewport(), QPoint(20, 8));
+    QTest::keyClick(grid->tableView(), Qt::Key_Insert);
 }
 
 void pulsar(DBNavigator *n, DBNavigator::Button boton)
@@ -143,25 +229,8 @@ void clicCelda(wexa::DataGrid *grid, int fila, int columna)
     QTableView *vista = grid->tableView();
     const QModelIndex celda = vista->model()->index(fila, columna);
     vista->scrollTo(celda);
+    ASSERT_TRUE(alcanzable(vista->viewport()));
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
-}
-
-// A date typed into a grid cell's editor as dd/MM/yyyy, confirmed with Enter.
-void fechaEnCelda(wexa::DataGrid *grid, int fila, int columna, const QDate &fecha)
-{
-    QTableView *vista = grid->tableView();
-    const QModelIndex celda = vista->model()->index(fila, columna);
-    vista->setCurrentIndex(celda);
-    vista->edit(celda);
-    QLineEdit *editor = nullptr;
-    for (auto *w : vista->viewport()->findChildren<QLineEdit *>())
-        if (w->isVisible())
-            editor = w;
-    ASSERT_NE(editor, nullptr) << "sin editor de fecha en " << fila << "," << columna;
-    editor->selectAll();
-    QTest::keyClicks(editor, fecha.toString(QStringLiteral("dd/MM/yyyy")));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
 }
 
 class CaminoPrincipal : public ::testing::Test {
@@ -199,14 +268,6 @@ protected:
         return p;
     }
 
-    static void elegirTexto(QComboBox *c, const QString &texto)
-    {
-        const int i = c->findText(texto, Qt::MatchStartsWith);
-        ASSERT_GE(i, 0) << texto.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    }
-
     int porVencer()
     {
         auto *inicio = abrir<TfrmInicio>(QStringLiteral("Inicio"));
@@ -233,7 +294,7 @@ protected:
                                             std::pair{"Descripcion del producto", nombre},
                                             std::pair{"Clave de Identificacion", clave},
                                             std::pair{"Unidad de Medida", QStringLiteral("PZA")}})
-            prueba::teclear(grid, nuevo, columna(grid, QString::fromLatin1(titulo)), texto, false);
+            enCelda(grid, nuevo, columna(grid, QString::fromLatin1(titulo)), texto);
         usuario.responder(QStringLiteral("Yes"));
         pulsar(catalogo->cxDBNavigator1, DBNavigator::Post);
         ASSERT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
@@ -244,15 +305,15 @@ protected:
         const int boton = columna(grid, QStringLiteral("Lista de Materiales"));
         ConDialogo<Tfrmstruct>([&] { clicCelda(grid, renglon, boton); }, [&](Tfrmstruct *s) {
             pulsar(s->NavegadorPeriodos, DBNavigator::Insert);
-            fechaEnCelda(s->GridPeriodos, s->qStruct.recNo(), columna(s->GridPeriodos, QStringLiteral("Inicio de Vigencia")),
-                         inicio);
+            enCelda(s->GridPeriodos, s->qStruct.recNo(), columna(s->GridPeriodos, QStringLiteral("Inicio de Vigencia")),
+                    inicio.toString(QStringLiteral("dd/MM/yyyy")));
             pulsar(s->NavegadorPeriodos, DBNavigator::Post);
             ConDialogo<TfrmListaMaterial>([s] { pulsar(s->NavegadorLineas, DBNavigator::Insert); },
                                           [&](TfrmListaMaterial *d) {
-                                              EXPECT_TRUE(elegir(d->Material, material)) << material.toStdString();
-                                              Escribir(d->CantidadUtilizada, utilizada);
-                                              Escribir(d->CantidadMermada, merma);
-                                              Escribir(d->CantidadDesperdiciada, desperdicio);
+                                              elegirDeLista(d->Material, material);
+                                              teclear(d->CantidadUtilizada, utilizada);
+                                              teclear(d->CantidadMermada, merma);
+                                              teclear(d->CantidadDesperdiciada, desperdicio);
                                               pulsar(d->Aceptar);
                                           });
             capturar(s, QStringLiteral("camino-estructura"));
@@ -272,32 +333,30 @@ protected:
         auto *f = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
         ASSERT_NE(f, nullptr);
         pulsar(f->navEncabezado, DBNavigator::Insert);
-        elegirTexto(f->cbTipoOperacion, QStringLiteral("Exportacion Directa"));
-        elegirTexto(f->cbAduana, QStringLiteral("240"));
-        elegirTexto(f->lcAgente, QStringLiteral("3456"));
-        Salir(f->lcAgente);
-        Salir(f->edTC);
-        Escribir(f->edDocumento, documento);
-        elegirTexto(f->cbClavePedimento, QStringLiteral("RT"));
-        elegirTexto(f->lcCliente, QStringLiteral("CLI-1"));
-        elegirTexto(f->cbPais, QStringLiteral("USA"));
-        f->edFecha->setDate(fecha);
-        Escribir(f->edTC, QStringLiteral("20"));
+        elegirDeLista(f->cbTipoOperacion, QStringLiteral("Exportacion Directa"));
+        elegirDeLista(f->cbAduana, QStringLiteral("240"));
+        elegirDeLista(f->lcAgente, QStringLiteral("3456"));
+        teclear(f->edTC, QStringLiteral("20"));
+        teclear(f->edDocumento, documento);
+        elegirDeLista(f->cbClavePedimento, QStringLiteral("RT"));
+        elegirDeLista(f->lcCliente, QStringLiteral("CLI-1"));
+        elegirDeLista(f->cbPais, QStringLiteral("USA"));
+        // The date typed without separators.
+        teclear(f->edFecha, fecha.toString(QStringLiteral("ddMMyyyy")));
         auto *descarga = f->findChild<wexa::DBComboBox *>(QStringLiteral("Descarga"));
         ASSERT_NE(descarga, nullptr);
-        f->pestanas->setCurrentWidget(descarga->parentWidget());
-        elegirTexto(descarga, QStringLiteral("SI"));
+        pestana(f->pestanas, QStringLiteral("Rectificaciones"));
+        elegirDeLista(descarga, QStringLiteral("SI"));
         pulsar(f->BitBtn1);
         ASSERT_TRUE(usuario.tomar().isEmpty());
 
-        ConDialogo<TDetailExport1>([f] { f->mnuAgregar->trigger(); }, [&](TDetailExport1 *d) {
-            Escribir(d->edClave, producto);
-            Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("partida")), QStringLiteral("1"));
-            Escribir(d->edCantidad, cantidad);
-            Escribir(d->edPesos, pesos);
-            Salir(d->edDolares);
+        ConDialogo<TDetailExport1>([f] { insertarEn(f->DBGridlist); }, [&](TDetailExport1 *d) {
+            teclear(d->edClave, producto);
+            teclear(d->findChild<wexa::DBEdit *>(QStringLiteral("partida")), QStringLiteral("1"));
+            teclear(d->edCantidad, cantidad);
+            teclear(d->edPesos, pesos);
             pulsar(d->btnPesos);
-            Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("F-100"));
+            teclear(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("F-100"));
             pulsar(d->Aceptar);
         });
         ASSERT_TRUE(usuario.tomar().isEmpty());
@@ -320,59 +379,78 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     const QDate exportada = hoy.addMonths(-1);
     const QString numero = QStringLiteral("240-3456-4000001");
     const QString documento = QStringLiteral("240-3456-5000001");
+    const auto dma = [](const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
 
     // The import declaration from the side bar: its header ...
     TfrmImportacion *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
     ASSERT_NE(imp, nullptr);
     pulsar(imp->navEncabezado, wexa::DBNavigator::Insert);
-    elegirTexto(imp->lcPatente, QStringLiteral("3456"));
-    elegirTexto(imp->cbAduana, QStringLiteral("240"));
-    elegirTexto(imp->lcProveedor, QStringLiteral("PROV-1"));
-    elegirTexto(imp->cbClavePedimento, QStringLiteral("IN"));
-    Salir(imp->lcPatente);
-    Salir(imp->edTC);
-    Escribir(imp->edNumero, numero);
-    Escribir(imp->edTC, QStringLiteral("18.25"));
-    imp->findChild<wexa::DBDateEdit *>(QStringLiteral("Fecha"))->setDate(importada);
+    elegirDeLista(imp->lcPatente, QStringLiteral("3456"));
+    elegirDeLista(imp->cbAduana, QStringLiteral("240"));
+    elegirDeLista(imp->lcProveedor, QStringLiteral("PROV-1"));
+    elegirDeLista(imp->cbClavePedimento, QStringLiteral("IN"));
+    teclear(imp->edNumero, numero);
+    teclear(imp->edTC, QStringLiteral("18.25"));
+    // An impossible date is refused with its message; the right one is then taken.
+    auto *fecha = imp->findChild<wexa::DBDateEdit *>(QStringLiteral("Fecha"));
+    teclear(fecha, QStringLiteral("31/02/2026"));
+    const QStringList refusal = usuario.tomar();
+    ASSERT_EQ(refusal.size(), 1) << refusal.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(refusal.first().contains(QStringLiteral("31/02/2026"))) << refusal.first().toStdString();
+    teclear(fecha, dma(importada));
+    EXPECT_EQ(fecha->date(), importada);
     pulsar(imp->BitBtn1);
     ASSERT_TRUE(usuario.tomar().isEmpty());
 
-    // ... and its line, whose material is added from the line dialog.
-    ConDialogo<TDetailImport>([imp] { imp->mnuAgregar->trigger(); }, [&](TDetailImport *d) {
-        QPushButton *nuevo = nullptr;
-        for (QPushButton *b : d->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Nuevo Articulo"))
-                nuevo = b;
-        ASSERT_NE(nuevo, nullptr);
-        ConDialogo<TAltaArticulo>([&] { pulsar(nuevo); }, [](TAltaArticulo *alta) {
-            alta->cxDBTextEdit1->setText(QStringLiteral("LAMINA-3MM"));
-            alta->cxDBTextEdit2->setPlainText(QStringLiteral("LAMINA DE ACERO 3MM"));
-            alta->cxDBTextEdit3->setText(QStringLiteral("72085101"));
-            alta->RxDBComboBox2->setCurrentText(QStringLiteral("KG"));
-            alta->BFC_DBComboBox2->setCurrentText(QStringLiteral("KG"));
-            pulsar(alta->Aceptar);
+    // ... and its two lines through the line dialog, each material added from it.
+    const auto linea = [&](const QString &clave, const QString &nombre, const QString &cantidad, const QString &dolares,
+                           const QString &fechaFactura, const QString &factura) {
+        ConDialogo<TDetailImport>([imp] { insertarEn(imp->DBGridlist); }, [&](TDetailImport *d) {
+            QPushButton *nuevo = nullptr;
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("Nuevo Articulo"))
+                    nuevo = b;
+            ASSERT_NE(nuevo, nullptr);
+            ConDialogo<TAltaArticulo>([&] { pulsar(nuevo); }, [&](TAltaArticulo *alta) {
+                teclear(alta->cxDBTextEdit1, clave);
+                teclear(alta->cxDBTextEdit2, nombre);
+                teclear(alta->cxDBTextEdit3, QStringLiteral("72085101"));
+                elegirDeLista(alta->RxDBComboBox2, QStringLiteral("KG"));
+                elegirDeLista(alta->BFC_DBComboBox2, QStringLiteral("KG"));
+                pulsar(alta->Aceptar);
+            });
+            teclear(d->edCantidad, cantidad);
+            teclear(d->edDolares, dolares);
+            pulsar(d->btnDolares);
+            teclear(d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura")), fechaFactura);
+            teclear(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), factura);
+            pulsar(d->Aceptar);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "la partida no se acepto: " << usuario.textos().join(QLatin1Char('|')).toStdString();
+                pulsar(d->Cancelar);
+            }
         });
-        Escribir(d->edCantidad, QStringLiteral("100"));
-        Salir(d->edDolares);
-        Escribir(d->edDolares, QStringLiteral("250"));
-        Salir(d->edComercial);
-        pulsar(d->btnDolares);
-        d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura"))->setDate(importada);
-        Escribir(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("INV-2201"));
-        pulsar(d->Aceptar);
-    });
-    ASSERT_TRUE(usuario.tomar().isEmpty());
+        ASSERT_TRUE(usuario.tomar().isEmpty());
+    };
+    // Invoice dates typed without separators and with them.
+    linea(QStringLiteral("LAMINA-3MM"), QStringLiteral("LAMINA DE ACERO 3MM"), QStringLiteral("100"), QStringLiteral("250"),
+          QStringLiteral("15112026"), QStringLiteral("INV-2201"));
+    linea(QStringLiteral("SOLERA-6MM"), QStringLiteral("SOLERA DE ACERO 6MM"), QStringLiteral("50"), QStringLiteral("125"),
+          QStringLiteral("15/11/2026"), QStringLiteral("INV-2202"));
     capturar(imp, QStringLiteral("camino-importacion"));
-    ASSERT_EQ(e.filas(QStringLiteral("select trim(i.numero_ped), p.clave, p.cantidad, p.saldo from partidas p"
-                                     " join importaciones i on i.ipedimentokey = p.importacionlink")),
-              numero + QStringLiteral("|LAMINA-3MM|100.0000|100.0000"));
-    const qint64 partida = e.valor(QStringLiteral("select partidakey from partidas")).toLongLong();
+    ASSERT_EQ(e.filas(QStringLiteral("select trim(i.numero_ped), i.fecha::date, p.clave, p.cantidad, p.saldo, p.fechafactura::date"
+                                     " from partidas p join importaciones i on i.ipedimentokey = p.importacionlink"
+                                     " order by p.factura")),
+              QStringLiteral("%1|%2|LAMINA-3MM|100.0000|100.0000|2026-11-15\n%1|%2|SOLERA-6MM|50.0000|50.0000|2026-11-15")
+                  .arg(numero, importada.toString(Qt::ISODate)));
+    const QStringList partidas = e.filas(QStringLiteral("select partidakey from partidas order by factura")).split(QLatin1Char('\n'));
+    ASSERT_EQ(partidas.size(), 2);
 
     // Its goods expire within two months: the start screen counts the declaration.
     EXPECT_EQ(porVencer(), 1);
 
     // The product with its bill of materials (per piece 2 kg incorporated, 0.1 shrinkage, 0.4
-    // waste) from the day of the import, and an export of 40 pieces: 100 kg, the whole line.
+    // waste) from the day of the import, and an export of 40 pieces: 100 kg, the whole first line.
     producto(QStringLiteral("ESTRUCTURA-100"), QStringLiteral("ESTRUCTURA METALICA"), QStringLiteral("73089099"), importada,
              QStringLiteral("LAMINA-3MM"), QStringLiteral("2"), QStringLiteral("0.1"), QStringLiteral("0.4"));
     ASSERT_TRUE(usuario.tomar().isEmpty());
@@ -389,7 +467,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
         auto *lote = qobject_cast<TfrmDescargaTodos *>(d);
         if (!lote || !lote->IniciarDescarga->isEnabled() || !final.isEmpty())
             return false;
-        lote->cxFechaDescarga->setDate(hoy);
+        teclear(lote->cxFechaDescarga, dma(hoy));
         pulsar(lote->IniciarDescarga);
         esperar([&] { return !lote->enCurso(); });
         pestana(lote->Paginas, QStringLiteral("Status"));
@@ -411,8 +489,8 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(final, QStringLiteral("PROCESO FINALIZADO"));
     EXPECT_TRUE(usuario.tomar().isEmpty());
 
-    // The export's discharges name the import line with what each part took.
-    ASSERT_TRUE(elegir(descargas->cbSalidas, documento));
+    // The export's discharges name the import line of its material with what each part took.
+    elegirDeLista(descargas->cbSalidas, documento);
     pulsar(descargas->Buscar);
     clicFila(descargas->GridPsalidas, 0);
     ASSERT_EQ(descargas->GridDescargas->model()->rowCount(), 1);
@@ -420,10 +498,28 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Doc. Importacion")), numero);
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Clave Art. Importacion")), QStringLiteral("LAMINA-3MM"));
     EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Cantidad utilizada")), QStringLiteral("80.0000"));
-    EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Merma")), QStringLiteral("4.0000"));
-    EXPECT_EQ(celda(descargas->GridDescargas, 0, QStringLiteral("Desperdicio")), QStringLiteral("16.0000"));
     EXPECT_EQ(e.filas(QStringLiteral("select pentradalink, cantutil, merma, desperdicio from descarga")),
-              QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partida));
+              QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partidas.at(0)));
+
+    // The discharge of the document printed from "Imprimir descarga": its preview's PDF command
+    // writes the report to a file.
+    QTemporaryDir pdfs;
+    const QString pdf = QDir(pdfs.path()).filePath(QStringLiteral("descarga.pdf"));
+    QStringList impreso;
+    TWexaExpressReport::setPreviewHandler([&](TWexaExpressReport &r) {
+        r.Prepare();
+        for (const auto &pagina : r.document().pages)
+            for (const auto &c : pagina.cells)
+                impreso << c.lines.join(QLatin1Char(' ')).trimmed();
+        r.ExportToPDF(pdf);
+    });
+    pulsar(descargas->ImprimirDescarga);
+    TWexaExpressReport::setPreviewHandler({});
+    EXPECT_TRUE(impreso.contains(documento) && impreso.contains(numero)) << impreso.join(QLatin1Char('|')).toStdString();
+    QFile archivoPdf(pdf);
+    ASSERT_TRUE(archivoPdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archivoPdf.read(5), QByteArray("%PDF-"));
+    EXPECT_TRUE(usuario.tomar().isEmpty());
 
     // The analysis of the last discharge finds nothing missing.
     auto *analisis = abrir<TfrmTrazoCompleto>(QStringLiteral("Analisis Descarga"));
@@ -445,8 +541,8 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(xlsx.read(2), QByteArray("PK"));
     usuario.tomar();
 
-    // The line's balance is lower by exactly that; nothing is left to expire.
-    EXPECT_EQ(e.valor(QStringLiteral("select saldo from partidas")).toString(), QStringLiteral("0.0000"));
-    EXPECT_EQ(porVencer(), 0);
+    // The first line's balance is lower by exactly that; the second still expires.
+    EXPECT_EQ(e.filas(QStringLiteral("select saldo from partidas order by factura")), QStringLiteral("0.0000\n50.0000"));
+    EXPECT_EQ(porVencer(), 1);
     EXPECT_TRUE(usuario.tomar().isEmpty());
 }
