@@ -4,6 +4,7 @@
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
 #include "authority/frmdatastage.h"
+#include "authority/informecompulsa.h"
 #include "authority/informesa31.h"
 
 void RegistrarPantallasAutoridad()
@@ -16,6 +17,7 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmCatalogoDestinatariosA31>(QStringLiteral("TfrmCatalogoDestinatariosA31"));
     RegistrarPantalla<TfrmCatalogoPeriodosA31>(QStringLiteral("TfrmCatalogoPeriodosA31"));
     RegistrarPantalla<TfrmDESCCTMAF4>(QStringLiteral("TfrmDESCCTMAF4"));
+    RegistrarPantalla<TfrmInformeCompulsaDetallada2>(QStringLiteral("TfrmInformeCompulsaDetallada2"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
