@@ -317,8 +317,11 @@ TfrmInformeCompulsaDetallada2::TfrmInformeCompulsaDetallada2(const wexa::Entorno
         ActualizarEstadoProceso();
         if (!FProcesoCorrecto)
             throw wexa::Error(lblEstadoProceso->text());
-        FErrorEjecucion = true;   // cleared when the run ends well
+        corriendo_ = true;
     });
+    // The run's own failure is kept: the next update replaces the function even when valid.
+    QObject::disconnect(botonGenerar, &QPushButton::clicked, nullptr, nullptr);
+    alPulsar(botonGenerar, [this] { GenerarInforme(); });
     alPulsar(btnActualizarProceso, [this] { ActualizarProcesoClick(); });
     alPulsar(btnExportarExcel, [this] { ExportarExcel(); });
 }
@@ -347,7 +350,30 @@ void TfrmInformeCompulsaDetallada2::showEvent(QShowEvent *event)
 void TfrmInformeCompulsaDetallada2::alTerminar()
 {
     TfrmInformeA24::alTerminar();
-    FErrorEjecucion = false;
+}
+
+void TfrmInformeCompulsaDetallada2::GenerarInforme()
+{
+    corriendo_ = false;
+    botonGenerar->setEnabled(false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Generar();
+        FErrorEjecucion = false;
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        botonGenerar->setEnabled(FProcesoCorrecto);
+        if (!corriendo_)
+            throw;   // a check before the run: its message as it stands
+        qInforme.close();
+        FErrorEjecucion = true;
+        mostrarEstado(QStringLiteral("Error al generar: ") + QString::fromUtf8(e.what()), false);
+        btnActualizarProceso->setEnabled(true);
+        MostrarMensaje(lblEstadoProceso->text());
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    botonGenerar->setEnabled(FProcesoCorrecto);
 }
 
 void TfrmInformeCompulsaDetallada2::ActualizarProcesoClick()

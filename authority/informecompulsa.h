@@ -53,6 +53,8 @@ public:
     explicit TfrmInformeCompulsaDetallada2(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
     static const wexa::TextosPantalla Sql;
 
+    // "Generar Informe": the checks, the run, and on its failure the state of a forced update.
+    void GenerarInforme();
     void ActualizarEstadoProceso();
     void ActualizarProcesoClick();
     void ExportarExcel();
@@ -71,4 +73,5 @@ protected:
 private:
     static wexa::DescripcionInforme descripcion();
     void mostrarEstado(const QString &texto, bool correcto);
+    bool corriendo_ = false;
 };

@@ -323,5 +323,27 @@ TEST(PantallaCompulsa, OpensFromTheSideBarRunsOnTheDemoAndExportsUnderTheCompany
     EXPECT_TRUE(todo.contains(QStringLiteral("FECHA ORIGINAL|")));
     EXPECT_TRUE(todo.contains(QStringLiteral("STATUS DTA|")));
     EXPECT_TRUE(todo.contains(QStringLiteral("DS_IVA_FP21/22|")));
-    EXPECT_EQ(todo.count(QStringLiteral("|OK|")) > 0, true);
+    EXPECT_GT(todo.count(QStringLiteral("|OK|")), 0);
+
+    // A period that ends before it starts.
+    wexa::test::escribir(f->hasta, QStringLiteral("01/01/2000"));
+    QTest::mouseClick(f->botonGenerar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Indique un rango de fechas valido.")});
+
+    // A run that fails marks the next update as forced, which installs what is missing again.
+    wexa::test::escribir(f->hasta, desde);
+    t.exec(QStringLiteral("drop function dbo.fechaoriginal"));
+    QTest::mouseClick(f->botonGenerar, Qt::LeftButton);
+    const QStringList fallo = usuario.tomar();
+    ASSERT_EQ(fallo.size(), 1);
+    EXPECT_TRUE(fallo.first().startsWith(QStringLiteral("Error al generar: "))) << fallo.first().toStdString();
+    EXPECT_TRUE(f->btnActualizarProceso->isEnabled());
+    EXPECT_FALSE(f->qInforme.isActive());
+    const int respaldos = QDir(carpeta.path()).entryList({QStringLiteral("*.sql")}, QDir::Files).size();
+    QTest::mouseClick(f->btnActualizarProceso, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Proceso actualizado y validado. Ya puede generar el informe.")});
+    EXPECT_EQ(QDir(carpeta.path()).entryList({QStringLiteral("*.sql")}, QDir::Files).size(), respaldos + 1);
+    QTest::mouseClick(f->botonGenerar, Qt::LeftButton);
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+    EXPECT_TRUE(f->qInforme.isActive());
 }
