@@ -151,25 +151,24 @@ begin
     -- unit to the Data Stage's, through the materials (incoming, and the regularisations A3, F4 and
     -- F5) or the products (other outgoing lines); each distinct conversion is looked up once.
     grupos as (
-        select l.lado, l.ped, l.sec, l.unidad, l.clave,
-               case when l.lado = 1 or l.cve in ('A3', 'F4', 'F5') then 1 else 2 end as via, count(*) as n
-          from lineas l
-         group by l.lado, l.ped, l.sec, l.unidad, l.clave, case when l.lado = 1 or l.cve in ('A3', 'F4', 'F5') then 1 else 2 end
+        select f.llave, l.lado, case when l.lado = 1 or l.cve in ('A3', 'F4', 'F5') then 1 else 2 end as via,
+               coalesce(l.unidad, '') as unidad, coalesce(f.unidad, '') as destino, coalesce(l.clave, '') as clave,
+               count(*) as n
+          from filas f
+          join lineas l on l.ped = f.ped and l.sec = f.sec
+         group by f.llave, l.lado, 3, 4, 5, 6
     ),
-    conversiones as (
+    conversiones as materialized (
         select c.via, c.unidad, c.destino, c.clave,
-               case when c.via = 1 then dbo.factor(c.unidad, c.destino, c.clave)
-                    else dbo.factorpt(c.unidad, c.destino, c.clave) end as factor
-          from (select distinct g.via, g.unidad, f.unidad as destino, g.clave
-                  from grupos g join filas f on f.ped = g.ped and f.sec = g.sec) c
+               case when c.via = 1 then dbo.factor(nullif(c.unidad, ''), nullif(c.destino, ''), nullif(c.clave, ''))
+                    else dbo.factorpt(nullif(c.unidad, ''), nullif(c.destino, ''), nullif(c.clave, '')) end as factor
+          from (select distinct g.via, g.unidad, g.destino, g.clave from grupos g) c
     ),
     factores as (
-        select f.llave, g.lado, sum(cv.factor * g.n) / sum(g.n) as factor
-          from filas f
-          join grupos g on g.ped = f.ped and g.sec = f.sec
-          join conversiones cv on cv.via = g.via and cv.unidad is not distinct from g.unidad
-                              and cv.destino is not distinct from f.unidad and cv.clave is not distinct from g.clave
-         group by f.llave, g.lado
+        select g.llave, g.lado, sum(cv.factor * g.n) / sum(g.n) as factor
+          from grupos g
+          join conversiones cv on cv.via = g.via and cv.unidad = g.unidad and cv.destino = g.destino and cv.clave = g.clave
+         group by g.llave, g.lado
     ),
     comparadas as (
         select f.llave, f.ped, f.fecha, f.original, f.clave, f.tipoped, f.sec, f.ds,
