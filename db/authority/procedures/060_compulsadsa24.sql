@@ -131,21 +131,39 @@ begin
           join dbo.psalidas ps on ps.salidalink = s.salidakey
           join claves k on k.ped = btrim(s.documento) and k.sec = ps.partida
     ),
-    -- Per item and direction: the sums, the header's values and the line lists of its first line.
+    -- Per item and direction: the sums, and the header and countries of its first line.
     sumas as (
-        select l.lado, l.ped, l.sec,
+        select l.lado, l.ped, l.sec, count(*) as n,
                sum(l.vd) as vd, sum(l.vc) as vc, sum(l.va) as va, sum(l.cantidad) as cantidad, sum(l.cantt) as cantt,
                sum(l.iva) as iva, sum(l.igi) as igi, sum(l.iva) filter (where l.fpiva in (21, 22)) as ivafp,
-               (array_agg(l.dta order by l.doc, l.llave))[1] as dta, (array_agg(l.cnt order by l.doc, l.llave))[1] as cnt,
-               (array_agg(l.prev order by l.doc, l.llave))[1] as prev, (array_agg(l.cve order by l.doc, l.llave))[1] as cve,
-               (array_agg(l.fecha order by l.doc, l.llave))[1] as fecha,
-               (array_agg(l.paisod order by l.doc, l.llave))[1] as paisod,
-               (array_agg(l.paiscv order by l.doc, l.llave))[1] as paiscv,
+               min(dbo.fraccion_texto(l.fraccion)) as lf, min(dbo.fraccion_texto(l.unidad)) as lu,
+               min(dbo.fraccion_texto(l.unidadt)) as lut
+          from lineas l
+         group by l.lado, l.ped, l.sec
+    ),
+    primeras as (
+        select distinct on (l.lado, l.ped, l.sec) l.lado, l.ped, l.sec, l.fecha, l.cve, l.dta, l.cnt, l.prev,
+               l.paisod, l.paiscv
+          from lineas l
+         order by l.lado, l.ped, l.sec, l.doc, l.llave
+    ),
+    -- An item of several lines lists each distinct value once (one line: its own value).
+    listas as (
+        select l.lado, l.ped, l.sec,
                string_agg(distinct dbo.fraccion_texto(l.fraccion), '') as lf,
                string_agg(distinct dbo.fraccion_texto(l.unidad), '') as lu,
                string_agg(distinct dbo.fraccion_texto(l.unidadt), '') as lut
           from lineas l
+          join sumas m on m.lado = l.lado and m.ped = l.ped and m.sec = l.sec and m.n > 1
          group by l.lado, l.ped, l.sec
+    ),
+    items as (
+        select m.lado, m.ped, m.sec, m.vd, m.vc, m.va, m.cantidad, m.cantt, m.iva, m.igi, m.ivafp,
+               coalesce(x.lf, m.lf) as lf, coalesce(x.lu, m.lu) as lu, coalesce(x.lut, m.lut) as lut,
+               p.fecha, p.cve, p.dta, p.cnt, p.prev, p.paisod, p.paiscv
+          from sumas m
+          join primeras p on p.lado = m.lado and p.ped = m.ped and p.sec = m.sec
+          left join listas x on x.lado = m.lado and x.ped = m.ped and x.sec = m.sec
     ),
     -- The conversion factor of each item: the average over its lines of the factor from the line's
     -- unit to the Data Stage's, through the materials (incoming, and the regularisations A3, F4 and
@@ -187,8 +205,8 @@ begin
                fx.factor::numeric(18,4) as a_factor,
                case when a.lado is null then null else f.unidad end::varchar(50) as a_unidad_conv
           from filas f
-          left join sumas si on si.lado = 1 and si.ped = f.ped and si.sec = f.sec
-          left join sumas se on se.lado = 2 and se.ped = f.ped and se.sec = f.sec
+          left join items si on si.lado = 1 and si.ped = f.ped and si.sec = f.sec
+          left join items se on se.lado = 2 and se.ped = f.ped and se.sec = f.sec
           -- An outgoing line of the item speaks for it over an incoming one.
           left join lateral (select * from (values (se.lado, se.fecha, se.cve, se.vd, se.vc, se.va, se.cantidad, se.cantt,
                                                     se.iva, se.ivafp, se.igi, se.dta, se.cnt, se.prev, se.paisod, se.paiscv),
