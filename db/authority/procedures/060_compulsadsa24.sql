@@ -31,9 +31,11 @@ set search_path = dbo, public, pg_temp
 as $compulsa$
 #variable_conflict use_column
 begin
+    -- Declaration numbers are digits and blanks: the joins on them compare bytes, which the
+    -- case-insensitive collation would make several times dearer on a year of items.
     return query
     with ds_filas as (
-        select v.pedimentoarmado::varchar(50) as ped, v.fecha::date as fecha, v.clavedocumento::varchar(10) as clave,
+        select (v.pedimentoarmado::varchar(50)) collate "C" as ped, v.fecha::date as fecha, v.clavedocumento::varchar(10) as clave,
                v.tipopedimento::varchar(50) as tipoped, dbo.texto_numero(v.secuenciafraccion)::bigint as sec,
                v.fraccion::varchar(10) as fraccion, dbo.texto_numero(v.valordolares)::numeric(18,2) as vd,
                dbo.texto_numero(v.valorcomercial)::numeric(18,0) as vc, dbo.texto_numero(v.valoraduana)::numeric(18,0) as va,
@@ -44,25 +46,25 @@ begin
          where v.fecha::date between desde and hasta
     ),
     ds_peds as (select distinct f.ped from ds_filas f),
-    ds_orig as (select p.ped, dbo.fechaoriginal(p.ped::varchar(20)) as original from ds_peds p),
+    ds_orig as (select p.ped, dbo.fechaoriginal(p.ped::varchar(20) collate "default") as original from ds_peds p),
     ds_gen as (
-        select c.pedimentoarmado as ped,
+        select c.pedimentoarmado collate "C" as ped,
                sum(dbo.texto_numero(c.importepago)) filter (where btrim(c.clavecontribucion) = '1') as dta,
                sum(dbo.texto_numero(c.importepago)) filter (where btrim(c.clavecontribucion) = '21') as cnt,
                sum(dbo.texto_numero(c.importepago)) filter (where btrim(c.clavecontribucion) = '15') as prev
           from dbo.conribuciones_generales_ds c
-         where c.pedimentoarmado in (select p.ped from ds_peds p)
-         group by c.pedimentoarmado
+         where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)
+         group by 1
     ),
     ds_par as (
-        select c.pedimentoarmado as ped, dbo.texto_numero(c.secuenciafraccion)::bigint as sec,
+        select c.pedimentoarmado collate "C" as ped, dbo.texto_numero(c.secuenciafraccion)::bigint as sec,
                sum(dbo.texto_numero(c.importepago)::numeric(18,4)) filter (where btrim(c.clavecontribucion) = '3') as iva,
                sum(dbo.texto_numero(c.importepago)::numeric(18,4))
                    filter (where btrim(c.clavecontribucion) = '3' and btrim(c.formapago) in ('21', '22')) as ivafp,
                sum(dbo.texto_numero(c.importepago)::numeric(18,4)) filter (where btrim(c.clavecontribucion) = '6') as igie
           from dbo.conribuciones_partida_ds c
-         where c.pedimentoarmado in (select p.ped from ds_peds p)
-         group by c.pedimentoarmado, dbo.texto_numero(c.secuenciafraccion)::bigint
+         where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)
+         group by 1, 2
     ),
     ds_unidades as (
         select u.unidad, dbo.validunit(u.unidad)::varchar(10) as valida
@@ -71,21 +73,21 @@ begin
     -- The unit check runs over every row: a row without Data Stage has the catalogue's unknown unit.
     sin_unidad as (select dbo.validunit(null)::varchar(10) as valida),
     imp_extra as (
-        select btrim(i.numero_ped)::varchar(50) as ped, i.fecha::date as fecha, p.partida::bigint as sec
+        select btrim(i.numero_ped)::varchar(50) collate "C" as ped, i.fecha::date as fecha, p.partida::bigint as sec
           from dbo.importaciones i
           join dbo.partidas p on p.importacionlink = i.ipedimentokey
          where coalesce(rtrim(i.cve_pedimento), '') not in ('CT', 'FACT')
            and i.fecha between desde and hasta
-           and not exists (select 1 from ds_peds d where d.ped = btrim(i.numero_ped))
+           and not exists (select 1 from ds_peds d where d.ped = btrim(i.numero_ped) collate "C")
     ),
     exp_extra as (
-        select btrim(s.documento)::varchar(50) as ped, s.fecha::date as fecha, ps.partida::bigint as sec
+        select btrim(s.documento)::varchar(50) collate "C" as ped, s.fecha::date as fecha, ps.partida::bigint as sec
           from dbo.salidas s
           join dbo.psalidas ps on ps.salidalink = s.salidakey
          where coalesce(rtrim(s.cve_pedimento), '') not in ('CT', 'FACT')
            and s.fecha between desde and hasta
-           and not exists (select 1 from ds_peds d where d.ped = btrim(s.documento))
-           and not exists (select 1 from imp_extra x where x.ped = btrim(s.documento))
+           and not exists (select 1 from ds_peds d where d.ped = btrim(s.documento) collate "C")
+           and not exists (select 1 from imp_extra x where x.ped = btrim(s.documento) collate "C")
     ),
     filas as (
         select row_number() over (order by t.orden, t.ped collate "C", t.sec, t.n) as llave, t.*
@@ -112,7 +114,7 @@ begin
     claves as (select distinct f.ped, f.sec from filas f),
     -- The Annex 24 lines of the compared items, of both directions.
     lineas as (
-        select 1 as lado, btrim(i.numero_ped)::varchar(50) as ped, p.partida::bigint as sec, p.partidakey as llave,
+        select 1 as lado, btrim(i.numero_ped)::varchar(50) collate "C" as ped, p.partida::bigint as sec, p.partidakey as llave,
                i.ipedimentokey as doc, i.fecha::date as fecha, rtrim(i.cve_pedimento)::varchar(50) as cve,
                i.dta::numeric(18,4) as dta, i.cnt::numeric(18,4) as cnt, i.prevalidacion::numeric(18,4) as prev,
                p.fraccion, p.unidad, p.unidadt, p.clave, p.val_dolares as vd, p.val_comercial::numeric as vc,
@@ -120,16 +122,16 @@ begin
                p.montoigi::numeric as igi, p.fpiva, p.origen as paisod, p.paisvendedor as paiscv
           from dbo.importaciones i
           join dbo.partidas p on p.importacionlink = i.ipedimentokey
-          join claves k on k.ped = btrim(i.numero_ped) and k.sec = p.partida
+          join claves k on k.ped = btrim(i.numero_ped) collate "C" and k.sec = p.partida
         union all
-        select 2, btrim(s.documento)::varchar(50), ps.partida::bigint, ps.psalidakey, s.salidakey, s.fecha::date,
+        select 2, btrim(s.documento)::varchar(50) collate "C", ps.partida::bigint, ps.psalidakey, s.salidakey, s.fecha::date,
                rtrim(s.cve_pedimento)::varchar(50), s.dta::numeric(18,4), s.cnt::numeric(18,4), s.prev::numeric(18,4),
                ps.fraccion, ps.unidad, ps.unidadt, ps.clave, ps.val_dolares, ps.val_pesos, ps.valoraduanacr,
                ps.cantidad, ps.cantidadt::numeric, ps.montoiva::numeric, ps.montoigi::numeric, ps.fpiva,
                ps.paisd, ps.paisc
           from dbo.salidas s
           join dbo.psalidas ps on ps.salidalink = s.salidakey
-          join claves k on k.ped = btrim(s.documento) and k.sec = ps.partida
+          join claves k on k.ped = btrim(s.documento) collate "C" and k.sec = ps.partida
     ),
     -- Per item and direction: the sums, and the header and countries of its first line.
     sumas as (
