@@ -11,6 +11,7 @@
 #include "authority/frmglosa.h"
 #include "authority/importara24.h"
 #include "authority/informacion.h"
+#include "authority/informecompulsa.h"
 #include "authority/informef4ctma.h"
 #include "authority/informesa31.h"
 #include "authority/revisionpantalla.h"
@@ -44,6 +45,7 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TfrmA31_Certificacion_De_IVA_IEPS>(QStringLiteral("TfrmA31_Certificacion_De_IVA_IEPS"));
     RegistrarPantalla<TFrmRevisionA31>(QStringLiteral("TFrmRevisionA31"));
     RegistrarPantalla<TfrmCapturaFacturas>(QStringLiteral("TfrmCapturaFacturas"));
+    RegistrarPantalla<TfrmInformeCompulsaDetallada2>(QStringLiteral("TfrmInformeCompulsaDetallada2"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),
