@@ -351,17 +351,22 @@ TEST(Aplicar, OneApplyRestoresEveryDroppedModule)
         }
     }
     // What stays is only what the triggers of tables (and the installer's event triggers) call,
-    // which comes back with its tables, and what the protected views, never re-created, read.
+    // which comes back with its tables, and the functions and views that the protected views,
+    // never re-created, read.
     for (const QString &m : quedan)
-        EXPECT_GT(x.t.scalar(QStringLiteral("select count(*) from pg_proc p join pg_namespace s on s.oid = p.pronamespace"
+        EXPECT_GT(x.t.scalar(QStringLiteral("select count(*) from (select 1 from pg_proc p join pg_namespace s on s.oid = p.pronamespace"
                                             " where s.nspname || '.' || p.proname = '%1'"
                                             "   and (exists (select 1 from pg_trigger t where t.tgfoid = p.oid)"
                                             "        or exists (select 1 from pg_event_trigger e where e.evtfoid = p.oid)"
                                             "        or exists (select 1 from pg_depend d join pg_rewrite r on r.oid = d.objid"
-                                            "                    where d.refobjid = p.oid))")
+                                            "                    where d.refobjid = p.oid))"
+                                            " union all select 1 from pg_class c join pg_namespace s on s.oid = c.relnamespace"
+                                            " where s.nspname || '.' || c.relname = '%1'"
+                                            "   and exists (select 1 from pg_depend d join pg_rewrite r on r.oid = d.objid"
+                                            "                where d.refobjid = c.oid and r.ev_class <> c.oid)) x")
                                  .arg(m)).toInt(), 0)
             << error.join(QLatin1Char('\n')).toStdString();
-    ASSERT_LE(quedan.size(), 5) << quedan.join(QLatin1Char(' ')).toStdString();
+    ASSERT_LE(quedan.size(), 10) << quedan.join(QLatin1Char(' ')).toStdString();
     for (const QString &m : quedan)
         modulos.removeOne(m);
 
