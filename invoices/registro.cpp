@@ -1,9 +1,13 @@
 #include "invoices/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "invoices/crearfacturamanual.h"
 #include "invoices/frmcfdicanceladas.h"
+#include "invoices/generacionfacturas.h"
 
 void RegistrarPantallasFacturas()
 {
     RegistrarPantalla<TfrmCFDICanceladas>(QStringLiteral("TfrmCFDICanceladas"));
+    RegistrarPantalla<TfrmGeneracionFacturas>(QStringLiteral("TfrmGeneracionFacturas"));
+    RegistrarPantalla<TfrmCrearFacturaManual>(QStringLiteral("TfrmCrearFacturaManual"));
 }
