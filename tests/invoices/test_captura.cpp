@@ -1,0 +1,184 @@
+// The manual invoice as a user captures it: the hub opens the capture screen on "Modificar"; on
+// "Crear" the header is typed, lines are added in the grid, the header and the invoice saved;
+// the saved folio is found on "Modificar", changed and its line edited. Two workstations
+// capturing at once keep their own lines.
+#include "app/shell/dmdescargas.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbnavigator.h"
+#include "invoices/crearfacturamanual.h"
+#include "invoices/generacionfacturas.h"
+#include "invoices/registro.h"
+#include "tests/catalogs/ayuda.h"
+#include "tests/discharges/usuario.h"
+#include "tests/support/testdb.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using wexa::test::TestDatabase;
+using wexa::test::Usuario;
+
+namespace {
+
+void empresa(const TestDatabase &t)
+{
+    for (const char *sql : {
+             "insert into clientes (clave, nombre, idfiscal, callenumero, pais) values ('C1', 'Cliente Uno', 'XAXX', 'Calle 1', 'MEX')",
+             "insert into proveedores (clave, nombre, idfiscal, callenumero, pais) values ('P1', 'Proveedor Uno', 'TAX9', 'Main St', 'USA')",
+             "insert into agentes (clave, nombre, patente) values ('AG', 'Agente Uno', '3456')",
+             "insert into material (materialkey, clave, descripcion, fraccion) values (1, 'M1', 'Tornillo', '73181599'), (2, 'M2', 'Tuerca', '73181699')"})
+        t.exec(QString::fromUtf8(sql));
+}
+
+void clic(QAbstractButton *b)
+{
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void encabezado(TfrmCrearFacturaManual &f, const QString &folio)
+{
+    QTest::mouseClick(f.paginas->tabBar(), Qt::LeftButton, {}, f.paginas->tabBar()->tabRect(0).center());
+    ASSERT_EQ(f.paginas->currentIndex(), 0);
+    ASSERT_TRUE(wexa::test::elegir(f.ComboEmisor, QStringLiteral("C1 - Cliente Uno")));
+    ASSERT_TRUE(wexa::test::elegir(f.ComboDestinatario, QStringLiteral("P1 - Proveedor Uno")));
+    ASSERT_TRUE(wexa::test::elegir(f.ComboTOperacion, QStringLiteral("IMPORTACION")));
+    ASSERT_TRUE(wexa::test::elegir(f.ComboAgentes, QStringLiteral("3456 - Agente Uno")));
+    ASSERT_TRUE(wexa::test::elegir(f.cxComboMoneda, QStringLiteral("USD")));
+    wexa::test::escribir(f.EditFactura, folio);
+    wexa::test::escribir(f.EditTC, QStringLiteral("18.25"));
+    wexa::test::escribir(f.EditINCOTERM, QStringLiteral("FOB"));
+    wexa::test::escribir(f.EditBultos, QStringLiteral("2"));
+    for (QLineEdit *e : {f.EditSeguros, f.EditFletes, f.EditEmbalajes, f.EditOtros})
+        wexa::test::escribir(e, QStringLiteral("0"));
+    wexa::test::escribir(f.cxComboFecha, QStringLiteral("04/03/2026"));
+}
+
+void linea(TfrmCrearFacturaManual &f, const QString &clave, const QString &cantidad, const QString &importe)
+{
+    clic(f.navCaptura->button(wexa::DBNavigator::Insert));
+    const int fila = f.QTempFactura->recNo();
+    prueba::teclear(f.gridCaptura, fila, 0, clave, false);
+    prueba::teclear(f.gridCaptura, fila, 1, QStringLiteral("USA"), false);
+    prueba::teclear(f.gridCaptura, fila, 2, cantidad, false);
+    prueba::teclear(f.gridCaptura, fila, 3, QStringLiteral("PZA"), false);
+    prueba::teclear(f.gridCaptura, fila, 4, importe, false);
+    prueba::teclear(f.gridCaptura, fila, 7, QStringLiteral("1.5"), false);
+    clic(f.navCaptura->button(wexa::DBNavigator::Post));
+}
+
+struct Sesion {
+    explicit Sesion(const TestDatabase &t)
+    {
+        dm.conectar(t.params());
+        dm.usuario = QStringLiteral("ADMIN");
+    }
+    TDescargasdm dm;
+};
+
+} // namespace
+
+TEST(CapturaFacturas, AnInvoiceIsCapturedFromTheHubSavedFoundAndChanged)
+{
+    TestDatabase t;
+    empresa(t);
+    Sesion s(t);
+    RegistrarPantallasFacturas();
+    TfrmGeneracionFacturas hub(wexa::EntornoPantalla::de(s.dm));
+    hub.resize(1366 - 220, 768 - 120);
+    hub.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hub));
+    auto *f = qobject_cast<TfrmCrearFacturaManual *>(hub.frmClient.data());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->paginas->currentIndex(), 1);   // "Modificar" first
+
+    Usuario u;
+    encabezado(*f, QStringLiteral("FM-1"));
+    wexa::test::capturar(&hub, QStringLiteral("TfrmGeneracionFacturas"));
+    // Nothing captured yet.
+    clic(f->BtnGuargar);
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), "Error: \n No ha capturado mercancias\n");
+    // A line without its weight is refused with its text.
+    clic(f->navCaptura->button(wexa::DBNavigator::Insert));
+    prueba::teclear(f->gridCaptura, 0, 0, QStringLiteral("M1"), false);
+    clic(f->navCaptura->button(wexa::DBNavigator::Post));
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(),
+              "Error: \n Falta Cantidad.\n Falta Unidad.\n Falta Peso.\n Falta Importe.\n Falta Origen.\n");
+    clic(f->navCaptura->button(wexa::DBNavigator::Cancel));
+    linea(*f, QStringLiteral("M1"), QStringLiteral("10"), QStringLiteral("125.50"));
+    linea(*f, QStringLiteral("M2"), QStringLiteral("4"), QStringLiteral("8"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from tempfacturasmanuales where facturalink = 0")).toInt(), 2);
+    wexa::test::capturar(&hub, QStringLiteral("TfrmCrearFacturaManual"));
+    // The header links the lines typed before it.
+    clic(f->cxButton1);
+    clic(f->BtnGuargar);
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), "Folio Encabezado Guardado.|Factura Guardada.");
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(concat_ws('|', foliofact, folio, tipooperacion, tc, patente, emisornombre,"
+                                      " destinatarionombre, clavemercancia, cantidad, importe, descripcion, fecha::date), ';' order by facturas_key)"
+                                      " from facturascreadas")).toString().toStdString(),
+              "FM-1|Manual|IMPORTACION|18.2500|3456|Cliente Uno|Proveedor Uno|M1|10.0000|125.5000|Tornillo|2026-03-04;"
+              "FM-1|Manual|IMPORTACION|18.2500|3456|Cliente Uno|Proveedor Uno|M2|4.0000|8.0000|Tuerca|2026-03-04");
+    clic(f->BtnGuargar);
+    EXPECT_NE(u.tomar().join(QLatin1Char('|')).indexOf(QStringLiteral("Ya existe una factura con el mismo folio")), -1);
+
+    // "Modificar": the folio is listed, opened, its exchange rate changed on every line.
+    QTest::mouseClick(f->paginas->tabBar(), Qt::LeftButton, {}, f->paginas->tabBar()->tabRect(1).center());
+    ASSERT_TRUE(wexa::test::elegir(f->BuscarFactura, QStringLiteral("FM-1")));
+    clic(f->cxButton3);
+    EXPECT_EQ(f->mFolio->text().toStdString(), "FM-1");
+    EXPECT_EQ(f->qdetalle->recordCount(), 2);
+    wexa::test::escribir(f->mTC, QStringLiteral("19"));
+    clic(f->cxButton4);
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(distinct tc::text, ',') from facturascreadas")).toString().toStdString(), "19.0000");
+    // A line edited there keeps its own value added and takes the folio's header.
+    prueba::teclear(f->gridDetalle, 1, 5, QStringLiteral("3.5"), false);
+    clic(f->navDetalle->button(wexa::DBNavigator::Post));
+    EXPECT_EQ(t.scalar(QStringLiteral("select concat_ws('|', valor_agregado, tc, emisornombre) from facturascreadas where clavemercancia = 'M2'"))
+                  .toString().toStdString(),
+              "3.5000|19.0000|Cliente Uno");
+    EXPECT_TRUE(u.tomar().isEmpty());
+}
+
+TEST(CapturaFacturas, TwoWorkstationsCapturingAtOnceKeepTheirOwnLines)
+{
+    TestDatabase t;
+    empresa(t);
+    Sesion s1(t), s2(t);
+    Usuario u;
+    TfrmCrearFacturaManual a(wexa::EntornoPantalla::de(s1.dm));
+    a.resize(1146, 648);
+    a.show();
+    encabezado(a, QStringLiteral("FA"));
+    linea(a, QStringLiteral("M1"), QStringLiteral("1"), QStringLiteral("10"));
+    auto b = std::make_unique<TfrmCrearFacturaManual>(wexa::EntornoPantalla::de(s2.dm));
+    b->resize(1146, 648);
+    b->show();
+    encabezado(*b, QStringLiteral("FB"));
+    EXPECT_EQ(b->QTempFactura->recordCount(), 0);   // opening B never sees nor clears A's lines
+    linea(*b, QStringLiteral("M2"), QStringLiteral("2"), QStringLiteral("20"));
+    clic(b->BtnBorraMercancias);
+    EXPECT_EQ(b->QTempFactura->recordCount(), 0);
+    linea(*b, QStringLiteral("M2"), QStringLiteral("3"), QStringLiteral("30"));
+    a.QTempFactura->refresh();
+    EXPECT_EQ(a.QTempFactura->recordCount(), 1);
+    for (TfrmCrearFacturaManual *f : {&a, b.get()}) {
+        clic(f->cxButton1);
+        clic(f->BtnGuargar);
+    }
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(),
+              "Folio Encabezado Guardado.|Factura Guardada.|Folio Encabezado Guardado.|Factura Guardada.");
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(concat_ws(':', foliofact, clavemercancia, cantidad), ',' order by foliofact)"
+                                      " from facturascreadas")).toString().toStdString(),
+              "FA:M1:1.0000,FB:M2:3.0000");
+    // Closing an opening drops its own capture lines only.
+    b.reset();
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from tempfacturasmanuales")).toInt(), 1);
+}
