@@ -2,6 +2,7 @@
 
 #include "app/shell/screenregistry.h"
 #include "invoices/crearfacturamanual.h"
+#include "invoices/facturasguardadas.h"
 #include "invoices/frmcfdicanceladas.h"
 #include "invoices/generacionfacturas.h"
 
@@ -10,4 +11,5 @@ void RegistrarPantallasFacturas()
     RegistrarPantalla<TfrmCFDICanceladas>(QStringLiteral("TfrmCFDICanceladas"));
     RegistrarPantalla<TfrmGeneracionFacturas>(QStringLiteral("TfrmGeneracionFacturas"));
     RegistrarPantalla<TfrmCrearFacturaManual>(QStringLiteral("TfrmCrearFacturaManual"));
+    RegistrarPantalla<TfrmInformeFacturasCreadas>(QStringLiteral("TfrmInformeFacturasCreadas"));
 }

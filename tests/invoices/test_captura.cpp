@@ -5,14 +5,21 @@
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/printing/engine.h"
 #include "invoices/crearfacturamanual.h"
+#include "invoices/facturasguardadas.h"
 #include "invoices/generacionfacturas.h"
 #include "invoices/registro.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
 #include "tests/support/testdb.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -73,6 +80,26 @@ void linea(TfrmCrearFacturaManual &f, const QString &clave, const QString &canti
     prueba::teclear(f.gridCaptura, fila, 4, importe, false);
     prueba::teclear(f.gridCaptura, fila, 7, QStringLiteral("1.5"), false);
     clic(f.navCaptura->button(wexa::DBNavigator::Post));
+}
+
+QString correr(const QString &programa, const QStringList &args)
+{
+    QProcess p;
+    p.start(programa, args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of a PDF with its runs of blanks as one blank, line by line.
+QStringList lineasPdf(const QString &pdf)
+{
+    QStringList r;
+    for (QString l : correr(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(QLatin1Char('\n'))) {
+        l = l.simplified();
+        if (!l.isEmpty())
+            r << l;
+    }
+    return r;
 }
 
 struct Sesion {
@@ -181,4 +208,85 @@ TEST(CapturaFacturas, TwoWorkstationsCapturingAtOnceKeepTheirOwnLines)
     // Closing an opening drops its own capture lines only.
     b.reset();
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from tempfacturasmanuales")).toInt(), 1);
+}
+
+TEST(CapturaFacturas, ASavedInvoiceIsListedPrintedAndDeletedAfterItsQuestion)
+{
+    TestDatabase t;
+    empresa(t);
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc, callenumero, colonia, localidad, codigopostal, entidad, pais, registroimmex)"
+                          " values ('MAQUILAS DEL NORTE SA', 'MNO010101AB1', 'Av. Industrial 100', 'Parque Sur', 'Juarez', '32000',"
+                          " 'Chihuahua', 'MEXICO', 'IM-2020')"));
+    Sesion s(t);
+    RegistrarPantallasFacturas();
+    Usuario u;
+    TfrmGeneracionFacturas hub(wexa::EntornoPantalla::de(s.dm));
+    hub.resize(1366 - 220, 768 - 120);
+    hub.show();
+    QPointer<TfrmCrearFacturaManual> f = qobject_cast<TfrmCrearFacturaManual *>(hub.frmClient.data());
+    ASSERT_NE(f, nullptr);
+    encabezado(*f, QStringLiteral("FM-9"));
+    linea(*f, QStringLiteral("M1"), QStringLiteral("1250"), QStringLiteral("2500.75"));
+    linea(*f, QStringLiteral("M2"), QStringLiteral("0"), QStringLiteral("10"));
+    clic(f->cxButton1);
+    clic(f->BtnGuargar);
+    ASSERT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), "Folio Encabezado Guardado.|Factura Guardada.");
+
+    // "Facturas" docks the saved-invoice list; "ESTE AÑO" lists the invoice of this year.
+    t.exec(QStringLiteral("update facturascreadas set fecha = date_trunc('year', now())"));
+    QTest::mouseClick(hub.paginas->tabBar(), Qt::LeftButton, {}, hub.paginas->tabBar()->tabRect(1).center());
+    clic(hub.cxButton1);
+    auto *l = qobject_cast<TfrmInformeFacturasCreadas *>(hub.frmClient.data());
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(f.isNull());   // the capture screen was freed
+    ASSERT_TRUE(wexa::test::elegir(l->cbFechas, QStringLiteral("ESTE AÑO")));
+    ASSERT_EQ(l->qInforme.recordCount(), 1);
+    wexa::test::capturar(&hub, QStringLiteral("TfrmInformeFacturasCreadas"));
+    auto *leyenda = l->findChild<QCheckBox *>(QStringLiteral("chkLeyenda"));
+    ASSERT_NE(leyenda, nullptr);
+    QTest::mouseClick(leyenda, Qt::LeftButton, {}, QPoint(8, leyenda->height() / 2));
+
+    QTemporaryDir dir;
+    int n = 0;
+    QStringList pdfs;
+    wexa::TWexaExpressReport::setPreviewHandler([&](wexa::TWexaExpressReport &r) {
+        pdfs << dir.filePath(QStringLiteral("factura%1.pdf").arg(++n));
+        r.ExportToPDF(pdfs.last());
+    });
+    const int botones = 17;   // the button columns follow the 17 data columns
+    emit l->cxGrid1->buttonClicked(botones, 0);
+    emit l->cxGrid1->buttonClicked(botones + 1, 0);
+    wexa::TWexaExpressReport::setPreviewHandler({});
+    EXPECT_TRUE(u.tomar().isEmpty());
+    ASSERT_EQ(pdfs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString texto = lineasPdf(pdfs[i]).join(QLatin1Char('\n'));
+        for (const char *esperado : {
+                 "IMPORTACION", "FACTURA IMPORTACION", "MAQUILAS DEL NORTE SA", "Av. Industrial 100", "Parque Sur Juarez 32000",
+                 "MNO010101AB1", "Registro IMMEX: IM-2020", "FACTURA No. : FM-9", "Tipo de Cámbio : 18.2500", "Cliente Uno",
+                 "Proveedor Uno", "INCOTERM : FOB", "AGENTE : Agente Uno",
+                 "M1 Tornillo 73181599 USA", "1.500 1,250.000 PZA 2.0006 2,500.75",
+                 "M2 Tuerca 73181699 USA", "1.500 0.000 PZA 10.00",
+                 "TOTAL 3.000 1,250.000 $ 2,510.75", "For customs purpose only.",
+                 "OPERACION AL AMPARO DEL ARTICULO 112 DE LA LEY ADUANERA EN VIGOR, ARTICULOS 9, FRACC."})
+            EXPECT_NE(texto.indexOf(QString::fromUtf8(esperado)), -1) << i << " " << esperado << "\n" << texto.toStdString();
+        EXPECT_EQ(texto.indexOf(QStringLiteral("PEDIMENTO :")) != -1, i == 1) << texto.toStdString();
+        EXPECT_EQ(texto.indexOf(QStringLiteral("GUIA")) != -1, i == 0);
+    }
+    if (const QByteArray png = qgetenv("WEXA_CAPTURAS"); !png.isEmpty())
+        for (int i = 0; i < 2; ++i)
+            correr(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-singlefile"), pdfs[i],
+                                                QString::fromLocal8Bit(png) + QStringLiteral("/factura%1").arg(i + 1)});
+
+    // "Borrar" asks first: "No" keeps the invoice, "Yes" deletes it and the list is read again.
+    u.responder(QStringLiteral("No"));
+    emit l->cxGrid1->buttonClicked(botones + 3, 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from facturascreadas")).toInt(), 2);
+    u.responder(QStringLiteral("Yes"));
+    emit l->cxGrid1->buttonClicked(botones + 3, 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from facturascreadas")).toInt(), 0);
+    EXPECT_EQ(l->qInforme.recordCount(), 0);
+    const QStringList textos = u.tomar();
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_EQ(textos[0].toStdString(), "¿Desea borrar la factura FM-9 con todas sus mercancías?");
 }
