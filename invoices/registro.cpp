@@ -5,6 +5,7 @@
 #include "invoices/facturasguardadas.h"
 #include "invoices/frmcfdicanceladas.h"
 #include "invoices/generacionfacturas.h"
+#include "invoices/proformas.h"
 
 void RegistrarPantallasFacturas()
 {
@@ -12,4 +13,5 @@ void RegistrarPantallasFacturas()
     RegistrarPantalla<TfrmGeneracionFacturas>(QStringLiteral("TfrmGeneracionFacturas"));
     RegistrarPantalla<TfrmCrearFacturaManual>(QStringLiteral("TfrmCrearFacturaManual"));
     RegistrarPantalla<TfrmInformeFacturasCreadas>(QStringLiteral("TfrmInformeFacturasCreadas"));
+    RegistrarPantalla<TfrmInformeProformasPedimentos>(QStringLiteral("TfrmInformeProformasPedimentos"));
 }

@@ -6,9 +6,11 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/printing/engine.h"
+#include "app/widgets/messages.h"
 #include "invoices/crearfacturamanual.h"
 #include "invoices/facturasguardadas.h"
 #include "invoices/generacionfacturas.h"
+#include "invoices/proformas.h"
 #include "invoices/registro.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
@@ -289,4 +291,60 @@ TEST(CapturaFacturas, ASavedInvoiceIsListedPrintedAndDeletedAfterItsQuestion)
     const QStringList textos = u.tomar();
     ASSERT_EQ(textos.size(), 2);
     EXPECT_EQ(textos[0].toStdString(), "¿Desea borrar la factura FM-9 con todas sus mercancías?");
+}
+
+TEST(CapturaFacturas, ProFormaDeclarationsAreKeptInTheGridWithTheirDate)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into proformaped (proformapedimento, aduana, clave, fechacreacion)"
+                          " values ('PF-VIEJO', '240', 'A1', now() - interval '40 days')"));
+    Sesion s(t);
+    RegistrarPantallasFacturas();
+    Usuario u;
+    TfrmGeneracionFacturas hub(wexa::EntornoPantalla::de(s.dm));
+    hub.resize(1366 - 220, 768 - 120);
+    hub.show();
+    QTest::mouseClick(hub.paginas->tabBar(), Qt::LeftButton, {}, hub.paginas->tabBar()->tabRect(2).center());
+    clic(hub.cxButton2);
+    auto *p = qobject_cast<TfrmInformeProformasPedimentos *>(hub.frmClient.data());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->qInforme.recordCount(), 0);   // starts empty
+    wexa::test::capturar(&hub, QStringLiteral("TfrmInformeProformasPedimentos"));
+
+    // A new row: each missing field is named; complete, it is stored with today's date.
+    const struct {
+        const char *numero, *aduana, *clave, *mensaje;
+    } casos[] = {
+        {"", "", "", "Error: \n FALTA Proforma Pedimento.\n FALTA Aduana.\n FALTA Clave.\n"},
+        {"PF-1", "", "A1", "Error: \n FALTA Aduana.\n"},
+        {"PF-1", "240", "A1", ""},
+    };
+    clic(p->navegador->button(wexa::DBNavigator::Insert));
+    for (const auto &c : casos) {
+        prueba::teclear(p->cxGrid1, 0, 0, QString::fromUtf8(c.numero), false);
+        prueba::teclear(p->cxGrid1, 0, 1, QString::fromUtf8(c.aduana), false);
+        prueba::teclear(p->cxGrid1, 0, 2, QString::fromUtf8(c.clave), false);
+        clic(p->navegador->button(wexa::DBNavigator::Post));
+        EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), c.mensaje) << c.numero << c.aduana;
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from proformaped where proformapedimento = 'PF-1' and fechacreacion = current_date")).toInt(), 1);
+    ASSERT_TRUE(wexa::test::elegir(p->cbFechas, QStringLiteral("HOY")));
+    EXPECT_EQ(p->qInforme.recordCount(), 1);
+    // A row changed moves to the day of the change.
+    ASSERT_TRUE(wexa::test::elegir(p->cbFechas, QStringLiteral("5 AÑOS")));
+    ASSERT_EQ(p->qInforme.recordCount(), 2);
+    ASSERT_TRUE(p->qInforme.locate(QStringLiteral("proformapedimento"), QStringLiteral("PF-VIEJO")));
+    prueba::teclear(p->cxGrid1, p->qInforme.recNo(), 1, QStringLiteral("470"), false);
+    clic(p->navegador->button(wexa::DBNavigator::Post));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from proformaped where fechacreacion = current_date")).toInt(), 2);
+    // A delete asks the grid's question first.
+    QStringList preguntas;
+    wexa::setConfirmHandler([&preguntas](const QString &texto) {
+        preguntas << texto;
+        return true;
+    });
+    clic(p->navegador->button(wexa::DBNavigator::Delete));
+    wexa::setConfirmHandler({});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from proformaped")).toInt(), 1);
+    EXPECT_EQ(preguntas.join(QLatin1Char('|')).toStdString(), "¿Borrar registro?");
 }
