@@ -65,14 +65,15 @@ TfrmInformeProformasPedimentos::TfrmInformeProformasPedimentos(const EntornoPant
         columnas << GridColumn{.field = c.campo, .caption = c.titulo, .displayFormat = c.formato,
                                .readOnly = c.campo == QLatin1String("fechacreacion")};
     cxGrid1->setColumns(columnas);
-    navegador = new DBNavigator(cxGrid1->parentWidget());
+    navegador = new DBNavigator(AdvToolPanel2);
     navegador->setObjectName(QStringLiteral("navegador"));
     navegador->setDataSource(&dsqInforme);
     navegador->setDeleteQuestion(QStringLiteral("¿Borrar registro?"));
-    if (auto *caja = qobject_cast<QVBoxLayout *>(cxGrid1->parentWidget()->layout())) {
-        const int i = caja->indexOf(cxGrid1);
-        caja->insertWidget(std::max(i, 0), navegador);
-    }
+    // The grid's own commands sit under the filters, where the box leaves room.
+    for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
+        navegador->setButtonVisible(b, false);
+    if (auto *caja = qobject_cast<QVBoxLayout *>(AdvToolPanel2->layout()))
+        caja->addWidget(navegador);
     qInforme.beforePost.add([](Dataset &d) {
         QString f;
         auto falta = [&](const char *campo, const char *texto) {
