@@ -3,7 +3,6 @@
 #include "app/look/presentation.h"
 #include "app/shell/screenregistry.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -17,11 +16,6 @@ TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &ento
     auto *marco = new QVBoxLayout(contenido());
     marco->setContentsMargins(0, 0, 0, 0);
     marco->setSpacing(2);
-    auto *titulo = new QLabel(QStringLiteral("Generación de Facturas"), contenido());
-    QFont f = titulo->font();
-    f.setBold(true);
-    titulo->setFont(f);
-    marco->addWidget(titulo);
     paginas = new QTabWidget(contenido());
     paginas->setObjectName(QStringLiteral("paginas"));
     paginas->setMaximumHeight(64);
@@ -68,5 +62,8 @@ void TfrmGeneracionFacturas::acoplar(const QString &clase)
     w->setAttribute(Qt::WA_DeleteOnClose);
     MainPanel->layout()->addWidget(w);
     frmClient = w;
-    MostrarFormulario(w);
+    // The hub's own header names the screen set; a docked screen gets no second one.
+    if (Presentacion().prepararTituloReporte)
+        Presentacion().prepararTituloReporte(w);
+    w->show();
 }
