@@ -3,6 +3,7 @@
 #include "app/look/presentation.h"
 #include "app/shell/screenregistry.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -16,6 +17,13 @@ TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &ento
     auto *marco = new QVBoxLayout(contenido());
     marco->setContentsMargins(0, 0, 0, 0);
     marco->setSpacing(2);
+    auto *titulo = new QLabel(QStringLiteral("Generación de Facturas"), contenido());
+    titulo->setObjectName(QStringLiteral("TitleLabel"));
+    QFont f = titulo->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    titulo->setFont(f);
+    marco->addWidget(titulo);
     paginas = new QTabWidget(contenido());
     paginas->setObjectName(QStringLiteral("paginas"));
     paginas->setMaximumHeight(64);
