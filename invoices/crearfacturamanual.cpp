@@ -5,10 +5,13 @@
 #include "app/data/datasource.h"
 #include "app/data/pgexec.h"
 #include "app/forms/textossql.h"
+#include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/wizard/asistentecargadlg.h"
+#include "invoices/errorefc.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -18,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,6 +104,12 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
          QStringLiteral("select dbo.factura_manual_guardar(:captura, :folio, :patente, :emisor, :destinatario,"
                         " cast(:fecha as timestamp))")},
         {QStringLiteral("qLlenarDescripcion"), QStringLiteral("select dbo.facturas_llenar_descripcion()")},
+        {QStringLiteral("qVaciarLayout"), QStringLiteral("delete from tmpfc")},
+        {QStringLiteral("qRenglonesLayout"), QStringLiteral("select count(*) from tmpfc")},
+        {QStringLiteral("qInsertaLayout"), QStringLiteral("select dbo.instertafacturasfc()")},
+        wexa::TextoSql::dinamico(QStringLiteral("TAsistenteCarga"),
+                                 QStringLiteral("el asistente de carga inserta los renglones de la hoja en la tabla de paso"),
+                                 {QStringLiteral("dbo.tmpfc")}),
         {QStringLiteral("qFolios"),
          QStringLiteral("select distinct foliofact from facturascreadas where foliofact is not null order by foliofact")},
         {QStringLiteral("qEncabezado"),
@@ -238,7 +248,8 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     BtnGuargar = boton("BtnGuargar", QStringLiteral("Guardar Factura"));
     cxButton6 = boton("cxButton6", QStringLiteral("Update descripcion"));
     BtnBorraMercancias = boton("BtnBorraMercancias", QStringLiteral("Borrar mercancias"));
-    for (QPushButton *b : {BtnGenerar, cxButton1, BtnGuargar, cxButton6, BtnBorraMercancias})
+    cxButton5 = boton("cxButton5", QStringLiteral("Cargar layout"));
+    for (QPushButton *b : {BtnGenerar, cxButton1, BtnGuargar, cxButton6, BtnBorraMercancias, cxButton5})
         botones->addWidget(b);
     botones->addStretch();
     cv->addLayout(botones);
@@ -371,6 +382,7 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     alPulsar(cxButton1, [this] { cxButton1Click(); });
     alPulsar(BtnGuargar, [this] { BtnGuargarClick(); });
     alPulsar(cxButton6, [this] { cxButton6Click(); });
+    alPulsar(cxButton5, [this] { cxButton5Click(); });
     alPulsar(BtnBorraMercancias, [this] { BtnBorraMercanciasClick(); });
     alPulsar(BtnBorraMercancias2, [this] { BtnBorraMercanciasClick(); });
     alPulsar(cxButton3, [this] { cxButton3Click(); });
@@ -379,9 +391,9 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     connect(mTipoOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
 
     accion([this] {
-        const QString partes = Sql[QStringLiteral("qEmisorDestinatario")];
+        const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
         for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
-            llenarLista(c, partes, true);
+            llenarLista(c, lista, true);
         for (QComboBox *c : {ComboAgentes, mPatente})
             llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
         // A new opening starts with no lines; other openings keep theirs.
@@ -620,4 +632,32 @@ void TfrmCrearFacturaManual::cxButton4Click()
                {QStringLiteral("cvedocto"), mCvedocto->text()}, {QStringLiteral("comentarios"), mComentarios->text()},
                {QStringLiteral("emisor"), claveElegida(mEmisor)}, {QStringLiteral("destinatario"), claveElegida(mDestinatario)}});
     qdetalle->refresh();
+}
+
+void TfrmCrearFacturaManual::cxButton5Click()
+{
+    execNamed(conexion().db(), Sql[QStringLiteral("qVaciarLayout")]);
+    {
+        TAsistenteCarga asistente(this, conexion().db());
+        asistente.TableItems1.TableName = QStringLiteral("dbo.TMPFC");
+        asistente.NoObligatorios->clear();
+        for (const char *c : {"Tmpfckey", "subdivision", "seguros", "fletes", "embalajes", "otros", "valoragregado", "Monedava",
+                              "Marca", "Modelo", "Submodelo", "serie", "pedimento"})
+            asistente.NoObligatorios->addItem(QString::fromLatin1(c));
+        asistente.tabla = QStringLiteral("TMPFC");
+        asistente.campokey = QStringLiteral("Tmpfckey");
+        MostrarModal(&asistente);
+    }
+    // Nothing loaded (the wizard was left, or the sheet had no rows): nothing to check or report.
+    if (execNamed(conexion().db(), Sql[QStringLiteral("qRenglonesLayout")]).scalar().toLongLong() == 0)
+        return;
+    const int hallazgos = execNamed(conexion().db(), Sql[QStringLiteral("qInsertaLayout")]).scalar().toInt();
+    leerFolios();
+    if (hallazgos == 0) {
+        MostrarMensaje(QStringLiteral("Archivo cargado exitosamente"));
+        return;
+    }
+    MostrarMensaje(QStringLiteral("Existen errores en la carga"));
+    TfrmErrorefc errores(entorno(), this);
+    MostrarModal(&errores);
 }

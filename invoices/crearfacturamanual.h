@@ -41,7 +41,7 @@ public:
     QPlainTextEdit *MemoComentarios = nullptr;
     QLabel *lblEmisor = nullptr, *lblDestinatario = nullptr;
     QPushButton *BtnGenerar = nullptr, *cxButton1 = nullptr, *BtnGuargar = nullptr, *cxButton6 = nullptr,
-                *BtnBorraMercancias = nullptr;
+                *BtnBorraMercancias = nullptr, *cxButton5 = nullptr;
     wexa::Dataset *QTempFactura = nullptr;
     wexa::DataGrid *gridCaptura = nullptr;
     wexa::DBNavigator *navCaptura = nullptr;
@@ -62,6 +62,7 @@ public:
     void cxButton1Click();
     void BtnGuargarClick();
     void cxButton6Click();
+    void cxButton5Click();
     void BtnBorraMercanciasClick();
     void cxButton3Click();
     void cxButton4Click();

@@ -120,8 +120,9 @@ TEST(DespachoFacturas, EveryInvoiceScreenOpensFromTheSideBarAndThePageCodeOnlyWh
         ASSERT_NE(principal->frmClient, nullptr);
         EXPECT_EQ(principal->frmClient->metaObject()->className(), std::string(c.clase));
         EXPECT_EQ(principal->frmClient->parentWidget(), principal->MainPanel);
-        if (std::string(c.clase) == "TfrmGeneracionFacturas")
+        if (std::string(c.clase) == "TfrmGeneracionFacturas") {
             EXPECT_NE(principal->frmClient->findChild<TfrmCrearFacturaManual *>(), nullptr);
+        }
         delete principal->frmClient.data();
     }
 }

@@ -220,3 +220,67 @@ begin
     return left(case when p_valor < 0 then '-' else '' end || v_entero || '.' || v_decimal, 44);
 end;
 $$;
+
+-- The check and copy of the staged invoice layout: one transaction under the load's advisory
+-- lock. Every staged row that breaks a rule is a finding; an invoice with any finding, and a row
+-- without a folio, is not copied; every other invoice is copied whole. Answers the findings.
+create or replace function dbo.instertafacturasfc()
+returns integer
+language plpgsql volatile
+set search_path = dbo, public, pg_temp
+as $$
+declare
+    v_n integer;
+begin
+    perform dbo.factura_candado('TMPFC');
+    delete from tmpfcerror;
+    insert into tmpfcerror (factura, error)
+    select s.factura, x.error
+      from tmpfc s
+     cross join lateral (values
+         (1, case when exists (select 1 from facturascreadas f where f.foliofact = s.factura)
+                  then 'La factura ya se encuentra en el sistema' end),
+         (2, case when not exists (select 1 from v_emisor_destinatario v where v.clave = s.emisor)
+                  then 'La clave del emisor no se encuentra en el catalogo de emisores' end),
+         (3, case when not exists (select 1 from v_emisor_destinatario v where v.clave = s.destinatario)
+                  then 'La clave del destinatario no se encuentra en el catalogo de destinatarios' end),
+         (4, case when coalesce(s.emisor, '') = '' then 'La clave del emisor esta vacia' end),
+         (5, case when coalesce(s.destinatario, '') = '' then 'La clave del destinatario esta vacia' end),
+         (6, case when coalesce(s.mercancia, '') = '' then 'Hay claves de mercancia vacios' end),
+         (7, case when coalesce(s.tipooperacion, '') = '' then 'Falta tipo de operacion' end),
+         (8, case when coalesce(s.factura, '') = '' then 'El renglon no tiene folio de factura' end)) x(orden, error)
+     where x.error is not null
+     order by x.orden, s.tmpfckey;
+    insert into facturascreadas (
+        foliofact, tipooperacion, tc, aduana, pedimentoarmado, folio, fecha,
+        claveemisor, emisornombre, emisortaxid, callenumeroemisor, callenumerointerioremior, coloniaemisor,
+        numicipioemisor, entidademisor, codigopostalemiso, paisemisor, localidademisor, programaemisor,
+        clavedestinatario, destinatarionombre, destinatariotaxid, callenumerodestinatario,
+        callenumerointeriordestinatario, coloniadestinatario, numicipiodestinatario, entidaddestinatario,
+        codigopostaldestinatario, paisdestinatario, localidaddestinatario, programadestinatario,
+        origen, clavemercancia, cantidad, unidad, importe, moneda, peso, serial, marca, modelo,
+        subdivision, packingslip, vinculacion, incoterm, bultos, seguros, fletes, embalajes, otros,
+        valor_agregado, moneda_valor_agregado, po)
+    select s.factura,
+           case btrim(s.tipooperacion) when '1' then 'IMPORTACION' when '2' then 'EXPORTACION' end,
+           s.tc, s.agenteaduanal, s.pedimento, 'LAYOUT', s.fechafactura,
+           s.emisor, em.nombre, em.idfiscal, em.callenumero, em.callenumerointerior, em.colonia,
+           em.municipio, em.entidad, em.codigopostal, em.pais, em.localidad, em.programa,
+           s.destinatario, de.nombre, de.idfiscal, de.callenumero,
+           de.callenumerointerior, de.colonia, de.municipio, de.entidad,
+           de.codigopostal, de.pais, de.localidad, de.programa,
+           s.origen, s.mercancia, s.cantidad, s.unidad, s.importe, s.moneda, s.peso, s.serie, s.marca, s.modelo,
+           s.subdivision, nullif(btrim(coalesce(s.pakingslip, '')), '')::integer, s.vinculacion, s.incoterm,
+           s.bultos, s.seguros, s.fletes, s.embalajes, s.otros, s.valoragregado, s.monedava, s.po
+      from tmpfc s
+      left join lateral (select * from v_emisor_destinatario v where v.clave = s.emisor order by v.nombre limit 1) em on true
+      left join lateral (select * from v_emisor_destinatario v where v.clave = s.destinatario order by v.nombre limit 1) de on true
+     where coalesce(s.factura, '') <> ''
+       and not exists (select 1 from facturascreadas f where f.foliofact = s.factura)
+       and not exists (select 1 from tmpfcerror e where e.factura = s.factura)
+     order by s.tmpfckey;
+    perform dbo.facturas_llenar_descripcion();
+    select count(*) into v_n from tmpfcerror;
+    return v_n;
+end;
+$$;

@@ -148,3 +148,45 @@ create table if not exists facturascreadas (
     moneda_valor_agregado varchar(10) collate ci
 );
 create index if not exists facturascreadas_foliofact_ix on facturascreadas (foliofact);
+
+-- The invoice layout load: the sheet's rows, one per invoice line, and the findings of the
+-- last check.
+create table if not exists tmpfc (
+    tmpfckey bigint not null primary key,
+    factura varchar(50) collate ci,
+    tipooperacion varchar(20) collate ci,
+    fechafactura timestamp,
+    pedimento varchar(50) collate ci,
+    emisor varchar(50) collate ci,
+    moneda varchar(5) collate ci,
+    tc numeric(18,4),
+    incoterm varchar(10) collate ci,
+    destinatario varchar(50) collate ci,
+    subdivision varchar(50) collate ci,
+    agenteaduanal varchar(5) collate ci,
+    bultos numeric(18,4),
+    vinculacion varchar(50) collate ci,
+    seguros numeric(18,4),
+    fletes numeric(18,4),
+    embalajes numeric(18,4),
+    otros numeric(18,4),
+    mercancia varchar(50) collate ci,
+    origen varchar(5) collate ci,
+    cantidad numeric(18,4),
+    unidad varchar(5) collate ci,
+    importe numeric(18,4),
+    valoragregado numeric(18,4),
+    monedava varchar(5) collate ci,
+    peso numeric(18,4),
+    pakingslip varchar(30) collate ci,
+    po varchar(50) collate ci,
+    marca varchar(50) collate ci,
+    modelo varchar(50) collate ci,
+    submodelo varchar(50) collate ci,
+    serie varchar(50) collate ci
+);
+
+create table if not exists tmpfcerror (
+    factura varchar(50) collate ci,
+    error varchar(150) collate ci not null
+);
