@@ -1,0 +1,663 @@
+#include "invoices/crearfacturamanual.h"
+
+#include "app/data/connection.h"
+#include "app/data/dataset.h"
+#include "app/data/datasource.h"
+#include "app/data/pgexec.h"
+#include "app/forms/textossql.h"
+#include "app/look/presentation.h"
+#include "app/look/wexadialogs.h"
+#include "app/shell/dmdescargas.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbnavigator.h"
+#include "app/wizard/asistentecargadlg.h"
+#include "invoices/errorefc.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+using namespace wexa;
+
+namespace {
+
+const QString kLineas = QStringLiteral(
+    "clavemercancia, origen, cantidad, unidad, importe, valor_agregado, moneda_va, peso, packingslip, po, marca, modelo,"
+    " submodelo, serial");
+
+const QString kLineasParametros = QStringLiteral(
+    ":ClaveMercancia, :origen, :Cantidad, :Unidad, :Importe, :Valor_Agregado, :Moneda_VA, :Peso, :PackingSlip, :PO,"
+    " :Marca, :Modelo, :SubModelo, :Serial");
+
+QString asignaciones(const QString &columnas)
+{
+    QStringList r;
+    for (const QString &c : columnas.split(QLatin1Char(','))) {
+        const QString n = c.trimmed();
+        r << n + QStringLiteral(" = :") + n;
+    }
+    return r.join(QStringLiteral(", "));
+}
+
+const QString kDetalleColumnas = QStringLiteral(
+    "foliofact, clavemercancia, origen, cantidad, unidad, importe, valor_agregado, moneda_valor_agregado, peso,"
+    " packingslip, po, marca, modelo, serial, fraccion, descripcion");
+
+QString fecha(const QString &texto)
+{
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+const TextosPantalla TfrmCrearFacturaManual::Sql{{
+    .unidad = QStringLiteral("UfrmCrearFacturaManual"),
+    .clase = QStringLiteral("TfrmCrearFacturaManual"),
+    .titulo = QStringLiteral("Crear Factura Manual"),
+    .base = {},
+    .archivo = QStringLiteral(__FILE__),
+    .textos = {
+        {QStringLiteral("qEmisorDestinatario"),
+         QStringLiteral("select clave, min(nombre) as nombre from v_emisor_destinatario group by clave order by clave")},
+        {QStringLiteral("qParte"),
+         QStringLiteral("select idfiscal, nombre, callenumero, callenumerointerior, colonia, localidad, municipio, pais"
+                        " from v_emisor_destinatario where clave = :clave order by nombre limit 1")},
+        {QStringLiteral("qAgentes"), QStringLiteral("select patente, nombre from agentes order by patente")},
+        {QStringLiteral("qMateriales"),
+         QStringLiteral("select clave from material where clave is not null order by clave")},
+        {QStringLiteral("qProductos"),
+         QStringLiteral("select cve_producto as clave from productos where cve_producto is not null order by cve_producto")},
+        {QStringLiteral("QTempFactura"),
+         QStringLiteral("select * from tempfacturasmanuales where captura = :captura order by tempfacturasmanuales_key")},
+        {QStringLiteral("QTempFactura.insert"),
+         QStringLiteral("insert into tempfacturasmanuales (captura, usuario, facturalink, ") + kLineas
+             + QStringLiteral(") values (:captura, :usuario, :facturalink, ") + kLineasParametros
+             + QStringLiteral(") returning tempfacturasmanuales_key")},
+        {QStringLiteral("QTempFactura.update"),
+         QStringLiteral("update tempfacturasmanuales set facturalink = :facturalink, ") + asignaciones(kLineas)
+             + QStringLiteral(" where tempfacturasmanuales_key = :old_tempfacturasmanuales_key")},
+        {QStringLiteral("QTempFactura.delete"),
+         QStringLiteral("delete from tempfacturasmanuales where tempfacturasmanuales_key = :old_tempfacturasmanuales_key")},
+        {QStringLiteral("QTempFactura.refresh"),
+         QStringLiteral("select * from tempfacturasmanuales where tempfacturasmanuales_key = :tempfacturasmanuales_key")},
+        {QStringLiteral("qLiga"),
+         QStringLiteral("select coalesce(min(facturamanualenckey), 0) from facturasmanualencabezado where foliofactura = :folio")},
+        {QStringLiteral("qBorrarMercancias"),
+         QStringLiteral("delete from tempfacturasmanuales where captura = :captura")},
+        {QStringLiteral("qGuardarEncabezado"),
+         QStringLiteral("select dbo.factura_manual_encabezado(:captura, :folio, :tipo, :moneda, :tc, :incoterm,"
+                        " :subdivision, :bultos, :vinculacion, :seguros, :fletes, :embalajes, :otros, :comentarios,"
+                        " :cvedocto)")},
+        {QStringLiteral("qGuardarFactura"),
+         QStringLiteral("select dbo.factura_manual_guardar(:captura, :folio, :patente, :emisor, :destinatario,"
+                        " cast(:fecha as timestamp))")},
+        {QStringLiteral("qLlenarDescripcion"), QStringLiteral("select dbo.facturas_llenar_descripcion()")},
+        {QStringLiteral("qVaciarLayout"), QStringLiteral("delete from tmpfc")},
+        {QStringLiteral("qRenglonesLayout"), QStringLiteral("select count(*) from tmpfc")},
+        {QStringLiteral("qInsertaLayout"), QStringLiteral("select dbo.instertafacturasfc()")},
+        wexa::TextoSql::dinamico(QStringLiteral("TAsistenteCarga"),
+                                 QStringLiteral("el asistente de carga inserta los renglones de la hoja en la tabla de paso"),
+                                 {QStringLiteral("dbo.tmpfc")}),
+        {QStringLiteral("qFolios"),
+         QStringLiteral("select distinct foliofact from facturascreadas where foliofact is not null order by foliofact")},
+        {QStringLiteral("qEncabezado"),
+         QStringLiteral("select * from facturascreadas where foliofact = :folio order by facturas_key limit 1")},
+        {QStringLiteral("qdetalle"),
+         QStringLiteral("select * from facturascreadas where foliofact = :folio order by facturas_key")},
+        {QStringLiteral("qdetalle.insert"),
+         QStringLiteral("insert into facturascreadas (") + kDetalleColumnas
+             + QStringLiteral(") values (:foliofact, :clavemercancia, :origen, :cantidad, :unidad, :importe,"
+                              " :valor_agregado, :moneda_valor_agregado, :peso, :packingslip, :po, :marca, :modelo,"
+                              " :serial, :fraccion, :descripcion) returning facturas_key")},
+        {QStringLiteral("qdetalle.update"),
+         QStringLiteral("update facturascreadas set ") + asignaciones(kDetalleColumnas)
+             + QStringLiteral(" where facturas_key = :old_facturas_key")},
+        {QStringLiteral("qdetalle.delete"), QStringLiteral("delete from facturascreadas where facturas_key = :old_facturas_key")},
+        {QStringLiteral("qdetalle.refresh"), QStringLiteral("select * from facturascreadas where facturas_key = :facturas_key")},
+        {QStringLiteral("qLineaEncabezado"), QStringLiteral("select dbo.factura_linea_encabezado(:clave)")},
+        // The header of every line of the folio; a party chosen anew brings its name, tax id and address.
+        {QStringLiteral("qSalvarCambios"),
+         QStringLiteral(
+             "update facturascreadas f set tipooperacion = :tipo, tc = cast(:tc as numeric), patente = :patente,"
+             " moneda = :moneda, subdivision = :subdivision, vinculacion = :vinculacion, incoterm = :incoterm,"
+             " bultos = cast(coalesce(nullif(btrim(:bultos), ''), '0') as integer), seguros = cast(:seguros as numeric),"
+             " fletes = cast(:fletes as numeric), embalajes = cast(:embalajes as numeric), otros = cast(:otros as numeric),"
+             " fecha = cast(:fecha as timestamp), cvedocto = :cvedocto, comentarios = :comentarios,"
+             " claveemisor = :emisor, emisornombre = coalesce(e.nombre, f.emisornombre),"
+             " emisortaxid = coalesce(e.idfiscal, f.emisortaxid), callenumeroemisor = coalesce(e.callenumero, f.callenumeroemisor),"
+             " coloniaemisor = coalesce(e.colonia, f.coloniaemisor), paisemisor = coalesce(e.pais, f.paisemisor),"
+             " clavedestinatario = :destinatario, destinatarionombre = coalesce(d.nombre, f.destinatarionombre),"
+             " destinatariotaxid = coalesce(d.idfiscal, f.destinatariotaxid),"
+             " callenumerodestinatario = coalesce(d.callenumero, f.callenumerodestinatario),"
+             " coloniadestinatario = coalesce(d.colonia, f.coloniadestinatario), paisdestinatario = coalesce(d.pais, f.paisdestinatario)"
+             " from (select 1) x"
+             " left join lateral (select * from v_emisor_destinatario v where v.clave = :emisor limit 1) e on true"
+             " left join lateral (select * from v_emisor_destinatario v where v.clave = :destinatario limit 1) d on true"
+             " where f.foliofact = :folio")},
+    }}};
+
+TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, QWidget *owner)
+    : Pantalla(entorno, owner),
+      captura_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    setObjectName(QStringLiteral("frmCrearFacturaManual"));
+    setWindowTitle(QStringLiteral("Crear Factura Manual"));
+    resize(1140, 640);
+    auto *marco = new QVBoxLayout(contenido());
+    marco->setContentsMargins(2, 2, 2, 2);
+    paginas = new QTabWidget(contenido());
+    paginas->setObjectName(QStringLiteral("paginas"));
+    marco->addWidget(paginas);
+
+    auto combo = [this](const char *nombre, const QStringList &fijos = {}) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(nombre));
+        c->addItem(QString(), QString());
+        for (const QString &f : fijos)
+            c->addItem(f, f);
+        c->setMinimumContentsLength(10);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        return c;
+    };
+    auto edita = [this](const char *nombre) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nombre));
+        return e;
+    };
+    auto boton = [this](const char *nombre, const QString &texto) {
+        auto *b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setAutoDefault(false);
+        return b;
+    };
+    const QStringList tipos{QStringLiteral("IMPORTACION"), QStringLiteral("EXPORTACION")};
+    const QStringList monedas{QStringLiteral("MXP"), QStringLiteral("USD"), QStringLiteral("EUR")};
+    const QStringList sino{QStringLiteral("SI"), QStringLiteral("NO")};
+
+    // ---- Crear
+    auto *crear = new QWidget;
+    auto *cv = new QVBoxLayout(crear);
+    auto *enc = new QGridLayout;
+    ComboEmisor = combo("ComboEmisor");
+    ComboDestinatario = combo("ComboDestinatario");
+    EditFactura = edita("EditFactura");
+    ComboTOperacion = combo("ComboTOperacion", tipos);
+    EditTC = edita("EditTC");
+    ComboAgentes = combo("ComboAgentes");
+    cxComboMoneda = combo("cxComboMoneda", monedas);
+    EditSubdivision = edita("EditSubdivision");
+    ComboVinculacion = combo("ComboVinculacion", sino);
+    EditINCOTERM = edita("EditINCOTERM");
+    EditBultos = edita("EditBultos");
+    EditSeguros = edita("EditSeguros");
+    EditFletes = edita("EditFletes");
+    EditEmbalajes = edita("EditEmbalajes");
+    EditOtros = edita("EditOtros");
+    cxComboFecha = edita("cxComboFecha");
+    cxComboFecha->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    Edit1 = edita("Edit1");
+    MemoComentarios = new QPlainTextEdit(this);
+    MemoComentarios->setObjectName(QStringLiteral("MemoComentarios"));
+    MemoComentarios->setMaximumHeight(46);
+    const QList<QPair<QString, QWidget *>> campos{
+        {QStringLiteral("Vendido a:"), ComboEmisor}, {QStringLiteral("Destinatario:"), ComboDestinatario},
+        {QStringLiteral("Factura:"), EditFactura}, {QStringLiteral("Tipo operación"), ComboTOperacion},
+        {QStringLiteral("Tipo de Cambio:"), EditTC}, {QStringLiteral("Agente Aduanal:"), ComboAgentes},
+        {QStringLiteral("Moneda:"), cxComboMoneda}, {QStringLiteral("Subdivisión:"), EditSubdivision},
+        {QStringLiteral("Vinculación:"), ComboVinculacion}, {QStringLiteral("INCOTERM:"), EditINCOTERM},
+        {QStringLiteral("Bultos:"), EditBultos}, {QStringLiteral("Seguros:"), EditSeguros},
+        {QStringLiteral("Fletes:"), EditFletes}, {QStringLiteral("Embalajes:"), EditEmbalajes},
+        {QStringLiteral("Otros:"), EditOtros}, {QStringLiteral("Fecha Factura:"), cxComboFecha},
+        {QStringLiteral("Clave documento"), Edit1}};
+    for (int i = 0; i < campos.size(); ++i) {
+        const int fila = i / 4, col = (i % 4) * 2;
+        enc->addWidget(new QLabel(campos[i].first, this), fila, col);
+        enc->addWidget(campos[i].second, fila, col + 1);
+    }
+    enc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 2);
+    enc->addWidget(MemoComentarios, 4, 3, 1, 5);
+    cv->addLayout(enc);
+    auto *partes = new QHBoxLayout;
+    auto panel = [&](const QString &titulo, QLabel *&etiqueta, const char *nombre) {
+        auto *g = new QGroupBox(titulo, this);
+        auto *l = new QVBoxLayout(g);
+        l->setContentsMargins(4, 2, 4, 2);
+        etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
+        etiqueta->setObjectName(QString::fromLatin1(nombre));
+        l->addWidget(etiqueta);
+        partes->addWidget(g);
+    };
+    panel(QStringLiteral("Vendido a:"), lblEmisor, "lblEmisor");
+    panel(QStringLiteral("Entragado en:"), lblDestinatario, "lblDestinatario");
+    cv->addLayout(partes);
+    auto *botones = new QHBoxLayout;
+    BtnGenerar = boton("BtnGenerar", QStringLiteral("Generar"));
+    cxButton1 = boton("cxButton1", QStringLiteral("Guardar Encabezado"));
+    BtnGuargar = boton("BtnGuargar", QStringLiteral("Guardar Factura"));
+    cxButton6 = boton("cxButton6", QStringLiteral("Update descripcion"));
+    BtnBorraMercancias = boton("BtnBorraMercancias", QStringLiteral("Borrar mercancias"));
+    cxButton5 = boton("cxButton5", QStringLiteral("Cargar layout"));
+    for (QPushButton *b : {BtnGenerar, cxButton1, BtnGuargar, cxButton6, BtnBorraMercancias, cxButton5})
+        botones->addWidget(b);
+    botones->addStretch();
+    cv->addLayout(botones);
+
+    QTempFactura = new Dataset(&conexion(), this);
+    QTempFactura->setObjectName(QStringLiteral("QTempFactura"));
+    QTempFactura->setSql(Sql[QStringLiteral("QTempFactura")]);
+    QTempFactura->setUpdateStatements({Sql[QStringLiteral("QTempFactura.insert")], Sql[QStringLiteral("QTempFactura.update")],
+                                       Sql[QStringLiteral("QTempFactura.delete")], Sql[QStringLiteral("QTempFactura.refresh")]});
+    QTempFactura->beforePost.add([this](Dataset &d) {
+        QString faltan;
+        const QList<QPair<const char *, const char *>> requeridos{
+            {"Cantidad", " Falta Cantidad."}, {"ClaveMercancia", " Falta Clave."}, {"Unidad", " Falta Unidad."},
+            {"Peso", " Falta Peso."}, {"Importe", " Falta Importe."}, {"origen", " Falta Origen."}};
+        for (const auto &[campo, texto] : requeridos)
+            if (d.field(QString::fromLatin1(campo)).asString().trimmed().isEmpty())
+                faltan += QString::fromUtf8(texto) + QLatin1Char('\n');
+        if (!faltan.isEmpty()) {
+            MostrarMensaje(QStringLiteral("Error: \n") + faltan);
+            throw Abort();
+        }
+        d.field(QStringLiteral("captura")).setValue(captura_);
+        d.field(QStringLiteral("usuario")).setValue(entorno_usuario());
+        d.field(QStringLiteral("facturalink"))
+            .setValue(execNamed(conexion().db(), Sql[QStringLiteral("qLiga")],
+                                {{QStringLiteral("folio"), EditFactura->text()}}).scalar());
+    });
+    auto *dsCaptura = new DataSource(QTempFactura, this);
+    navCaptura = new DBNavigator(this);
+    navCaptura->setObjectName(QStringLiteral("navCaptura"));
+    navCaptura->setDataSource(dsCaptura);
+    for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
+        navCaptura->setButtonVisible(b, false);
+    cv->addWidget(navCaptura);
+    gridCaptura = new DataGrid(this);
+    gridCaptura->setObjectName(QStringLiteral("gridCaptura"));
+    gridCaptura->setDataSource(dsCaptura);
+    cv->addWidget(gridCaptura, 1);
+    llenarClaves(QString());
+
+    // ---- Modificar
+    auto *modificar = new QWidget;
+    auto *mv = new QVBoxLayout(modificar);
+    auto *busca = new QHBoxLayout;
+    busca->addWidget(new QLabel(QStringLiteral("Buscar Factura"), this));
+    BuscarFactura = combo("BuscarFactura");
+    BuscarFactura->setMinimumContentsLength(20);
+    busca->addWidget(BuscarFactura);
+    cxButton3 = boton("cxButton3", QStringLiteral("Buscar"));
+    cxButton4 = boton("cxButton4", QStringLiteral("Salvar Cambios"));
+    BtnBorraMercancias2 = boton("BtnBorraMercancias2", QStringLiteral("Borrar mercancias"));
+    busca->addWidget(cxButton3);
+    busca->addWidget(cxButton4);
+    busca->addWidget(BtnBorraMercancias2);
+    busca->addStretch();
+    mv->addLayout(busca);
+    auto *menc = new QGridLayout;
+    mEmisor = combo("mEmisor");
+    mDestinatario = combo("mDestinatario");
+    mFolio = edita("mFolio");
+    mFolio->setReadOnly(true);
+    mTipoOperacion = combo("mTipoOperacion", tipos);
+    mTC = edita("mTC");
+    mPatente = combo("mPatente");
+    mMoneda = combo("mMoneda", monedas);
+    mSubdivision = edita("mSubdivision");
+    mVinculacion = combo("mVinculacion", sino);
+    mIncoterm = edita("mIncoterm");
+    mBultos = edita("mBultos");
+    mSeguros = edita("mSeguros");
+    mFletes = edita("mFletes");
+    mEmbalajes = edita("mEmbalajes");
+    mOtros = edita("mOtros");
+    mFecha = edita("mFecha");
+    mCvedocto = edita("mCvedocto");
+    mComentarios = edita("mComentarios");
+    const QList<QPair<QString, QWidget *>> mcampos{
+        {QStringLiteral("Vendido a:"), mEmisor}, {QStringLiteral("Destinatario:"), mDestinatario},
+        {QStringLiteral("Factura:"), mFolio}, {QStringLiteral("Tipo operación"), mTipoOperacion},
+        {QStringLiteral("Tipo de Cambio:"), mTC}, {QStringLiteral("Agente Aduanal:"), mPatente},
+        {QStringLiteral("Moneda:"), mMoneda}, {QStringLiteral("Subdivisión:"), mSubdivision},
+        {QStringLiteral("Vinculación:"), mVinculacion}, {QStringLiteral("INCOTERM:"), mIncoterm},
+        {QStringLiteral("Bultos:"), mBultos}, {QStringLiteral("Seguros:"), mSeguros},
+        {QStringLiteral("Fletes:"), mFletes}, {QStringLiteral("Embalajes:"), mEmbalajes},
+        {QStringLiteral("Otros:"), mOtros}, {QStringLiteral("Fecha Factura:"), mFecha},
+        {QStringLiteral("Clave documento"), mCvedocto}, {QStringLiteral("Comentarios:"), mComentarios}};
+    for (int i = 0; i < mcampos.size(); ++i) {
+        const int fila = i / 4, col = (i % 4) * 2;
+        menc->addWidget(new QLabel(mcampos[i].first, this), fila, col);
+        menc->addWidget(mcampos[i].second, fila, col + 1);
+    }
+    mv->addLayout(menc);
+    qdetalle = new Dataset(&conexion(), this);
+    qdetalle->setObjectName(QStringLiteral("qdetalle"));
+    qdetalle->setSql(Sql[QStringLiteral("qdetalle")]);
+    qdetalle->setUpdateStatements({Sql[QStringLiteral("qdetalle.insert")], Sql[QStringLiteral("qdetalle.update")],
+                                   Sql[QStringLiteral("qdetalle.delete")], Sql[QStringLiteral("qdetalle.refresh")]});
+    qdetalle->beforePost.add([this](Dataset &d) { d.field(QStringLiteral("foliofact")).setValue(folioAbierto_); });
+    // The line takes the folio's header; its own columns stay as typed.
+    qdetalle->afterPost.add([this](Dataset &d) {
+        execNamed(conexion().db(), Sql[QStringLiteral("qLineaEncabezado")],
+                  {{QStringLiteral("clave"), d.field(QStringLiteral("facturas_key")).value()}});
+    });
+    auto *dsDetalle = new DataSource(qdetalle, this);
+    navDetalle = new DBNavigator(this);
+    navDetalle->setObjectName(QStringLiteral("navDetalle"));
+    navDetalle->setDataSource(dsDetalle);
+    for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
+        navDetalle->setButtonVisible(b, false);
+    mv->addWidget(navDetalle);
+    gridDetalle = new DataGrid(this);
+    gridDetalle->setObjectName(QStringLiteral("gridDetalle"));
+    gridDetalle->setDataSource(dsDetalle);
+    gridDetalle->setColumns({
+        {QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")}, {QStringLiteral("origen"), QStringLiteral("Origen")},
+        {QStringLiteral("cantidad"), QStringLiteral("Cantidad")}, {QStringLiteral("unidad"), QStringLiteral("Unidad")},
+        {QStringLiteral("importe"), QStringLiteral("Importe")}, {QStringLiteral("valor_agregado"), QStringLiteral("Valor agregado")},
+        {QStringLiteral("moneda_valor_agregado"), QStringLiteral("Moneda del valor agregado")},
+        {QStringLiteral("peso"), QStringLiteral("Peso")}, {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")},
+        {QStringLiteral("po"), QStringLiteral("PO")}, {QStringLiteral("marca"), QStringLiteral("Marca")},
+        {QStringLiteral("modelo"), QStringLiteral("Modelo")}, {QStringLiteral("serial"), QStringLiteral("Serial")},
+        {QStringLiteral("fraccion"), QStringLiteral("Fraccion")}, {QStringLiteral("descripcion"), QStringLiteral("Descripcion")}});
+    mv->addWidget(gridDetalle, 1);
+
+    paginas->addTab(crear, QStringLiteral("Crear"));
+    paginas->addTab(modificar, QStringLiteral("Modificar"));
+    paginas->setCurrentIndex(1);
+
+    alPulsar(BtnGenerar, [this] { BtnGenerarClick(); });
+    alPulsar(cxButton1, [this] { cxButton1Click(); });
+    alPulsar(BtnGuargar, [this] { BtnGuargarClick(); });
+    alPulsar(cxButton6, [this] { cxButton6Click(); });
+    alPulsar(cxButton5, [this] { cxButton5Click(); });
+    alPulsar(BtnBorraMercancias, [this] { BtnBorraMercanciasClick(); });
+    alPulsar(BtnBorraMercancias2, [this] { BtnBorraMercanciasClick(); });
+    alPulsar(cxButton3, [this] { cxButton3Click(); });
+    alPulsar(cxButton4, [this] { cxButton4Click(); });
+    connect(ComboTOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
+    connect(mTipoOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
+
+    accion([this] {
+        const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
+        for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
+            llenarLista(c, lista, true);
+        for (QComboBox *c : {ComboAgentes, mPatente})
+            llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
+        // A new opening starts with no lines; other openings keep theirs.
+        QTempFactura->setParam(QStringLiteral("captura"), captura_);
+        QTempFactura->open();
+    });
+}
+
+TfrmCrearFacturaManual::~TfrmCrearFacturaManual()
+{
+    // The lines of this opening go with it; the saved header and invoice stay.
+    try {
+        execNamed(conexion().db(), Sql[QStringLiteral("qBorrarMercancias")], {{QStringLiteral("captura"), captura_}});
+    } catch (...) {
+    }
+}
+
+QString TfrmCrearFacturaManual::entorno_usuario() const
+{
+    return entorno().dm ? entorno().dm->usuario : QString();
+}
+
+void TfrmCrearFacturaManual::showEvent(QShowEvent *event)
+{
+    Pantalla::showEvent(event);
+    if (!mostrada_) {
+        mostrada_ = true;
+        accion([this] { leerFolios(); });
+    }
+}
+
+void TfrmCrearFacturaManual::llenarLista(QComboBox *combo, const QString &texto, bool vacio)
+{
+    const QString antes = claveElegida(combo);
+    const QSignalBlocker quieto(combo);
+    combo->clear();
+    if (vacio)
+        combo->addItem(QString(), QString());
+    const PgResult r = execNamed(conexion().db(), texto);
+    for (const auto &fila : r.rows) {
+        const QString clave = fila.value(0).toString().trimmed();
+        const QString nombre = fila.size() > 1 ? fila.value(1).toString().trimmed() : QString();
+        combo->addItem(nombre.isEmpty() ? clave : clave + QStringLiteral(" - ") + nombre, clave);
+    }
+    elegir(combo, antes);
+}
+
+QString TfrmCrearFacturaManual::claveElegida(const QComboBox *combo) const
+{
+    return combo->currentData().toString();
+}
+
+void TfrmCrearFacturaManual::elegir(QComboBox *combo, const QString &clave)
+{
+    int i = combo->findData(clave.trimmed());
+    if (i < 0)
+        i = combo->findText(clave.trimmed());
+    combo->setCurrentIndex(std::max(i, 0));
+}
+
+void TfrmCrearFacturaManual::leerFolios()
+{
+    llenarLista(BuscarFactura, Sql[QStringLiteral("qFolios")], true);
+}
+
+void TfrmCrearFacturaManual::llenarClaves(const QString &tipo)
+{
+    QList<QPair<QVariant, QString>> claves;
+    const QString t = tipo.trimmed().toUpper();
+    if (t == QLatin1String("IMPORTACION") || t == QLatin1String("EXPORTACION")) {
+        const PgResult r = execNamed(conexion().db(),
+                                     Sql[t == QLatin1String("IMPORTACION") ? QStringLiteral("qMateriales") : QStringLiteral("qProductos")]);
+        for (const auto &fila : r.rows)
+            claves.append({fila.value(0).toString().trimmed(), fila.value(0).toString().trimmed()});
+    } else if (!tipo.isEmpty()) {
+        return;   // any other value keeps the list as it was
+    }
+    GridColumn clave{QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")};
+    clave.width = 120;
+    clave.pickList = claves;
+    gridCaptura->setColumns({
+        clave, {QStringLiteral("origen"), QStringLiteral("Origen")}, {QStringLiteral("cantidad"), QStringLiteral("Cantidad")},
+        {QStringLiteral("unidad"), QStringLiteral("Unidad")}, {QStringLiteral("importe"), QStringLiteral("Importe")},
+        {QStringLiteral("valor_agregado"), QStringLiteral("Valor Agregado")},
+        {QStringLiteral("moneda_va"), QStringLiteral("Moneda Valor Aagregado")}, {QStringLiteral("peso"), QStringLiteral("Peso")},
+        {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")}, {QStringLiteral("po"), QStringLiteral("Orden de Compra")},
+        {QStringLiteral("marca"), QStringLiteral("Marca")}, {QStringLiteral("modelo"), QStringLiteral("Modelo")},
+        {QStringLiteral("submodelo"), QStringLiteral("SubModelo")}, {QStringLiteral("serial"), QStringLiteral("No. Serie")}});
+}
+
+QString TfrmCrearFacturaManual::revisarEncabezado(bool completo, bool lineas) const
+{
+    QString f;
+    auto falta = [&f](const QString &valor, const char *texto) {
+        if (valor.trimmed().isEmpty())
+            f += QString::fromUtf8(texto) + QLatin1Char('\n');
+    };
+    falta(ComboTOperacion->currentText(), " FALTA TIPO DE OPERACION");
+    falta(EditFactura->text(), " FALTA EL FOLIO DE LA FACTURA");
+    falta(claveElegida(ComboAgentes), " FALTA LA PATENTE");
+    falta(claveElegida(ComboEmisor), " FALTA EL EMISOR");
+    falta(claveElegida(ComboDestinatario), " FALTA EL DESTINATARIO");
+    falta(EditTC->text(), " FALTA EL TIPO DE CAMBIO");
+    if (completo) {
+        falta(EditBultos->text(), " FALTA EL NUMERO DE BULTOS");
+        falta(EditINCOTERM->text(), " FALTA INCOTERM");
+    }
+    falta(cxComboFecha->text(), " FALTA LA FECHA");
+    if (lineas && QTempFactura->isEmpty())
+        f += QStringLiteral(" No ha capturado mercancias\n");
+    if (f.isEmpty() && fecha(cxComboFecha->text()).isEmpty())
+        f += QStringLiteral(" FALTA LA FECHA\n");
+    return f.isEmpty() ? QString() : QStringLiteral("Error: \n") + f;
+}
+
+QString TfrmCrearFacturaManual::panelParte(const QString &clave)
+{
+    const PgResult r = execNamed(conexion().db(), Sql[QStringLiteral("qParte")], {{QStringLiteral("clave"), clave}});
+    QStringList v(8);
+    if (!r.rows.isEmpty())
+        for (int i = 0; i < 8; ++i)
+            v[i] = r.rows.first().value(i).toString().trimmed();
+    QStringList direccion;
+    for (int i = 2; i < 8; ++i)
+        if (!v[i].isEmpty())
+            direccion << v[i];
+    return QStringLiteral("RFC/Tax ID: %1\nRazon Social: %2\nDirección: %3").arg(v[0], v[1], direccion.join(QStringLiteral(", ")));
+}
+
+void TfrmCrearFacturaManual::BtnGenerarClick()
+{
+    if (const QString e = revisarEncabezado(false, false); !e.isEmpty()) {
+        MostrarMensaje(e);
+        return;
+    }
+    lblEmisor->setText(panelParte(claveElegida(ComboEmisor)));
+    lblDestinatario->setText(panelParte(claveElegida(ComboDestinatario)));
+}
+
+void TfrmCrearFacturaManual::cxButton1Click()
+{
+    if (const QString e = revisarEncabezado(true, false); !e.isEmpty()) {
+        MostrarMensaje(e);
+        return;
+    }
+    QTempFactura->checkBrowseMode();
+    execNamed(conexion().db(), Sql[QStringLiteral("qGuardarEncabezado")],
+              {{QStringLiteral("captura"), captura_}, {QStringLiteral("folio"), EditFactura->text().trimmed()},
+               {QStringLiteral("tipo"), ComboTOperacion->currentText()}, {QStringLiteral("moneda"), cxComboMoneda->currentText()},
+               {QStringLiteral("tc"), EditTC->text()}, {QStringLiteral("incoterm"), EditINCOTERM->text()},
+               {QStringLiteral("subdivision"), EditSubdivision->text()}, {QStringLiteral("bultos"), EditBultos->text()},
+               {QStringLiteral("vinculacion"), ComboVinculacion->currentText()}, {QStringLiteral("seguros"), EditSeguros->text()},
+               {QStringLiteral("fletes"), EditFletes->text()}, {QStringLiteral("embalajes"), EditEmbalajes->text()},
+               {QStringLiteral("otros"), EditOtros->text()}, {QStringLiteral("comentarios"), MemoComentarios->toPlainText()},
+               {QStringLiteral("cvedocto"), Edit1->text()}});
+    QTempFactura->refresh();
+    MostrarMensaje(QStringLiteral("Folio Encabezado Guardado."));
+}
+
+void TfrmCrearFacturaManual::BtnGuargarClick()
+{
+    QTempFactura->checkBrowseMode();
+    if (const QString e = revisarEncabezado(true, true); !e.isEmpty()) {
+        MostrarMensaje(e);
+        return;
+    }
+    execNamed(conexion().db(), Sql[QStringLiteral("qGuardarFactura")],
+              {{QStringLiteral("captura"), captura_}, {QStringLiteral("folio"), EditFactura->text().trimmed()},
+               {QStringLiteral("patente"), claveElegida(ComboAgentes)}, {QStringLiteral("emisor"), claveElegida(ComboEmisor)},
+               {QStringLiteral("destinatario"), claveElegida(ComboDestinatario)},
+               {QStringLiteral("fecha"), fecha(cxComboFecha->text())}});
+    MostrarMensaje(QStringLiteral("Factura Guardada."));
+    leerFolios();
+}
+
+void TfrmCrearFacturaManual::cxButton6Click()
+{
+    execNamed(conexion().db(), Sql[QStringLiteral("qLlenarDescripcion")]);
+    MostrarMensaje(QStringLiteral("Proceso terminado"));
+}
+
+void TfrmCrearFacturaManual::BtnBorraMercanciasClick()
+{
+    if (QTempFactura->isEditing())
+        QTempFactura->cancel();
+    execNamed(conexion().db(), Sql[QStringLiteral("qBorrarMercancias")], {{QStringLiteral("captura"), captura_}});
+    QTempFactura->refresh();
+}
+
+void TfrmCrearFacturaManual::cxButton3Click()
+{
+    folioAbierto_ = claveElegida(BuscarFactura);
+    const PgResult r = execNamed(conexion().db(), Sql[QStringLiteral("qEncabezado")], {{QStringLiteral("folio"), folioAbierto_}});
+    auto valor = [&](const char *columna) {
+        const int i = r.columns.indexOf(QString::fromLatin1(columna));
+        return r.rows.isEmpty() || i < 0 ? QString() : r.rows.first().value(i).toString().trimmed();
+    };
+    mFolio->setText(valor("foliofact"));
+    elegir(mEmisor, valor("claveemisor"));
+    elegir(mDestinatario, valor("clavedestinatario"));
+    elegir(mPatente, valor("patente"));
+    elegir(mMoneda, valor("moneda"));
+    elegir(mVinculacion, valor("vinculacion"));
+    mTC->setText(valor("tc"));
+    mSubdivision->setText(valor("subdivision"));
+    mIncoterm->setText(valor("incoterm"));
+    mBultos->setText(valor("bultos"));
+    mSeguros->setText(valor("seguros"));
+    mFletes->setText(valor("fletes"));
+    mEmbalajes->setText(valor("embalajes"));
+    mOtros->setText(valor("otros"));
+    const QDateTime f = QDateTime::fromString(valor("fecha"), Qt::ISODate);
+    mFecha->setText(f.isValid() ? f.date().toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    mCvedocto->setText(valor("cvedocto"));
+    mComentarios->setText(valor("comentarios"));
+    elegir(mTipoOperacion, valor("tipooperacion"));
+    qdetalle->close();
+    qdetalle->setParam(QStringLiteral("folio"), folioAbierto_);
+    qdetalle->open();
+    llenarClaves(valor("tipooperacion"));
+}
+
+void TfrmCrearFacturaManual::cxButton4Click()
+{
+    if (folioAbierto_.isEmpty())
+        return;
+    qdetalle->checkBrowseMode();
+    execNamed(conexion().db(), Sql[QStringLiteral("qSalvarCambios")],
+              {{QStringLiteral("folio"), folioAbierto_}, {QStringLiteral("tipo"), mTipoOperacion->currentText()},
+               {QStringLiteral("tc"), mTC->text()}, {QStringLiteral("patente"), claveElegida(mPatente)},
+               {QStringLiteral("moneda"), mMoneda->currentText()}, {QStringLiteral("subdivision"), mSubdivision->text()},
+               {QStringLiteral("vinculacion"), mVinculacion->currentText()}, {QStringLiteral("incoterm"), mIncoterm->text()},
+               {QStringLiteral("bultos"), mBultos->text()}, {QStringLiteral("seguros"), mSeguros->text()},
+               {QStringLiteral("fletes"), mFletes->text()}, {QStringLiteral("embalajes"), mEmbalajes->text()},
+               {QStringLiteral("otros"), mOtros->text()}, {QStringLiteral("fecha"), fecha(mFecha->text())},
+               {QStringLiteral("cvedocto"), mCvedocto->text()}, {QStringLiteral("comentarios"), mComentarios->text()},
+               {QStringLiteral("emisor"), claveElegida(mEmisor)}, {QStringLiteral("destinatario"), claveElegida(mDestinatario)}});
+    qdetalle->refresh();
+}
+
+void TfrmCrearFacturaManual::cxButton5Click()
+{
+    execNamed(conexion().db(), Sql[QStringLiteral("qVaciarLayout")]);
+    {
+        TAsistenteCarga asistente(this, conexion().db());
+        asistente.TableItems1.TableName = QStringLiteral("dbo.TMPFC");
+        asistente.NoObligatorios->clear();
+        for (const char *c : {"Tmpfckey", "subdivision", "seguros", "fletes", "embalajes", "otros", "valoragregado", "Monedava",
+                              "Marca", "Modelo", "Submodelo", "serie", "pedimento"})
+            asistente.NoObligatorios->addItem(QString::fromLatin1(c));
+        asistente.tabla = QStringLiteral("TMPFC");
+        asistente.campokey = QStringLiteral("Tmpfckey");
+        MostrarModal(&asistente);
+    }
+    // Nothing loaded (the wizard was left, or the sheet had no rows): nothing to check or report.
+    if (execNamed(conexion().db(), Sql[QStringLiteral("qRenglonesLayout")]).scalar().toLongLong() == 0)
+        return;
+    const int hallazgos = execNamed(conexion().db(), Sql[QStringLiteral("qInsertaLayout")]).scalar().toInt();
+    leerFolios();
+    if (hallazgos == 0) {
+        MostrarMensaje(QStringLiteral("Archivo cargado exitosamente"));
+        return;
+    }
+    MostrarMensaje(QStringLiteral("Existen errores en la carga"));
+    TfrmErrorefc errores(entorno(), this);
+    MostrarModal(&errores);
+}

@@ -1,0 +1,77 @@
+#include "invoices/generacionfacturas.h"
+
+#include "app/look/presentation.h"
+#include "app/shell/screenregistry.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : Pantalla(entorno, owner)
+{
+    setObjectName(QStringLiteral("frmGeneracionFacturas"));
+    setWindowTitle(QStringLiteral("Generación de Facturas"));
+    resize(1146, 648);
+    auto *marco = new QVBoxLayout(contenido());
+    marco->setContentsMargins(0, 0, 0, 0);
+    marco->setSpacing(2);
+    auto *titulo = new QLabel(QStringLiteral("Generación de Facturas"), contenido());
+    titulo->setObjectName(QStringLiteral("TitleLabel"));
+    QFont f = titulo->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    titulo->setFont(f);
+    marco->addWidget(titulo);
+    paginas = new QTabWidget(contenido());
+    paginas->setObjectName(QStringLiteral("paginas"));
+    paginas->setMaximumHeight(64);
+    auto pagina = [this](const QString &nombre, QPushButton *&boton, const char *objeto, const QString &texto) {
+        auto *p = new QWidget;
+        auto *l = new QHBoxLayout(p);
+        l->setContentsMargins(4, 2, 4, 2);
+        boton = new QPushButton(texto, p);
+        boton->setObjectName(QString::fromLatin1(objeto));
+        boton->setAutoDefault(false);
+        l->addWidget(boton);
+        l->addStretch();
+        paginas->addTab(p, nombre);
+    };
+    pagina(QStringLiteral("Generar Factura"), BtnCapturaFactura, "BtnCapturaFactura", QStringLiteral("Capturar Factura"));
+    pagina(QStringLiteral("Informes"), cxButton1, "cxButton1", QStringLiteral("Facturas"));
+    pagina(QStringLiteral("Proformas Pedimentos"), cxButton2, "cxButton2", QStringLiteral("Informe, altas y bajas"));
+    marco->addWidget(paginas);
+    MainPanel = new QWidget(contenido());
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto *panel = new QVBoxLayout(MainPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    marco->addWidget(MainPanel, 1);
+
+    alPulsar(BtnCapturaFactura, [this] { acoplar(QStringLiteral("TfrmCrearFacturaManual")); });
+    alPulsar(cxButton1, [this] { acoplar(QStringLiteral("TfrmInformeFacturasCreadas")); });
+    alPulsar(cxButton2, [this] { acoplar(QStringLiteral("TfrmInformeProformasPedimentos")); });
+    // A page whose screen is not there offers nothing.
+    cxButton1->setEnabled(PantallaRegistrada(QStringLiteral("TfrmInformeFacturasCreadas")));
+    cxButton2->setEnabled(PantallaRegistrada(QStringLiteral("TfrmInformeProformasPedimentos")));
+    paginas->setCurrentIndex(0);
+    accion([this] { acoplar(QStringLiteral("TfrmCrearFacturaManual")); });
+}
+
+void TfrmGeneracionFacturas::acoplar(const QString &clase)
+{
+    delete frmClient.data();
+    frmClient = nullptr;
+    QWidget *w = CrearPantalla(clase, entorno(), MainPanel);
+    if (!w)
+        return;
+    w->setWindowFlags(Qt::Widget);
+    w->setParent(MainPanel);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    MainPanel->layout()->addWidget(w);
+    frmClient = w;
+    // The hub's own header names the screen set; a docked screen gets no second one.
+    if (Presentacion().prepararTituloReporte)
+        Presentacion().prepararTituloReporte(w);
+    w->show();
+}
