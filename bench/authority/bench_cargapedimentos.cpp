@@ -17,6 +17,7 @@
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,9 @@
 #include <cstdio>
 #include <functional>
 
+using wexa::bench::escalar;
+using wexa::bench::exec;
+using wexa::bench::mejorDeTres;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -82,34 +86,6 @@ QVariantList fila(qint64 n)
             QStringLiteral("%1.75").arg(1800 + n % 9000),
             QStringLiteral("FAC-%1").arg(pedimento),
             QStringLiteral("2024-01-10")};
-}
-
-void exec(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw wexa::Error::deSql(q.lastError());
-}
-
-qint64 escalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        throw wexa::Error::deSql(q.lastError());
-    return q.value(0).toLongLong();
-}
-
-double mejorDeTres(const std::function<void()> &preparar, const std::function<void()> &medir)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        preparar();
-        QElapsedTimer reloj;
-        reloj.start();
-        medir();
-        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
-    }
-    return mejor;
 }
 
 } // namespace

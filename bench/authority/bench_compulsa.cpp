@@ -15,6 +15,7 @@
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/authority/bench_compulsa [partidas]
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/error.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -26,39 +27,14 @@
 #include <cstdio>
 #include <functional>
 
+using wexa::bench::escalar;
+using wexa::bench::exec;
+using wexa::bench::mejorDeTres;
 using wexa::test::TestDatabase;
 
 namespace {
 
 constexpr int PartidasPorPedimento = 10;
-
-void exec(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw wexa::Error::deSql(q.lastError());
-}
-
-qint64 escalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        throw wexa::Error::deSql(q.lastError());
-    return q.value(0).toLongLong();
-}
-
-double mejorDeTres(const std::function<void()> &preparar, const std::function<void()> &medir)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        preparar();
-        QElapsedTimer reloj;
-        reloj.start();
-        medir();
-        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
-    }
-    return mejor;
-}
 
 } // namespace
 

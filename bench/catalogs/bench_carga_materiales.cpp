@@ -23,6 +23,7 @@
 #include "app/export/asistentecarga.h"
 #include "app/export/libroexcel.h"
 #include "app/forms/cargas.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,9 @@
 #include <cstdio>
 #include <functional>
 
+using wexa::bench::escalar;
+using wexa::bench::exec;
+using wexa::bench::mejorDeTres;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -58,35 +62,6 @@ QVariantList fila(qint64 n)
             n % 2 ? double(n % 11) + 1 : 0.0,
             n % 3 ? QStringLiteral("MP") : QStringLiteral("PT"),
             n % 4 ? QStringLiteral("IMPORTADO") : QStringLiteral("NACIONAL")};
-}
-
-void exec(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw wexa::Error::deSql(q.lastError());
-}
-
-qint64 escalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        throw wexa::Error::deSql(q.lastError());
-    return q.value(0).toLongLong();
-}
-
-// The best of three runs, each after its own preparation (not timed).
-double mejorDeTres(const std::function<void()> &preparar, const std::function<void()> &medir)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        preparar();
-        QElapsedTimer reloj;
-        reloj.start();
-        medir();
-        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
-    }
-    return mejor;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "app/data/transaction.h"
 #include "invoices/cargacfdi.h"
 #include "invoices/cfdi.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,9 @@
 #include <functional>
 #include <map>
 
+using wexa::bench::escalar;
+using wexa::bench::exec;
+using wexa::bench::mejorDeTres;
 using wexa::test::TestDatabase;
 namespace f = wexa::facturas;
 
@@ -85,34 +89,6 @@ QString factura(int n)
                "</ecfd:ECFD></cfdi:Addenda></cfdi:Comprobante>\n")
         .arg(n)
         .arg(sello, QString(QLatin1Char('M')).repeated(1700), conceptos, uuid, detalles);
-}
-
-void exec(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw wexa::Error::deSql(q.lastError());
-}
-
-qint64 escalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        throw wexa::Error::deSql(q.lastError());
-    return q.value(0).toLongLong();
-}
-
-double mejorDeTres(const std::function<void()> &preparar, const std::function<void()> &medir)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        preparar();
-        QElapsedTimer reloj;
-        reloj.start();
-        medir();
-        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
-    }
-    return mejor;
 }
 
 // The rows of one table for the bare COPY: the columns the load writes, with keys and UUID.

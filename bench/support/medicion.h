@@ -1,0 +1,48 @@
+#pragma once
+
+// What the database benchmarks share: a statement run or answered on the benchmark's database,
+// and the best of three timed runs, each after its own untimed preparation.
+
+#include "app/data/error.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+
+namespace wexa::bench {
+
+inline void exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw wexa::Error::deSql(q.lastError());
+}
+
+inline qint64 escalar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        throw wexa::Error::deSql(q.lastError());
+    return q.value(0).toLongLong();
+}
+
+// In seconds.
+inline double mejorDeTres(const std::function<void()> &preparar, const std::function<void()> &medir)
+{
+    double mejor = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        preparar();
+        QElapsedTimer reloj;
+        reloj.start();
+        medir();
+        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
+    }
+    return mejor;
+}
+
+} // namespace wexa::bench
