@@ -7,11 +7,14 @@
 #include "app/forms/textossql.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
+#include "app/printing/engine.h"
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "invoices/errorefc.h"
+#include "invoices/facturaproforma.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -54,9 +57,36 @@ const QString kDetalleColumnas = QStringLiteral(
     "foliofact, clavemercancia, origen, cantidad, unidad, importe, valor_agregado, moneda_valor_agregado, peso,"
     " packingslip, po, marca, modelo, serial, fraccion, descripcion");
 
-QString fecha(const QString &texto)
+// The party columns of a saved invoice and the party's columns they copy, in the order the party
+// block shows them.
+const QList<QPair<QString, QString>> kParteEmisor{
+    {QStringLiteral("emisortaxid"), QStringLiteral("idfiscal")}, {QStringLiteral("emisornombre"), QStringLiteral("nombre")},
+    {QStringLiteral("callenumeroemisor"), QStringLiteral("callenumero")},
+    {QStringLiteral("callenumerointerioremior"), QStringLiteral("callenumerointerior")},
+    {QStringLiteral("coloniaemisor"), QStringLiteral("colonia")}, {QStringLiteral("localidademisor"), QStringLiteral("localidad")},
+    {QStringLiteral("numicipioemisor"), QStringLiteral("municipio")}, {QStringLiteral("paisemisor"), QStringLiteral("pais")}};
+const QList<QPair<QString, QString>> kParteDestinatario{
+    {QStringLiteral("destinatariotaxid"), QStringLiteral("idfiscal")}, {QStringLiteral("destinatarionombre"), QStringLiteral("nombre")},
+    {QStringLiteral("callenumerodestinatario"), QStringLiteral("callenumero")},
+    {QStringLiteral("callenumerointeriordestinatario"), QStringLiteral("callenumerointerior")},
+    {QStringLiteral("coloniadestinatario"), QStringLiteral("colonia")},
+    {QStringLiteral("localidaddestinatario"), QStringLiteral("localidad")},
+    {QStringLiteral("numicipiodestinatario"), QStringLiteral("municipio")},
+    {QStringLiteral("paisdestinatario"), QStringLiteral("pais")}};
+
+// A party chosen anew (the row `alias` found) gives all its columns, empty ones too; otherwise
+// the saved ones stay.
+QString copiaParte(const QString &alias, const QList<QPair<QString, QString>> &columnas)
 {
-    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    QStringList r;
+    for (const auto &[destino, origen] : columnas)
+        r << QStringLiteral("%1 = case when %2.clave is null then f.%1 else %2.%3::text end").arg(destino, alias, origen);
+    return r.join(QStringLiteral(", "));
+}
+
+QString fecha(const DBDateEdit *caja)
+{
+    const QDate d = caja->date();
     return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
@@ -75,6 +105,9 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
          QStringLiteral("select idfiscal, nombre, callenumero, callenumerointerior, colonia, localidad, municipio, pais"
                         " from v_emisor_destinatario where clave = :clave order by nombre limit 1")},
         {QStringLiteral("qAgentes"), QStringLiteral("select patente, nombre from agentes order by patente")},
+        {QStringLiteral("qProformas"),
+         QStringLiteral("select distinct proformapedimento from proformaped where coalesce(proformapedimento, '') <> ''"
+                        " order by proformapedimento")},
         {QStringLiteral("qMateriales"),
          QStringLiteral("select clave from material where clave is not null order by clave")},
         {QStringLiteral("qProductos"),
@@ -103,6 +136,12 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
         {QStringLiteral("qGuardarFactura"),
          QStringLiteral("select dbo.factura_manual_guardar(:captura, :folio, :patente, :emisor, :destinatario,"
                         " cast(:fecha as timestamp))")},
+        {QStringLiteral("qFolioGuardado"),
+         QStringLiteral("select exists (select 1 from facturascreadas where foliofact = :folio)")},
+        {QStringLiteral("qVistaPrevia"),
+         QStringLiteral("select dbo.factura_vista_previa(:captura, :folio, :patente, :emisor, :destinatario,"
+                        " cast(:fecha as timestamp))")},
+        {QStringLiteral("qBorrarVistaPrevia"), QStringLiteral("delete from facttemp where captura = :captura")},
         {QStringLiteral("qLlenarDescripcion"), QStringLiteral("select dbo.facturas_llenar_descripcion()")},
         {QStringLiteral("qVaciarLayout"), QStringLiteral("delete from tmpfc")},
         {QStringLiteral("qRenglonesLayout"), QStringLiteral("select count(*) from tmpfc")},
@@ -127,25 +166,26 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
         {QStringLiteral("qdetalle.delete"), QStringLiteral("delete from facturascreadas where facturas_key = :old_facturas_key")},
         {QStringLiteral("qdetalle.refresh"), QStringLiteral("select * from facturascreadas where facturas_key = :facturas_key")},
         {QStringLiteral("qLineaEncabezado"), QStringLiteral("select dbo.factura_linea_encabezado(:clave)")},
-        // The header of every line of the folio; a party chosen anew brings its name, tax id and address.
+        // The header of every line of the folio. A party chosen anew brings its name, tax id, street,
+        // interior number, district, locality, municipality and country; state, postal code and
+        // programme stay. A party left as it was keeps the data the invoice was saved with.
         {QStringLiteral("qSalvarCambios"),
          QStringLiteral(
              "update facturascreadas f set tipooperacion = :tipo, tc = cast(:tc as numeric), patente = :patente,"
-             " moneda = :moneda, subdivision = :subdivision, vinculacion = :vinculacion, incoterm = :incoterm,"
-             " bultos = cast(coalesce(nullif(btrim(:bultos), ''), '0') as integer), seguros = cast(:seguros as numeric),"
-             " fletes = cast(:fletes as numeric), embalajes = cast(:embalajes as numeric), otros = cast(:otros as numeric),"
-             " fecha = cast(:fecha as timestamp), cvedocto = :cvedocto, comentarios = :comentarios,"
-             " claveemisor = :emisor, emisornombre = coalesce(e.nombre, f.emisornombre),"
-             " emisortaxid = coalesce(e.idfiscal, f.emisortaxid), callenumeroemisor = coalesce(e.callenumero, f.callenumeroemisor),"
-             " coloniaemisor = coalesce(e.colonia, f.coloniaemisor), paisemisor = coalesce(e.pais, f.paisemisor),"
-             " clavedestinatario = :destinatario, destinatarionombre = coalesce(d.nombre, f.destinatarionombre),"
-             " destinatariotaxid = coalesce(d.idfiscal, f.destinatariotaxid),"
-             " callenumerodestinatario = coalesce(d.callenumero, f.callenumerodestinatario),"
-             " coloniadestinatario = coalesce(d.colonia, f.coloniadestinatario), paisdestinatario = coalesce(d.pais, f.paisdestinatario)"
-             " from (select 1) x"
-             " left join lateral (select * from v_emisor_destinatario v where v.clave = :emisor limit 1) e on true"
-             " left join lateral (select * from v_emisor_destinatario v where v.clave = :destinatario limit 1) d on true"
-             " where f.foliofact = :folio")},
+             " pedimentoarmado = :pedimento, moneda = :moneda, subdivision = :subdivision, vinculacion = :vinculacion,"
+             " incoterm = :incoterm, bultos = cast(coalesce(nullif(btrim(:bultos), ''), '0') as integer),"
+             " seguros = cast(:seguros as numeric), fletes = cast(:fletes as numeric), embalajes = cast(:embalajes as numeric),"
+             " otros = cast(:otros as numeric), fecha = cast(:fecha as timestamp), cvedocto = :cvedocto, comentarios = :comentarios,"
+             " claveemisor = :emisor, clavedestinatario = :destinatario, ")
+             + copiaParte(QStringLiteral("e"), kParteEmisor) + QStringLiteral(", ")
+             + copiaParte(QStringLiteral("d"), kParteDestinatario)
+             + QStringLiteral(
+                 " from (select 1) x"
+                 " left join lateral (select * from v_emisor_destinatario v where v.clave = :emisor and :emisor_nuevo"
+                 " order by v.nombre limit 1) e on true"
+                 " left join lateral (select * from v_emisor_destinatario v where v.clave = :destinatario and :destinatario_nuevo"
+                 " order by v.nombre limit 1) d on true"
+                 " where f.foliofact = :folio")},
     }}};
 
 TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, QWidget *owner)
@@ -205,8 +245,13 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     EditFletes = edita("EditFletes");
     EditEmbalajes = edita("EditEmbalajes");
     EditOtros = edita("EditOtros");
-    cxComboFecha = edita("cxComboFecha");
-    cxComboFecha->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    auto fechaCaja = [this](const char *nombre) {
+        auto *e = new DBDateEdit(this);
+        e->setObjectName(QString::fromLatin1(nombre));
+        e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+        return e;
+    };
+    cxComboFecha = fechaCaja("cxComboFecha");
     Edit1 = edita("Edit1");
     MemoComentarios = new QPlainTextEdit(this);
     MemoComentarios->setObjectName(QStringLiteral("MemoComentarios"));
@@ -249,8 +294,10 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     cxButton6 = boton("cxButton6", QStringLiteral("Update descripcion"));
     BtnBorraMercancias = boton("BtnBorraMercancias", QStringLiteral("Borrar mercancias"));
     cxButton5 = boton("cxButton5", QStringLiteral("Cargar layout"));
-    for (QPushButton *b : {BtnGenerar, cxButton1, BtnGuargar, cxButton6, BtnBorraMercancias, cxButton5})
+    BtnVisualizar = boton("BtnVisualizar", QStringLiteral("Visualizar"));
+    for (QPushButton *b : {BtnGenerar, cxButton1, BtnGuargar, cxButton6, BtnBorraMercancias, cxButton5, BtnVisualizar})
         botones->addWidget(b);
+    BtnVisualizar->setVisible(false);   // held by the screen, never offered
     botones->addStretch();
     cv->addLayout(botones);
 
@@ -314,6 +361,7 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     mTipoOperacion = combo("mTipoOperacion", tipos);
     mTC = edita("mTC");
     mPatente = combo("mPatente");
+    mPedimento = combo("mPedimento");
     mMoneda = combo("mMoneda", monedas);
     mSubdivision = edita("mSubdivision");
     mVinculacion = combo("mVinculacion", sino);
@@ -323,9 +371,11 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     mFletes = edita("mFletes");
     mEmbalajes = edita("mEmbalajes");
     mOtros = edita("mOtros");
-    mFecha = edita("mFecha");
+    mFecha = fechaCaja("mFecha");
     mCvedocto = edita("mCvedocto");
-    mComentarios = edita("mComentarios");
+    mComentarios = new QPlainTextEdit(this);
+    mComentarios->setObjectName(QStringLiteral("mComentarios"));
+    mComentarios->setMaximumHeight(46);
     const QList<QPair<QString, QWidget *>> mcampos{
         {QStringLiteral("Vendido a:"), mEmisor}, {QStringLiteral("Destinatario:"), mDestinatario},
         {QStringLiteral("Factura:"), mFolio}, {QStringLiteral("Tipo operación"), mTipoOperacion},
@@ -335,13 +385,28 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
         {QStringLiteral("Bultos:"), mBultos}, {QStringLiteral("Seguros:"), mSeguros},
         {QStringLiteral("Fletes:"), mFletes}, {QStringLiteral("Embalajes:"), mEmbalajes},
         {QStringLiteral("Otros:"), mOtros}, {QStringLiteral("Fecha Factura:"), mFecha},
-        {QStringLiteral("Clave documento"), mCvedocto}, {QStringLiteral("Comentarios:"), mComentarios}};
+        {QStringLiteral("Clave documento"), mCvedocto}, {QStringLiteral("Pedimento:"), mPedimento}};
     for (int i = 0; i < mcampos.size(); ++i) {
         const int fila = i / 4, col = (i % 4) * 2;
         menc->addWidget(new QLabel(mcampos[i].first, this), fila, col);
         menc->addWidget(mcampos[i].second, fila, col + 1);
     }
+    menc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 4);
+    menc->addWidget(mComentarios, 4, 5, 1, 3);
     mv->addLayout(menc);
+    auto *mpartes = new QHBoxLayout;
+    auto mpanel = [&](const QString &titulo, QLabel *&etiqueta, const char *nombre) {
+        auto *g = new QGroupBox(titulo, this);
+        auto *l = new QVBoxLayout(g);
+        l->setContentsMargins(4, 2, 4, 2);
+        etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
+        etiqueta->setObjectName(QString::fromLatin1(nombre));
+        l->addWidget(etiqueta);
+        mpartes->addWidget(g);
+    };
+    mpanel(QStringLiteral("Vendido a:"), lblMEmisor, "lblMEmisor");
+    mpanel(QStringLiteral("Entragado en:"), lblMDestinatario, "lblMDestinatario");
+    mv->addLayout(mpartes);
     qdetalle = new Dataset(&conexion(), this);
     qdetalle->setObjectName(QStringLiteral("qdetalle"));
     qdetalle->setSql(Sql[QStringLiteral("qdetalle")]);
@@ -383,12 +448,16 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     alPulsar(BtnGuargar, [this] { BtnGuargarClick(); });
     alPulsar(cxButton6, [this] { cxButton6Click(); });
     alPulsar(cxButton5, [this] { cxButton5Click(); });
+    alPulsar(BtnVisualizar, [this] { BtnVisualizarClick(); });
     alPulsar(BtnBorraMercancias, [this] { BtnBorraMercanciasClick(); });
     alPulsar(BtnBorraMercancias2, [this] { BtnBorraMercanciasClick(); });
     alPulsar(cxButton3, [this] { cxButton3Click(); });
     alPulsar(cxButton4, [this] { cxButton4Click(); });
     connect(ComboTOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
     connect(mTipoOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
+    connect(mEmisor, &QComboBox::activated, this, [this] { accion([this] { panelModificar(mEmisor, lblMEmisor, "emisor"); }); });
+    connect(mDestinatario, &QComboBox::activated, this,
+            [this] { accion([this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }); });
 
     accion([this] {
         const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
@@ -396,6 +465,7 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
             llenarLista(c, lista, true);
         for (QComboBox *c : {ComboAgentes, mPatente})
             llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
+        llenarLista(mPedimento, Sql[QStringLiteral("qProformas")], true);
         // A new opening starts with no lines; other openings keep theirs.
         QTempFactura->setParam(QStringLiteral("captura"), captura_);
         QTempFactura->open();
@@ -407,6 +477,7 @@ TfrmCrearFacturaManual::~TfrmCrearFacturaManual()
     // The lines of this opening go with it; the saved header and invoice stay.
     try {
         execNamed(conexion().db(), Sql[QStringLiteral("qBorrarMercancias")], {{QStringLiteral("captura"), captura_}});
+        execNamed(conexion().db(), Sql[QStringLiteral("qBorrarVistaPrevia")], {{QStringLiteral("captura"), captura_}});
     } catch (...) {
     }
 }
@@ -484,27 +555,31 @@ void TfrmCrearFacturaManual::llenarClaves(const QString &tipo)
         {QStringLiteral("submodelo"), QStringLiteral("SubModelo")}, {QStringLiteral("serial"), QStringLiteral("No. Serie")}});
 }
 
-QString TfrmCrearFacturaManual::revisarEncabezado(bool completo, bool lineas) const
+// The header's missing fields, in the order the message names them; each command asks for
+// its own ones (the preview names its delivery term in words of its own).
+QString TfrmCrearFacturaManual::revisarEncabezado(Revision r) const
 {
+    const bool vista = r == Revision::Vista;
+    const bool completo = r == Revision::Encabezado || r == Revision::Factura;
     QString f;
-    auto falta = [&f](const QString &valor, const char *texto) {
-        if (valor.trimmed().isEmpty())
+    auto falta = [&f](bool pide, const QString &valor, const char *texto) {
+        if (pide && valor.trimmed().isEmpty())
             f += QString::fromUtf8(texto) + QLatin1Char('\n');
     };
-    falta(ComboTOperacion->currentText(), " FALTA TIPO DE OPERACION");
-    falta(EditFactura->text(), " FALTA EL FOLIO DE LA FACTURA");
-    falta(claveElegida(ComboAgentes), " FALTA LA PATENTE");
-    falta(claveElegida(ComboEmisor), " FALTA EL EMISOR");
-    falta(claveElegida(ComboDestinatario), " FALTA EL DESTINATARIO");
-    falta(EditTC->text(), " FALTA EL TIPO DE CAMBIO");
-    if (completo) {
-        falta(EditBultos->text(), " FALTA EL NUMERO DE BULTOS");
-        falta(EditINCOTERM->text(), " FALTA INCOTERM");
-    }
-    falta(cxComboFecha->text(), " FALTA LA FECHA");
-    if (lineas && QTempFactura->isEmpty())
+    falta(true, ComboTOperacion->currentText(), " FALTA TIPO DE OPERACION");
+    falta(true, EditFactura->text(), " FALTA EL FOLIO DE LA FACTURA");
+    falta(!vista, claveElegida(ComboAgentes), " FALTA LA PATENTE");
+    falta(true, claveElegida(ComboEmisor), " FALTA EL EMISOR");
+    falta(true, claveElegida(ComboDestinatario), " FALTA EL DESTINATARIO");
+    falta(true, EditTC->text(), " FALTA EL TIPO DE CAMBIO");
+    falta(completo, EditBultos->text(), " FALTA EL NUMERO DE BULTOS");
+    falta(completo, EditINCOTERM->text(), " FALTA INCOTERM");
+    falta(vista, EditINCOTERM->text(), " FALTA EL INCOTERM");
+    falta(true, cxComboFecha->text(), " FALTA LA FECHA");
+    if ((r == Revision::Factura || vista) && QTempFactura->isEmpty())
         f += QStringLiteral(" No ha capturado mercancias\n");
-    if (f.isEmpty() && fecha(cxComboFecha->text()).isEmpty())
+    // A typed text that is no date is no date.
+    if (f.isEmpty() && fecha(cxComboFecha).isEmpty())
         f += QStringLiteral(" FALTA LA FECHA\n");
     return f.isEmpty() ? QString() : QStringLiteral("Error: \n") + f;
 }
@@ -525,7 +600,7 @@ QString TfrmCrearFacturaManual::panelParte(const QString &clave)
 
 void TfrmCrearFacturaManual::BtnGenerarClick()
 {
-    if (const QString e = revisarEncabezado(false, false); !e.isEmpty()) {
+    if (const QString e = revisarEncabezado(Revision::Generar); !e.isEmpty()) {
         MostrarMensaje(e);
         return;
     }
@@ -535,7 +610,7 @@ void TfrmCrearFacturaManual::BtnGenerarClick()
 
 void TfrmCrearFacturaManual::cxButton1Click()
 {
-    if (const QString e = revisarEncabezado(true, false); !e.isEmpty()) {
+    if (const QString e = revisarEncabezado(Revision::Encabezado); !e.isEmpty()) {
         MostrarMensaje(e);
         return;
     }
@@ -556,7 +631,7 @@ void TfrmCrearFacturaManual::cxButton1Click()
 void TfrmCrearFacturaManual::BtnGuargarClick()
 {
     QTempFactura->checkBrowseMode();
-    if (const QString e = revisarEncabezado(true, true); !e.isEmpty()) {
+    if (const QString e = revisarEncabezado(Revision::Factura); !e.isEmpty()) {
         MostrarMensaje(e);
         return;
     }
@@ -564,7 +639,7 @@ void TfrmCrearFacturaManual::BtnGuargarClick()
               {{QStringLiteral("captura"), captura_}, {QStringLiteral("folio"), EditFactura->text().trimmed()},
                {QStringLiteral("patente"), claveElegida(ComboAgentes)}, {QStringLiteral("emisor"), claveElegida(ComboEmisor)},
                {QStringLiteral("destinatario"), claveElegida(ComboDestinatario)},
-               {QStringLiteral("fecha"), fecha(cxComboFecha->text())}});
+               {QStringLiteral("fecha"), fecha(cxComboFecha)}});
     MostrarMensaje(QStringLiteral("Factura Guardada."));
     leerFolios();
 }
@@ -583,20 +658,56 @@ void TfrmCrearFacturaManual::BtnBorraMercanciasClick()
     QTempFactura->refresh();
 }
 
+// A saved value that its list no longer offers (a broker or a pro-forma declaration deleted
+// since) is shown as an entry of its own, so that "Salvar Cambios" keeps it rather than blanking it.
+void TfrmCrearFacturaManual::elegirGuardado(QComboBox *combo, const QString &clave)
+{
+    const QString c = clave.trimmed();
+    if (!c.isEmpty() && combo->findData(c) < 0 && combo->findText(c) < 0)
+        combo->addItem(c, c);
+    elegir(combo, c);
+}
+
+void TfrmCrearFacturaManual::panelModificar(QComboBox *combo, QLabel *panel, const char *prefijo)
+{
+    const bool emisor = qstrcmp(prefijo, "emisor") == 0;
+    const QList<QPair<QString, QString>> &columnas = emisor ? kParteEmisor : kParteDestinatario;
+    const QString clave = claveElegida(combo);
+    QStringList v;
+    if (clave != abierta_.value(emisor ? QStringLiteral("claveemisor") : QStringLiteral("clavedestinatario"))) {
+        // Chosen anew: the party's own data, as "Salvar Cambios" will copy it.
+        const PgResult r = execNamed(conexion().db(), Sql[QStringLiteral("qParte")], {{QStringLiteral("clave"), clave}});
+        for (const auto &par : columnas) {
+            const int i = r.columns.indexOf(par.second);
+            v << (r.rows.isEmpty() || i < 0 ? QString() : r.rows.first().value(i).toString().trimmed());
+        }
+    } else {
+        for (const auto &par : columnas)
+            v << abierta_.value(par.first);
+    }
+    QStringList direccion;
+    for (int i = 2; i < v.size(); ++i)
+        if (!v[i].isEmpty())
+            direccion << v[i];
+    panel->setText(QStringLiteral("RFC/Tax ID: %1\nRazon Social: %2\nDirección: %3").arg(v[0], v[1], direccion.join(QStringLiteral(", "))));
+}
+
 void TfrmCrearFacturaManual::cxButton3Click()
 {
     folioAbierto_ = claveElegida(BuscarFactura);
     const PgResult r = execNamed(conexion().db(), Sql[QStringLiteral("qEncabezado")], {{QStringLiteral("folio"), folioAbierto_}});
-    auto valor = [&](const char *columna) {
-        const int i = r.columns.indexOf(QString::fromLatin1(columna));
-        return r.rows.isEmpty() || i < 0 ? QString() : r.rows.first().value(i).toString().trimmed();
-    };
+    abierta_.clear();
+    if (!r.rows.isEmpty())
+        for (int i = 0; i < r.columns.size(); ++i)
+            abierta_.insert(r.columns[i], r.rows.first().value(i).toString().trimmed());
+    auto valor = [this](const char *columna) { return abierta_.value(QString::fromLatin1(columna)); };
     mFolio->setText(valor("foliofact"));
-    elegir(mEmisor, valor("claveemisor"));
-    elegir(mDestinatario, valor("clavedestinatario"));
-    elegir(mPatente, valor("patente"));
-    elegir(mMoneda, valor("moneda"));
-    elegir(mVinculacion, valor("vinculacion"));
+    elegirGuardado(mEmisor, valor("claveemisor"));
+    elegirGuardado(mDestinatario, valor("clavedestinatario"));
+    elegirGuardado(mPatente, valor("patente"));
+    elegirGuardado(mPedimento, valor("pedimentoarmado"));
+    elegirGuardado(mMoneda, valor("moneda"));
+    elegirGuardado(mVinculacion, valor("vinculacion"));
     mTC->setText(valor("tc"));
     mSubdivision->setText(valor("subdivision"));
     mIncoterm->setText(valor("incoterm"));
@@ -605,11 +716,15 @@ void TfrmCrearFacturaManual::cxButton3Click()
     mFletes->setText(valor("fletes"));
     mEmbalajes->setText(valor("embalajes"));
     mOtros->setText(valor("otros"));
-    const QDateTime f = QDateTime::fromString(valor("fecha"), Qt::ISODate);
-    mFecha->setText(f.isValid() ? f.date().toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    mFecha->setDate(QDateTime::fromString(valor("fecha"), Qt::ISODate).date());
     mCvedocto->setText(valor("cvedocto"));
-    mComentarios->setText(valor("comentarios"));
-    elegir(mTipoOperacion, valor("tipooperacion"));
+    mComentarios->setPlainText(valor("comentarios"));
+    {
+        const QSignalBlocker quieto(mTipoOperacion);
+        elegirGuardado(mTipoOperacion, valor("tipooperacion"));
+    }
+    panelModificar(mEmisor, lblMEmisor, "emisor");
+    panelModificar(mDestinatario, lblMDestinatario, "destinatario");
     qdetalle->close();
     qdetalle->setParam(QStringLiteral("folio"), folioAbierto_);
     qdetalle->open();
@@ -621,17 +736,59 @@ void TfrmCrearFacturaManual::cxButton4Click()
     if (folioAbierto_.isEmpty())
         return;
     qdetalle->checkBrowseMode();
+    const QString emisor = claveElegida(mEmisor), destinatario = claveElegida(mDestinatario);
     execNamed(conexion().db(), Sql[QStringLiteral("qSalvarCambios")],
               {{QStringLiteral("folio"), folioAbierto_}, {QStringLiteral("tipo"), mTipoOperacion->currentText()},
                {QStringLiteral("tc"), mTC->text()}, {QStringLiteral("patente"), claveElegida(mPatente)},
+               {QStringLiteral("pedimento"), claveElegida(mPedimento)},
                {QStringLiteral("moneda"), mMoneda->currentText()}, {QStringLiteral("subdivision"), mSubdivision->text()},
                {QStringLiteral("vinculacion"), mVinculacion->currentText()}, {QStringLiteral("incoterm"), mIncoterm->text()},
                {QStringLiteral("bultos"), mBultos->text()}, {QStringLiteral("seguros"), mSeguros->text()},
                {QStringLiteral("fletes"), mFletes->text()}, {QStringLiteral("embalajes"), mEmbalajes->text()},
-               {QStringLiteral("otros"), mOtros->text()}, {QStringLiteral("fecha"), fecha(mFecha->text())},
-               {QStringLiteral("cvedocto"), mCvedocto->text()}, {QStringLiteral("comentarios"), mComentarios->text()},
-               {QStringLiteral("emisor"), claveElegida(mEmisor)}, {QStringLiteral("destinatario"), claveElegida(mDestinatario)}});
+               {QStringLiteral("otros"), mOtros->text()}, {QStringLiteral("fecha"), fecha(mFecha)},
+               {QStringLiteral("cvedocto"), mCvedocto->text()}, {QStringLiteral("comentarios"), mComentarios->toPlainText()},
+               {QStringLiteral("emisor"), emisor}, {QStringLiteral("destinatario"), destinatario},
+               {QStringLiteral("emisor_nuevo"), emisor != abierta_.value(QStringLiteral("claveemisor"))},
+               {QStringLiteral("destinatario_nuevo"), destinatario != abierta_.value(QStringLiteral("clavedestinatario"))}});
+    // What is saved now is the row the next change starts from.
+    const PgResult r = execNamed(conexion().db(), Sql[QStringLiteral("qEncabezado")], {{QStringLiteral("folio"), folioAbierto_}});
+    if (!r.rows.isEmpty())
+        for (int i = 0; i < r.columns.size(); ++i)
+            abierta_.insert(r.columns[i], r.rows.first().value(i).toString().trimmed());
     qdetalle->refresh();
+}
+
+void TfrmCrearFacturaManual::BtnVisualizarClick()
+{
+    QTempFactura->checkBrowseMode();
+    if (const QString e = revisarEncabezado(Revision::Vista); !e.isEmpty()) {
+        MostrarMensaje(e);
+        return;
+    }
+    const QString folio = EditFactura->text().trimmed();
+    if (execNamed(conexion().db(), Sql[QStringLiteral("qFolioGuardado")], {{QStringLiteral("folio"), folio}}).scalar().toBool()) {
+        MostrarMensaje(QStringLiteral("Ya existe una factura con el mismo folio"));
+        return;
+    }
+    const QString emisor = claveElegida(ComboEmisor), destinatario = claveElegida(ComboDestinatario);
+    execNamed(conexion().db(), Sql[QStringLiteral("qVistaPrevia")],
+              {{QStringLiteral("captura"), captura_}, {QStringLiteral("folio"), folio},
+               {QStringLiteral("patente"), claveElegida(ComboAgentes)}, {QStringLiteral("emisor"), emisor},
+               {QStringLiteral("destinatario"), destinatario}, {QStringLiteral("fecha"), fecha(cxComboFecha)}});
+    // The work rows go when the preview closes, also when it fails.
+    struct Limpieza {
+        TfrmCrearFacturaManual *f;
+        ~Limpieza()
+        {
+            try {
+                execNamed(f->conexion().db(), Sql[QStringLiteral("qBorrarVistaPrevia")], {{QStringLiteral("captura"), f->captura_}});
+            } catch (...) {
+            }
+        }
+    } limpieza{this};
+    TFacturaProforma r(conexion().db().connectionName());
+    r.abrir(captura_, emisor, destinatario);
+    r.Impresion().Preview();
 }
 
 void TfrmCrearFacturaManual::cxButton5Click()
