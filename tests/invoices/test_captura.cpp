@@ -7,6 +7,8 @@
 #include "app/widgets/dbnavigator.h"
 #include "app/printing/engine.h"
 #include "app/widgets/messages.h"
+#include "app/shell/instalacion.h"
+#include "app/widgets/dbcontrols.h"
 #include "invoices/crearfacturamanual.h"
 #include "invoices/facturasguardadas.h"
 #include "invoices/generacionfacturas.h"
@@ -17,6 +19,8 @@
 #include "tests/support/testdb.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QComboBox>
 #include <QPointer>
 #include <QProcess>
@@ -71,7 +75,8 @@ void encabezado(TfrmCrearFacturaManual &f, const QString &folio)
     wexa::test::escribir(f.cxComboFecha, QStringLiteral("04/03/2026"));
 }
 
-void linea(TfrmCrearFacturaManual &f, const QString &clave, const QString &cantidad, const QString &importe)
+void linea(TfrmCrearFacturaManual &f, const QString &clave, const QString &cantidad, const QString &importe,
+           const QString &valorAgregado = {})
 {
     clic(f.navCaptura->button(wexa::DBNavigator::Insert));
     const int fila = f.QTempFactura->recNo();
@@ -80,6 +85,8 @@ void linea(TfrmCrearFacturaManual &f, const QString &clave, const QString &canti
     prueba::teclear(f.gridCaptura, fila, 2, cantidad, false);
     prueba::teclear(f.gridCaptura, fila, 3, QStringLiteral("PZA"), false);
     prueba::teclear(f.gridCaptura, fila, 4, importe, false);
+    if (!valorAgregado.isEmpty())
+        prueba::teclear(f.gridCaptura, fila, 5, valorAgregado, false);
     prueba::teclear(f.gridCaptura, fila, 7, QStringLiteral("1.5"), false);
     clic(f.navCaptura->button(wexa::DBNavigator::Post));
 }
@@ -347,4 +354,214 @@ TEST(CapturaFacturas, ProFormaDeclarationsAreKeptInTheGridWithTheirDate)
     wexa::setConfirmHandler({});
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from proformaped")).toInt(), 1);
     EXPECT_EQ(preguntas.join(QLatin1Char('|')).toStdString(), "¿Borrar registro?");
+}
+
+namespace {
+
+void paginaCrear(TfrmCrearFacturaManual &f)
+{
+    QTest::mouseClick(f.paginas->tabBar(), Qt::LeftButton, {}, f.paginas->tabBar()->tabRect(0).center());
+}
+
+// "Visualizar" is held by the screen but never shown: its click is the one the form would give.
+void visualizar(TfrmCrearFacturaManual &f)
+{
+    ASSERT_FALSE(f.BtnVisualizar->isVisible());
+    f.BtnVisualizar->click();
+}
+
+int filasVista(const TestDatabase &t, const QString &captura)
+{
+    return t.scalar(QStringLiteral("select count(*) from facttemp where captura = '%1'").arg(captura)).toInt();
+}
+
+} // namespace
+
+TEST(CapturaFacturas, ThePreviewChecksItsHeaderFieldsAndRefusesASavedFolio)
+{
+    TestDatabase t;
+    empresa(t);
+    Sesion s(t);
+    Usuario u;
+    TfrmCrearFacturaManual f(wexa::EntornoPantalla::de(s.dm));
+    f.resize(1146, 648);
+    f.show();
+    paginaCrear(f);
+    int vistas = 0;
+    wexa::TWexaExpressReport::setPreviewHandler([&](wexa::TWexaExpressReport &) {
+        ++vistas;
+        EXPECT_EQ(filasVista(t, f.captura()), 1);
+    });
+    const struct {
+        const char *caso;
+        std::function<void()> paso;
+        const char *mensaje;   // what the preview shows; empty when it previews
+    } pasos[] = {
+        {"nothing typed", [] {},
+         "Error: \n FALTA TIPO DE OPERACION\n FALTA EL FOLIO DE LA FACTURA\n FALTA EL EMISOR\n FALTA EL DESTINATARIO\n"
+         " FALTA EL TIPO DE CAMBIO\n FALTA EL INCOTERM\n FALTA LA FECHA\n No ha capturado mercancias\n"},
+        // The broker and the packages are not asked for.
+        {"no delivery term, no line",
+         [&] {
+             encabezado(f, QStringLiteral("FV-1"));
+             ASSERT_TRUE(wexa::test::elegir(f.ComboAgentes, QString()));
+             wexa::test::escribir(f.EditBultos, QString());
+             wexa::test::escribir(f.EditINCOTERM, QString());
+         },
+         "Error: \n FALTA EL INCOTERM\n No ha capturado mercancias\n"},
+        {"a date that is no date", [&] {
+             wexa::test::escribir(f.EditINCOTERM, QStringLiteral("FOB"));
+             linea(f, QStringLiteral("M1"), QStringLiteral("1"), QStringLiteral("10"));
+             wexa::test::escribir(f.cxComboFecha, QStringLiteral("04/13/2026"));
+         },
+         "Error: \n FALTA LA FECHA\n"},
+        // The line was typed before its header was saved: nothing to print.
+        {"header not saved", [&] { wexa::test::escribir(f.cxComboFecha, QStringLiteral("04/03/2026")); },
+         "No hay mercancias ligadas al encabezado de la factura FV-1"},
+        {"header saved",
+         [&] {
+             ASSERT_TRUE(wexa::test::elegir(f.ComboAgentes, QStringLiteral("3456 - Agente Uno")));
+             wexa::test::escribir(f.EditBultos, QStringLiteral("2"));
+             clic(f.cxButton1);
+         },
+         ""},
+        {"folio saved", [&] { clic(f.BtnGuargar); }, "Ya existe una factura con el mismo folio"},
+    };
+    int esperadas = 0;
+    for (const auto &p : pasos) {
+        p.paso();
+        u.tomar();
+        visualizar(f);
+        const QString texto = u.tomar().join(QLatin1Char('|'));
+        if (*p.mensaje)
+            EXPECT_NE(texto.indexOf(QString::fromUtf8(p.mensaje)), -1) << p.caso << "\n" << texto.toStdString();
+        else
+            EXPECT_TRUE(texto.isEmpty()) << p.caso << "\n" << texto.toStdString();
+        EXPECT_EQ(vistas, esperadas += *p.mensaje ? 0 : 1) << p.caso;
+        EXPECT_EQ(filasVista(t, f.captura()), 0) << p.caso;   // closing the preview takes its rows
+    }
+    wexa::TWexaExpressReport::setPreviewHandler({});
+}
+
+TEST(CapturaFacturas, ThePreviewPrintsTheLinesInGoodsKeyOrderWithExactTotals)
+{
+    TestDatabase t;
+    empresa(t);
+    t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc, callenumero, colonia, localidad, codigopostal, entidad, pais, registroimmex)"
+                          " values ('MAQUILAS DEL NORTE SA', 'MNO010101AB1', 'Av. Industrial 100', 'Parque Sur', 'Juarez', '32000',"
+                          " 'Chihuahua', 'MEXICO', 'IM-2020');"
+                          "insert into productos (productokey, cve_producto, nombre, fraccion) values (1, 'M1', 'Tapa', '39269099')"));
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("wexa.ini"));
+    {
+        QFile archivo(ini);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write("[facturas]\ndestinatario_exportacion=MATRIZ EXTRANJERA INC\ntaxid_exportacion=98-7654321\n");
+    }
+    const QString anterior = Instalacion::ArchivoDelSistema();
+    Instalacion::FijarArchivoDelSistema(ini);
+    Sesion s(t);
+    Usuario u;
+    TfrmCrearFacturaManual f(wexa::EntornoPantalla::de(s.dm));
+    f.resize(1146, 648);
+    f.show();
+    encabezado(f, QStringLiteral("FV-2"));
+    // Typed out of order; the preview numbers them by goods key.
+    linea(f, QStringLiteral("M2"), QStringLiteral("0"), QStringLiteral("12345678901.2345"));
+    linea(f, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("1000.005"), QStringLiteral("100.5"));
+    clic(f.cxButton1);
+    QStringList pdfs;
+    wexa::TWexaExpressReport::setPreviewHandler([&](wexa::TWexaExpressReport &r) {
+        pdfs << dir.filePath(QStringLiteral("vista%1.pdf").arg(pdfs.size() + 1));
+        r.ExportToPDF(pdfs.last());
+    });
+    visualizar(f);
+    ASSERT_TRUE(wexa::test::elegir(f.ComboTOperacion, QStringLiteral("EXPORTACION")));
+    clic(f.cxButton1);
+    visualizar(f);
+    wexa::TWexaExpressReport::setPreviewHandler({});
+    Instalacion::FijarArchivoDelSistema(anterior);
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), "Folio Encabezado Guardado.|Folio Encabezado Guardado.");
+    ASSERT_EQ(pdfs.size(), 2);
+
+    const QStringList importacion = lineasPdf(pdfs[0]);
+    const QString texto = importacion.join(QLatin1Char('\n'));
+    for (const char *esperado : {
+             "IMPORTACION", "MAQUILAS DEL NORTE SA", "MNO010101AB1", "Parque Sur Juarez 32000", "Registro IMMEX: IM-2020",
+             "FACTURA No. : FV-2", "Tipo de Cámbio : 18.2500", "MONEDA : USD", "Fecha : 04/03/2026",
+             "Cliente Uno", "XAXX", "Proveedor Uno", "TAX9", "Main St", "INCOTERM : FOB", "AGENTE : Agente Uno",
+             "PATENTE : 3456", "BULTOS : 2", "For customs purpose only."})
+        EXPECT_NE(texto.indexOf(QString::fromUtf8(esperado)), -1) << esperado << "\n" << texto.toStdString();
+    // Each line: key, description, tariff item, origin, weight, quantity, unit, unit price, value
+    // of materials, value added, amount; the unit price of quantity 0 stays empty.
+    const int m1 = importacion.indexOf(QStringLiteral("M1 Tornillo 73181599 USA 1.500 3.000 PZA 333.3350 899.51 100.50 1,000.01"));
+    const int m2 = importacion.indexOf(QStringLiteral("M2 Tuerca 73181699 USA 1.500 0.000 PZA 12,345,678,901.23 12,345,678,901.23"));
+    EXPECT_NE(m1, -1) << texto.toStdString();
+    EXPECT_GT(m2, m1);
+    // Subtotal 12,345,679,901.2395; VAT at 0.16 and the total at 1.16, rounded to the cent.
+    for (const char *esperado : {"TOTAL 3.000 3.000 SUBTOTAL $ 12,345,679,901.24", "IVA 16% $ 1,975,308,784.20",
+                                 "TOTAL CON IVA $ 14,320,988,685.44"})
+        EXPECT_NE(importacion.indexOf(QString::fromUtf8(esperado)), -1) << esperado << "\n" << texto.toStdString();
+
+    // An export names the installation's recipient and takes the products' descriptions.
+    const QString exportacion = lineasPdf(pdfs[1]).join(QLatin1Char('\n'));
+    for (const char *esperado : {"EXPORTACION", "MATRIZ EXTRANJERA INC", "98-7654321", "Main St", "M1 Tapa 39269099 USA"})
+        EXPECT_NE(exportacion.indexOf(QString::fromUtf8(esperado)), -1) << esperado << "\n" << exportacion.toStdString();
+    for (const char *ausente : {"Proveedor Uno", "TAX9", "Tornillo"})
+        EXPECT_EQ(exportacion.indexOf(QString::fromUtf8(ausente)), -1) << ausente;
+    if (const QByteArray png = qgetenv("WEXA_CAPTURAS"); !png.isEmpty())
+        correr(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-singlefile"),
+                                            pdfs[0], QString::fromLocal8Bit(png) + QStringLiteral("/TFacturaProforma")});
+}
+
+TEST(CapturaFacturas, TwoWorkstationsPreviewingAtOnceKeepTheirOwnWorkRows)
+{
+    TestDatabase t;
+    empresa(t);
+    Sesion s1(t), s2(t);
+    Usuario u;
+    TfrmCrearFacturaManual a(wexa::EntornoPantalla::de(s1.dm)), b(wexa::EntornoPantalla::de(s2.dm));
+    for (TfrmCrearFacturaManual *f : {&a, &b}) {
+        f->resize(1146, 648);
+        f->show();
+    }
+    encabezado(a, QStringLiteral("FA"));
+    linea(a, QStringLiteral("M1"), QStringLiteral("1"), QStringLiteral("10"));
+    linea(a, QStringLiteral("M2"), QStringLiteral("2"), QStringLiteral("20"));
+    clic(a.cxButton1);
+    encabezado(b, QStringLiteral("FB"));
+    linea(b, QStringLiteral("M2"), QStringLiteral("7"), QStringLiteral("70"));
+    clic(b.cxButton1);
+    u.tomar();
+
+    // B previews while A's preview is open: A's rows stay as they were, B's go when B closes.
+    QTemporaryDir dir;
+    QStringList pdfs;
+    wexa::TWexaExpressReport::setPreviewHandler([&](wexa::TWexaExpressReport &r) {
+        if (pdfs.isEmpty()) {
+            pdfs << QString();
+            EXPECT_EQ(filasVista(t, a.captura()), 2);
+            visualizar(b);
+            EXPECT_EQ(filasVista(t, a.captura()), 2);
+            EXPECT_EQ(filasVista(t, b.captura()), 0);
+            pdfs[0] = dir.filePath(QStringLiteral("a.pdf"));
+            r.ExportToPDF(pdfs[0]);
+        } else {
+            EXPECT_EQ(filasVista(t, a.captura()), 2);
+            EXPECT_EQ(filasVista(t, b.captura()), 1);
+            pdfs << dir.filePath(QStringLiteral("b.pdf"));
+            r.ExportToPDF(pdfs.last());
+        }
+    });
+    visualizar(a);
+    wexa::TWexaExpressReport::setPreviewHandler({});
+    EXPECT_TRUE(u.tomar().isEmpty());
+    ASSERT_EQ(pdfs.size(), 2);
+    const QString pa = lineasPdf(pdfs[0]).join(QLatin1Char('\n')), pb = lineasPdf(pdfs[1]).join(QLatin1Char('\n'));
+    EXPECT_NE(pa.indexOf(QStringLiteral("FACTURA No. : FA")), -1);
+    EXPECT_NE(pa.indexOf(QStringLiteral("TOTAL 3.000 3.000 SUBTOTAL $ 30.00")), -1) << pa.toStdString();
+    EXPECT_NE(pb.indexOf(QStringLiteral("FACTURA No. : FB")), -1);
+    EXPECT_NE(pb.indexOf(QStringLiteral("TOTAL 1.500 7.000 SUBTOTAL $ 70.00")), -1) << pb.toStdString();
+    EXPECT_EQ(pb.indexOf(QStringLiteral("M1 ")), -1);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from facttemp")).toInt(), 0);
 }
