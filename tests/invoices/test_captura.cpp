@@ -565,3 +565,73 @@ TEST(CapturaFacturas, TwoWorkstationsPreviewingAtOnceKeepTheirOwnWorkRows)
     EXPECT_EQ(pb.indexOf(QStringLiteral("M1 ")), -1);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from facttemp")).toInt(), 0);
 }
+
+TEST(CapturaFacturas, ModificarOffersTheListsAndCopiesAPartyChosenAnew)
+{
+    TestDatabase t;
+    empresa(t);
+    for (const char *sql : {
+             "insert into clientes (clave, nombre, idfiscal, callenumero, callenumerointerior, colonia, localidad, municipio, entidad,"
+             " codigopostal, pais, programa) values ('C2', 'Cliente Dos', 'RFC2', 'Calle 2', 12, 'Centro', 'Anapra', 'Juarez',"
+             " 'Chihuahua', '32100', 'MEX', 'IM-77')",
+             "insert into proformaped (proformapedimento, aduana, clave, fechacreacion) values ('PF-1', '240', 'A1', now())",
+             // Saved with the parties' data of that day; the catalogue has changed since.
+             "insert into facturascreadas (foliofact, folio, tipooperacion, tc, patente, pedimentoarmado, fecha, moneda,"
+             " claveemisor, emisornombre, emisortaxid, callenumeroemisor, callenumerointerioremior, localidademisor, numicipioemisor,"
+             " entidademisor, codigopostalemiso, programaemisor, clavedestinatario, destinatarionombre, destinatariotaxid,"
+             " clavemercancia, cantidad, importe)"
+             " select folio, 'Manual', 'IMPORTACION', 18, patente, pedimento, '2026-03-04', 'USD',"
+             " 'C1', 'Cliente Antes', 'XAXX', 'Calle Vieja', '7', 'Loc Vieja', 'Mun Viejo', 'Sonora', '83000', 'IM-1',"
+             " 'P1', 'Proveedor Antes', 'TAX0', m, 1, 10"
+             " from (values ('FM-5', '3456', 'PF-0'), ('FM-6', '9999', 'PF-BORRADO')) v(folio, patente, pedimento),"
+             " (values ('M1'), ('M2')) l(m)"}) {
+        t.exec(QString::fromUtf8(sql));
+    }
+    Sesion s(t);
+    Usuario u;
+    TfrmCrearFacturaManual f(wexa::EntornoPantalla::de(s.dm));
+    f.resize(1146, 648);
+    f.show();
+    ASSERT_EQ(f.paginas->currentIndex(), 1);
+    ASSERT_TRUE(wexa::test::elegir(f.BuscarFactura, QStringLiteral("FM-5")));
+    clic(f.cxButton3);
+    // The opened row's own party data, its date and its declaration (no longer listed, kept).
+    EXPECT_EQ(f.lblMEmisor->text().toStdString(), "RFC/Tax ID: XAXX\nRazon Social: Cliente Antes\nDirección: Calle Vieja, 7, Loc Vieja, Mun Viejo");
+    EXPECT_EQ(f.mFecha->text().toStdString(), "04/03/2026");
+    EXPECT_EQ(f.mPedimento->currentText().toStdString(), "PF-0");
+    EXPECT_EQ(f.mPatente->currentText().toStdString(), "3456 - Agente Uno");
+    wexa::test::capturar(&f, QStringLiteral("TfrmCrearFacturaManual-Modificar"));
+
+    // A seller chosen anew shows and brings its own data; the declaration is picked from the list.
+    ASSERT_TRUE(wexa::test::elegir(f.mEmisor, QStringLiteral("C2 - Cliente Dos")));
+    EXPECT_EQ(f.lblMEmisor->text().toStdString(), "RFC/Tax ID: RFC2\nRazon Social: Cliente Dos\nDirección: Calle 2, 12, Centro, Anapra, Juarez, MEX");
+    ASSERT_TRUE(wexa::test::elegir(f.mPedimento, QStringLiteral("PF-1")));
+    wexa::test::escribir(f.mFecha, QStringLiteral("05/03/2026"));
+    wexa::test::escribir(f.mTC, QStringLiteral("19.5"));
+    clic(f.cxButton4);
+    EXPECT_TRUE(u.tomar().isEmpty());
+    // Every line of the folio; state, postal code and programme are not the party's to give, and
+    // the consignee left as it was keeps the data the invoice was saved with.
+    EXPECT_EQ(t.scalar(QStringLiteral(
+                           "select string_agg(distinct concat_ws('|', claveemisor, emisornombre, emisortaxid, callenumeroemisor,"
+                           " callenumerointerioremior, coloniaemisor, localidademisor, numicipioemisor, paisemisor, entidademisor,"
+                           " codigopostalemiso, programaemisor, clavedestinatario, destinatarionombre, destinatariotaxid,"
+                           " pedimentoarmado, tc, fecha::date), ';') from facturascreadas where foliofact = 'FM-5'"))
+                  .toString().toStdString(),
+              "C2|Cliente Dos|RFC2|Calle 2|12|Centro|Anapra|Juarez|MEX|Sonora|83000|IM-1|P1|Proveedor Antes|TAX0|PF-1|19.5000|2026-03-05");
+    // Saved again unchanged, the party data stays as copied.
+    clic(f.cxButton4);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from facturascreadas where foliofact = 'FM-5' and emisornombre = 'Cliente Dos'"
+                                      " and localidademisor = 'Anapra'")).toInt(), 2);
+
+    // A broker and a declaration that their lists no longer hold survive a save of the folio.
+    ASSERT_TRUE(wexa::test::elegir(f.BuscarFactura, QStringLiteral("FM-6")));
+    clic(f.cxButton3);
+    EXPECT_EQ(f.mPedimento->currentText().toStdString(), "PF-BORRADO");
+    wexa::test::escribir(f.mIncoterm, QStringLiteral("EXW"));
+    clic(f.cxButton4);
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(distinct concat_ws('|', patente, pedimentoarmado, incoterm, emisornombre), ';')"
+                                      " from facturascreadas where foliofact = 'FM-6'")).toString().toStdString(),
+              "9999|PF-BORRADO|EXW|Cliente Antes");
+    EXPECT_TRUE(u.tomar().isEmpty());
+}
