@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,10 @@ TEST_F(CargasFactura, AWorkbookGoesThroughTheWizardWindowIntoTheMerge)
         u.guardarComo(libro);   // the wizard's open dialog takes the workbook
         QPointer<TAsistenteCarga> asistente;
         int fase = 0;
+        // Each step is posted, so that the user's check keeps running inside the dialogs it opens.
+        auto luego = [](QWidget *w, std::function<void()> paso) {
+            QTimer::singleShot(0, w, std::move(paso));
+        };
         u.otraVentana = [&](QDialog *d) {
             if (auto *a = qobject_cast<TAsistenteCarga *>(d)) {
                 if (asistente != a) {
@@ -335,17 +340,17 @@ TEST_F(CargasFactura, AWorkbookGoesThroughTheWizardWindowIntoTheMerge)
                 if (fase == 0) {
                     fase = 1;
                     wexa::test::capturar(a, QStringLiteral("asistente"));
-                    QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("cxButton1")), Qt::LeftButton);
+                    luego(a, [a] { QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("cxButton1")), Qt::LeftButton); });
                 } else if (fase == 1 && a->registros()->value() > 0) {
                     fase = 2;
-                    QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("cxButton2")), Qt::LeftButton);
+                    luego(a, [a] { QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("cxButton2")), Qt::LeftButton); });
                 } else if (fase == 2) {
                     fase = 3;
-                    QTest::keyClick(a, Qt::Key_Escape);
+                    luego(a, [a] { QTest::keyClick(a, Qt::Key_Escape); });
                 }
-            } else if (auto *folio = qobject_cast<TfrmFolio *>(d)) {
+            } else if (auto *folio = qobject_cast<TfrmFolio *>(d); folio && folio->Edit1->text().isEmpty()) {
                 wexa::test::escribir(folio->Edit1, QStringLiteral("D-7"));
-                QTest::mouseClick(folio->btnAceptar, Qt::LeftButton);
+                luego(folio, [folio] { QTest::mouseClick(folio->btnAceptar, Qt::LeftButton); });
             }
             return true;
         };

@@ -76,7 +76,7 @@ begin
            c.origin, c.material,
            left(coalesce(nullif(c.item, ''), m.descripcion, p.nombre), 50),
            left(rtrim(coalesce(nullif(c.harmonized, ''), m.fraccion, p.fraccion)), 10),
-           c.qty, c.umc, c.value, c.weight, c.serial, c.make, c.model, left(c.part, 100)
+           c.qty, c.umc, c.value, c.weight, c.serial, c.make, c.model, left(nullif(c.part, ''), 100)
       from carga_importdiario c
      cross join lateral (select dbo.factura_tipo(coalesce(nullif(c.operation, ''), 'IMPORTACION')) as tipo) t
       left join lateral (select * from v_emisor_destinatario e where e.clave = c.client order by e.nombre limit 1) v on true
