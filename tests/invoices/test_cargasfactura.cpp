@@ -270,6 +270,7 @@ TEST_F(CargasFactura, TheFolioDialogGivesEveryStagedRowTheTypedFolio)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&folio));
         Usuario u;
         wexa::test::escribir(folio.Edit1, QString::fromUtf8(c.tecleado));
+        wexa::test::capturar(&folio, QStringLiteral("TfrmFolio"));
         clic(folio.btnAceptar);
         EXPECT_EQ(u.tomar(), c.mensajes);
         EXPECT_FALSE(folio.isVisible());
