@@ -366,6 +366,32 @@ TEST_F(CargasFactura, AWorkbookGoesThroughTheWizardWindowIntoTheMerge)
     }
 }
 
+// The wizard left without loading keeps the staged rows; the folio is still asked for (and left
+// as it was when none is typed) and the check still runs.
+TEST_F(CargasFactura, TheWizardLeftWithoutLoadingStillChecksTheStagedRows)
+{
+    t.exec(QStringLiteral("insert into carga_importdiario (client, material, qty, folio) values ('P1', 'NADA', 1, 'F1')"));
+    auto f = abrir("TfrmCargaImportDiario");
+    Usuario u;
+    QStringList ventanas;
+    u.otraVentana = [&](QDialog *d) {
+        if (!ventanas.isEmpty() && ventanas.last() == QString::fromLatin1(d->metaObject()->className()))
+            return true;
+        ventanas << QString::fromLatin1(d->metaObject()->className());
+        if (auto *a = qobject_cast<TAsistenteCarga *>(d))
+            QTimer::singleShot(0, a, [a] { QTest::keyClick(a, Qt::Key_Escape); });
+        else if (auto *folio = qobject_cast<TfrmFolio *>(d))
+            QTimer::singleShot(0, folio, [folio] { QTest::mouseClick(folio->btnAceptar, Qt::LeftButton); });
+        return true;
+    };
+    clic(f->btnNuevaCarga);
+    EXPECT_EQ(ventanas, QStringList({QStringLiteral("TAsistenteCarga"), QStringLiteral("TfrmFolio")}));
+    EXPECT_EQ(u.tomar(), QStringList{QStringLiteral("Existen errores")});
+    EXPECT_EQ(f->cxPageControl1->currentIndex(), 1);
+    EXPECT_EQ(hallazgos(*f), QStringList{QStringLiteral("La clave NADA no existe en el catalogo de materiales")});
+    EXPECT_EQ(filas(QStringLiteral("select concat(material, folio) from carga_importdiario")).toStdString(), "NADAF1");
+}
+
 // The merge fails at its last step (emptying the staging table): nothing of it stays.
 TEST_F(CargasFactura, AMergeFailingAtItsLastStepLeavesNothingChanged)
 {
