@@ -39,6 +39,20 @@ TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &ento
         paginas->addTab(p, nombre);
     };
     pagina(QStringLiteral("Generar Factura"), BtnCapturaFactura, "BtnCapturaFactura", QStringLiteral("Capturar Factura"));
+    pagina(QStringLiteral("Importar Archivos"), BtnImportDiario, "BtnImportDiario", QStringLiteral("Import diario"));
+    {
+        auto *l = static_cast<QHBoxLayout *>(paginas->widget(paginas->count() - 1)->layout());
+        auto agregar = [l](QPushButton *&boton, const char *objeto, const QString &texto) {
+            boton = new QPushButton(texto, l->parentWidget());
+            boton->setObjectName(QString::fromLatin1(objeto));
+            boton->setAutoDefault(false);
+            l->insertWidget(l->count() - 1, boton);
+        };
+        agregar(BtnPreciosProductos, "BtnPreciosProductos", QStringLiteral("Precios productos"));
+        agregar(BtnBorderCrossing, "BtnBorderCrossing", QStringLiteral("Border crossing"));
+        for (QPushButton *b : {BtnImportDiario, BtnPreciosProductos, BtnBorderCrossing})
+            b->setVisible(false);
+    }
     pagina(QStringLiteral("Informes"), cxButton1, "cxButton1", QStringLiteral("Facturas"));
     pagina(QStringLiteral("Proformas Pedimentos"), cxButton2, "cxButton2", QStringLiteral("Informe, altas y bajas"));
     marco->addWidget(paginas);
@@ -51,6 +65,8 @@ TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &ento
     alPulsar(BtnCapturaFactura, [this] { acoplar(QStringLiteral("TfrmCrearFacturaManual")); });
     alPulsar(cxButton1, [this] { acoplar(QStringLiteral("TfrmInformeFacturasCreadas")); });
     alPulsar(cxButton2, [this] { acoplar(QStringLiteral("TfrmInformeProformasPedimentos")); });
+    alPulsar(BtnImportDiario, [this] { acoplar(QStringLiteral("TfrmCargaImportDiario")); });
+    alPulsar(BtnPreciosProductos, [this] { acoplar(QStringLiteral("TfrmCargaPreciosPT")); });
     // A page whose screen is not there offers nothing.
     cxButton1->setEnabled(PantallaRegistrada(QStringLiteral("TfrmInformeFacturasCreadas")));
     cxButton2->setEnabled(PantallaRegistrada(QStringLiteral("TfrmInformeProformasPedimentos")));

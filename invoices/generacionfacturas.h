@@ -17,6 +17,9 @@ public:
 
     QTabWidget *paginas = nullptr;
     QPushButton *BtnCapturaFactura = nullptr, *cxButton1 = nullptr, *cxButton2 = nullptr;
+    // "Importar Archivos": the daily import, the product prices and the border crossings; the
+    // hub never shows them, and the last one does nothing.
+    QPushButton *BtnImportDiario = nullptr, *BtnPreciosProductos = nullptr, *BtnBorderCrossing = nullptr;
     QWidget *MainPanel = nullptr;
     QPointer<QWidget> frmClient;   // the screen docked now; its "Cerrar" frees it
 

@@ -1,6 +1,7 @@
 #include "invoices/registro.h"
 
 #include "app/shell/screenregistry.h"
+#include "invoices/cargasfactura.h"
 #include "invoices/crearfacturamanual.h"
 #include "invoices/facturasguardadas.h"
 #include "invoices/frmcfdicanceladas.h"
@@ -14,4 +15,8 @@ void RegistrarPantallasFacturas()
     RegistrarPantalla<TfrmCrearFacturaManual>(QStringLiteral("TfrmCrearFacturaManual"));
     RegistrarPantalla<TfrmInformeFacturasCreadas>(QStringLiteral("TfrmInformeFacturasCreadas"));
     RegistrarPantalla<TfrmInformeProformasPedimentos>(QStringLiteral("TfrmInformeProformasPedimentos"));
+    RegistrarPantalla<TfrmCargaImportDiario>(QStringLiteral("TfrmCargaImportDiario"));
+    RegistrarPantalla<TfrmCargaPreciosPT>(QStringLiteral("TfrmCargaPreciosPT"));
+    RegistrarPantalla<TfrmCargaBorderCrossing>(QStringLiteral("TfrmCargaBorderCrossing"));
+    RegistrarPantalla<TfrmFolio>(QStringLiteral("TfrmFolio"));
 }

@@ -243,7 +243,7 @@ TEST(CapturaFacturas, ASavedInvoiceIsListedPrintedAndDeletedAfterItsQuestion)
 
     // "Facturas" docks the saved-invoice list; "ESTE AÑO" lists the invoice of this year.
     t.exec(QStringLiteral("update facturascreadas set fecha = date_trunc('year', now())"));
-    QTest::mouseClick(hub.paginas->tabBar(), Qt::LeftButton, {}, hub.paginas->tabBar()->tabRect(1).center());
+    QTest::mouseClick(hub.paginas->tabBar(), Qt::LeftButton, {}, hub.paginas->tabBar()->tabRect(2).center());
     clic(hub.cxButton1);
     auto *l = qobject_cast<TfrmInformeFacturasCreadas *>(hub.frmClient.data());
     ASSERT_NE(l, nullptr);
@@ -311,7 +311,7 @@ TEST(CapturaFacturas, ProFormaDeclarationsAreKeptInTheGridWithTheirDate)
     TfrmGeneracionFacturas hub(wexa::EntornoPantalla::de(s.dm));
     hub.resize(1366 - 220, 768 - 120);
     hub.show();
-    QTest::mouseClick(hub.paginas->tabBar(), Qt::LeftButton, {}, hub.paginas->tabBar()->tabRect(2).center());
+    QTest::mouseClick(hub.paginas->tabBar(), Qt::LeftButton, {}, hub.paginas->tabBar()->tabRect(3).center());
     clic(hub.cxButton2);
     auto *p = qobject_cast<TfrmInformeProformasPedimentos *>(hub.frmClient.data());
     ASSERT_NE(p, nullptr);
