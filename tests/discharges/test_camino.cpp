@@ -49,6 +49,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,21 @@ void clicCelda(wexa::DataGrid *grid, int fila, int columna)
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
 }
 
+// A click on a side-bar entry, scrolled into the side bar's view as the user scrolls it.
+void clicEnMenu(QTreeWidget *menu, QTreeWidgetItem *item)
+{
+    menu->scrollToItem(item);
+    QApplication::processEvents();
+    ASSERT_TRUE(alcanzable(menu->viewport()));
+    ASSERT_TRUE(item->flags() & Qt::ItemIsEnabled) << item->text(0).toStdString();
+    const QPoint centro = menu->visualItemRect(item).center();
+    ASSERT_TRUE(menu->viewport()->rect().contains(centro)) << item->text(0).toStdString();
+    ASSERT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(menu->viewport()->mapToGlobal(centro)))
+        << item->text(0).toStdString();
+    QTest::mouseClick(menu->viewport(), Qt::LeftButton, {}, centro);
+    QApplication::processEvents();
+}
+
 class CaminoPrincipal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -258,13 +274,28 @@ protected:
 
     void TearDown() override { sesion.reset(); }
 
+    // A screen opened as the user opens it: its side-bar entry clicked, after a click on each
+    // closed group above it.
     template <class T>
     T *abrir(const QString &entrada)
     {
-        sesion->principal().Outlook1ItemClick(entrada);
-        auto *p = qobject_cast<T *>(sesion->principal().frmClient.data());
+        TfrmMain &m = sesion->principal();
+        QTreeWidgetItem *item = m.ItemMenuLateral(entrada);
+        if (!item) {
+            ADD_FAILURE() << "sin entrada " << entrada.toStdString();
+            return nullptr;
+        }
+        QList<QTreeWidgetItem *> grupos;
+        for (QTreeWidgetItem *g = item->parent(); g; g = g->parent())
+            grupos.prepend(g);
+        for (QTreeWidgetItem *g : grupos)
+            if (!g->isExpanded())
+                clicEnMenu(m.MenuLateral, g);
+        clicEnMenu(m.MenuLateral, item);
+        auto *p = qobject_cast<T *>(m.frmClient.data());
+        EXPECT_NE(p, nullptr) << entrada.toStdString() << " abrio " << m.claseActiva.toStdString();
         if (p)
-            QApplication::setActiveWindow(&sesion->principal());
+            QApplication::setActiveWindow(&m);
         return p;
     }
 
