@@ -12,7 +12,9 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/altarapida.h"
+#include "app/forms/selectores.h"
 #include "catalogs/estructuras.h"
+#include "catalogs/materiales.h"
 #include "catalogs/productos.h"
 #include "catalogs/registro.h"
 #include "discharges/frmdescargas.h"
@@ -52,6 +54,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using wexa::test::capturar;
 using wexa::test::clicFila;
@@ -310,6 +314,26 @@ protected:
         return inicio->porVencer();
     }
 
+    // A material typed into a new row of its catalogue.
+    void material(const QString &clave, const QString &nombre, const QString &fraccion, const QString &unidad)
+    {
+        auto *catalogo = abrir<TfrmCatalogoDACMateriales>(QStringLiteral("Materiales"));
+        ASSERT_NE(catalogo, nullptr);
+        wexa::DataGrid *grid = catalogo->cxGrid1;
+        pulsar(catalogo->cxDBNavigator1, DBNavigator::Insert);
+        const int nuevo = catalogo->qMaster.recNo();
+        for (const auto &[titulo, texto] : {std::pair{"Fraccion arancelaria", fraccion},
+                                            std::pair{"Descripcion del material", nombre},
+                                            std::pair{"Unidad de medida de la TIGIE", unidad},
+                                            std::pair{"Codigo MP Compañia", clave},
+                                            std::pair{"Unidad de medida comercial", unidad}})
+            enCelda(grid, nuevo, columna(grid, QString::fromUtf8(titulo)), texto);
+        usuario.responder(QStringLiteral("Yes"));
+        pulsar(catalogo->cxDBNavigator1, DBNavigator::Post);
+        ASSERT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
+        capturar(catalogo, QStringLiteral("camino-materiales"));
+    }
+
     // The product typed into a new row of its catalogue, then its bill of materials from "Ver
     // Estructura" on that row: a period from `inicio` picked in its grid, one line of `material`
     // through the line dialog.
@@ -412,6 +436,10 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     const QString documento = QStringLiteral("240-3456-5000001");
     const auto dma = [](const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
 
+    // A material of the catalogue, before any declaration names it.
+    material(QStringLiteral("SOLERA-6MM"), QStringLiteral("SOLERA DE ACERO 6MM"), QStringLiteral("72085101"),
+             QStringLiteral("KG"));
+
     // The import declaration from the side bar: its header ...
     TfrmImportacion *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
     ASSERT_NE(imp, nullptr);
@@ -433,23 +461,19 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     pulsar(imp->BitBtn1);
     ASSERT_TRUE(usuario.tomar().isEmpty());
 
-    // ... and its two lines through the line dialog, each material added from it.
-    const auto linea = [&](const QString &clave, const QString &nombre, const QString &cantidad, const QString &dolares,
-                           const QString &fechaFactura, const QString &factura) {
+    // ... and its two lines through the line dialog: the first of a material added from it, the
+    // second of the catalogue's, picked from its list.
+    const auto boton = [](QWidget *d, const QString &texto) {
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == texto)
+                return b;
+        ADD_FAILURE() << "sin boton " << texto.toStdString();
+        return static_cast<QPushButton *>(nullptr);
+    };
+    const auto linea = [&](const std::function<void(TDetailImport *)> &articulo, const QString &cantidad,
+                           const QString &dolares, const QString &fechaFactura, const QString &factura) {
         ConDialogo<TDetailImport>([imp] { insertarEn(imp->DBGridlist); }, [&](TDetailImport *d) {
-            QPushButton *nuevo = nullptr;
-            for (QPushButton *b : d->findChildren<QPushButton *>())
-                if (b->text() == QLatin1String("Nuevo Articulo"))
-                    nuevo = b;
-            ASSERT_NE(nuevo, nullptr);
-            ConDialogo<TAltaArticulo>([&] { pulsar(nuevo); }, [&](TAltaArticulo *alta) {
-                teclear(alta->cxDBTextEdit1, clave);
-                teclear(alta->cxDBTextEdit2, nombre);
-                teclear(alta->cxDBTextEdit3, QStringLiteral("72085101"));
-                elegirDeLista(alta->RxDBComboBox2, QStringLiteral("KG"));
-                elegirDeLista(alta->BFC_DBComboBox2, QStringLiteral("KG"));
-                pulsar(alta->Aceptar);
-            });
+            articulo(d);
             teclear(d->edCantidad, cantidad);
             teclear(d->edDolares, dolares);
             pulsar(d->btnDolares);
@@ -463,11 +487,54 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
         });
         ASSERT_TRUE(usuario.tomar().isEmpty());
     };
+    const auto nuevoArticulo = [&](const QString &clave, const QString &nombre) {
+        return [&, clave, nombre](TDetailImport *d) {
+            ConDialogo<TAltaArticulo>([&] { pulsar(boton(d, QStringLiteral("Nuevo Articulo"))); }, [&](TAltaArticulo *alta) {
+                teclear(alta->cxDBTextEdit1, clave);
+                teclear(alta->cxDBTextEdit2, nombre);
+                teclear(alta->cxDBTextEdit3, QStringLiteral("72085101"));
+                elegirDeLista(alta->RxDBComboBox2, QStringLiteral("KG"));
+                elegirDeLista(alta->BFC_DBComboBox2, QStringLiteral("KG"));
+                pulsar(alta->Aceptar);
+            });
+        };
+    };
+    // The catalogue's material: its code typed into the list's "Localizar:", its row clicked,
+    // Enter. Typing its code again empties the description; F2 reads it back.
+    const auto delCatalogo = [&](const QString &clave, const QString &nombre) {
+        return [&, clave, nombre](TDetailImport *d) {
+            auto *descripcion = d->findChild<wexa::DBEdit *>(QStringLiteral("Descripcion"));
+            ASSERT_NE(descripcion, nullptr);
+            ConDialogo<TRawMaterials>([&] { pulsar(boton(d, QStringLiteral("Buscar Articulo"))); }, [&](TRawMaterials *m) {
+                clic(m->Localizar->lineEdit());
+                QTest::keyClicks(m->Localizar->lineEdit(), clave.left(4));
+                QTest::keyClick(m->Localizar->lineEdit(), Qt::Key_Return);
+                ASSERT_TRUE(m->isVisible()) << "Enter en Localizar: cerro la lista";
+                const int renglon = fila(m->cxGrid1, QStringLiteral("Clave"), clave);
+                ASSERT_EQ(m->Query1.recNo(), renglon);
+                capturar(m, QStringLiteral("camino-materiales-lista"));
+                clicFila(m->cxGrid1, renglon);
+                QTest::keyClick(m->cxGrid1->tableView(), Qt::Key_Return);
+                if (m->isVisible()) {
+                    ADD_FAILURE() << "Enter no eligio el material";
+                    pulsar(m->Aceptar);
+                }
+            });
+            EXPECT_EQ(d->edClave->text(), clave);
+            EXPECT_EQ(descripcion->text(), nombre);
+            clic(d->edClave);
+            QTest::keyClick(d->edClave, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->edClave, clave);
+            EXPECT_EQ(descripcion->text(), QString());
+            QTest::keyClick(d->edClave, Qt::Key_F2);
+            EXPECT_EQ(descripcion->text(), nombre);
+        };
+    };
     // Invoice dates typed without separators and with them.
-    linea(QStringLiteral("LAMINA-3MM"), QStringLiteral("LAMINA DE ACERO 3MM"), QStringLiteral("100"), QStringLiteral("250"),
-          QStringLiteral("15112026"), QStringLiteral("INV-2201"));
-    linea(QStringLiteral("SOLERA-6MM"), QStringLiteral("SOLERA DE ACERO 6MM"), QStringLiteral("50"), QStringLiteral("125"),
-          QStringLiteral("15/11/2026"), QStringLiteral("INV-2202"));
+    linea(nuevoArticulo(QStringLiteral("LAMINA-3MM"), QStringLiteral("LAMINA DE ACERO 3MM")), QStringLiteral("100"),
+          QStringLiteral("250"), QStringLiteral("15112026"), QStringLiteral("INV-2201"));
+    linea(delCatalogo(QStringLiteral("SOLERA-6MM"), QStringLiteral("SOLERA DE ACERO 6MM")), QStringLiteral("50"),
+          QStringLiteral("125"), QStringLiteral("15/11/2026"), QStringLiteral("INV-2202"));
     capturar(imp, QStringLiteral("camino-importacion"));
     ASSERT_EQ(e.filas(QStringLiteral("select trim(i.numero_ped), i.fecha::date, p.clave, p.cantidad, p.saldo, p.fechafactura::date"
                                      " from partidas p join importaciones i on i.ipedimentokey = p.importacionlink"
