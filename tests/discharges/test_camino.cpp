@@ -28,6 +28,8 @@
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/registro.h"
 #include "app/printing/engine.h"
+#include "app/printing/preview.h"
+#include "app/look/presentation.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/empresa.h"
@@ -51,6 +53,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QToolButton>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -70,7 +80,6 @@ using wexa::TDetailExport1;
 using wexa::TDetailImport;
 using wexa::TfrmImportacion;
 using wexa::TfrmModExportacion;
-using wexa::TWexaExpressReport;
 
 namespace {
 
@@ -266,6 +275,9 @@ protected:
             "insert into proveedores (clave, nombre, proveedorkey) values ('PROV-1', 'ACEROS DE TEXAS', 1);"
             "insert into almacen (almacenkey, almacen, descripcion) values (0, 'GENERAL', 'Almacen general');"
             "insert into datosgenerales (denominacion, rfc) values ('MAQUILADORA DEL NORTE', 'MNO010101AAA');"));
+        // As the program starts: Qt's own dialogs in Spanish, reports previewed and printed.
+        traduccion = InstalarTraduccionQt();
+        wexa::InstallPrintOutputs();
         sesion = std::make_unique<SesionPrueba>(t);
         // As the program shows it, on the whole of a 1366 x 768 screen.
         sesion->principal().showMaximized();
@@ -276,7 +288,12 @@ protected:
         RegistrarPantallasDescargas();
     }
 
-    void TearDown() override { sesion.reset(); }
+    void TearDown() override
+    {
+        sesion.reset();
+        QCoreApplication::removeTranslator(traduccion);
+        delete traduccion;
+    }
 
     // A screen opened as the user opens it: its side-bar entry clicked, after a click on each
     // closed group above it.
@@ -422,6 +439,7 @@ protected:
     Empresa e{t};
     Usuario usuario;
     std::unique_ptr<SesionPrueba> sesion;
+    QTranslator *traduccion = nullptr;
 };
 
 } // namespace
@@ -599,24 +617,59 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(e.filas(QStringLiteral("select pentradalink, cantutil, merma, desperdicio from descarga")),
               QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partidas.at(0)));
 
-    // The discharge of the document printed from "Imprimir descarga": its preview's PDF command
-    // writes the report to a file.
+    // The discharge of the document printed from "Imprimir descarga" as the user prints it to a
+    // PDF file: its preview's print button, in the print dialog the printer "Print to File (PDF)"
+    // and the file's name, then its print button.
     QTemporaryDir pdfs;
     const QString pdf = QDir(pdfs.path()).filePath(QStringLiteral("descarga.pdf"));
-    QStringList impreso;
-    TWexaExpressReport::setPreviewHandler([&](TWexaExpressReport &r) {
-        r.Prepare();
-        for (const auto &pagina : r.document().pages)
-            for (const auto &c : pagina.cells)
-                impreso << c.lines.join(QLatin1Char(' ')).trimmed();
-        r.ExportToPDF(pdf);
-    });
+    bool vista = false;
+    bool dialogo = false;
+    usuario.otraVentana = [&](QDialog *d) {
+        if (auto *previa = qobject_cast<QPrintPreviewDialog *>(d); previa && !vista) {
+            vista = true;
+            capturar(previa, QStringLiteral("camino-vista-previa"));
+            QAbstractButton *imprimir = nullptr;
+            for (QToolButton *b : previa->findChildren<QToolButton *>())
+                if (b->defaultAction() && b->defaultAction()->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    imprimir = b;
+            EXPECT_NE(imprimir, nullptr);
+            // Clicked from a timer of its own: the print dialog it opens is answered meanwhile.
+            if (imprimir)
+                QTimer::singleShot(0, previa, [imprimir] { clic(imprimir); });
+            else
+                previa->reject();
+            return true;
+        }
+        if (auto *impresion = qobject_cast<QPrintDialog *>(d); impresion && !dialogo) {
+            dialogo = true;
+            auto *impresoras = impresion->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *archivo = impresion->findChild<QLineEdit *>(QStringLiteral("filename"));
+            auto *botones = impresion->findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
+            EXPECT_TRUE(impresoras && archivo && botones);
+            if (!impresoras || !archivo || !botones) {
+                impresion->reject();
+                return true;
+            }
+            elegirDeLista(impresoras, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+            teclear(archivo, pdf);
+            capturar(impresion, QStringLiteral("camino-impresion"));
+            pulsar(botones->button(QDialogButtonBox::Ok));
+            return true;
+        }
+        return false;
+    };
     pulsar(descargas->ImprimirDescarga);
-    TWexaExpressReport::setPreviewHandler({});
-    EXPECT_TRUE(impreso.contains(documento) && impreso.contains(numero)) << impreso.join(QLatin1Char('|')).toStdString();
+    usuario.otraVentana = {};
+    EXPECT_TRUE(vista && dialogo);
     QFile archivoPdf(pdf);
     ASSERT_TRUE(archivoPdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(archivoPdf.read(5), QByteArray("%PDF-"));
+    QProcess lector;
+    lector.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(lector.waitForFinished(30000));
+    const QString impreso = QString::fromUtf8(lector.readAllStandardOutput());
+    EXPECT_TRUE(impreso.contains(documento) && impreso.contains(numero) && impreso.contains(QStringLiteral("LAMINA-3MM")))
+        << impreso.toStdString();
     EXPECT_TRUE(usuario.tomar().isEmpty());
 
     // The analysis of the last discharge finds nothing missing.
