@@ -29,6 +29,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -175,7 +177,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     ConstruirMenuLateral();
     connect(MenuLateral, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { ClicMenuLateral(it); });
     ActualizarMenuLateral();
-    resize(1280, 800);
+    // Restored from maximized (or where no window manager maximizes it) the window stays
+    // inside a small screen, its title bar included.
+    QSize tamano(1280, 800);
+    if (QScreen *pantalla = QGuiApplication::primaryScreen())
+        tamano = tamano.boundedTo(pantalla->availableGeometry().size() * 0.95);
+    resize(tamano);
     if (!frmMain)
         frmMain = this;
 }

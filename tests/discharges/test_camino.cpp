@@ -429,6 +429,7 @@ protected:
             teclear(d->edPesos, pesos);
             pulsar(d->btnPesos);
             teclear(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("F-100"));
+            capturar(d, QStringLiteral("camino-partida-salida"));
             pulsar(d->Aceptar);
         });
         ASSERT_TRUE(usuario.tomar().isEmpty());
@@ -497,6 +498,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
             pulsar(d->btnDolares);
             teclear(d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura")), fechaFactura);
             teclear(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), factura);
+            capturar(d, QStringLiteral("camino-partida-") + factura);
             pulsar(d->Aceptar);
             if (d->isVisible()) {
                 ADD_FAILURE() << "la partida no se acepto: " << usuario.textos().join(QLatin1Char('|')).toStdString();
