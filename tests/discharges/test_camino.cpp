@@ -281,6 +281,7 @@ protected:
         sesion = std::make_unique<SesionPrueba>(t);
         // As the program shows it, on the whole of a 1366 x 768 screen.
         sesion->principal().showMaximized();
+        usuario.comoUsuario = true;
         RegistrarPantallasShell();
         RegistrarPantallasCatalogos();
         RegistrarPantallasEntradas();
