@@ -62,6 +62,7 @@
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QTreeWidget>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -250,12 +251,17 @@ void clicCelda(wexa::DataGrid *grid, int fila, int columna)
 // A click on a side-bar entry, scrolled into the side bar's view as the user scrolls it.
 void clicEnMenu(QTreeWidget *menu, QTreeWidgetItem *item)
 {
-    menu->scrollToItem(item);
-    QApplication::processEvents();
+    // The tree lays out a group just opened later, on a display server later still.
+    esperar([&] {
+        menu->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+        return menu->viewport()->rect().contains(menu->visualItemRect(item).center());
+    }, 2000);
     ASSERT_TRUE(alcanzable(menu->viewport()));
     ASSERT_TRUE(item->flags() & Qt::ItemIsEnabled) << item->text(0).toStdString();
     const QPoint centro = menu->visualItemRect(item).center();
-    ASSERT_TRUE(menu->viewport()->rect().contains(centro)) << item->text(0).toStdString();
+    ASSERT_TRUE(menu->viewport()->rect().contains(centro)) << item->text(0).toStdString() << " " << centro.y() << " de "
+        << menu->viewport()->height() << (item->parent() && !item->parent()->isExpanded() ? " grupo cerrado" : "")
+        << " oculto " << item->isHidden() << " vbar " << menu->verticalScrollBar()->value() << "/" << menu->verticalScrollBar()->maximum();
     ASSERT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(menu->viewport()->mapToGlobal(centro)))
         << item->text(0).toStdString();
     QTest::mouseClick(menu->viewport(), Qt::LeftButton, {}, centro);
