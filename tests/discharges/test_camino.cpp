@@ -637,6 +637,10 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
         if (auto *previa = qobject_cast<QPrintPreviewDialog *>(d); previa && !vista) {
             vista = true;
             capturar(previa, QStringLiteral("camino-vista-previa"));
+            // Large enough to read, inside the screen.
+            const QRect area = QApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(area.contains(previa->frameGeometry()));
+            EXPECT_GE(previa->height(), area.height() * 3 / 4);
             QAbstractButton *imprimir = nullptr;
             for (QToolButton *b : previa->findChildren<QToolButton *>())
                 if (b->defaultAction() && b->defaultAction()->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
