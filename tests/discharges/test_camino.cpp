@@ -1,10 +1,12 @@
 // The main road on a fresh company on a 1366 x 768 screen, only through key presses and clicks
-// on controls first seen visible and inside the screen: an import declaration with two lines and
-// their materials, a product with its bill of materials, an export of the product with its line,
-// the batch discharge from its dialog, then what the discharge left: the export's discharges
-// naming the import line, the lines' balances, the analysis and its workbook, and the start
-// screen's count of declarations about to expire. Dates are typed with and without separators;
-// an impossible one is refused with its message.
+// on controls first seen visible and inside the screen, each screen opened from its side-bar
+// entry: a material of the catalogue, an import declaration with two lines (one of a material
+// added from the line dialog, one of the catalogue's picked from its list and read again with
+// F2), a product with its bill of materials, an export of the product with its line, the batch
+// discharge from its dialog, then what the discharge left: the export's discharges naming the
+// import line, printed to PDF through the preview and the print dialog, the lines' balances, the
+// analysis and its workbook, and the start screen's count of declarations about to expire.
+// Dates are typed with and without separators; an impossible one is refused with its message.
 #include "app/home/inicio.h"
 #include "app/shell/mainfrm.h"
 #include "app/shell/screenregistry.h"
