@@ -46,6 +46,7 @@ protected:
     bool reabrirAlMostrar_ = true;
 
 private:
+    void localizarYElegir();
     wexa::Dataset *lista_ = nullptr;
     wexa::DataSource fuente_;
     const bool listarClaves_;
