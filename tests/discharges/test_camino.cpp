@@ -35,6 +35,7 @@
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/empresa.h"
+#include "tests/export/lectores.h"
 #include "tests/discharges/usuario.h"
 #include "tests/incoming/pantallas.h"
 
@@ -55,6 +56,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QTimer>
 #include <QTranslator>
 #include <QToolButton>
@@ -702,9 +705,15 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     usuario.guardarComo(libro);
     pulsar(analisis->Exportar);
     EXPECT_TRUE(esperar([&] { return QFileInfo(libro).size() > 0; }));
-    QFile xlsx(libro);
-    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
-    EXPECT_EQ(xlsx.read(2), QByteArray("PK"));
+    // The workbook as another program reads it: the company's name above the analysed material.
+    QStringList celdas;
+    for (const QJsonValue &f : wexa::test::LeerConOpenpyxl(libro, 40).value(QStringLiteral("hojas")).toArray().at(0).toObject()
+                                   .value(QStringLiteral("primeras")).toArray())
+        for (const QJsonValue &c : f.toArray())
+            celdas << c.toVariant().toString().trimmed();
+    const qsizetype empresa = celdas.indexOf(QStringLiteral("MAQUILADORA DEL NORTE"));
+    EXPECT_GE(empresa, 0) << celdas.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(celdas.indexOf(QStringLiteral("LAMINA-3MM")), empresa) << celdas.join(QLatin1Char('|')).toStdString();
     usuario.tomar();
 
     // The first line's balance is lower by exactly that; the second still expires.
