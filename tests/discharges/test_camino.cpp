@@ -386,6 +386,7 @@ protected:
         const int renglon = fila(grid, QStringLiteral("Clave de Identificacion"), clave);
         ASSERT_GE(renglon, 0);
         clicFila(grid, renglon);
+        capturar(catalogo, QStringLiteral("camino-productos"));
         const int boton = columna(grid, QStringLiteral("Lista de Materiales"));
         ConDialogo<Tfrmstruct>([&] { clicCelda(grid, renglon, boton); }, [&](Tfrmstruct *s) {
             pulsar(s->NavegadorPeriodos, DBNavigator::Insert);
@@ -695,6 +696,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     ASSERT_NE(analisis, nullptr);
     pulsar(analisis->botonGenerar);
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Reporte generado")});
+    capturar(analisis, QStringLiteral("camino-analisis"));
     ASSERT_EQ(analisis->qInforme.recordCount(), 1);
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("Clave_Descargado")).asString(), QStringLiteral("LAMINA-3MM"));
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("descargo")).asFloat(), 100.0);
