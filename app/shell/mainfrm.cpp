@@ -141,7 +141,14 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         "QTreeWidget#MenuLateral::item { padding: 4px 2px; }"
         "QTreeWidget#MenuLateral::item:hover { background: #1B5E8A; }"
         "QTreeWidget#MenuLateral::item:selected { background: #2B79B5; }"
-        "QTreeWidget#MenuLateral::item:disabled { color: #8FA9BF; }"));
+        "QTreeWidget#MenuLateral::item:disabled { color: #8FA9BF; }"
+        // A narrow bar of its own colours, so that an open group's long entries keep their end.
+        "QTreeWidget#MenuLateral QScrollBar:vertical { width: 8px; margin: 0; background: #0B3C5D; }"
+        "QTreeWidget#MenuLateral QScrollBar::handle:vertical { background: #2B79B5; min-height: 24px; border-radius: 4px; }"
+        "QTreeWidget#MenuLateral QScrollBar::add-line:vertical, QTreeWidget#MenuLateral QScrollBar::sub-line:vertical"
+        " { height: 0; }"
+        "QTreeWidget#MenuLateral QScrollBar::add-page:vertical, QTreeWidget#MenuLateral QScrollBar::sub-page:vertical"
+        " { background: none; }"));
     // The docked screen scrolls inside the window when it needs more room than the screen
     // has: its minimum size never makes the main window larger than the monitor.
     auto *desplazamiento = new QScrollArea(menuPanel);
