@@ -35,6 +35,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -45,6 +47,37 @@ namespace {
 
 constexpr int kRolAccion = Qt::UserRole + 1;   // what an "Apoyo" item does instead of dispatching
 constexpr int kRolGrupo = Qt::UserRole + 2;    // the node is a group
+constexpr int kAnchoBarraDesplazamiento = 8;   // the side bar's own narrow scroll bar
+
+// A side-bar entry longer than the bar is wide takes a second line rather than losing its end.
+// Rows are measured as if the scroll bar showed, so that they keep their height either way.
+class DelegadoMenuLateral : public QStyledItemDelegate {
+public:
+    explicit DelegadoMenuLateral(QTreeView *vista) : QStyledItemDelegate(vista), vista_(vista) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        int nivel = 1;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++nivel;
+        o.rect = QRect(0, 0, vista_->width() - kAnchoBarraDesplazamiento - vista_->indentation() * nivel, 1);
+        o.features |= QStyleOptionViewItem::WrapText;
+        QStyle *estilo = vista_->style();
+        return estilo->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), vista_);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o(option);
+        o.features |= QStyleOptionViewItem::WrapText;
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+
+private:
+    QTreeView *vista_;
+};
 
 // Icons 0 to 4 of the side bar's groups, drawn in white on 20 x 20.
 QIcon iconoGrupo(int indice)
@@ -131,6 +164,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     MenuLateral->setIndentation(14);
     MenuLateral->setIconSize(QSize(20, 20));
     MenuLateral->setFrameShape(QFrame::NoFrame);
+    MenuLateral->setUniformRowHeights(false);
+    MenuLateral->setItemDelegate(new DelegadoMenuLateral(MenuLateral));
     {
         QFont f(QStringLiteral("Segoe UI"));
         f.setPointSize(10);
