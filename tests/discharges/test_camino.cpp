@@ -487,7 +487,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     teclear(fecha, QStringLiteral("31/02/2026"));
     const QStringList refusal = usuario.tomar();
     ASSERT_EQ(refusal.size(), 1) << refusal.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(refusal.first().contains(QStringLiteral("31/02/2026"))) << refusal.first().toStdString();
+    EXPECT_EQ(refusal.first(), QStringLiteral("'31/02/2026' no es un valor valido para el campo Fecha de pago"));
     teclear(fecha, dma(importada));
     EXPECT_EQ(fecha->date(), importada);
     pulsar(imp->BitBtn1);
