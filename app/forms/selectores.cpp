@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QTableView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -51,8 +52,11 @@ TSelectorCatalogo::TSelectorCatalogo(const wexa::EntornoPantalla &entorno, const
         f->addRow(QStringLiteral("Localizar:"), Localizar);
         g->addLayout(f);
         connect(Localizar, &QComboBox::textActivated, this, [this](const QString &t) { accion([&] { localizar(t); }); });
-        connect(Localizar->lineEdit(), &QLineEdit::returnPressed, this,
-                [this] { accion([this] { localizar(Localizar->currentText()); }); });
+        // Enter in the box only moves the list; it must not also press "Aceptar", which would
+        // take whatever row the list was on when the code is not found. (The completion list
+        // hands its Enter to the box directly, past the filter.)
+        Localizar->lineEdit()->installEventFilter(this);
+        connect(Localizar->lineEdit(), &QLineEdit::returnPressed, this, [this] { localizarYElegir(); });
     }
     cxGrid1 = new wexa::DataGrid(GroupBox1);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -107,6 +111,27 @@ bool TSelectorCatalogo::localizar(const QString &codigo)
         return false;
     return lista_->locate(lista_->field(0).name(), codigo.trimmed(),
                          wexa::Dataset::CaseInsensitive | wexa::Dataset::PartialKey);
+}
+
+void TSelectorCatalogo::localizarYElegir()
+{
+    accion([this] {
+        // Found, the list takes the focus, so that the next Enter chooses the row.
+        if (localizar(Localizar->currentText()))
+            cxGrid1->tableView()->setFocus();
+    });
+}
+
+bool TSelectorCatalogo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (Localizar && watched == Localizar->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            localizarYElegir();
+            return true;
+        }
+    }
+    return Pantalla::eventFilter(watched, event);
 }
 
 void TSelectorCatalogo::showEvent(QShowEvent *event)

@@ -41,10 +41,12 @@ protected:
     // The list read again (when shown, and by the callers that give it another select).
     void reabrir();
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool focoEnLocalizar_ = false;
     bool reabrirAlMostrar_ = true;
 
 private:
+    void localizarYElegir();
     wexa::Dataset *lista_ = nullptr;
     wexa::DataSource fuente_;
     const bool listarClaves_;

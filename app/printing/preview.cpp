@@ -2,9 +2,12 @@
 
 #include "app/printing/engine.h"
 
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QWidget>
 
 namespace wexa {
 
@@ -29,6 +32,12 @@ void PreviewDocument(const ReportDocument &document, const QString &title, QWidg
     setUp(printer, document, title);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(title);
+    // Large enough to read the page, inside the screen with its title bar.
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(area.size() * 0.9);
+        dialog.move(area.center() - dialog.rect().center());
+    }
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter *p) { PaintReport(*p, document); });
     dialog.exec();

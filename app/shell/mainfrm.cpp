@@ -29,10 +29,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,6 +47,37 @@ namespace {
 
 constexpr int kRolAccion = Qt::UserRole + 1;   // what an "Apoyo" item does instead of dispatching
 constexpr int kRolGrupo = Qt::UserRole + 2;    // the node is a group
+constexpr int kAnchoBarraDesplazamiento = 8;   // the side bar's own narrow scroll bar
+
+// A side-bar entry longer than the bar is wide takes a second line rather than losing its end.
+// Rows are measured as if the scroll bar showed, so that they keep their height either way.
+class DelegadoMenuLateral : public QStyledItemDelegate {
+public:
+    explicit DelegadoMenuLateral(QTreeView *vista) : QStyledItemDelegate(vista), vista_(vista) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        int nivel = 1;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++nivel;
+        o.rect = QRect(0, 0, vista_->width() - kAnchoBarraDesplazamiento - vista_->indentation() * nivel, 1);
+        o.features |= QStyleOptionViewItem::WrapText;
+        QStyle *estilo = vista_->style();
+        return estilo->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), vista_);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o(option);
+        o.features |= QStyleOptionViewItem::WrapText;
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+
+private:
+    QTreeView *vista_;
+};
 
 // Icons 0 to 4 of the side bar's groups, drawn in white on 20 x 20.
 QIcon iconoGrupo(int indice)
@@ -129,6 +164,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     MenuLateral->setIndentation(14);
     MenuLateral->setIconSize(QSize(20, 20));
     MenuLateral->setFrameShape(QFrame::NoFrame);
+    MenuLateral->setUniformRowHeights(false);
+    MenuLateral->setItemDelegate(new DelegadoMenuLateral(MenuLateral));
     {
         QFont f(QStringLiteral("Segoe UI"));
         f.setPointSize(10);
@@ -139,7 +176,14 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         "QTreeWidget#MenuLateral::item { padding: 4px 2px; }"
         "QTreeWidget#MenuLateral::item:hover { background: #1B5E8A; }"
         "QTreeWidget#MenuLateral::item:selected { background: #2B79B5; }"
-        "QTreeWidget#MenuLateral::item:disabled { color: #8FA9BF; }"));
+        "QTreeWidget#MenuLateral::item:disabled { color: #8FA9BF; }"
+        // A narrow bar of its own colours, so that an open group's long entries keep their end.
+        "QTreeWidget#MenuLateral QScrollBar:vertical { width: 8px; margin: 0; background: #0B3C5D; }"
+        "QTreeWidget#MenuLateral QScrollBar::handle:vertical { background: #2B79B5; min-height: 24px; border-radius: 4px; }"
+        "QTreeWidget#MenuLateral QScrollBar::add-line:vertical, QTreeWidget#MenuLateral QScrollBar::sub-line:vertical"
+        " { height: 0; }"
+        "QTreeWidget#MenuLateral QScrollBar::add-page:vertical, QTreeWidget#MenuLateral QScrollBar::sub-page:vertical"
+        " { background: none; }"));
     // The docked screen scrolls inside the window when it needs more room than the screen
     // has: its minimum size never makes the main window larger than the monitor.
     auto *desplazamiento = new QScrollArea(menuPanel);
@@ -175,7 +219,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     ConstruirMenuLateral();
     connect(MenuLateral, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { ClicMenuLateral(it); });
     ActualizarMenuLateral();
-    resize(1280, 800);
+    // Restored from maximized (or where no window manager maximizes it) the window stays
+    // inside a small screen, its title bar included.
+    QSize tamano(1280, 800);
+    if (QScreen *pantalla = QGuiApplication::primaryScreen())
+        tamano = tamano.boundedTo(pantalla->availableGeometry().size() * 0.95);
+    resize(tamano);
     if (!frmMain)
         frmMain = this;
 }

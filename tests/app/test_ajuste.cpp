@@ -143,6 +143,9 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
     const QRect area = pantalla->availableGeometry();
     wexa::test::SesionPrueba sesion(t);
     TfrmMain &principal = sesion.principal();
+    // Not maximized, the window with a title bar still fits.
+    EXPECT_LE(principal.height() + 30, area.height()) << "ventana de " << principal.height();
+    EXPECT_LE(principal.width(), area.width()) << "ventana de " << principal.width();
     principal.showMaximized();
     procesar();
 

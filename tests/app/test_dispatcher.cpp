@@ -482,6 +482,38 @@ TEST(TablaPantallas, SideBarGroupsInOrder)
         revisar(principal.MenuLateral->topLevelItem(i));
 }
 
+// An entry longer than the side bar is wide takes a second line instead of losing its end;
+// the others keep one line, whether or not the bar scrolls.
+TEST(TablaPantallas, LongSideBarEntriesTakeTwoLines)
+{
+    TDescargasdm dm;
+    TfrmMain principal;
+    principal.show();
+    QTreeWidget *menu = principal.MenuLateral;
+    const auto item = [&](const char *texto) { return principal.ItemMenuLateral(QString::fromUtf8(texto)); };
+    const auto alto = [&](const char *texto) { return menu->visualItemRect(item(texto)).height(); };
+    for (const auto &[corta, larga] : {std::pair{"Importacion", "Exportacion, Retorno o Transferencias"},
+                                       std::pair{"Importacion", "Modulo de informacion sobre materiales utilizados"},
+                                       std::pair{"Saldos", "Informe importaciones con fracciones sensibles"},
+                                       std::pair{"Saldos", "Exportar Informe de Descargos Facturas"}}) {
+        ASSERT_TRUE(item(corta) && item(larga)) << larga;
+        // Only its group open, then every group (the bar scrolls).
+        for (bool todos : {false, true}) {
+            SCOPED_TRACE(std::string(larga) + (todos ? ", todos los grupos abiertos" : ""));
+            menu->collapseAll();
+            if (todos)
+                menu->expandAll();
+            for (QTreeWidgetItem *g = item(larga)->parent(); g; g = g->parent())
+                g->setExpanded(true);
+            QApplication::processEvents();
+            const int una = alto(corta);
+            EXPECT_GT(una, 0);
+            EXPECT_GT(alto(larga), una);
+            EXPECT_EQ(alto("Materiales Nacionales"), alto("Importacion"));
+        }
+    }
+}
+
 // The page-code box of "Apoyo" opens its pages after the dispatcher's own sign-in and
 // permission tests; a code that names no page opens and registers nothing.
 TEST_F(Dispatcher, PageCodesOpenAfterTheSignInAndPermissionTests)

@@ -7,6 +7,7 @@
 #include "app/forms/selectores.h"
 #include "tests/catalogs/ayuda.h"
 
+#include <QApplication>
 #include <QTest>
 
 using prueba::CatalogoTest;
@@ -171,9 +172,23 @@ TEST_F(CatalogoTest, PickersListTheirRowsLocateCodesAndLeaveTheChosenRowCurrent)
         const int r = mostrar<TRawMaterials>(*m, [](TRawMaterials &d) {
             EXPECT_EQ(d.Query1.recordCount(), 2);
             EXPECT_EQ(d.cxGrid1->cellText(0, 0), QStringLiteral("M-1"));
+            // Enter on an unknown code leaves the list on its row and the picker open; on a
+            // known one it moves the list there and gives it the focus, where Enter chooses.
+            QApplication::setActiveWindow(&d);
+            d.Localizar->setEditText(QStringLiteral("m-9"));
+            QTest::keyClick(d.Localizar->lineEdit(), Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.Query1.recNo(), 0);
             d.Localizar->setEditText(QStringLiteral("m-2"));
             QTest::keyClick(d.Localizar->lineEdit(), Qt::Key_Return);
-            d.Aceptar->click();
+            ASSERT_TRUE(d.isVisible());
+            EXPECT_EQ(d.Query1.recNo(), 1);
+            EXPECT_EQ(QApplication::focusWidget(), d.cxGrid1->tableView());
+            QTest::keyClick(d.cxGrid1->tableView(), Qt::Key_Return);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Enter en la lista no eligio";
+                d.Aceptar->click();
+            }
         });
         EXPECT_EQ(r, mrOk);
         EXPECT_EQ(m->Query1.field(QStringLiteral("clave")).asString(), QStringLiteral("M-2"));

@@ -1,10 +1,12 @@
 // The main road on a fresh company on a 1366 x 768 screen, only through key presses and clicks
-// on controls first seen visible and inside the screen: an import declaration with two lines and
-// their materials, a product with its bill of materials, an export of the product with its line,
-// the batch discharge from its dialog, then what the discharge left: the export's discharges
-// naming the import line, the lines' balances, the analysis and its workbook, and the start
-// screen's count of declarations about to expire. Dates are typed with and without separators;
-// an impossible one is refused with its message.
+// on controls first seen visible and inside the screen, each screen opened from its side-bar
+// entry: a material of the catalogue, an import declaration with two lines (one of a material
+// added from the line dialog, one of the catalogue's picked from its list and read again with
+// F2), a product with its bill of materials, an export of the product with its line, the batch
+// discharge from its dialog, then what the discharge left: the export's discharges naming the
+// import line, printed to PDF through the preview and the print dialog, the lines' balances, the
+// analysis and its workbook, and the start screen's count of declarations about to expire.
+// Dates are typed with and without separators; an impossible one is refused with its message.
 #include "app/home/inicio.h"
 #include "app/shell/mainfrm.h"
 #include "app/shell/screenregistry.h"
@@ -12,7 +14,9 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/altarapida.h"
+#include "app/forms/selectores.h"
 #include "catalogs/estructuras.h"
+#include "catalogs/materiales.h"
 #include "catalogs/productos.h"
 #include "catalogs/registro.h"
 #include "discharges/frmdescargas.h"
@@ -26,9 +30,12 @@
 #include "outgoing/frmmodexportacion.h"
 #include "outgoing/registro.h"
 #include "app/printing/engine.h"
+#include "app/printing/preview.h"
+#include "app/look/presentation.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/empresa.h"
+#include "tests/export/lectores.h"
 #include "tests/discharges/usuario.h"
 #include "tests/incoming/pantallas.h"
 
@@ -49,8 +56,22 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QTimer>
+#include <QTranslator>
+#include <QToolButton>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QTreeWidget>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using wexa::test::capturar;
 using wexa::test::clicFila;
@@ -65,7 +86,6 @@ using wexa::TDetailExport1;
 using wexa::TDetailImport;
 using wexa::TfrmImportacion;
 using wexa::TfrmModExportacion;
-using wexa::TWexaExpressReport;
 
 namespace {
 
@@ -233,6 +253,26 @@ void clicCelda(wexa::DataGrid *grid, int fila, int columna)
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
 }
 
+// A click on a side-bar entry, scrolled into the side bar's view as the user scrolls it.
+void clicEnMenu(QTreeWidget *menu, QTreeWidgetItem *item)
+{
+    // The tree lays out a group just opened later, on a display server later still.
+    esperar([&] {
+        menu->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+        return menu->viewport()->rect().contains(menu->visualItemRect(item).center());
+    }, 2000);
+    ASSERT_TRUE(alcanzable(menu->viewport()));
+    ASSERT_TRUE(item->flags() & Qt::ItemIsEnabled) << item->text(0).toStdString();
+    const QPoint centro = menu->visualItemRect(item).center();
+    ASSERT_TRUE(menu->viewport()->rect().contains(centro)) << item->text(0).toStdString() << " " << centro.y() << " de "
+        << menu->viewport()->height() << (item->parent() && !item->parent()->isExpanded() ? " grupo cerrado" : "")
+        << " oculto " << item->isHidden() << " vbar " << menu->verticalScrollBar()->value() << "/" << menu->verticalScrollBar()->maximum();
+    ASSERT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(menu->viewport()->mapToGlobal(centro)))
+        << item->text(0).toStdString();
+    QTest::mouseClick(menu->viewport(), Qt::LeftButton, {}, centro);
+    QApplication::processEvents();
+}
+
 class CaminoPrincipal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -246,9 +286,13 @@ protected:
             "insert into proveedores (clave, nombre, proveedorkey) values ('PROV-1', 'ACEROS DE TEXAS', 1);"
             "insert into almacen (almacenkey, almacen, descripcion) values (0, 'GENERAL', 'Almacen general');"
             "insert into datosgenerales (denominacion, rfc) values ('MAQUILADORA DEL NORTE', 'MNO010101AAA');"));
+        // As the program starts: Qt's own dialogs in Spanish, reports previewed and printed.
+        traduccion = InstalarTraduccionQt();
+        wexa::InstallPrintOutputs();
         sesion = std::make_unique<SesionPrueba>(t);
         // As the program shows it, on the whole of a 1366 x 768 screen.
         sesion->principal().showMaximized();
+        usuario.comoUsuario = true;
         RegistrarPantallasShell();
         RegistrarPantallasCatalogos();
         RegistrarPantallasEntradas();
@@ -256,15 +300,35 @@ protected:
         RegistrarPantallasDescargas();
     }
 
-    void TearDown() override { sesion.reset(); }
+    void TearDown() override
+    {
+        sesion.reset();
+        QCoreApplication::removeTranslator(traduccion);
+        delete traduccion;
+    }
 
+    // A screen opened as the user opens it: its side-bar entry clicked, after a click on each
+    // closed group above it.
     template <class T>
     T *abrir(const QString &entrada)
     {
-        sesion->principal().Outlook1ItemClick(entrada);
-        auto *p = qobject_cast<T *>(sesion->principal().frmClient.data());
+        TfrmMain &m = sesion->principal();
+        QTreeWidgetItem *item = m.ItemMenuLateral(entrada);
+        if (!item) {
+            ADD_FAILURE() << "sin entrada " << entrada.toStdString();
+            return nullptr;
+        }
+        QList<QTreeWidgetItem *> grupos;
+        for (QTreeWidgetItem *g = item->parent(); g; g = g->parent())
+            grupos.prepend(g);
+        for (QTreeWidgetItem *g : grupos)
+            if (!g->isExpanded())
+                clicEnMenu(m.MenuLateral, g);
+        clicEnMenu(m.MenuLateral, item);
+        auto *p = qobject_cast<T *>(m.frmClient.data());
+        EXPECT_NE(p, nullptr) << entrada.toStdString() << " abrio " << m.claseActiva.toStdString();
         if (p)
-            QApplication::setActiveWindow(&sesion->principal());
+            QApplication::setActiveWindow(&m);
         return p;
     }
 
@@ -277,6 +341,26 @@ protected:
         EXPECT_EQ(inicio->Label2->text(), QStringLiteral("Por vencer: %1").arg(inicio->porVencer()));
         capturar(inicio, inicio->porVencer() ? QStringLiteral("camino-inicio-antes") : QStringLiteral("camino-inicio-despues"));
         return inicio->porVencer();
+    }
+
+    // A material typed into a new row of its catalogue.
+    void material(const QString &clave, const QString &nombre, const QString &fraccion, const QString &unidad)
+    {
+        auto *catalogo = abrir<TfrmCatalogoDACMateriales>(QStringLiteral("Materiales"));
+        ASSERT_NE(catalogo, nullptr);
+        wexa::DataGrid *grid = catalogo->cxGrid1;
+        pulsar(catalogo->cxDBNavigator1, DBNavigator::Insert);
+        const int nuevo = catalogo->qMaster.recNo();
+        for (const auto &[titulo, texto] : {std::pair{"Fraccion arancelaria", fraccion},
+                                            std::pair{"Descripcion del material", nombre},
+                                            std::pair{"Unidad de medida de la TIGIE", unidad},
+                                            std::pair{"Codigo MP Compañia", clave},
+                                            std::pair{"Unidad de medida comercial", unidad}})
+            enCelda(grid, nuevo, columna(grid, QString::fromUtf8(titulo)), texto);
+        usuario.responder(QStringLiteral("Yes"));
+        pulsar(catalogo->cxDBNavigator1, DBNavigator::Post);
+        ASSERT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
+        capturar(catalogo, QStringLiteral("camino-materiales"));
     }
 
     // The product typed into a new row of its catalogue, then its bill of materials from "Ver
@@ -302,6 +386,7 @@ protected:
         const int renglon = fila(grid, QStringLiteral("Clave de Identificacion"), clave);
         ASSERT_GE(renglon, 0);
         clicFila(grid, renglon);
+        capturar(catalogo, QStringLiteral("camino-productos"));
         const int boton = columna(grid, QStringLiteral("Lista de Materiales"));
         ConDialogo<Tfrmstruct>([&] { clicCelda(grid, renglon, boton); }, [&](Tfrmstruct *s) {
             pulsar(s->NavegadorPeriodos, DBNavigator::Insert);
@@ -357,6 +442,7 @@ protected:
             teclear(d->edPesos, pesos);
             pulsar(d->btnPesos);
             teclear(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), QStringLiteral("F-100"));
+            capturar(d, QStringLiteral("camino-partida-salida"));
             pulsar(d->Aceptar);
         });
         ASSERT_TRUE(usuario.tomar().isEmpty());
@@ -367,6 +453,7 @@ protected:
     Empresa e{t};
     Usuario usuario;
     std::unique_ptr<SesionPrueba> sesion;
+    QTranslator *traduccion = nullptr;
 };
 
 } // namespace
@@ -380,6 +467,10 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     const QString numero = QStringLiteral("240-3456-4000001");
     const QString documento = QStringLiteral("240-3456-5000001");
     const auto dma = [](const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+
+    // A material of the catalogue, before any declaration names it.
+    material(QStringLiteral("SOLERA-6MM"), QStringLiteral("SOLERA DE ACERO 6MM"), QStringLiteral("72085101"),
+             QStringLiteral("KG"));
 
     // The import declaration from the side bar: its header ...
     TfrmImportacion *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
@@ -396,34 +487,31 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     teclear(fecha, QStringLiteral("31/02/2026"));
     const QStringList refusal = usuario.tomar();
     ASSERT_EQ(refusal.size(), 1) << refusal.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(refusal.first().contains(QStringLiteral("31/02/2026"))) << refusal.first().toStdString();
+    EXPECT_EQ(refusal.first(), QStringLiteral("'31/02/2026' no es un valor valido para el campo Fecha de pago"));
     teclear(fecha, dma(importada));
     EXPECT_EQ(fecha->date(), importada);
     pulsar(imp->BitBtn1);
     ASSERT_TRUE(usuario.tomar().isEmpty());
 
-    // ... and its two lines through the line dialog, each material added from it.
-    const auto linea = [&](const QString &clave, const QString &nombre, const QString &cantidad, const QString &dolares,
-                           const QString &fechaFactura, const QString &factura) {
+    // ... and its two lines through the line dialog: the first of a material added from it, the
+    // second of the catalogue's, picked from its list.
+    const auto boton = [](QWidget *d, const QString &texto) {
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == texto)
+                return b;
+        ADD_FAILURE() << "sin boton " << texto.toStdString();
+        return static_cast<QPushButton *>(nullptr);
+    };
+    const auto linea = [&](const std::function<void(TDetailImport *)> &articulo, const QString &cantidad,
+                           const QString &dolares, const QString &fechaFactura, const QString &factura) {
         ConDialogo<TDetailImport>([imp] { insertarEn(imp->DBGridlist); }, [&](TDetailImport *d) {
-            QPushButton *nuevo = nullptr;
-            for (QPushButton *b : d->findChildren<QPushButton *>())
-                if (b->text() == QLatin1String("Nuevo Articulo"))
-                    nuevo = b;
-            ASSERT_NE(nuevo, nullptr);
-            ConDialogo<TAltaArticulo>([&] { pulsar(nuevo); }, [&](TAltaArticulo *alta) {
-                teclear(alta->cxDBTextEdit1, clave);
-                teclear(alta->cxDBTextEdit2, nombre);
-                teclear(alta->cxDBTextEdit3, QStringLiteral("72085101"));
-                elegirDeLista(alta->RxDBComboBox2, QStringLiteral("KG"));
-                elegirDeLista(alta->BFC_DBComboBox2, QStringLiteral("KG"));
-                pulsar(alta->Aceptar);
-            });
+            articulo(d);
             teclear(d->edCantidad, cantidad);
             teclear(d->edDolares, dolares);
             pulsar(d->btnDolares);
             teclear(d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura")), fechaFactura);
             teclear(d->findChild<wexa::DBEdit *>(QStringLiteral("Factura")), factura);
+            capturar(d, QStringLiteral("camino-partida-") + factura);
             pulsar(d->Aceptar);
             if (d->isVisible()) {
                 ADD_FAILURE() << "la partida no se acepto: " << usuario.textos().join(QLatin1Char('|')).toStdString();
@@ -432,11 +520,54 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
         });
         ASSERT_TRUE(usuario.tomar().isEmpty());
     };
+    const auto nuevoArticulo = [&](const QString &clave, const QString &nombre) {
+        return [&, clave, nombre](TDetailImport *d) {
+            ConDialogo<TAltaArticulo>([&] { pulsar(boton(d, QStringLiteral("Nuevo Articulo"))); }, [&](TAltaArticulo *alta) {
+                teclear(alta->cxDBTextEdit1, clave);
+                teclear(alta->cxDBTextEdit2, nombre);
+                teclear(alta->cxDBTextEdit3, QStringLiteral("72085101"));
+                elegirDeLista(alta->RxDBComboBox2, QStringLiteral("KG"));
+                elegirDeLista(alta->BFC_DBComboBox2, QStringLiteral("KG"));
+                pulsar(alta->Aceptar);
+            });
+        };
+    };
+    // The catalogue's material: its code typed into the list's "Localizar:", its row clicked,
+    // Enter. Typing its code again empties the description; F2 reads it back.
+    const auto delCatalogo = [&](const QString &clave, const QString &nombre) {
+        return [&, clave, nombre](TDetailImport *d) {
+            auto *descripcion = d->findChild<wexa::DBEdit *>(QStringLiteral("Descripcion"));
+            ASSERT_NE(descripcion, nullptr);
+            ConDialogo<TRawMaterials>([&] { pulsar(boton(d, QStringLiteral("Buscar Articulo"))); }, [&](TRawMaterials *m) {
+                clic(m->Localizar->lineEdit());
+                QTest::keyClicks(m->Localizar->lineEdit(), clave.left(4));
+                QTest::keyClick(m->Localizar->lineEdit(), Qt::Key_Return);
+                ASSERT_TRUE(m->isVisible()) << "Enter en Localizar: cerro la lista";
+                const int renglon = fila(m->cxGrid1, QStringLiteral("Clave"), clave);
+                ASSERT_EQ(m->Query1.recNo(), renglon);
+                capturar(m, QStringLiteral("camino-materiales-lista"));
+                clicFila(m->cxGrid1, renglon);
+                QTest::keyClick(m->cxGrid1->tableView(), Qt::Key_Return);
+                if (m->isVisible()) {
+                    ADD_FAILURE() << "Enter no eligio el material";
+                    pulsar(m->Aceptar);
+                }
+            });
+            EXPECT_EQ(d->edClave->text(), clave);
+            EXPECT_EQ(descripcion->text(), nombre);
+            clic(d->edClave);
+            QTest::keyClick(d->edClave, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(d->edClave, clave);
+            EXPECT_EQ(descripcion->text(), QString());
+            QTest::keyClick(d->edClave, Qt::Key_F2);
+            EXPECT_EQ(descripcion->text(), nombre);
+        };
+    };
     // Invoice dates typed without separators and with them.
-    linea(QStringLiteral("LAMINA-3MM"), QStringLiteral("LAMINA DE ACERO 3MM"), QStringLiteral("100"), QStringLiteral("250"),
-          QStringLiteral("15112026"), QStringLiteral("INV-2201"));
-    linea(QStringLiteral("SOLERA-6MM"), QStringLiteral("SOLERA DE ACERO 6MM"), QStringLiteral("50"), QStringLiteral("125"),
-          QStringLiteral("15/11/2026"), QStringLiteral("INV-2202"));
+    linea(nuevoArticulo(QStringLiteral("LAMINA-3MM"), QStringLiteral("LAMINA DE ACERO 3MM")), QStringLiteral("100"),
+          QStringLiteral("250"), QStringLiteral("15112026"), QStringLiteral("INV-2201"));
+    linea(delCatalogo(QStringLiteral("SOLERA-6MM"), QStringLiteral("SOLERA DE ACERO 6MM")), QStringLiteral("50"),
+          QStringLiteral("125"), QStringLiteral("15/11/2026"), QStringLiteral("INV-2202"));
     capturar(imp, QStringLiteral("camino-importacion"));
     ASSERT_EQ(e.filas(QStringLiteral("select trim(i.numero_ped), i.fecha::date, p.clave, p.cantidad, p.saldo, p.fechafactura::date"
                                      " from partidas p join importaciones i on i.ipedimentokey = p.importacionlink"
@@ -501,24 +632,63 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     EXPECT_EQ(e.filas(QStringLiteral("select pentradalink, cantutil, merma, desperdicio from descarga")),
               QStringLiteral("%1|80.0000|4.0000|16.0000").arg(partidas.at(0)));
 
-    // The discharge of the document printed from "Imprimir descarga": its preview's PDF command
-    // writes the report to a file.
+    // The discharge of the document printed from "Imprimir descarga" as the user prints it to a
+    // PDF file: its preview's print button, in the print dialog the printer "Print to File (PDF)"
+    // and the file's name, then its print button.
     QTemporaryDir pdfs;
     const QString pdf = QDir(pdfs.path()).filePath(QStringLiteral("descarga.pdf"));
-    QStringList impreso;
-    TWexaExpressReport::setPreviewHandler([&](TWexaExpressReport &r) {
-        r.Prepare();
-        for (const auto &pagina : r.document().pages)
-            for (const auto &c : pagina.cells)
-                impreso << c.lines.join(QLatin1Char(' ')).trimmed();
-        r.ExportToPDF(pdf);
-    });
+    bool vista = false;
+    bool dialogo = false;
+    usuario.otraVentana = [&](QDialog *d) {
+        if (auto *previa = qobject_cast<QPrintPreviewDialog *>(d); previa && !vista) {
+            vista = true;
+            capturar(previa, QStringLiteral("camino-vista-previa"));
+            // Large enough to read, inside the screen.
+            const QRect area = QApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(area.contains(previa->frameGeometry()));
+            EXPECT_GE(previa->height(), area.height() * 3 / 4);
+            QAbstractButton *imprimir = nullptr;
+            for (QToolButton *b : previa->findChildren<QToolButton *>())
+                if (b->defaultAction() && b->defaultAction()->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    imprimir = b;
+            EXPECT_NE(imprimir, nullptr);
+            // Clicked from a timer of its own: the print dialog it opens is answered meanwhile.
+            if (imprimir)
+                QTimer::singleShot(0, previa, [imprimir] { clic(imprimir); });
+            else
+                previa->reject();
+            return true;
+        }
+        if (auto *impresion = qobject_cast<QPrintDialog *>(d); impresion && !dialogo) {
+            dialogo = true;
+            auto *impresoras = impresion->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *archivo = impresion->findChild<QLineEdit *>(QStringLiteral("filename"));
+            auto *botones = impresion->findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
+            EXPECT_TRUE(impresoras && archivo && botones);
+            if (!impresoras || !archivo || !botones) {
+                impresion->reject();
+                return true;
+            }
+            elegirDeLista(impresoras, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+            teclear(archivo, pdf);
+            capturar(impresion, QStringLiteral("camino-impresion"));
+            pulsar(botones->button(QDialogButtonBox::Ok));
+            return true;
+        }
+        return false;
+    };
     pulsar(descargas->ImprimirDescarga);
-    TWexaExpressReport::setPreviewHandler({});
-    EXPECT_TRUE(impreso.contains(documento) && impreso.contains(numero)) << impreso.join(QLatin1Char('|')).toStdString();
+    usuario.otraVentana = {};
+    EXPECT_TRUE(vista && dialogo);
     QFile archivoPdf(pdf);
     ASSERT_TRUE(archivoPdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(archivoPdf.read(5), QByteArray("%PDF-"));
+    QProcess lector;
+    lector.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(lector.waitForFinished(30000));
+    const QString impreso = QString::fromUtf8(lector.readAllStandardOutput());
+    EXPECT_TRUE(impreso.contains(documento) && impreso.contains(numero) && impreso.contains(QStringLiteral("LAMINA-3MM")))
+        << impreso.toStdString();
     EXPECT_TRUE(usuario.tomar().isEmpty());
 
     // The analysis of the last discharge finds nothing missing.
@@ -526,6 +696,7 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     ASSERT_NE(analisis, nullptr);
     pulsar(analisis->botonGenerar);
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Reporte generado")});
+    capturar(analisis, QStringLiteral("camino-analisis"));
     ASSERT_EQ(analisis->qInforme.recordCount(), 1);
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("Clave_Descargado")).asString(), QStringLiteral("LAMINA-3MM"));
     EXPECT_EQ(analisis->qInforme.field(QStringLiteral("descargo")).asFloat(), 100.0);
@@ -536,9 +707,15 @@ TEST_F(CaminoPrincipal, FromTheFirstMaterialToTheDischargeOfItsExport)
     usuario.guardarComo(libro);
     pulsar(analisis->Exportar);
     EXPECT_TRUE(esperar([&] { return QFileInfo(libro).size() > 0; }));
-    QFile xlsx(libro);
-    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
-    EXPECT_EQ(xlsx.read(2), QByteArray("PK"));
+    // The workbook as another program reads it: the company's name above the analysed material.
+    QStringList celdas;
+    for (const QJsonValue &f : wexa::test::LeerConOpenpyxl(libro, 40).value(QStringLiteral("hojas")).toArray().at(0).toObject()
+                                   .value(QStringLiteral("primeras")).toArray())
+        for (const QJsonValue &c : f.toArray())
+            celdas << c.toVariant().toString().trimmed();
+    const qsizetype empresa = celdas.indexOf(QStringLiteral("MAQUILADORA DEL NORTE"));
+    EXPECT_GE(empresa, 0) << celdas.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(celdas.indexOf(QStringLiteral("LAMINA-3MM")), empresa) << celdas.join(QLatin1Char('|')).toStdString();
     usuario.tomar();
 
     // The first line's balance is lower by exactly that; the second still expires.

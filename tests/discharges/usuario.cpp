@@ -57,9 +57,18 @@ void Usuario::revisar()
             archivo->reject();
             return;
         }
+        auto *edit = archivo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (comoUsuario && edit && edit->isVisible()) {
+            QApplication::setActiveWindow(archivo);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, nombre);
+            QTest::keyClick(edit, Qt::Key_Return);
+            return;
+        }
         archivo->selectFile(nombre);
         // As the user types the name.
-        if (auto *edit = archivo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        if (edit)
             edit->setText(nombre);
         static_cast<QDialog *>(archivo)->accept();
         return;
@@ -67,7 +76,10 @@ void Usuario::revisar()
     if (auto *mensaje = d->findChild<QLabel *>(QStringLiteral("Message"))) {
         anotar(mensaje->text());
         const QString boton = respuestas_.isEmpty() ? QStringLiteral("OK") : respuestas_.takeFirst();
-        if (auto *b = d->findChild<QPushButton *>(boton))
+        auto *b = d->findChild<QPushButton *>(boton);
+        if (b && comoUsuario && b->isVisible())
+            QTest::mouseClick(b, Qt::LeftButton);
+        else if (b)
             b->click();
         else
             d->reject();

@@ -41,6 +41,9 @@ public:
     std::function<void(const QString &)> alMostrar;
     // Any other modal window: handled here (answer true) or left alone.
     std::function<bool(QDialog *)> otraVentana;
+    // As a user does it: a mouse click on the answer's button, the file's name typed into the
+    // save dialog and Enter (otherwise both are set directly).
+    bool comoUsuario = false;
     const QList<QUrl> &abiertos() const { return abiertos_; }
 
 public slots:

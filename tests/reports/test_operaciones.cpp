@@ -285,11 +285,14 @@ TEST_F(Operaciones, TheCustomerReportsValueTheirLinesAndExportWithTheCompanyHead
                 listado = listado || celda.toString().trimmed() == ped3;
         EXPECT_TRUE(listado) << ped3.toStdString();
 
-        // Without the customer's own data the database's error is shown.
+        // Without the customer's own data the user is told which table is missing and which
+        // setting names it.
         t.exec(QStringLiteral("insert into settings (settings, value) values ('BD_BREVON', 'NO_EXISTE')"));
         f.botonGenerar->click();
         ASSERT_EQ(escritorio.mensajes.size(), 1);
-        EXPECT_TRUE(escritorio.mensajes.first().contains(QStringLiteral("no_existe.t558"))) << escritorio.mensajes.first().toStdString();
+        EXPECT_EQ(escritorio.mensajes.first(),
+                  QStringLiteral("La empresa no tiene los datos del cliente que lee este informe: falta la tabla no_existe.t558"
+                                 " (el esquema lo indica el ajuste BD_BREVON)."));
         escritorio.mensajes.clear();
     }
     {
@@ -429,6 +432,14 @@ TEST_F(Operaciones, TheValueDeclarationsOfTwoInvoicesAreTwoPdfFiles)
     // The invoice's total: 5,000 x 0.086 twice and 40,000 x 0.012.
     EXPECT_TRUE(primera.contains(QStringLiteral("TOTAL: 1,340.00"))) << primera.toStdString();
     (void)ped4;
+
+    // A company without that customer's invoices (its schema dropped) is told so.
+    t.exec(QStringLiteral("drop schema calvero_kvx_fs cascade"));
+    escritorio.mensajes.clear();
+    f.botonGenerar->click();
+    EXPECT_EQ(escritorio.mensajes,
+              QStringList{"La empresa no tiene los datos del cliente que lee este informe: falta la tabla"
+                          " calvero_kvx_fs.facturas (el esquema lo indica el ajuste BD_CALVERO)."});
 }
 
 TEST_F(Operaciones, TheWarehouseCheckComparesImportsWithReceiptsAndLoadsAWorkbook)

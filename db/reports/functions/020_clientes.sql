@@ -8,6 +8,22 @@ language sql stable as $$
                           p_predeterminado))
 $$;
 
+-- One table of a customer's data, quoted as an identifier. A company without that customer's
+-- data is told so in its words rather than with the server's "relation does not exist".
+create or replace function tabla_cliente(p_setting varchar, p_predeterminado varchar, p_tabla varchar) returns text
+language plpgsql stable as $$
+declare
+    v_esquema text := esquema_cliente(p_setting, p_predeterminado);
+    v_nombre text := format('%I.%I', v_esquema, p_tabla);
+begin
+    if to_regclass(v_nombre) is null then
+        raise exception 'La empresa no tiene los datos del cliente que lee este informe: falta la tabla %.% (el esquema lo indica el ajuste %).',
+            v_esquema, p_tabla, p_setting using errcode = '42P01';
+    end if;
+    return v_nombre;
+end
+$$;
+
 -- A declaration line's incrementable amount per unit: the declaration's other incrementables
 -- ("INCREMENTABLES") or its freight ("FLETES"), shared among its lines by commercial value.
 create or replace function calclulainc(p_pedimento varchar, p_partida integer, p_tipo varchar) returns numeric
@@ -50,11 +66,11 @@ language plpgsql stable as $$
 declare
     v_texto varchar;
 begin
-    execute format('select buscafo(v5586::text) from %I.t558'
+    execute format('select buscafo(v5586::text) from %s'
                    ' where pedimentoarmado::text = $1 and v5584::text = $2'
                    ' and (upper(v5586::text collate "C") like ''%%FRACCION DE ORIGEN%%'''
                    ' or upper(v5586::text collate "C") like ''%%FRACCION ORIGEN%%'') limit 1',
-                   esquema_cliente('BD_BREVON', 'BREVON_M'))
+                   tabla_cliente('BD_BREVON', 'BREVON_M', 't558'))
        into v_texto using trim(p_pedimento), p_partida::text;
     return v_texto;
 end
@@ -64,12 +80,13 @@ $$;
 create or replace function incoterm_cliente(p_factura varchar) returns varchar
 language plpgsql stable as $$
 declare
-    v_esquema text := esquema_cliente('BD_CALVERO', 'CALVERO_KVX_FS');
     v_texto varchar;
 begin
-    execute format('select f.facturas_terminofacturacion_clave::text from %I.facturas f'
-                   ' join %I.facturacovesat c on c.fcsat_covenumero = f.facturas_numero'
-                   ' where c.fcsat_factura::text = $1 limit 1', v_esquema, v_esquema)
+    execute format('select f.facturas_terminofacturacion_clave::text from %s f'
+                   ' join %s c on c.fcsat_covenumero = f.facturas_numero'
+                   ' where c.fcsat_factura::text = $1 limit 1',
+                   tabla_cliente('BD_CALVERO', 'CALVERO_KVX_FS', 'facturas'),
+                   tabla_cliente('BD_CALVERO', 'CALVERO_KVX_FS', 'facturacovesat'))
        into v_texto using trim(p_factura);
     return v_texto;
 end
@@ -81,8 +98,8 @@ create or replace function incrementables_cliente(p_pedimento varchar,
 language plpgsql stable as $$
 begin
     execute format('select totalfletes::numeric, totalseguros::numeric, totalincrementables::numeric'
-                   ' from %I.v_partidas where pedimentoarmado::text = $1 limit 1',
-                   esquema_cliente('BD_CALVERO', 'CALVERO_KVX_FS'))
+                   ' from %s where pedimentoarmado::text = $1 limit 1',
+                   tabla_cliente('BD_CALVERO', 'CALVERO_KVX_FS', 'v_partidas'))
        into fletes, seguros, otros using trim(p_pedimento);
 end
 $$;
