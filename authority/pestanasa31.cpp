@@ -232,6 +232,14 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     form->addRow(btnGenerar);
     fila->addWidget(reporte);
 
+    auto *acciones = new QGroupBox(QStringLiteral("Acciones"), this);
+    auto *fa = new QVBoxLayout(acciones);
+    btnImportarDS = new QPushButton(QStringLiteral("Importar entradas de DS"), acciones);
+    btnImportarDS->setObjectName(QStringLiteral("btnImportarDS"));
+    fa->addWidget(btnImportarDS);
+    fa->addStretch(1);
+    fila->addWidget(acciones);
+
     auto *totales = new QGroupBox(QStringLiteral("Totales"), this);
     auto *ft = new QFormLayout(totales);
     for (auto [l, t, n] : {std::tuple{&lblComercial, "Total comercial", "lblComercial"},
@@ -302,7 +310,14 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
         }
     });
     alPulsar(btnGenerar, [this] { GenerarReporte(); });
+    alPulsar(btnImportarDS, [this] { ImportarEntradas(); });
     alPulsar(btnExportar, [this] { informe->exportar(); });
+}
+
+void PestanaEntradas::ImportarEntradas()
+{
+    ImportarEntradasDS(pantalla_->conexion().db());
+    MostrarMensaje(kPedimentosCargados);
 }
 
 void PestanaEntradas::GenerarReporte()

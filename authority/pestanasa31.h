@@ -72,11 +72,14 @@ class PestanaEntradas : public PestanaA31 {
 public:
     PestanaEntradas(Pantalla *pantalla, QWidget *parent);
     void GenerarReporte();
+    // "Importar entradas de DS": the Data Stage's imports not held yet become entries.
+    void ImportarEntradas();
 
     QComboBox *cbPeriodo = nullptr;
     DBDateEdit *desde = nullptr;
     DBDateEdit *hasta = nullptr;
     QPushButton *btnGenerar = nullptr;
+    QPushButton *btnImportarDS = nullptr;
     QPushButton *btnExportar = nullptr;
     QLabel *lblComercial = nullptr, *lblSaldo = nullptr, *lblIva = nullptr, *lblSaldoIva = nullptr;
     QTabWidget *paginas = nullptr;
