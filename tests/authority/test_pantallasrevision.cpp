@@ -58,6 +58,30 @@ bool alcanzable(QWidget *ventana, QWidget *c)
     return c->isVisible() && ventana->rect().contains(c->mapTo(ventana, c->rect().bottomRight()));
 }
 
+// Clicks the button of a grid's cell, as the user does, once it is in sight.
+void clicBoton(QWidget *ventana, wexa::DataGrid *grid, int fila, int columna)
+{
+    QAbstractItemView *vista = grid->tableView();
+    const QModelIndex celda = vista->model()->index(fila, columna);
+    vista->scrollTo(celda);
+    const QRect r = vista->visualRect(celda);
+    ASSERT_TRUE(vista->viewport()->isVisible());
+    ASSERT_TRUE(ventana->rect().contains(QRect(vista->viewport()->mapTo(ventana, r.topLeft()), r.size())))
+        << grid->objectName().toStdString() << " " << fila << "," << columna;
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// The row of a list whose field holds a value (-1 when none).
+int filaDe(wexa::Dataset &q, const char *campo, const QString &valor)
+{
+    for (int i = 0; i < q.recordCount(); ++i) {
+        q.setRecNo(i);
+        if (q.field(QString::fromLatin1(campo)).asString().trimmed() == valor)
+            return i;
+    }
+    return -1;
+}
+
 class RevisionDemo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,6 +98,10 @@ protected:
                               " where numero_ped collate \"C\" like '__ __ ____ _______%'"));
         t.exec(QStringLiteral("update salidas set documento = '470-3210-' || right(rtrim(documento), 7)"
                               " where documento collate \"C\" like '__ __ ____ _______%'"));
+        for (const char *tabla : {"t501", "t506", "t551", "t557"})
+            t.exec(QStringLiteral("update %1 set pedimentoarmado = '470-3210-' || right(rtrim(pedimentoarmado), 7)"
+                                  " where pedimentoarmado collate \"C\" like '__ __ ____ _______%'")
+                       .arg(QString::fromLatin1(tabla)));
         empresa = t.scalar(QStringLiteral("select btrim(denominacion) from datosgenerales limit 1")).toString();
     }
     QWidget *abrir(const char *entrada)
@@ -146,6 +174,25 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
         EXPECT_GE(r.width(), barra->fontMetrics().horizontalAdvance(barra->tabText(i))) << barra->tabText(i).toStdString();
     }
 
+    // The Data Stage's imports become entries from the first tab, once: the demo's declaration,
+    // every item paying its VAT with form 21, found in Annex 24 with its value.
+    ASSERT_TRUE(alcanzable(&sesion->principal(), f->entradas->btnImportarDS));
+    t.exec(QStringLiteral("update t557 set importepago = '16.50'"));   // the demo's lines pay no VAT
+    QTest::mouseClick(f->entradas->btnImportarDS, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{kPedimentosCargados});
+    const int ds = t.scalar(QStringLiteral("select count(*) from a31_entradas where tipooperacion = '02'")).toInt();
+    EXPECT_EQ(ds, t.scalar(QStringLiteral("select count(*) from t551")).toInt());
+    EXPECT_GT(ds, 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from v_a31_entradas where tipooperacion = '02' and ena24_1 = 'OK'"
+                                      " and operacion = 1 and descarga = 'SI' and esaf = 'N'")).toInt(), ds);
+    EXPECT_EQ(t.scalar(QStringLiteral("select sum(ivafp21) || '|' || sum(ivafp22) || '|' ||"
+                                      " (sum(valocomercial) = (select sum(valorcomercial::numeric) from t551))"
+                                      " from a31_entradas")).toString(),
+              QStringLiteral("%1|0.0000|true").arg(QString::number(ds * 33 / 2.0, 'f', 4)));
+    QTest::mouseClick(f->entradas->btnImportarDS, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{kPedimentosCargados});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_entradas")).toInt(), ds);
+
     // Inventory: a value that is no number stages nothing; the real file loads.
     f->cxPageControl1->setCurrentWidget(f->inventario);
     usuario.guardarComo(carpeta.filePath(QStringLiteral("malo.txt")));
@@ -186,7 +233,7 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     // The browser: the period of the file, its documents and fractions.
     f->cxPageControl1->setCurrentWidget(f->navegador);
     ASSERT_EQ(f->navegador->periodos->q.recordCount(), 1);
-    QTest::mouseClick(f->navegador->btnVer, Qt::LeftButton);
+    clicBoton(&sesion->principal(), f->navegador->periodos->grid, 0, PestanaNavegador::kColumnaPeriodo);
     EXPECT_EQ(f->navegador->fracciones->q.recordCount(), tres);
     f->navegador->paginas->setCurrentWidget(f->navegador->pedimentos);
     exportar(f->navegador->pedimentos->btnExportar, f->navegador->pedimentos->grid, QStringLiteral("pedimentos"),
@@ -228,12 +275,14 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     ASSERT_TRUE(wexa::test::elegir(f->entradas->cbPeriodo, QStringLiteral("TODO")));
     QTest::mouseClick(f->entradas->btnGenerar, Qt::LeftButton);
     EXPECT_TRUE(usuario.tomar().isEmpty());
-    EXPECT_EQ(f->entradas->informe->q.recordCount(), inv.size());
+    EXPECT_EQ(f->entradas->informe->q.recordCount(), inv.size() + ds);
     EXPECT_NE(f->entradas->lblComercial->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(f->entradas->qTotales.field(QStringLiteral("totaliva")).asString(), QString::number(ds * 33 / 2.0));
     EXPECT_FALSE(f->entradas->graficaFraccion->categories().isEmpty());
-    EXPECT_EQ(f->entradas->graficaTipo->categories(), QStringList{QStringLiteral("01")});
+    EXPECT_EQ(f->entradas->graficaTipo->categories(), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_graficas"));
     for (QWidget *c : {static_cast<QWidget *>(f->entradas->cbPeriodo), static_cast<QWidget *>(f->entradas->btnGenerar),
+                       static_cast<QWidget *>(f->entradas->btnImportarDS),
                        static_cast<QWidget *>(f->entradas->btnExportar), static_cast<QWidget *>(f->entradas->graficaTipo)})
         EXPECT_TRUE(alcanzable(&sesion->principal(), c)) << c->objectName().toStdString();
     f->entradas->paginas->setCurrentWidget(f->entradas->informe);
@@ -266,11 +315,75 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
 
     // Removing the file from the browser leaves the run nothing to cover.
     f->cxPageControl1->setCurrentWidget(f->navegador);
-    QTest::mouseClick(f->navegador->btnVer, Qt::LeftButton);
+    clicBoton(&sesion->principal(), f->navegador->periodos->grid, 0, PestanaNavegador::kColumnaPeriodo);
     f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
     QTest::mouseClick(f->navegador->btnBorrar, Qt::LeftButton);
     EXPECT_EQ(f->navegador->periodos->q.recordCount(), 0);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_descargasf")).toInt(), 0);
+    EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
+
+    // Three files: the company's, the same records under another document key, and under
+    // another period of the year. The browser then shows a year, a period and a key.
+    QStringList lineas = LineasDescargo(g6);
+    const QStringList cabeza = lineas.first().split(u'|');
+    ASSERT_EQ(cabeza.size(), 4);
+    const QString cp = cabeza.at(1);
+    const QString otro = t.scalar(QStringLiteral("select min(clave) from periodo where clave <> '%1'"
+                                                 " and clave collate \"C\" ~ '^[0-9]+$'").arg(mes)).toString();
+    ASSERT_FALSE(otro.isEmpty());
+    lineas[0] = QStringLiteral("02|XX|%1|%2").arg(anio, mes);
+    escribir(QStringLiteral("clave.txt"), ArchivoDeTexto(lineas.join(u'\n')));
+    lineas[0] = QStringLiteral("02|%1|%2|%3").arg(cp, anio, otro);
+    escribir(QStringLiteral("periodo.txt"), ArchivoDeTexto(lineas.join(u'\n')));
+    f->cxPageControl1->setCurrentWidget(f->archivos);
+    for (const char *archivo : {"descargos.txt", "clave.txt", "periodo.txt"}) {
+        usuario.guardarComo(carpeta.filePath(QString::fromLatin1(archivo)));
+        usuario.responder(QStringLiteral("OK"));
+        usuario.responder(QStringLiteral("No"));
+        QTest::mouseClick(f->archivos->btnSeleccionar, Qt::LeftButton);
+        EXPECT_EQ(usuario.tomar(), (QStringList{kCargado, QStringLiteral("¿Desea ejecutar la descarga?")})) << archivo;
+    }
+    const int peds = int(g6.size()) - tres - 1;   // less the header
+    f->cxPageControl1->setCurrentWidget(f->navegador);
+    PestanaNavegador *n = f->navegador;
+    ASSERT_EQ(n->periodos->q.recordCount(), 2);
+    const int fila = filaDe(n->periodos->q, "periodo", mes);
+    ASSERT_GE(fila, 0);
+    // The period: both files of its two keys.
+    clicBoton(&sesion->principal(), n->periodos->grid, fila, PestanaNavegador::kColumnaPeriodo);
+    EXPECT_EQ(n->fracciones->q.recordCount(), 2 * tres);
+    EXPECT_EQ(n->pedimentos->q.recordCount(), 2 * peds);
+    ASSERT_EQ(n->claves->q.recordCount(), 2);
+    // One key of the period: only its file.
+    const int xx = filaDe(n->claves->q, "cp", QStringLiteral("XX"));
+    ASSERT_GE(xx, 0);
+    clicBoton(&sesion->principal(), n->claves->grid, xx, PestanaNavegador::kColumnaVer);
+    EXPECT_EQ(n->fracciones->q.recordCount(), tres);
+    EXPECT_EQ(n->pedimentos->q.recordCount(), peds);
+    EXPECT_EQ(filaDe(n->fracciones->q, "clavepedimento", cp), -1);
+    EXPECT_TRUE(n->faltantes->q.isActive());
+    EXPECT_EQ(n->faltantes->q.recordCount(), 0);
+    n->paginas->setCurrentWidget(n->fracciones);
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_claves"));
+    // The year: all three files, the documents by period.
+    clicBoton(&sesion->principal(), n->periodos->grid, 1 - fila, PestanaNavegador::kColumnaAnio);
+    EXPECT_EQ(n->fracciones->q.recordCount(), 3 * tres);
+    EXPECT_EQ(n->pedimentos->q.recordCount(), 3 * peds);
+    EXPECT_EQ(n->faltantes->q.recordCount(),
+              t.scalar(QStringLiteral("select count(*) from compulsavucema24a31 where to_char(fecha, 'YYYY') = '%1'").arg(anio))
+                  .toInt());
+    n->pedimentos->q.first();
+    EXPECT_EQ(n->pedimentos->q.field(QStringLiteral("periodo")).asString(), std::min(mes, otro));
+    n->pedimentos->q.last();
+    EXPECT_EQ(n->pedimentos->q.field(QStringLiteral("periodo")).asString(), std::max(mes, otro));
+    exportar(n->fracciones->btnExportar, n->fracciones->grid, QStringLiteral("fracciones del ejercicio"),
+             QStringLiteral("TIPO"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_ejercicio"));
+    // Removing a file reads the year's lists again.
+    n->fracciones->q.first();
+    QTest::mouseClick(n->btnBorrar, Qt::LeftButton);
+    EXPECT_EQ(n->fracciones->q.recordCount(), 2 * tres);
+    EXPECT_EQ(n->periodos->q.recordCount(), 2);
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
 }
 
