@@ -280,6 +280,12 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     graficaFraccion->setTitle(QStringLiteral("Saldos por Valor"));
     graficaFraccion->setCategoryField(QStringLiteral("fracccion"));
     graficaFraccion->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
+    graficaFraccion->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
+    graficaFraccion->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"), false);
+    graficaFraccion->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"), false);
+    graficaFraccion->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
+    graficaFraccion->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
+    graficaFraccion->setToolBoxVisible(true);
     graficaFraccion->setDataSource(&dsFraccion);
     graficaFraccion->chart()->legend()->setAlignment(Qt::AlignRight);
     graficaTipo = new ChartView(tablero);
@@ -291,6 +297,9 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     graficaTipo->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
     graficaTipo->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"));
     graficaTipo->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"));
+    graficaTipo->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
+    graficaTipo->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
+    graficaTipo->setToolBoxVisible(true);
     graficaTipo->setDataSource(&dsTipo);
     ftab->addWidget(graficaFraccion, 1);
     ftab->addWidget(graficaTipo, 1);
@@ -552,15 +561,15 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
                             Columna("en_a24", "EN A24"), Columna("en_a31", "EN A31"), Columna("archivo", "ARCHIVO")});
     paginas->addTab(faltantes, QStringLiteral("Operaciones faltantes en A24"));
     fila->addWidget(paginas, 1);
-    connect(periodos->grid, &DataGrid::buttonClicked, this, [this](int columna, int fila) {
+    connect(periodos->grid, &DataGrid::buttonClicked, this, [this](int columna, int renglon) {
         if (columna == kColumnaAnio)
-            pantalla_->accion([&] { VerAnio(fila); });
+            pantalla_->accion([&] { VerAnio(renglon); });
         else if (columna == kColumnaPeriodo)
-            pantalla_->accion([&] { VerPeriodo(fila); });
+            pantalla_->accion([&] { VerPeriodo(renglon); });
     });
-    connect(claves->grid, &DataGrid::buttonClicked, this, [this](int columna, int fila) {
+    connect(claves->grid, &DataGrid::buttonClicked, this, [this](int columna, int renglon) {
         if (columna == kColumnaVer)
-            pantalla_->accion([&] { VerClave(fila); });
+            pantalla_->accion([&] { VerClave(renglon); });
     });
     alPulsar(btnBorrar, [this] { BorrarArchivo(); });
 }

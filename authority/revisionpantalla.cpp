@@ -43,12 +43,14 @@ const wexa::TextosPantalla TFrmRevisionA31::Sql{{
                         " from v_a31_entradas where fecha between :desde and :hasta")},
         {QStringLiteral("qFraccion"),
          QStringLiteral("select descarga, fracccion, sum(valocomercial) as valor_comercial, sum(saldo) as saldo,"
-                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21"
+                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21,"
+                        " sum(ivafp22) as iva_fp22, sum(saldo_iva_fp22) as saldo_iva_fp22"
                         " from v_a31_entradas where fecha between :desde and :hasta"
                         " group by descarga, fracccion order by descarga, fracccion")},
         {QStringLiteral("qTipo"),
          QStringLiteral("select tipooperacion, sum(valocomercial) as valor_comercial, sum(saldo) as saldo,"
-                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21"
+                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21,"
+                        " sum(ivafp22) as iva_fp22, sum(saldo_iva_fp22) as saldo_iva_fp22"
                         " from v_a31_entradas where fecha between :desde and :hasta"
                         " group by tipooperacion order by tipooperacion")},
         {QStringLiteral("qPeriodos"),

@@ -17,18 +17,22 @@
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@
 using wexa::test::TestDatabase;
 using wexa::test::Usuario;
 using namespace wexa::a31;
+using wexa::ChartView;
 
 namespace {
 
@@ -69,6 +74,31 @@ void clicBoton(QWidget *ventana, wexa::DataGrid *grid, int fila, int columna)
     ASSERT_TRUE(ventana->rect().contains(QRect(vista->viewport()->mapTo(ventana, r.topLeft()), r.size())))
         << grid->objectName().toStdString() << " " << fila << "," << columna;
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// A click on a chart's tool box and one on the entry of its menu; false when there is none.
+bool elegirEnCaja(wexa::ChartView *chart, const QString &texto)
+{
+    bool elegido = false;
+    QTimer reloj;
+    reloj.setInterval(10);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!m || !m->isVisible())
+            return;
+        reloj.stop();
+        for (QAction *a : m->actions())
+            if (a->text() == texto) {
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                elegido = true;
+                return;
+            }
+        m->close();
+    });
+    reloj.start();
+    QTest::mouseClick(chart->toolBox(), Qt::LeftButton);
+    QApplication::processEvents();
+    return elegido;
 }
 
 // The row of a list whose field holds a value (-1 when none).
@@ -280,6 +310,25 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     EXPECT_EQ(f->entradas->qTotales.field(QStringLiteral("totaliva")).asString(), QString::number(ds * 33 / 2.0));
     EXPECT_FALSE(f->entradas->graficaFraccion->categories().isEmpty());
     EXPECT_EQ(f->entradas->graficaTipo->categories(), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    // The pie shows the value and the balance by fraction, the bars the VAT of form 21 as well;
+    // the other series are there, hidden, for the tool box to show.
+    ChartView *pastel = f->entradas->graficaFraccion;
+    ChartView *barras = f->entradas->graficaTipo;
+    EXPECT_EQ(pastel->visibleSeriesNames(), (QStringList{"Valor Comercial", "Saldo"}));
+    EXPECT_EQ(pastel->seriesNames(), (QStringList{"Valor Comercial", "Saldo", "Iva FP 21", "Saldo IVA FP 21", "Iva FP 22",
+                                                  "SALDO IVA FP 22"}));
+    EXPECT_EQ(pastel->chart()->series().size(), 2);
+    EXPECT_EQ(barras->visibleSeriesNames(), (QStringList{"Valor Comercial", "Saldo", "Iva FP 21", "Saldo IVA FP 21"}));
+    EXPECT_EQ(barras->seriesNames().mid(4), (QStringList{"Iva FP 22", "SALDO IVA FP 22"}));
+    EXPECT_EQ(barras->seriesValues().at(2), (QList<double>{0.0, ds * 16.5}));
+    for (ChartView *c : {pastel, barras})
+        EXPECT_TRUE(alcanzable(&sesion->principal(), c->toolBox())) << c->objectName().toStdString();
+    EXPECT_TRUE(elegirEnCaja(barras, QStringLiteral("Iva FP 22")));
+    EXPECT_TRUE(barras->isSeriesVisible(4));
+    EXPECT_TRUE(elegirEnCaja(pastel, QStringLiteral("Barras")));
+    EXPECT_EQ(pastel->kind(), ChartView::Kind::Bars);
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_caja"));
+    EXPECT_TRUE(elegirEnCaja(pastel, QStringLiteral("Pastel")));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_graficas"));
     for (QWidget *c : {static_cast<QWidget *>(f->entradas->cbPeriodo), static_cast<QWidget *>(f->entradas->btnGenerar),
                        static_cast<QWidget *>(f->entradas->btnImportarDS),
