@@ -147,7 +147,8 @@ protected:
     }
     // The grid written through its export button and read back by openpyxl: the company's name
     // heads it, then the captions, then as many rows as the grid holds.
-    void exportar(QPushButton *boton, wexa::DataGrid *grid, const QString &nombre, const QString &primerTitulo)
+    void exportar(QPushButton *boton, wexa::DataGrid *grid, const QString &nombre, const QString &primerTitulo,
+                  QJsonArray *datos = nullptr)
     {
         SCOPED_TRACE(nombre.toStdString());
         ASSERT_TRUE(alcanzable(&sesion->principal(), boton));
@@ -165,6 +166,11 @@ protected:
                 titulos = i;
         ASSERT_GE(titulos, 0) << primerTitulo.toStdString();
         EXPECT_EQ(hoja.value(QStringLiteral("filas")).toInt() - titulos - 1, grid->dataSource()->dataset()->recordCount());
+        if (datos) {
+            *datos = QJsonArray();
+            for (int i = titulos; i < filas.size(); ++i)
+                datos->append(filas.at(i));
+        }
     }
 
     TestDatabase t;
@@ -335,7 +341,25 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
                        static_cast<QWidget *>(f->entradas->btnExportar), static_cast<QWidget *>(f->entradas->graficaTipo)})
         EXPECT_TRUE(alcanzable(&sesion->principal(), c)) << c->objectName().toStdString();
     f->entradas->paginas->setCurrentWidget(f->entradas->informe);
-    exportar(f->entradas->btnExportar, f->entradas->informe->grid, QStringLiteral("entradas"), QStringLiteral("En A24"));
+    QJsonArray hojaEntradas;
+    exportar(f->entradas->btnExportar, f->entradas->informe->grid, QStringLiteral("entradas"), QStringLiteral("En A24"),
+             &hojaEntradas);
+    // The first row read back is an imported entry: found in Annex 24, operation 1, type 02,
+    // with its VAT of form 21.
+    ASSERT_GE(hojaEntradas.size(), 2);
+    const QJsonArray titulosEntradas = hojaEntradas.at(0).toArray();
+    const QJsonArray primera = hojaEntradas.at(1).toArray();
+    auto celda = [&](const char *titulo) {
+        for (int c = 0; c < titulosEntradas.size(); ++c)
+            if (titulosEntradas.at(c).toString() == QString::fromUtf8(titulo))
+                return primera.at(c).toVariant().toString();
+        return QStringLiteral("(sin columna)");
+    };
+    EXPECT_EQ(celda("En A24"), QStringLiteral("OK"));
+    EXPECT_EQ(celda("Operacion"), QStringLiteral("1"));
+    EXPECT_EQ(celda("Tipo de operacion"), QStringLiteral("02"));
+    EXPECT_EQ(celda("IVA FP21"), QStringLiteral("16.50"));
+    EXPECT_EQ(celda("Clave de pedimento"), QStringLiteral("IN"));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_entradas"));
 
     // The comparisons with Annex 24, whole and for the filed period.
