@@ -241,7 +241,8 @@ begin
       from (select x.entradaskey, f.numero
               from dbo.a31_entradas x
               left join finales f on f.pedimento = x.pedimentoarmado) u
-     where u.entradaskey = e.entradaskey;
+     where u.entradaskey = e.entradaskey
+       and e.operacion is distinct from coalesce(u.numero, 0);
 end;
 $$;
 
@@ -255,14 +256,15 @@ create or replace procedure dbo.insertafaltantesa31()
 language plpgsql
 as $$
 begin
-    insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo,
-                                  clavepedimento, ivafp21, ivafp22, pedimentooriginal, esaf, partida)
-    select 'SI', '02', l.pedimentoarmado, h.fecha_pago::date, l.fraccion, l.valor, l.valor, h.cve_pedimento,
+    -- The new entries are read whole before any is written: a look-up of the entries planned
+    -- while they are few would otherwise read again, for every line, all that this insert adds.
+    create temp table a31_nuevas on commit drop as
+    select l.pedimentoarmado, h.fecha_pago::date as fecha, l.fraccion, l.valor, h.cve_pedimento,
            c.fp21, c.fp22, r.original,
            case when btrim(h.cve_pedimento) = 'AF'
                   or exists (select 1 from dbo.v_identificadores_generales g
                               where g.pedimentoarmado = l.pedimentoarmado and g.clave_identificador = 'AF')
-                then 'S' else 'N' end,
+                then 'S' else 'N' end as esaf,
            l.secuencia
       from (select p.pedimentoarmado, p.fraccion, btrim(p.secuenciafraccion) as secuencia,
                    sum(dbo.texto_numero(p.valorcomercial)) as valor
@@ -286,6 +288,14 @@ begin
        and not exists (select 1 from dbo.a31_entradas e
                         where e.pedimentoarmado = l.pedimentoarmado and e.fracccion = l.fraccion);
 
+    insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo,
+                                  clavepedimento, ivafp21, ivafp22, pedimentooriginal, esaf, partida)
+    select 'SI', '02', n.pedimentoarmado, n.fecha, n.fraccion, n.valor, n.valor, n.cve_pedimento, n.fp21, n.fp22,
+           n.original, n.esaf, n.secuencia
+      from a31_nuevas n
+     order by n.fecha, n.pedimentoarmado, n.secuencia;
+    drop table a31_nuevas;
+
     -- A document that has been rectified is not discharged; its rectification is.
     update dbo.a31_entradas e
        set descarga = 'NO'
@@ -300,7 +310,8 @@ begin
                    (select h.fecha_pago::date from dbo.v_encabezado h
                      where h.pedimentoarmado = x.pedimentooriginal
                      order by h.fecha_pago limit 1) as fecha_original
-              from dbo.a31_entradas x) o
+              from dbo.a31_entradas x
+             where x.pedimentooriginal is not null or x.fechaoriginal is not null) o
      where o.entradaskey = e.entradaskey
        and (e.fechaoriginal is distinct from o.fecha_original
             or (o.fecha_original is not null and e.fecha is distinct from o.fecha_original));
