@@ -150,6 +150,18 @@ void ListaA31::abrir(const QVariantHash &valores)
         q.setParam(i.key(), i.value());
     q.open();
     grid->tableView()->resizeColumnsToContents();
+    // A column given a width keeps it (a button's caption is no content the view measures).
+    const QList<GridColumn> &columnas = grid->columns();
+    for (int i = 0; i < columnas.size(); ++i)
+        if (columnas.at(i).width > 0)
+            grid->tableView()->setColumnWidth(i, columnas.at(i).width);
+}
+
+void ListaA31::abrirCon(const QString &sql, const QVariantHash &valores)
+{
+    q.close();
+    q.setSql(sql);
+    abrir(valores);
 }
 
 void ListaA31::exportar()
@@ -232,6 +244,14 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     form->addRow(btnGenerar);
     fila->addWidget(reporte);
 
+    auto *acciones = new QGroupBox(QStringLiteral("Acciones"), this);
+    auto *fa = new QVBoxLayout(acciones);
+    btnImportarDS = new QPushButton(QStringLiteral("Importar entradas de DS"), acciones);
+    btnImportarDS->setObjectName(QStringLiteral("btnImportarDS"));
+    fa->addWidget(btnImportarDS);
+    fa->addStretch(1);
+    fila->addWidget(acciones);
+
     auto *totales = new QGroupBox(QStringLiteral("Totales"), this);
     auto *ft = new QFormLayout(totales);
     for (auto [l, t, n] : {std::tuple{&lblComercial, "Total comercial", "lblComercial"},
@@ -260,6 +280,12 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     graficaFraccion->setTitle(QStringLiteral("Saldos por Valor"));
     graficaFraccion->setCategoryField(QStringLiteral("fracccion"));
     graficaFraccion->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
+    graficaFraccion->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
+    graficaFraccion->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"), false);
+    graficaFraccion->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"), false);
+    graficaFraccion->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
+    graficaFraccion->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
+    graficaFraccion->setToolBoxVisible(true);
     graficaFraccion->setDataSource(&dsFraccion);
     graficaFraccion->chart()->legend()->setAlignment(Qt::AlignRight);
     graficaTipo = new ChartView(tablero);
@@ -271,6 +297,9 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     graficaTipo->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
     graficaTipo->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"));
     graficaTipo->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"));
+    graficaTipo->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
+    graficaTipo->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
+    graficaTipo->setToolBoxVisible(true);
     graficaTipo->setDataSource(&dsTipo);
     ftab->addWidget(graficaFraccion, 1);
     ftab->addWidget(graficaTipo, 1);
@@ -302,7 +331,14 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
         }
     });
     alPulsar(btnGenerar, [this] { GenerarReporte(); });
+    alPulsar(btnImportarDS, [this] { ImportarEntradas(); });
     alPulsar(btnExportar, [this] { informe->exportar(); });
+}
+
+void PestanaEntradas::ImportarEntradas()
+{
+    ImportarEntradasDS(pantalla_->conexion().db());
+    MostrarMensaje(kPedimentosCargados);
 }
 
 void PestanaEntradas::GenerarReporte()
@@ -477,16 +513,35 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
 {
     setObjectName(QStringLiteral("tabNavegador"));
     auto *fila = new QHBoxLayout(this);
-    periodos = new ListaA31(pantalla, QStringLiteral("Periodos"), Texto("qPeriodos"), this, false);
-    auto *titulo = new QLabel(QStringLiteral("PEDIOROS DESCARGADOS"), periodos);
-    periodos->arriba->addWidget(titulo);
-    btnVer = new QPushButton(QStringLiteral("Ver"), periodos);
-    btnVer->setObjectName(QStringLiteral("btnVerPeriodo"));
-    periodos->arriba->addWidget(btnVer);
-    periodos->setColumnas({Columna("ejercicio", "Ejercicio"), Columna("descripcion", "Periodo"),
-                           Columna("periodo", "Clave")});
-    periodos->setMaximumWidth(360);
-    fila->addWidget(periodos, 1);
+    auto *izquierda = new QWidget(this);
+    auto *col = new QVBoxLayout(izquierda);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto boton = [](const char *texto, int ancho) {
+        GridColumn b;
+        b.caption = QStringLiteral(" ");
+        b.kind = GridColumn::Kind::Button;
+        b.buttonText = QString::fromUtf8(texto);
+        b.width = ancho;
+        return b;
+    };
+    periodos = new ListaA31(pantalla, QStringLiteral("Periodos"), Texto("qPeriodos"), izquierda, false);
+    periodos->arriba->addWidget(new QLabel(QStringLiteral("PEDIOROS DESCARGADOS"), periodos));
+    auto ancho = [](GridColumn c, int w) {
+        c.width = w;
+        return c;
+    };
+    periodos->setColumnas({ancho(Columna("ejercicio", "Ejercicio"), 74), boton("Ver año", 60),
+                           ancho(Columna("descripcion", "Periodo"), 66), ancho(Columna("periodo", "Clave"), 44),
+                           boton("Ver periodo", 80)});
+    col->addWidget(periodos, 2);
+    // Each period row's document keys, read again as the row changes.
+    claves = new ListaA31(pantalla, QStringLiteral("Claves"), Texto("qClaves"), izquierda, false);
+    claves->arriba->addWidget(new QLabel(QStringLiteral("Claves pedimento"), claves));
+    claves->setColumnas({ancho(Columna("cp", "CP"), 100), boton("Ver", 50)});
+    claves->q.setMasterSource(&periodos->ds, QStringLiteral("ejercicio=ejercicio;periodo=periodo"));
+    col->addWidget(claves, 1);
+    izquierda->setFixedWidth(360);
+    fila->addWidget(izquierda);
     paginas = new QTabWidget(this);
     paginas->setObjectName(QStringLiteral("pgNavegador"));
     pedimentos = new ListaA31(pantalla, QStringLiteral("Pedimentos"), Texto("qPedimentos"), paginas);
@@ -505,8 +560,17 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
                             Columna("clave_pedimento", "CLAVE PEDIMENTO"), Columna("pedimento_original", "PEDIMENTO ORIGINAL"),
                             Columna("en_a24", "EN A24"), Columna("en_a31", "EN A31"), Columna("archivo", "ARCHIVO")});
     paginas->addTab(faltantes, QStringLiteral("Operaciones faltantes en A24"));
-    fila->addWidget(paginas, 3);
-    alPulsar(btnVer, [this] { VerPeriodo(); });
+    fila->addWidget(paginas, 1);
+    connect(periodos->grid, &DataGrid::buttonClicked, this, [this](int columna, int renglon) {
+        if (columna == kColumnaAnio)
+            pantalla_->accion([&] { VerAnio(renglon); });
+        else if (columna == kColumnaPeriodo)
+            pantalla_->accion([&] { VerPeriodo(renglon); });
+    });
+    connect(claves->grid, &DataGrid::buttonClicked, this, [this](int columna, int renglon) {
+        if (columna == kColumnaVer)
+            pantalla_->accion([&] { VerClave(renglon); });
+    });
     alPulsar(btnBorrar, [this] { BorrarArchivo(); });
 }
 
@@ -515,15 +579,45 @@ void PestanaNavegador::AbrirPeriodos()
     periodos->abrir();
 }
 
-void PestanaNavegador::VerPeriodo()
+void PestanaNavegador::ver(const char *textoPedimentos, const char *textoFracciones, const char *textoFaltantes,
+                           const QVariantHash &valores)
 {
-    if (periodos->q.recordCount() == 0)
+    pedimentos->abrirCon(Texto(textoPedimentos), valores);
+    fracciones->abrirCon(Texto(textoFracciones), valores);
+    faltantes->abrirCon(Texto(textoFaltantes), valores);
+}
+
+void PestanaNavegador::VerPeriodo(int fila)
+{
+    if (fila < 0 || fila >= periodos->q.recordCount())
         return;
+    periodos->q.setRecNo(fila);
     const QVariantHash v{{QStringLiteral("ejercicio"), periodos->q.field(QStringLiteral("ejercicio")).asString()},
                          {QStringLiteral("periodo"), periodos->q.field(QStringLiteral("periodo")).asString()}};
-    pedimentos->abrir(v);
-    fracciones->abrir(v);
-    faltantes->abrir(v);
+    ver("qPedimentos", "qFracciones", "qFaltantes", v);
+    ultimaVista_ = [this, v] { ver("qPedimentos", "qFracciones", "qFaltantes", v); };
+}
+
+void PestanaNavegador::VerAnio(int fila)
+{
+    if (fila < 0 || fila >= periodos->q.recordCount())
+        return;
+    periodos->q.setRecNo(fila);
+    const QVariantHash v{{QStringLiteral("ejercicio"), periodos->q.field(QStringLiteral("ejercicio")).asString()}};
+    ver("qPedimentosAnio", "qFraccionesAnio", "qFaltantesAnio", v);
+    ultimaVista_ = [this, v] { ver("qPedimentosAnio", "qFraccionesAnio", "qFaltantesAnio", v); };
+}
+
+void PestanaNavegador::VerClave(int fila)
+{
+    if (fila < 0 || fila >= claves->q.recordCount() || periodos->q.recordCount() == 0)
+        return;
+    claves->q.setRecNo(fila);
+    const QVariantHash v{{QStringLiteral("ejercicio"), periodos->q.field(QStringLiteral("ejercicio")).asString()},
+                         {QStringLiteral("periodo"), periodos->q.field(QStringLiteral("periodo")).asString()},
+                         {QStringLiteral("clave"), claves->q.field(QStringLiteral("cp")).asString()}};
+    ver("qPedimentosClave", "qFraccionesClave", "qFaltantesClave", v);
+    ultimaVista_ = [this, v] { ver("qPedimentosClave", "qFraccionesClave", "qFaltantesClave", v); };
 }
 
 void PestanaNavegador::BorrarArchivo()
@@ -535,7 +629,8 @@ void PestanaNavegador::BorrarArchivo()
     AbrirPeriodos();
     if (fila >= 0 && fila < periodos->q.recordCount())
         periodos->q.setRecNo(fila);
-    VerPeriodo();
+    if (ultimaVista_)
+        ultimaVista_();
 }
 
 // ---- "Descargas y saldos" ----

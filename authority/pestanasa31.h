@@ -39,6 +39,8 @@ public:
     void setColumnas(const QList<GridColumn> &columnas);
     // Reads the list again with its parameters.
     void abrir(const QVariantHash &valores = {});
+    // Reads it with another of the screen's texts (the same columns, other search values).
+    void abrirCon(const QString &sql, const QVariantHash &valores);
     void exportar();
 
     Dataset q;
@@ -72,11 +74,14 @@ class PestanaEntradas : public PestanaA31 {
 public:
     PestanaEntradas(Pantalla *pantalla, QWidget *parent);
     void GenerarReporte();
+    // "Importar entradas de DS": the Data Stage's imports not held yet become entries.
+    void ImportarEntradas();
 
     QComboBox *cbPeriodo = nullptr;
     DBDateEdit *desde = nullptr;
     DBDateEdit *hasta = nullptr;
     QPushButton *btnGenerar = nullptr;
+    QPushButton *btnImportarDS = nullptr;
     QPushButton *btnExportar = nullptr;
     QLabel *lblComercial = nullptr, *lblSaldo = nullptr, *lblIva = nullptr, *lblSaldoIva = nullptr;
     QTabWidget *paginas = nullptr;
@@ -124,20 +129,33 @@ public:
 class PestanaNavegador : public PestanaA31 {
     Q_OBJECT
 public:
+    // The button columns of the period list and of its document keys.
+    static constexpr int kColumnaAnio = 1;
+    static constexpr int kColumnaPeriodo = 4;
+    static constexpr int kColumnaVer = 1;
+
     PestanaNavegador(Pantalla *pantalla, QWidget *parent);
     void AbrirPeriodos();
-    // The lists of the period row chosen on the left.
-    void VerPeriodo();
+    // The three lists of a period row of the left list, of its whole year, or of one of its
+    // document keys.
+    void VerPeriodo(int fila);
+    void VerAnio(int fila);
+    void VerClave(int fila);
     // Removes the file of the chosen "Fracciones" row.
     void BorrarArchivo();
 
     ListaA31 *periodos = nullptr;
-    QPushButton *btnVer = nullptr;
+    ListaA31 *claves = nullptr;   // "Claves pedimento" of the period row
     QTabWidget *paginas = nullptr;
     ListaA31 *pedimentos = nullptr;
     ListaA31 *fracciones = nullptr;
     ListaA31 *faltantes = nullptr;
     QPushButton *btnBorrar = nullptr;
+
+private:
+    // The three lists read with one text each and the same search values.
+    void ver(const char *pedimentos, const char *fracciones, const char *faltantes, const QVariantHash &valores);
+    std::function<void()> ultimaVista_;   // read again after a file is removed
 };
 
 // The value discharge run and its analysis, docked in "Descargas y saldos".

@@ -250,10 +250,18 @@ void HistoriaDescargas(const QSqlDatabase &db)
     t.commit();
 }
 
+void ImportarEntradasDS(const QSqlDatabase &db)
+{
+    Transaction t(db);
+    execNamed(db, QStringLiteral("call dbo.insertafaltantesa31()"));
+    t.commit();
+}
+
 QStringList ObjetosCargas()
 {
     return {QStringLiteral("dbo.a31_descargasf"), QStringLiteral("dbo.a31_pedimentoss"), QStringLiteral("dbo.a31_entradas"),
-            QStringLiteral("dbo.periodo"), QStringLiteral("dbo.descargas_a31"), QStringLiteral("dbo.descagara31")};
+            QStringLiteral("dbo.periodo"), QStringLiteral("dbo.descargas_a31"), QStringLiteral("dbo.descagara31"),
+            QStringLiteral("dbo.insertafaltantesa31")};
 }
 
 } // namespace wexa::a31

@@ -13,6 +13,7 @@ namespace wexa::a31 {
 
 inline const QString kCargado = QStringLiteral("Archivo cargado");
 inline const QString kSinPedimentos = QStringLiteral(" SIN PEDIMENTOS");
+inline const QString kPedimentosCargados = QStringLiteral("Pedimentos cargados");
 
 // The whole text converts to a number: optional leading blanks and sign, digits, "." as decimal
 // point, optional exponent; a trailing blank makes it false. Empty is false.
@@ -47,6 +48,9 @@ void BorrarArchivo(const QSqlDatabase &db, const QString &archivo);
 // and the balance history of the consumed entries.
 void Descargar(const QSqlDatabase &db);
 void HistoriaDescargas(const QSqlDatabase &db);
+// Adds as entries the imports of the Data Stage extract not held yet, with their VAT per
+// payment form, rectifications and operation numbers, in one transaction.
+void ImportarEntradasDS(const QSqlDatabase &db);
 
 // The texts that the loads and runs send, declared by the review screen that runs them.
 QStringList ObjetosCargas();

@@ -43,12 +43,14 @@ const wexa::TextosPantalla TFrmRevisionA31::Sql{{
                         " from v_a31_entradas where fecha between :desde and :hasta")},
         {QStringLiteral("qFraccion"),
          QStringLiteral("select descarga, fracccion, sum(valocomercial) as valor_comercial, sum(saldo) as saldo,"
-                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21"
+                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21,"
+                        " sum(ivafp22) as iva_fp22, sum(saldo_iva_fp22) as saldo_iva_fp22"
                         " from v_a31_entradas where fecha between :desde and :hasta"
                         " group by descarga, fracccion order by descarga, fracccion")},
         {QStringLiteral("qTipo"),
          QStringLiteral("select tipooperacion, sum(valocomercial) as valor_comercial, sum(saldo) as saldo,"
-                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21"
+                        " sum(ivafp21) as iva_fp21, sum(saldo_iva_fp21) as saldo_iva_fp21,"
+                        " sum(ivafp22) as iva_fp22, sum(saldo_iva_fp22) as saldo_iva_fp22"
                         " from v_a31_entradas where fecha between :desde and :hasta"
                         " group by tipooperacion order by tipooperacion")},
         {QStringLiteral("qPeriodos"),
@@ -66,6 +68,32 @@ const wexa::TextosPantalla TFrmRevisionA31::Sql{{
          QStringLiteral("select c.pedimentoarmado, c.fecha, c.clave_pedimento, c.pedimento_original, c.en_a24, c.en_a31,"
                         " c.archivo from compulsavucema24a31 c cross join fechasperiodo(:ejercicio, :periodo) f"
                         " where c.fecha between f.desde and f.hasta order by c.fecha, c.pedimentoarmado")},
+        {QStringLiteral("qClaves"),
+         QStringLiteral("select distinct p.clavepedimento as cp from a31_pedimentoss p"
+                        " where p.ejercicio = :ejercicio and p.periodo = :periodo order by 1")},
+        {QStringLiteral("qPedimentosAnio"),
+         QStringLiteral("select tipo, clavepedimento, ejercicio, periodo, aduan, patente, pedimento, archivo"
+                        " from a31_pedimentoss where ejercicio = :ejercicio order by periodo, a31_pedimentokey")},
+        {QStringLiteral("qFraccionesAnio"),
+         QStringLiteral("select tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo"
+                        " from a31_descargasf where ejercicio = :ejercicio order by a31_fraccionkey")},
+        {QStringLiteral("qFaltantesAnio"),
+         QStringLiteral("select c.pedimentoarmado, c.fecha, c.clave_pedimento, c.pedimento_original, c.en_a24, c.en_a31,"
+                        " c.archivo from compulsavucema24a31 c where to_char(c.fecha, 'YYYY') = :ejercicio"
+                        " order by c.fecha, c.pedimentoarmado")},
+        {QStringLiteral("qPedimentosClave"),
+         QStringLiteral("select tipo, clavepedimento, ejercicio, periodo, aduan, patente, pedimento, archivo"
+                        " from a31_pedimentoss where ejercicio = :ejercicio and periodo = :periodo"
+                        " and clavepedimento = :clave order by a31_pedimentokey")},
+        {QStringLiteral("qFraccionesClave"),
+         QStringLiteral("select tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo"
+                        " from a31_descargasf where ejercicio = :ejercicio and periodo = :periodo"
+                        " and clavepedimento = :clave order by a31_fraccionkey")},
+        {QStringLiteral("qFaltantesClave"),
+         QStringLiteral("select c.pedimentoarmado, c.fecha, c.clave_pedimento, c.pedimento_original, c.en_a24, c.en_a31,"
+                        " c.archivo from compulsavucema24a31 c cross join fechasperiodo(:ejercicio, :periodo) f"
+                        " where c.fecha between f.desde and f.hasta and c.clave_pedimento = :clave"
+                        " order by c.fecha, c.pedimentoarmado")},
         {QStringLiteral("qHistoria"),
          QStringLiteral("select h.origen, h.pedimentoarmado,"
                         " (select e.clavepedimento from a31_entradas e where e.pedimentoarmado = h.pedimentoarmado"

@@ -17,18 +17,22 @@
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@
 using wexa::test::TestDatabase;
 using wexa::test::Usuario;
 using namespace wexa::a31;
+using wexa::ChartView;
 
 namespace {
 
@@ -58,6 +63,55 @@ bool alcanzable(QWidget *ventana, QWidget *c)
     return c->isVisible() && ventana->rect().contains(c->mapTo(ventana, c->rect().bottomRight()));
 }
 
+// Clicks the button of a grid's cell, as the user does, once it is in sight.
+void clicBoton(QWidget *ventana, wexa::DataGrid *grid, int fila, int columna)
+{
+    QAbstractItemView *vista = grid->tableView();
+    const QModelIndex celda = vista->model()->index(fila, columna);
+    vista->scrollTo(celda);
+    const QRect r = vista->visualRect(celda);
+    ASSERT_TRUE(vista->viewport()->isVisible());
+    ASSERT_TRUE(ventana->rect().contains(QRect(vista->viewport()->mapTo(ventana, r.topLeft()), r.size())))
+        << grid->objectName().toStdString() << " " << fila << "," << columna;
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// A click on a chart's tool box and one on the entry of its menu; false when there is none.
+bool elegirEnCaja(wexa::ChartView *chart, const QString &texto)
+{
+    bool elegido = false;
+    QTimer reloj;
+    reloj.setInterval(10);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!m || !m->isVisible())
+            return;
+        reloj.stop();
+        for (QAction *a : m->actions())
+            if (a->text() == texto) {
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                elegido = true;
+                return;
+            }
+        m->close();
+    });
+    reloj.start();
+    QTest::mouseClick(chart->toolBox(), Qt::LeftButton);
+    QApplication::processEvents();
+    return elegido;
+}
+
+// The row of a list whose field holds a value (-1 when none).
+int filaDe(wexa::Dataset &q, const char *campo, const QString &valor)
+{
+    for (int i = 0; i < q.recordCount(); ++i) {
+        q.setRecNo(i);
+        if (q.field(QString::fromLatin1(campo)).asString().trimmed() == valor)
+            return i;
+    }
+    return -1;
+}
+
 class RevisionDemo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,6 +128,10 @@ protected:
                               " where numero_ped collate \"C\" like '__ __ ____ _______%'"));
         t.exec(QStringLiteral("update salidas set documento = '470-3210-' || right(rtrim(documento), 7)"
                               " where documento collate \"C\" like '__ __ ____ _______%'"));
+        for (const char *tabla : {"t501", "t506", "t551", "t557"})
+            t.exec(QStringLiteral("update %1 set pedimentoarmado = '470-3210-' || right(rtrim(pedimentoarmado), 7)"
+                                  " where pedimentoarmado collate \"C\" like '__ __ ____ _______%'")
+                       .arg(QString::fromLatin1(tabla)));
         empresa = t.scalar(QStringLiteral("select btrim(denominacion) from datosgenerales limit 1")).toString();
     }
     QWidget *abrir(const char *entrada)
@@ -89,7 +147,8 @@ protected:
     }
     // The grid written through its export button and read back by openpyxl: the company's name
     // heads it, then the captions, then as many rows as the grid holds.
-    void exportar(QPushButton *boton, wexa::DataGrid *grid, const QString &nombre, const QString &primerTitulo)
+    void exportar(QPushButton *boton, wexa::DataGrid *grid, const QString &nombre, const QString &primerTitulo,
+                  QJsonArray *datos = nullptr)
     {
         SCOPED_TRACE(nombre.toStdString());
         ASSERT_TRUE(alcanzable(&sesion->principal(), boton));
@@ -107,6 +166,11 @@ protected:
                 titulos = i;
         ASSERT_GE(titulos, 0) << primerTitulo.toStdString();
         EXPECT_EQ(hoja.value(QStringLiteral("filas")).toInt() - titulos - 1, grid->dataSource()->dataset()->recordCount());
+        if (datos) {
+            *datos = QJsonArray();
+            for (int i = titulos; i < filas.size(); ++i)
+                datos->append(filas.at(i));
+        }
     }
 
     TestDatabase t;
@@ -145,6 +209,25 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
         EXPECT_TRUE(barra->rect().contains(r)) << barra->tabText(i).toStdString();
         EXPECT_GE(r.width(), barra->fontMetrics().horizontalAdvance(barra->tabText(i))) << barra->tabText(i).toStdString();
     }
+
+    // The Data Stage's imports become entries from the first tab, once: the demo's declaration,
+    // every item paying its VAT with form 21, found in Annex 24 with its value.
+    ASSERT_TRUE(alcanzable(&sesion->principal(), f->entradas->btnImportarDS));
+    t.exec(QStringLiteral("update t557 set importepago = '16.50'"));   // the demo's lines pay no VAT
+    QTest::mouseClick(f->entradas->btnImportarDS, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{kPedimentosCargados});
+    const int ds = t.scalar(QStringLiteral("select count(*) from a31_entradas where tipooperacion = '02'")).toInt();
+    EXPECT_EQ(ds, t.scalar(QStringLiteral("select count(*) from t551")).toInt());
+    EXPECT_GT(ds, 0);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from v_a31_entradas where tipooperacion = '02' and ena24_1 = 'OK'"
+                                      " and operacion = 1 and descarga = 'SI' and esaf = 'N'")).toInt(), ds);
+    EXPECT_EQ(t.scalar(QStringLiteral("select sum(ivafp21) || '|' || sum(ivafp22) || '|' ||"
+                                      " (sum(valocomercial) = (select sum(valorcomercial::numeric) from t551))"
+                                      " from a31_entradas")).toString(),
+              QStringLiteral("%1|0.0000|true").arg(QString::number(ds * 33 / 2.0, 'f', 4)));
+    QTest::mouseClick(f->entradas->btnImportarDS, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{kPedimentosCargados});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_entradas")).toInt(), ds);
 
     // Inventory: a value that is no number stages nothing; the real file loads.
     f->cxPageControl1->setCurrentWidget(f->inventario);
@@ -186,7 +269,7 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     // The browser: the period of the file, its documents and fractions.
     f->cxPageControl1->setCurrentWidget(f->navegador);
     ASSERT_EQ(f->navegador->periodos->q.recordCount(), 1);
-    QTest::mouseClick(f->navegador->btnVer, Qt::LeftButton);
+    clicBoton(&sesion->principal(), f->navegador->periodos->grid, 0, PestanaNavegador::kColumnaPeriodo);
     EXPECT_EQ(f->navegador->fracciones->q.recordCount(), tres);
     f->navegador->paginas->setCurrentWidget(f->navegador->pedimentos);
     exportar(f->navegador->pedimentos->btnExportar, f->navegador->pedimentos->grid, QStringLiteral("pedimentos"),
@@ -228,16 +311,55 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     ASSERT_TRUE(wexa::test::elegir(f->entradas->cbPeriodo, QStringLiteral("TODO")));
     QTest::mouseClick(f->entradas->btnGenerar, Qt::LeftButton);
     EXPECT_TRUE(usuario.tomar().isEmpty());
-    EXPECT_EQ(f->entradas->informe->q.recordCount(), inv.size());
+    EXPECT_EQ(f->entradas->informe->q.recordCount(), inv.size() + ds);
     EXPECT_NE(f->entradas->lblComercial->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(f->entradas->qTotales.field(QStringLiteral("totaliva")).asString(), QString::number(ds * 33 / 2.0));
     EXPECT_FALSE(f->entradas->graficaFraccion->categories().isEmpty());
-    EXPECT_EQ(f->entradas->graficaTipo->categories(), QStringList{QStringLiteral("01")});
+    EXPECT_EQ(f->entradas->graficaTipo->categories(), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    // The pie shows the value and the balance by fraction, the bars the VAT of form 21 as well;
+    // the other series are there, hidden, for the tool box to show.
+    ChartView *pastel = f->entradas->graficaFraccion;
+    ChartView *barras = f->entradas->graficaTipo;
+    EXPECT_EQ(pastel->visibleSeriesNames(), (QStringList{"Valor Comercial", "Saldo"}));
+    EXPECT_EQ(pastel->seriesNames(), (QStringList{"Valor Comercial", "Saldo", "Iva FP 21", "Saldo IVA FP 21", "Iva FP 22",
+                                                  "SALDO IVA FP 22"}));
+    EXPECT_EQ(pastel->chart()->series().size(), 2);
+    EXPECT_EQ(barras->visibleSeriesNames(), (QStringList{"Valor Comercial", "Saldo", "Iva FP 21", "Saldo IVA FP 21"}));
+    EXPECT_EQ(barras->seriesNames().mid(4), (QStringList{"Iva FP 22", "SALDO IVA FP 22"}));
+    EXPECT_EQ(barras->seriesValues().at(2), (QList<double>{0.0, ds * 16.5}));
+    for (ChartView *c : {pastel, barras})
+        EXPECT_TRUE(alcanzable(&sesion->principal(), c->toolBox())) << c->objectName().toStdString();
+    EXPECT_TRUE(elegirEnCaja(barras, QStringLiteral("Iva FP 22")));
+    EXPECT_TRUE(barras->isSeriesVisible(4));
+    EXPECT_TRUE(elegirEnCaja(pastel, QStringLiteral("Barras")));
+    EXPECT_EQ(pastel->kind(), ChartView::Kind::Bars);
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_caja"));
+    EXPECT_TRUE(elegirEnCaja(pastel, QStringLiteral("Pastel")));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_graficas"));
     for (QWidget *c : {static_cast<QWidget *>(f->entradas->cbPeriodo), static_cast<QWidget *>(f->entradas->btnGenerar),
+                       static_cast<QWidget *>(f->entradas->btnImportarDS),
                        static_cast<QWidget *>(f->entradas->btnExportar), static_cast<QWidget *>(f->entradas->graficaTipo)})
         EXPECT_TRUE(alcanzable(&sesion->principal(), c)) << c->objectName().toStdString();
     f->entradas->paginas->setCurrentWidget(f->entradas->informe);
-    exportar(f->entradas->btnExportar, f->entradas->informe->grid, QStringLiteral("entradas"), QStringLiteral("En A24"));
+    QJsonArray hojaEntradas;
+    exportar(f->entradas->btnExportar, f->entradas->informe->grid, QStringLiteral("entradas"), QStringLiteral("En A24"),
+             &hojaEntradas);
+    // The first row read back is an imported entry: found in Annex 24, operation 1, type 02,
+    // with its VAT of form 21.
+    ASSERT_GE(hojaEntradas.size(), 2);
+    const QJsonArray titulosEntradas = hojaEntradas.at(0).toArray();
+    const QJsonArray primera = hojaEntradas.at(1).toArray();
+    auto celda = [&](const char *titulo) {
+        for (int c = 0; c < titulosEntradas.size(); ++c)
+            if (titulosEntradas.at(c).toString() == QString::fromUtf8(titulo))
+                return primera.at(c).toVariant().toString();
+        return QStringLiteral("(sin columna)");
+    };
+    EXPECT_EQ(celda("En A24"), QStringLiteral("OK"));
+    EXPECT_EQ(celda("Operacion"), QStringLiteral("1"));
+    EXPECT_EQ(celda("Tipo de operacion"), QStringLiteral("02"));
+    EXPECT_EQ(celda("IVA FP21"), QStringLiteral("16.50"));
+    EXPECT_EQ(celda("Clave de pedimento"), QStringLiteral("IN"));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_entradas"));
 
     // The comparisons with Annex 24, whole and for the filed period.
@@ -266,11 +388,75 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
 
     // Removing the file from the browser leaves the run nothing to cover.
     f->cxPageControl1->setCurrentWidget(f->navegador);
-    QTest::mouseClick(f->navegador->btnVer, Qt::LeftButton);
+    clicBoton(&sesion->principal(), f->navegador->periodos->grid, 0, PestanaNavegador::kColumnaPeriodo);
     f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
     QTest::mouseClick(f->navegador->btnBorrar, Qt::LeftButton);
     EXPECT_EQ(f->navegador->periodos->q.recordCount(), 0);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_descargasf")).toInt(), 0);
+    EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
+
+    // Three files: the company's, the same records under another document key, and under
+    // another period of the year. The browser then shows a year, a period and a key.
+    QStringList lineas = LineasDescargo(g6);
+    const QStringList cabeza = lineas.first().split(u'|');
+    ASSERT_EQ(cabeza.size(), 4);
+    const QString cp = cabeza.at(1);
+    const QString otro = t.scalar(QStringLiteral("select min(clave) from periodo where clave <> '%1'"
+                                                 " and clave collate \"C\" ~ '^[0-9]+$'").arg(mes)).toString();
+    ASSERT_FALSE(otro.isEmpty());
+    lineas[0] = QStringLiteral("02|XX|%1|%2").arg(anio, mes);
+    escribir(QStringLiteral("clave.txt"), ArchivoDeTexto(lineas.join(u'\n')));
+    lineas[0] = QStringLiteral("02|%1|%2|%3").arg(cp, anio, otro);
+    escribir(QStringLiteral("periodo.txt"), ArchivoDeTexto(lineas.join(u'\n')));
+    f->cxPageControl1->setCurrentWidget(f->archivos);
+    for (const char *archivo : {"descargos.txt", "clave.txt", "periodo.txt"}) {
+        usuario.guardarComo(carpeta.filePath(QString::fromLatin1(archivo)));
+        usuario.responder(QStringLiteral("OK"));
+        usuario.responder(QStringLiteral("No"));
+        QTest::mouseClick(f->archivos->btnSeleccionar, Qt::LeftButton);
+        EXPECT_EQ(usuario.tomar(), (QStringList{kCargado, QStringLiteral("¿Desea ejecutar la descarga?")})) << archivo;
+    }
+    const int peds = int(g6.size()) - tres - 1;   // less the header
+    f->cxPageControl1->setCurrentWidget(f->navegador);
+    PestanaNavegador *n = f->navegador;
+    ASSERT_EQ(n->periodos->q.recordCount(), 2);
+    const int fila = filaDe(n->periodos->q, "periodo", mes);
+    ASSERT_GE(fila, 0);
+    // The period: both files of its two keys.
+    clicBoton(&sesion->principal(), n->periodos->grid, fila, PestanaNavegador::kColumnaPeriodo);
+    EXPECT_EQ(n->fracciones->q.recordCount(), 2 * tres);
+    EXPECT_EQ(n->pedimentos->q.recordCount(), 2 * peds);
+    ASSERT_EQ(n->claves->q.recordCount(), 2);
+    // One key of the period: only its file.
+    const int xx = filaDe(n->claves->q, "cp", QStringLiteral("XX"));
+    ASSERT_GE(xx, 0);
+    clicBoton(&sesion->principal(), n->claves->grid, xx, PestanaNavegador::kColumnaVer);
+    EXPECT_EQ(n->fracciones->q.recordCount(), tres);
+    EXPECT_EQ(n->pedimentos->q.recordCount(), peds);
+    EXPECT_EQ(filaDe(n->fracciones->q, "clavepedimento", cp), -1);
+    EXPECT_TRUE(n->faltantes->q.isActive());
+    EXPECT_EQ(n->faltantes->q.recordCount(), 0);
+    n->paginas->setCurrentWidget(n->fracciones);
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_claves"));
+    // The year: all three files, the documents by period.
+    clicBoton(&sesion->principal(), n->periodos->grid, 1 - fila, PestanaNavegador::kColumnaAnio);
+    EXPECT_EQ(n->fracciones->q.recordCount(), 3 * tres);
+    EXPECT_EQ(n->pedimentos->q.recordCount(), 3 * peds);
+    EXPECT_EQ(n->faltantes->q.recordCount(),
+              t.scalar(QStringLiteral("select count(*) from compulsavucema24a31 where to_char(fecha, 'YYYY') = '%1'").arg(anio))
+                  .toInt());
+    n->pedimentos->q.first();
+    EXPECT_EQ(n->pedimentos->q.field(QStringLiteral("periodo")).asString(), std::min(mes, otro));
+    n->pedimentos->q.last();
+    EXPECT_EQ(n->pedimentos->q.field(QStringLiteral("periodo")).asString(), std::max(mes, otro));
+    exportar(n->fracciones->btnExportar, n->fracciones->grid, QStringLiteral("fracciones del ejercicio"),
+             QStringLiteral("TIPO"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_ejercicio"));
+    // Removing a file reads the year's lists again.
+    n->fracciones->q.first();
+    QTest::mouseClick(n->btnBorrar, Qt::LeftButton);
+    EXPECT_EQ(n->fracciones->q.recordCount(), 2 * tres);
+    EXPECT_EQ(n->periodos->q.recordCount(), 2);
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
 }
 

@@ -397,3 +397,172 @@ TEST(RevisionA31, TheAuthoritysOperationsAgainstAnnex24AndTheLoadedFiles)
               "240-3420-5000002|2024-01-11|RT|240-3420-4000009|SI|SI|02-RT-2024-01\n"
               "CT-17|2024-01-14|CT||SI|NO|null");
 }
+
+namespace {
+
+// The Data Stage's record of a declaration: its header with its key, its payment date (a 506 of
+// type 2, none when empty), and then its items and their contributions.
+struct DataStage {
+    const Empresa &e;
+    void declaracion(const QString &documento, const QString &clave, const QString &pago) const
+    {
+        e.exec(QStringLiteral("insert into t501 (pedimentoarmado, clavedocumento, tipooperacion) values (?, ?, '1')"),
+               {documento, clave});
+        if (!pago.isEmpty())
+            e.exec(QStringLiteral("insert into t506 (pedimentoarmado, tipofecha, fechaoperacion) values (?, '2', ?)"),
+                   {documento, pago});
+    }
+    void linea(const QString &documento, const QString &secuencia, const QString &fraccion, const QString &valor) const
+    {
+        e.exec(QStringLiteral("insert into t551 (pedimentoarmado, secuenciafraccion, fraccion, valorcomercial)"
+                              " values (?, ?, ?, ?)"),
+               {documento, secuencia, fraccion, valor});
+    }
+    void contribucion(const QString &documento, const QString &secuencia, const QString &clave, const QString &forma,
+                      const QString &importe) const
+    {
+        e.exec(QStringLiteral("insert into t557 (pedimentoarmado, secuenciafraccion, clavecontribucion, formapago, importepago)"
+                              " values (?, ?, ?, ?, ?)"),
+               {documento, secuencia, clave, forma, importe});
+    }
+    // One item paying VAT with one form.
+    void conIva(const QString &documento, const QString &fraccion, const QString &valor, const QString &forma,
+                const QString &iva, const QString &secuencia = QStringLiteral("1")) const
+    {
+        linea(documento, secuencia, fraccion, valor);
+        contribucion(documento, secuencia, QStringLiteral("3"), forma, iva);
+    }
+    void rectifica(const QString &documento, const QString &original) const
+    {
+        e.exec(QStringLiteral("insert into t701 (pedimentoarmado, pedimentoarmadooriginal) values (?, ?)"), {documento, original});
+    }
+};
+
+const QString kEntradasDS = QStringLiteral(
+    "select pedimentoarmado, partida, fracccion, tipooperacion, descarga, fecha, valocomercial, saldo, clavepedimento,"
+    " ivafp21, ivafp22, pedimentooriginal, fechaoriginal, esaf, operacion from a31_entradas"
+    " order by operacion, pedimentoarmado, partida nulls first");
+
+} // namespace
+
+TEST(RevisionA31, TheDataStageImportsBecomeEntriesOnceWithTheirVatAndRectifications)
+{
+    TestDatabase t;
+    Empresa e(t);
+    const DataStage ds{e};
+    // Two items of one fraction are two entries; a sequence given twice is summed into one; an
+    // item paying only the processing fee, or its VAT in another form, is no entry; the VAT of
+    // forms 21 and 22 is summed apart. A document named as its own original rectifies nothing.
+    ds.declaracion(QStringLiteral("240-3420-5000001"), QStringLiteral("IN"), QStringLiteral("2024.03.10"));
+    ds.conIva(QStringLiteral("240-3420-5000001"), QStringLiteral("39269099"), QStringLiteral("100.50"), QStringLiteral("21"),
+              QStringLiteral("16.12"));
+    ds.linea(QStringLiteral("240-3420-5000001"), QStringLiteral("1"), QStringLiteral("39269099"), QStringLiteral("0.25"));
+    ds.contribucion(QStringLiteral("240-3420-5000001"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("22"),
+                    QStringLiteral("0.50"));
+    ds.conIva(QStringLiteral("240-3420-5000001"), QStringLiteral("39269099"), QStringLiteral("200.00"), QStringLiteral("22"),
+              QStringLiteral("32.00"), QStringLiteral("2"));
+    ds.contribucion(QStringLiteral("240-3420-5000001"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0"),
+                    QStringLiteral("5.00"));
+    ds.linea(QStringLiteral("240-3420-5000001"), QStringLiteral("3"), QStringLiteral("84713001"), QStringLiteral("50"));
+    ds.contribucion(QStringLiteral("240-3420-5000001"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"),
+                    QStringLiteral("8"));
+    ds.conIva(QStringLiteral("240-3420-5000001"), QStringLiteral("85423901"), QStringLiteral("10"), QStringLiteral("0"),
+              QStringLiteral("1.60"), QStringLiteral("4"));
+    ds.rectifica(QStringLiteral("240-3420-5000001"), QStringLiteral("240-3420-5000001"));
+    // Paid on the last day of 2014, or with no payment date: no entry.
+    ds.declaracion(QStringLiteral("240-3420-5000002"), QStringLiteral("IN"), QStringLiteral("2014.12.31"));
+    ds.conIva(QStringLiteral("240-3420-5000002"), QStringLiteral("39269099"), QStringLiteral("10"), QStringLiteral("21"),
+              QStringLiteral("1.60"));
+    ds.declaracion(QStringLiteral("240-3420-5000007"), QStringLiteral("IN"), QString());
+    ds.conIva(QStringLiteral("240-3420-5000007"), QStringLiteral("39269099"), QStringLiteral("10"), QStringLiteral("21"),
+              QStringLiteral("1.60"));
+    // A fixed asset by its key, and by its identifier.
+    ds.declaracion(QStringLiteral("240-3420-5000003"), QStringLiteral("AF"), QStringLiteral("2024.02.01"));
+    ds.conIva(QStringLiteral("240-3420-5000003"), QStringLiteral("84713001"), QStringLiteral("1000"), QStringLiteral("21"),
+              QStringLiteral("160"));
+    ds.declaracion(QStringLiteral("240-3420-5000004"), QStringLiteral("IN"), QStringLiteral("2024.03.20"));
+    ds.conIva(QStringLiteral("240-3420-5000004"), QStringLiteral("84713001"), QStringLiteral("500"), QStringLiteral("22"),
+              QStringLiteral("80"));
+    e.exec(QStringLiteral("insert into t507 (pedimentoarmado, clavecaso) values ('240-3420-5000004', 'IM'),"
+                          " ('240-3420-5000004', 'AF')"));
+    // A rectification walked after what it rectifies shares its number and takes its date.
+    ds.declaracion(QStringLiteral("240-3420-5000005"), QStringLiteral("IN"), QStringLiteral("2024.01.15"));
+    ds.conIva(QStringLiteral("240-3420-5000005"), QStringLiteral("39269099"), QStringLiteral("300"), QStringLiteral("21"),
+              QStringLiteral("48"));
+    ds.declaracion(QStringLiteral("240-3420-6000001"), QStringLiteral("R1"), QStringLiteral("2024.04.20"));
+    ds.conIva(QStringLiteral("240-3420-6000001"), QStringLiteral("39269099"), QStringLiteral("310"), QStringLiteral("21"),
+              QStringLiteral("49.60"));
+    ds.rectifica(QStringLiteral("240-3420-6000001"), QStringLiteral("240-3420-5000005"));
+    // One that sorts before what it rectifies on their shared date is walked first: a number of
+    // its own, and the rectified document the next one.
+    ds.declaracion(QStringLiteral("240-3420-9000001"), QStringLiteral("IN"), QStringLiteral("2024.05.05"));
+    ds.conIva(QStringLiteral("240-3420-9000001"), QStringLiteral("39269099"), QStringLiteral("20"), QStringLiteral("21"),
+              QStringLiteral("3.20"));
+    ds.declaracion(QStringLiteral("240-3420-1000001"), QStringLiteral("R1"), QStringLiteral("2024.06.01"));
+    ds.conIva(QStringLiteral("240-3420-1000001"), QStringLiteral("39269099"), QStringLiteral("25"), QStringLiteral("21"),
+              QStringLiteral("4"));
+    ds.rectifica(QStringLiteral("240-3420-1000001"), QStringLiteral("240-3420-9000001"));
+    // A document and fraction the inventory file holds is not taken again; its other fraction is.
+    Entrada(e, QStringLiteral("2023-12-01"), QStringLiteral("39269099"), QStringLiteral("75"), QStringLiteral("N"),
+            QStringLiteral("SI"), QStringLiteral("240-3420-5000006"));
+    ds.declaracion(QStringLiteral("240-3420-5000006"), QStringLiteral("IN"), QStringLiteral("2023.12.01"));
+    ds.conIva(QStringLiteral("240-3420-5000006"), QStringLiteral("39269099"), QStringLiteral("75"), QStringLiteral("21"),
+              QStringLiteral("12"));
+    ds.conIva(QStringLiteral("240-3420-5000006"), QStringLiteral("85423901"), QStringLiteral("40"), QStringLiteral("21"),
+              QStringLiteral("6.40"), QStringLiteral("2"));
+    // The permitted months of each import with a category, once per document.
+    for (const char *numero : {"240-3420-5000001", "240-3420-5000005"}) {
+        const qint64 i = e.importacion(QString::fromLatin1(numero), QStringLiteral("2024-03-10"));
+        e.partida(i, QStringLiteral("M1"), QStringLiteral("1"), QStringLiteral("1"));
+        e.partida(i, QStringLiteral("M1"), QStringLiteral("1"), QStringLiteral("1"));
+    }
+    e.partida(e.importacion(QStringLiteral("240-3420-5000008"), QStringLiteral("2024-03-10")), QStringLiteral("M1"),
+              QStringLiteral("1"), QStringLiteral("1"), {}, {}, QStringLiteral("X"));
+    e.exec(QStringLiteral("insert into temporalidades_a31 (pedimentoarmado, meses) values ('240-3420-5000005', 6)"));
+
+    const QString esperado = QStringLiteral(
+        "240-3420-5000006|null|39269099|01|SI|2023-12-01|75.0000|75.0000|null|null|null|null|null|N|1\n"
+        "240-3420-5000006|2|85423901|02|SI|2023-12-01|40.0000|40.0000|IN|6.4000|0.0000|null|null|N|1\n"
+        "240-3420-5000005|1|39269099|02|NO|2024-01-15|300.0000|300.0000|IN|48.0000|0.0000|null|null|N|2\n"
+        "240-3420-6000001|1|39269099|02|SI|2024-01-15|310.0000|310.0000|R1|49.6000|0.0000|240-3420-5000005|2024-01-15|N|2\n"
+        "240-3420-5000003|1|84713001|02|SI|2024-02-01|1000.0000|1000.0000|AF|160.0000|0.0000|null|null|S|3\n"
+        "240-3420-5000001|1|39269099|02|SI|2024-03-10|100.7500|100.7500|IN|16.1200|0.5000|null|null|N|4\n"
+        "240-3420-5000001|2|39269099|02|SI|2024-03-10|200.0000|200.0000|IN|0.0000|32.0000|null|null|N|4\n"
+        "240-3420-5000004|1|84713001|02|SI|2024-03-20|500.0000|500.0000|IN|0.0000|80.0000|null|null|S|5\n"
+        "240-3420-1000001|1|39269099|02|SI|2024-05-05|25.0000|25.0000|R1|4.0000|0.0000|240-3420-9000001|2024-05-05|N|6\n"
+        "240-3420-9000001|1|39269099|02|NO|2024-05-05|20.0000|20.0000|IN|3.2000|0.0000|null|null|N|7");
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);   // a second run inserts nothing more and numbers the same way
+        ImportarEntradasDS(t.db());
+        EXPECT_EQ(e.filas(kEntradasDS).toStdString(), esperado.toStdString());
+        EXPECT_EQ(e.filas(QStringLiteral("select pedimentoarmado, meses from temporalidades_a31 order by 1")).toStdString(),
+                  "240-3420-5000001|18\n240-3420-5000005|6");
+    }
+}
+
+TEST(RevisionA31, AnImportOfEntriesThatFailsAtItsLastStepChangesNothing)
+{
+    TestDatabase t;
+    Empresa e(t);
+    const DataStage ds{e};
+    ds.declaracion(QStringLiteral("240-3420-5000001"), QStringLiteral("IN"), QStringLiteral("2024.03.10"));
+    ds.conIva(QStringLiteral("240-3420-5000001"), QStringLiteral("39269099"), QStringLiteral("100"), QStringLiteral("21"),
+              QStringLiteral("16"));
+    Entrada(e, QStringLiteral("2023-12-01"), QStringLiteral("39269099"), QStringLiteral("75"));
+    e.partida(e.importacion(QStringLiteral("240-3420-5000001"), QStringLiteral("2024-03-10")), QStringLiteral("M1"),
+              QStringLiteral("1"), QStringLiteral("1"));
+    // The permitted months, written last, are refused.
+    t.exec(QStringLiteral("create function dbo.rechazar() returns trigger language plpgsql as"
+                          " $$ begin raise exception 'rechazado'; end $$;"
+                          "create trigger rechazar before insert on dbo.temporalidades_a31"
+                          " for each row execute function dbo.rechazar()"));
+    const QString antes = e.filas(kEntradasDS);
+    try {
+        ImportarEntradasDS(t.db());
+        ADD_FAILURE() << "the refused insert went through";
+    } catch (const wexa::Error &error) {
+        EXPECT_TRUE(error.mensaje().contains(QLatin1String("rechazado"))) << error.mensaje().toStdString();
+    }
+    EXPECT_EQ(e.filas(kEntradasDS), antes);
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from a31_entradas")).toInt(), 1);
+}

@@ -16,7 +16,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QPieSeries>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
@@ -450,6 +454,85 @@ TEST_F(WidgetTest, GroupingButtonColumnsCardsAndCharts)
     EXPECT_EQ(chart.seriesValues().first(), (QList<double>{1500.5, 20.0, 0.0}));
     chart.setKind(wexa::ChartView::Kind::Pie);
     EXPECT_EQ(chart.chart()->series().size(), 1);
+}
+
+// Picks an entry of a chart's tool box as the user does: a click on the box opens its menu, a
+// click on the entry chooses it.
+static void elegirEnCaja(wexa::ChartView &chart, const QString &texto)
+{
+    bool elegido = false;
+    QTimer reloj;
+    reloj.setInterval(10);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!m || !m->isVisible())
+            return;
+        reloj.stop();
+        for (QAction *a : m->actions())
+            if (a->text() == texto) {
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                elegido = true;
+                return;
+            }
+        m->close();
+    });
+    reloj.start();
+    QTest::mouseClick(chart.toolBox(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(elegido) << texto.toStdString();
+}
+
+// Series present but hidden are read and not drawn; the tool box changes the diagram and shows
+// or hides each series; a pie of several series draws one ring each.
+TEST_F(WidgetTest, TheChartsToolBoxChangesTheDiagramAndItsSeries)
+{
+    docs.open();
+    wexa::ChartView chart;
+    chart.setDataSource(&src);
+    chart.setCategoryField(QStringLiteral("numero"));
+    chart.addValueField(QStringLiteral("importe"), QStringLiteral("Importe"));
+    chart.addValueField(QStringLiteral("dockey"), QStringLiteral("Clave"), false);
+    chart.setToolBoxVisible(true);
+    chart.resize(500, 400);
+    chart.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(chart.toolBox()->isVisible());
+    EXPECT_EQ(chart.seriesNames(), (QStringList{"Importe", "Clave"}));
+    EXPECT_EQ(chart.seriesValues().size(), 2);
+    EXPECT_EQ(chart.visibleSeriesNames(), QStringList{"Importe"});
+    auto dibujadas = [&] {
+        QStringList out;
+        for (QAbstractSeries *serie : chart.chart()->series())
+            if (auto *barras = qobject_cast<QBarSeries *>(serie)) {
+                for (QBarSet *b : barras->barSets())
+                    out << b->label();
+            } else {
+                out << serie->name();
+            }
+        return out;
+    };
+    EXPECT_EQ(dibujadas(), QStringList{"Importe"});
+
+    elegirEnCaja(chart, QStringLiteral("Clave"));
+    EXPECT_TRUE(chart.isSeriesVisible(1));
+    EXPECT_EQ(dibujadas(), (QStringList{"Importe", "Clave"}));
+    elegirEnCaja(chart, QStringLiteral("Lineas"));
+    EXPECT_EQ(chart.kind(), wexa::ChartView::Kind::Lines);
+    EXPECT_EQ(dibujadas(), (QStringList{"Importe", "Clave"}));
+    // A pie of two series: two rings, the second inside the first, with the same colours.
+    elegirEnCaja(chart, QStringLiteral("Pastel"));
+    const QList<QAbstractSeries *> anillos = chart.chart()->series();
+    ASSERT_EQ(anillos.size(), 2);
+    auto *fuera = qobject_cast<QPieSeries *>(anillos.at(0));
+    auto *dentro = qobject_cast<QPieSeries *>(anillos.at(1));
+    ASSERT_TRUE(fuera && dentro);
+    EXPECT_GT(fuera->holeSize(), 0.0);
+    EXPECT_LE(dentro->pieSize(), fuera->holeSize());
+    EXPECT_EQ(dentro->slices().at(0)->brush(), fuera->slices().at(0)->brush());
+    // Hidden again, the pie is one whole series.
+    elegirEnCaja(chart, QStringLiteral("Clave"));
+    ASSERT_EQ(chart.chart()->series().size(), 1);
+    EXPECT_EQ(qobject_cast<QPieSeries *>(chart.chart()->series().first())->holeSize(), 0.0);
 }
 
 // The header's menu hides, shows and moves columns and groups by one; the group-by box takes a

@@ -195,3 +195,135 @@ begin
       full join dbo.comparativa31_detalle b on b.unico = a.unico;
 end;
 $$;
+
+-- The operation numbers of the entries: the documents walked by date, document and the document
+-- each rectifies; a document takes a number of its own unless the document it rectifies was
+-- walked before it, whose number it then shares. Set-based: whether a step is new depends only
+-- on whether its rectified document came earlier in the walk, so the new steps are numbered by
+-- a running count and the others follow their chain back to a new one. A document walked more
+-- than once (entries of several dates) keeps the number of its last step.
+create or replace procedure dbo.indicaoperacion()
+language plpgsql
+as $$
+begin
+    with recursive pasos as (
+        select row_number() over (order by x.fecha, x.pedimento, x.original) as k, x.pedimento, x.original
+          from (select distinct e.pedimentoarmado as pedimento, coalesce(e.pedimentooriginal, '') as original, e.fecha
+                  from dbo.a31_entradas e) x
+    ), eventos as (
+        -- Each step as a step of its document and as a look-up of its rectified document; the
+        -- look-up sorts before the step of the same number, so it sees the earlier steps only.
+        select s.k, s.pedimento as clave, s.k as paso from pasos s
+        union all
+        select s.k, s.original, null from pasos s where s.original <> ''
+    ), anteriores as (
+        select v.k, v.paso,
+               max(v.paso) over (partition by v.clave order by v.k, v.paso is not null
+                                 rows between unbounded preceding and current row) as previo
+          from eventos v
+    ), padres as (
+        -- The last step of the rectified document before this one.
+        select p.k, p.pedimento, a.previo as padre
+          from pasos p
+          left join anteriores a on a.k = p.k and a.paso is null
+    ), contados as (
+        select d.k, d.pedimento, d.padre, count(*) filter (where d.padre is null) over (order by d.k) as contador
+          from padres d
+    ), numeros as (
+        select c.k, c.pedimento, c.contador::integer as numero from contados c where c.padre is null
+        union all
+        select c.k, c.pedimento, n.numero from contados c join numeros n on c.padre = n.k
+    ), finales as (
+        select distinct on (n.pedimento) n.pedimento, n.numero from numeros n order by n.pedimento, n.k desc
+    )
+    update dbo.a31_entradas e
+       set operacion = coalesce(u.numero, 0)
+      from (select x.entradaskey, f.numero
+              from dbo.a31_entradas x
+              left join finales f on f.pedimento = x.pedimentoarmado) u
+     where u.entradaskey = e.entradaskey
+       and e.operacion is distinct from coalesce(u.numero, 0);
+end;
+$$;
+
+-- The entries of the Data Stage extract's imports that the review does not hold yet: one per
+-- document, fraction and item sequence paying VAT with form 21 or 22 and paid from 2015 on, with
+-- its value and its VAT per payment form; then the rectified documents left out of the
+-- discharge, the rectifications dated as what they rectify, the operation numbers and the
+-- permitted months of every import. One call is one transaction; the lookups are of the entries
+-- as they were before it, so a second call inserts nothing more.
+create or replace procedure dbo.insertafaltantesa31()
+language plpgsql
+as $$
+begin
+    -- The new entries are read whole before any is written: a look-up of the entries planned
+    -- while they are few would otherwise read again, for every line, all that this insert adds.
+    create temp table a31_nuevas on commit drop as
+    select l.pedimentoarmado, h.fecha_pago::date as fecha, l.fraccion, l.valor, h.cve_pedimento,
+           c.fp21, c.fp22, r.original,
+           case when btrim(h.cve_pedimento) = 'AF'
+                  or exists (select 1 from dbo.v_identificadores_generales g
+                              where g.pedimentoarmado = l.pedimentoarmado and g.clave_identificador = 'AF')
+                then 'S' else 'N' end as esaf,
+           l.secuencia
+      from (select p.pedimentoarmado, p.fraccion, btrim(p.secuenciafraccion) as secuencia,
+                   sum(dbo.texto_numero(p.valorcomercial)) as valor
+              from dbo.v_partidas p
+             group by p.pedimentoarmado, p.fraccion, btrim(p.secuenciafraccion)) l
+      cross join lateral (select e.fecha_pago, e.cve_pedimento from dbo.v_encabezado e
+                           where e.pedimentoarmado = l.pedimentoarmado
+                           order by e.fecha_pago, e.cve_pedimento limit 1) h
+      cross join lateral (select coalesce(sum(v.importe) filter (where v.forma_de_pago = '21'), 0) as fp21,
+                                 coalesce(sum(v.importe) filter (where v.forma_de_pago = '22'), 0) as fp22,
+                                 count(*) filter (where v.forma_de_pago in ('21', '22')) as pagos
+                            from dbo.v_contribuciones_partida v
+                           where v.pedimentoarmado = l.pedimentoarmado and v.partida = l.secuencia
+                             and v.clave_contribucion = 'IVA') c
+      -- A document named as its own original rectifies nothing.
+      left join lateral (select nullif(x.original, l.pedimentoarmado) as original from dbo.v_r1 x
+                          where x.pedimentoarmado = l.pedimentoarmado
+                          order by x.original limit 1) r on true
+     where c.pagos > 0
+       and h.fecha_pago::date > date '2014-12-31'
+       and not exists (select 1 from dbo.a31_entradas e
+                        where e.pedimentoarmado = l.pedimentoarmado and e.fracccion = l.fraccion);
+
+    insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo,
+                                  clavepedimento, ivafp21, ivafp22, pedimentooriginal, esaf, partida)
+    select 'SI', '02', n.pedimentoarmado, n.fecha, n.fraccion, n.valor, n.valor, n.cve_pedimento, n.fp21, n.fp22,
+           n.original, n.esaf, n.secuencia
+      from a31_nuevas n
+     order by n.fecha, n.pedimentoarmado, n.secuencia;
+    drop table a31_nuevas;
+
+    -- A document that has been rectified is not discharged; its rectification is.
+    update dbo.a31_entradas e
+       set descarga = 'NO'
+     where e.descarga is distinct from 'NO'
+       and exists (select 1 from dbo.a31_entradas r where r.pedimentooriginal = e.pedimentoarmado);
+
+    -- A rectification keeps the payment date of what it rectifies.
+    update dbo.a31_entradas e
+       set fechaoriginal = o.fecha_original,
+           fecha = coalesce(o.fecha_original, e.fecha)
+      from (select x.entradaskey,
+                   (select h.fecha_pago::date from dbo.v_encabezado h
+                     where h.pedimentoarmado = x.pedimentooriginal
+                     order by h.fecha_pago limit 1) as fecha_original
+              from dbo.a31_entradas x
+             where x.pedimentooriginal is not null or x.fechaoriginal is not null) o
+     where o.entradaskey = e.entradaskey
+       and (e.fechaoriginal is distinct from o.fecha_original
+            or (o.fecha_original is not null and e.fecha is distinct from o.fecha_original));
+
+    call dbo.indicaoperacion();
+
+    insert into dbo.temporalidades_a31 (pedimentoarmado, meses)
+    select distinct rtrim(i.numero_ped), c.meses
+      from dbo.importaciones i
+      join dbo.partidas p on p.importacionlink = i.ipedimentokey
+      join dbo.categorias c on c.categoria = rtrim(p.categoria)
+     where btrim(i.numero_ped) <> ''
+       and not exists (select 1 from dbo.temporalidades_a31 t where t.pedimentoarmado = rtrim(i.numero_ped));
+end;
+$$;

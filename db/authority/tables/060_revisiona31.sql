@@ -21,6 +21,8 @@ create table if not exists a31_entradas (
     partida varchar(10) collate ci
 );
 create index if not exists a31_entradas_fraccion_ix on a31_entradas (fracccion, esaf, fecha);
+-- The import of entries looks documents up (what it holds, what a rectification rectifies).
+create index if not exists a31_entradas_pedimento_ix on a31_entradas (pedimentoarmado, fracccion);
 
 -- The 03 records of the loaded discharge files; archivo is the file key of the header.
 create table if not exists a31_descargasf (
