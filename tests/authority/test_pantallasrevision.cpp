@@ -16,6 +16,7 @@
 #include "tests/app/sesion.h"
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
+#include "tests/support/menus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,26 +80,7 @@ void clicBoton(QWidget *ventana, wexa::DataGrid *grid, int fila, int columna)
 // A click on a chart's tool box and one on the entry of its menu; false when there is none.
 bool elegirEnCaja(wexa::ChartView *chart, const QString &texto)
 {
-    bool elegido = false;
-    QTimer reloj;
-    reloj.setInterval(10);
-    QObject::connect(&reloj, &QTimer::timeout, [&] {
-        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!m || !m->isVisible())
-            return;
-        reloj.stop();
-        for (QAction *a : m->actions())
-            if (a->text() == texto) {
-                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
-                elegido = true;
-                return;
-            }
-        m->close();
-    });
-    reloj.start();
-    QTest::mouseClick(chart->toolBox(), Qt::LeftButton);
-    QApplication::processEvents();
-    return elegido;
+    return wexa::test::elegirEnMenu(chart->toolBox(), texto);
 }
 
 // The row of a list whose field holds a value (-1 when none).

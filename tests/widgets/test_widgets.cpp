@@ -6,6 +6,7 @@
 #include "app/widgets/chartview.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
+#include "tests/support/menus.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
 #include "tests/data/fixture.h"
@@ -460,26 +461,7 @@ TEST_F(WidgetTest, GroupingButtonColumnsCardsAndCharts)
 // click on the entry chooses it.
 static void elegirEnCaja(wexa::ChartView &chart, const QString &texto)
 {
-    bool elegido = false;
-    QTimer reloj;
-    reloj.setInterval(10);
-    QObject::connect(&reloj, &QTimer::timeout, [&] {
-        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!m || !m->isVisible())
-            return;
-        reloj.stop();
-        for (QAction *a : m->actions())
-            if (a->text() == texto) {
-                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
-                elegido = true;
-                return;
-            }
-        m->close();
-    });
-    reloj.start();
-    QTest::mouseClick(chart.toolBox(), Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_TRUE(elegido) << texto.toStdString();
+    EXPECT_TRUE(wexa::test::elegirEnMenu(chart.toolBox(), texto)) << texto.toStdString();
 }
 
 // Series present but hidden are read and not drawn; the tool box changes the diagram and shows
