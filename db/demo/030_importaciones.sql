@@ -24,7 +24,7 @@ begin
         insert into importaciones (ipedimentokey, aduana, patente, numero_ped, fecha, tipooper, cveproveedor,
                                    cve_pedimento, tc, descarga, nombreproveedor, almacenkey, fecha_ad,
                                    fechapresentacion, usuario)
-        values (v_ped, '470', '3210', to_char(v_fecha, 'YY') || ' 47 3210 ' || d.consecutivo, v_fecha, 'IMPORTACION',
+        values (v_ped, '470', '3210', '470-3210-' || d.consecutivo, v_fecha, 'IMPORTACION',
                 d.proveedor, 'IN', d.tc, 'SI', d.nombre, 1, v_fecha, v_fecha, 'ADMIN');
         insert into partidas (partidakey, partida, clave, descripcion, fraccion, cantidad, unidad, cantidadt, unidadt,
                               val_comercial, val_dolares, val_aduanal, origen, importacionlink, saldo, categoria,

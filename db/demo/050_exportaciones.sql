@@ -21,7 +21,7 @@ begin
         v_fecha := date_trunc('day', localtimestamp) - e.antiguedad;
         insert into salidas (salidakey, tipo_operacion, aduana, agente, documento, fecha, cve_cliente, cve_pedimento,
                              pais, tc, descarga, tipodescarga, bloqueado, almacenkey, fechadepresentacion, usuario)
-        values (v_salida, 'RETORNO', '470', '3210', to_char(v_fecha, 'YY') || ' 47 3210 ' || e.consecutivo, v_fecha,
+        values (v_salida, 'RETORNO', '470', '3210', '470-3210-' || e.consecutivo, v_fecha,
                 e.cliente, 'RT', e.pais, e.tc, 'SI', '', 0, 1, v_fecha, 'ADMIN');
         insert into psalidas (psalidakey, salidalink, partida, factura, fecha, clave, descripcion, fraccion, cantidad,
                               unidad, cantidadt, unidadt, val_dolares, val_pesos, valorcomercial, cve_cliente, paisd,

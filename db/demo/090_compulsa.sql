@@ -3,7 +3,7 @@
 -- cent and the processing fee by 90 cents (within the tolerance of one peso).
 insert into t501 (patente, pedimento, seccionaduanera, tipooperacion, clavedocumento, tipopedimento,
                   fechapagoreal, pedimentoarmado, fecha)
-select split_part(rtrim(i.numero_ped) collate "C", ' ', 3), split_part(rtrim(i.numero_ped) collate "C", ' ', 4), '470', '1',
+select split_part(rtrim(i.numero_ped) collate "C", '-', 2), split_part(rtrim(i.numero_ped) collate "C", '-', 3), '470', '1',
        rtrim(i.cve_pedimento), '1', to_char(i.fecha, 'YYYY.MM.DD'), rtrim(i.numero_ped), i.fecha
   from importaciones i
  where i.ipedimentokey = (select min(x.ipedimentokey) from importaciones x where x.tipooper = 'Importacion');

@@ -104,16 +104,6 @@ protected:
         sesion->principal().resize(1366, 768);
         anio = t.scalar(QStringLiteral("select to_char(max(fecha), 'YYYY') from v_g6 where cve_pedimento = 'RT'")).toString();
         mes = t.scalar(QStringLiteral("select to_char(max(fecha), 'MM') from v_g6 where cve_pedimento = 'RT'")).toString();
-        // The files split document numbers stored as "aaa-pppp-nnnnnnn"; the demo keeps the printed
-        // form "yy aa pppp nnnnnnn", which they would refuse.
-        t.exec(QStringLiteral("update importaciones set numero_ped = '470-3210-' || right(rtrim(numero_ped), 7)"
-                              " where numero_ped collate \"C\" like '__ __ ____ _______%'"));
-        t.exec(QStringLiteral("update salidas set documento = '470-3210-' || right(rtrim(documento), 7)"
-                              " where documento collate \"C\" like '__ __ ____ _______%'"));
-        for (const char *tabla : {"t501", "t506", "t551", "t557"})
-            t.exec(QStringLiteral("update %1 set pedimentoarmado = '470-3210-' || right(rtrim(pedimentoarmado), 7)"
-                                  " where pedimentoarmado collate \"C\" like '__ __ ____ _______%'")
-                       .arg(QString::fromLatin1(tabla)));
         empresa = t.scalar(QStringLiteral("select btrim(denominacion) from datosgenerales limit 1")).toString();
     }
     QWidget *abrir(const char *entrada)
