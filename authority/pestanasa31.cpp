@@ -546,13 +546,11 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
     paginas->setObjectName(QStringLiteral("pgNavegador"));
     pedimentos = new ListaA31(pantalla, QStringLiteral("Pedimentos"), Texto("qPedimentos"), paginas);
     fracciones = new ListaA31(pantalla, QStringLiteral("Fracciones"), Texto("qFracciones"), paginas);
-    btnBorrar = new QPushButton(QStringLiteral("Borrar archivo"), fracciones);
-    btnBorrar->setObjectName(QStringLiteral("btnBorrarArchivo"));
-    fracciones->arriba->addWidget(btnBorrar, 0, Qt::AlignLeft);
     fracciones->setColumnas({Columna("tipo", "TIPO"), Columna("clavepedimento", "CLAVEPEDIMENTO"),
                              Columna("ejercicio", "EJERCICIO"), Columna("periodo", "PERIODO"),
                              Columna("fraccion", "FRACCION"), Columna("valor", "VALOR", FormatoImporte, Suma),
-                             Columna("af", "AF"), Columna("archivo", "ARCHIVO")});
+                             Columna("af", "AF"), Columna("archivo", "ARCHIVO"),
+                             boton("Borrar archivo", 100)});
     paginas->addTab(pedimentos, QStringLiteral("Pedimentos"));
     paginas->addTab(fracciones, QStringLiteral("Fracciones"));
     faltantes = new ListaA31(pantalla, QStringLiteral("Faltantes"), Texto("qFaltantes"), paginas);
@@ -571,7 +569,10 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
         if (columna == kColumnaVer)
             pantalla_->accion([&] { VerClave(renglon); });
     });
-    alPulsar(btnBorrar, [this] { BorrarArchivo(); });
+    connect(fracciones->grid, &DataGrid::buttonClicked, this, [this](int columna, int renglon) {
+        if (columna == kColumnaBorrar)
+            pantalla_->accion([&] { BorrarArchivo(renglon); });
+    });
 }
 
 void PestanaNavegador::AbrirPeriodos()
@@ -620,10 +621,11 @@ void PestanaNavegador::VerClave(int fila)
     ultimaVista_ = [this, v] { ver("qPedimentosClave", "qFraccionesClave", "qFaltantesClave", v); };
 }
 
-void PestanaNavegador::BorrarArchivo()
+void PestanaNavegador::BorrarArchivo(int renglon)
 {
-    if (fracciones->q.recordCount() == 0)
+    if (renglon < 0 || renglon >= fracciones->q.recordCount())
         return;
+    fracciones->q.setRecNo(renglon);
     a31::BorrarArchivo(pantalla_->conexion().db(), fracciones->q.field(QStringLiteral("archivo")).asString());
     const int fila = periodos->q.recNo();
     AbrirPeriodos();

@@ -133,6 +133,7 @@ public:
     static constexpr int kColumnaAnio = 1;
     static constexpr int kColumnaPeriodo = 4;
     static constexpr int kColumnaVer = 1;
+    static constexpr int kColumnaBorrar = 8;   // beside ARCHIVO in "Fracciones"
 
     PestanaNavegador(Pantalla *pantalla, QWidget *parent);
     void AbrirPeriodos();
@@ -141,8 +142,8 @@ public:
     void VerPeriodo(int fila);
     void VerAnio(int fila);
     void VerClave(int fila);
-    // Removes the file of the chosen "Fracciones" row.
-    void BorrarArchivo();
+    // Removes the file of a "Fracciones" row.
+    void BorrarArchivo(int fila);
 
     ListaA31 *periodos = nullptr;
     ListaA31 *claves = nullptr;   // "Claves pedimento" of the period row
@@ -150,7 +151,6 @@ public:
     ListaA31 *pedimentos = nullptr;
     ListaA31 *fracciones = nullptr;
     ListaA31 *faltantes = nullptr;
-    QPushButton *btnBorrar = nullptr;
 
 private:
     // The three lists read with one text each and the same search values.

@@ -362,7 +362,7 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     f->cxPageControl1->setCurrentWidget(f->navegador);
     clicBoton(&sesion->principal(), f->navegador->periodos->grid, 0, PestanaNavegador::kColumnaPeriodo);
     f->navegador->paginas->setCurrentWidget(f->navegador->fracciones);
-    QTest::mouseClick(f->navegador->btnBorrar, Qt::LeftButton);
+    clicBoton(&sesion->principal(), f->navegador->fracciones->grid, 0, PestanaNavegador::kColumnaBorrar);
     EXPECT_EQ(f->navegador->periodos->q.recordCount(), 0);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_descargasf")).toInt(), 0);
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
@@ -425,8 +425,7 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
              QStringLiteral("TIPO"));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_ejercicio"));
     // Removing a file reads the year's lists again.
-    n->fracciones->q.first();
-    QTest::mouseClick(n->btnBorrar, Qt::LeftButton);
+    clicBoton(&sesion->principal(), n->fracciones->grid, 0, PestanaNavegador::kColumnaBorrar);
     EXPECT_EQ(n->fracciones->q.recordCount(), 2 * tres);
     EXPECT_EQ(n->periodos->q.recordCount(), 2);
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
