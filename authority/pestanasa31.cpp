@@ -287,7 +287,7 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     graficaFraccion->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
     graficaFraccion->setToolBoxVisible(true);
     graficaFraccion->setDataSource(&dsFraccion);
-    graficaFraccion->chart()->legend()->setAlignment(Qt::AlignRight);
+    graficaFraccion->setLegendAlignment(Qt::AlignRight);
     graficaTipo = new ChartView(tablero);
     graficaTipo->setObjectName(QStringLiteral("graficaTipo"));
     graficaTipo->setKind(ChartView::Kind::Bars);
@@ -300,6 +300,7 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     graficaTipo->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
     graficaTipo->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
     graficaTipo->setToolBoxVisible(true);
+    graficaTipo->setLegendAlignment(Qt::AlignRight);   // the captions whole beside the bars
     graficaTipo->setDataSource(&dsTipo);
     ftab->addWidget(graficaFraccion, 1);
     ftab->addWidget(graficaTipo, 1);
@@ -355,10 +356,13 @@ void PestanaEntradas::GenerarReporte()
         q->setParam(QStringLiteral("hasta"), hasta->date());
         q->open();
     }
-    lblComercial->setText(qTotales.field(QStringLiteral("totalcomercial")).displayText());
-    lblSaldo->setText(qTotales.field(QStringLiteral("totalsaldo")).displayText());
-    lblIva->setText(qTotales.field(QStringLiteral("totaliva")).displayText());
-    lblSaldoIva->setText(qTotales.field(QStringLiteral("totalsaldoiva")).displayText());
+    // Amounts in pesos, as the grid's footers show them.
+    for (auto [l, campo] : {std::pair{lblComercial, "totalcomercial"}, std::pair{lblSaldo, "totalsaldo"},
+                            std::pair{lblIva, "totaliva"}, std::pair{lblSaldoIva, "totalsaldoiva"}}) {
+        Field &f = qTotales.field(QString::fromLatin1(campo));
+        f.setDisplayFormat(QString::fromLatin1(FormatoImporte));
+        l->setText(f.displayText());
+    }
 }
 
 // ---- "Carga de Inventario Inicial" ----

@@ -121,6 +121,12 @@ void ChartView::setTitle(const QString &title)
     chart()->setTitle(title);
 }
 
+void ChartView::setLegendAlignment(Qt::Alignment alignment)
+{
+    legendAlignment_ = alignment;
+    chart()->legend()->setAlignment(alignment);
+}
+
 QStringList ChartView::seriesNames() const
 {
     QStringList out;
@@ -150,6 +156,7 @@ void ChartView::rebuild()
 {
     auto *c = new QChart();
     c->setTitle(title_);
+    c->legend()->setAlignment(legendAlignment_);
     categories_.clear();
     values_.clear();
     Dataset *ds = source_ ? source_->dataset() : nullptr;

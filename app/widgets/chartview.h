@@ -29,6 +29,8 @@ public:
     void setSeriesVisible(int index, bool visible);
     bool isSeriesVisible(int index) const { return index >= 0 && index < visible_.size() && visible_.at(index); }
     void setTitle(const QString &title);
+    // Where the legend stands; kept when the chart redraws.
+    void setLegendAlignment(Qt::Alignment alignment);
     void rebuild();
 
     // The tool box: a button in the chart's top left corner whose menu ("Barras", "Lineas",
@@ -56,6 +58,7 @@ private:
     QMenu *toolMenu_ = nullptr;
     void fillToolMenu();
     QString title_;
+    Qt::Alignment legendAlignment_ = Qt::AlignTop;
     QStringList categories_;
     QList<QList<double>> values_;
     std::vector<Subscription> links_;

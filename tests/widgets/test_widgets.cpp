@@ -475,6 +475,7 @@ TEST_F(WidgetTest, TheChartsToolBoxChangesTheDiagramAndItsSeries)
     chart.addValueField(QStringLiteral("importe"), QStringLiteral("Importe"));
     chart.addValueField(QStringLiteral("dockey"), QStringLiteral("Clave"), false);
     chart.setToolBoxVisible(true);
+    chart.setLegendAlignment(Qt::AlignRight);
     chart.resize(500, 400);
     chart.show();
     QApplication::processEvents();
@@ -500,6 +501,7 @@ TEST_F(WidgetTest, TheChartsToolBoxChangesTheDiagramAndItsSeries)
     EXPECT_EQ(dibujadas(), (QStringList{"Importe", "Clave"}));
     elegirEnCaja(chart, QStringLiteral("Lineas"));
     EXPECT_EQ(chart.kind(), wexa::ChartView::Kind::Lines);
+    EXPECT_EQ(chart.chart()->legend()->alignment(), Qt::AlignRight);   // kept through the redraw
     EXPECT_EQ(dibujadas(), (QStringList{"Importe", "Clave"}));
     // A pie of two series: two rings, the second inside the first, with the same colours.
     elegirEnCaja(chart, QStringLiteral("Pastel"));
