@@ -37,13 +37,19 @@ declare
     v_hasta timestamp := validacionesvu.hasta;
     v_clave text := btrim(coalesce(validacionesvu.clave, ''));
     v_base name;
+    v_tabla text;
 begin
     -- One validation at a time: its table is the company's.
     perform pg_advisory_xact_lock(61020106);
     v_base := dbo.esquema_vucem_requerido();
 
-    drop table if exists pg_temp.vu_revisar, pg_temp.vu_sis, pg_temp.vu_enc, pg_temp.vu_par, pg_temp.vu_ops,
-        pg_temp.vu_imp, pg_temp.vu_sal, pg_temp.vu_noexiste;
+    -- A run earlier in the same transaction left its copies.
+    for v_tabla in select unnest(array['vu_revisar', 'vu_sis', 'vu_enc', 'vu_par', 'vu_ops', 'vu_imp', 'vu_sal',
+                                       'vu_noexiste']) loop
+        if to_regclass('pg_temp.' || v_tabla) is not null then
+            execute format('drop table pg_temp.%I', v_tabla);
+        end if;
+    end loop;
 
     create temporary table vu_revisar on commit drop as
     select distinct (btrim(c.clave))::text collate dbo.ci as clave
@@ -254,13 +260,18 @@ declare
     v_ped text := nullif(btrim(pr_compulsacantidades.pedimento), '');
     v_sesion integer := pg_backend_pid();
     v_base name;
+    v_tabla text;
 begin
     v_base := dbo.esquema_vucem_requerido();
 
     delete from dbo.compulsacantidades t
      where t.sesion = v_sesion or not exists (select 1 from pg_stat_activity a where a.pid = t.sesion);
 
-    drop table if exists pg_temp.vc_lineas, pg_temp.vc_par, pg_temp.vc_ops;
+    for v_tabla in select unnest(array['vc_lineas', 'vc_par', 'vc_ops']) loop
+        if to_regclass('pg_temp.' || v_tabla) is not null then
+            execute format('drop table pg_temp.%I', v_tabla);
+        end if;
+    end loop;
 
     -- The system's lines of the filter.
     create temporary table vc_lineas on commit drop as
