@@ -9,6 +9,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/widgets/messages.h"
 #include "authority/registro.h"
 #include "authority/validacionvucem.h"
 #include "schema/installer.h"
@@ -471,9 +472,10 @@ TEST_F(PantallasVucem, TheValidationTypedInAbrirModuloValidatesReportsAndEditsIt
     pulsar(f->btnValidar);
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Fechas Erroneas")});
     f->cbFechas->setFocus();
-    ASSERT_GE(f->cbFechas->findText(QStringLiteral("ESTE AÑO")), 0);
-    QTest::keyClicks(f->cbFechas, QStringLiteral("ESTE A"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(f->cbFechas, Qt::Key_Down);
     QApplication::processEvents();
+    EXPECT_EQ(f->cbFechas->currentText(), QStringLiteral("ESTE AÑO"));
     EXPECT_EQ(f->desde->date(), QDate(QDate::currentDate().year(), 1, 1));
     // The demo's declarations go back two years.
     teclear(f->desde, QDate::currentDate().addYears(-2).toString(QStringLiteral("dd/MM/yyyy")));
@@ -525,9 +527,14 @@ TEST_F(PantallasVucem, TheValidationTypedInAbrirModuloValidatesReportsAndEditsIt
     EXPECT_EQ(t.scalar(QStringLiteral("select clave from clavearevisar where catclavesey = ") + nueva).toString(),
               QStringLiteral("F4"));
     wexa::test::capturar(f, QStringLiteral("TFrmValidacionVucem_claves"));
-    usuario.responder(QStringLiteral("Yes"));
+    QStringList preguntas;
+    wexa::setConfirmHandler([&](const QString &texto) {
+        preguntas << texto;
+        return true;
+    });
     pulsar(f->navClaves->button(wexa::DBNavigator::Delete));
-    usuario.tomar();
+    wexa::setConfirmHandler({});
+    EXPECT_EQ(preguntas, QStringList{QStringLiteral("Desea Borrar el registro ?")});
     EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(clave, ',' order by catclavesey) from clavearevisar")).toString(),
               QStringLiteral("IN,RT"));
 }
@@ -567,7 +574,7 @@ TEST_F(PantallasVucem, TheQuantityComparisonFromTheSideBar)
     EXPECT_GT(todas, 10);
     // The import VUCEM holds and the system lacks is missing here.
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from compulsacantidades where tipomovimiento = 'FALTA'"
-                                      " and pedimentoarmadoa24 like '% 6004100'")).toInt(),
+                                      " and right(pedimentoarmadoa24, 7) = '6004100'")).toInt(),
               1);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from compulsacantidades where tipomovimiento <> 'FALTA'"
                                       " and tieneerror = 'SI'")).toInt(),
