@@ -95,6 +95,8 @@ begin
         '           from %I.v_partidas p) x'
         '  where x.fecha between $1 and $2 or x.ped in (select s.ped from pg_temp.vu_sis s)', v_base)
         using v_desde, v_hasta;
+    create index on vu_enc (ped);
+    create index on vu_par (ped, sec);
     analyze vu_enc;
     analyze vu_par;
 
@@ -114,6 +116,9 @@ begin
     select (btrim(s.documento))::text collate dbo.ci as ped, s.tc::numeric as tc, s.salidakey as llave
       from dbo.salidas s
      where btrim(s.documento) in (select e.ped from vu_enc e);
+    create index on vu_ops (ped, sec);
+    create index on vu_imp (ped);
+    create index on vu_sal (ped);
     analyze vu_ops;
     analyze vu_imp;
     analyze vu_sal;
@@ -312,6 +317,7 @@ begin
         '     or (($1::text is null or x.ped = $1::text) and ($2::bigint is null or extract(year from x.fecha) = $2::bigint)'
         '         and ($3::bigint is null or extract(month from x.fecha) = $3::bigint))', v_base)
         using v_ped, v_anio, v_mes;
+    create index on vc_par (ped, sec);
     analyze vc_lineas;
     analyze vc_par;
 
