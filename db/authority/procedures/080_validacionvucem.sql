@@ -2,7 +2,9 @@
 -- window's data. Both read the company's VUCEM schema (datosgenerales.basevucem): a name that is
 -- no schema is refused, and it reaches the statements only quoted as an identifier, in the two
 -- statements that copy what a run needs of it. Each run is one transaction; every step is one
--- statement over those copies.
+-- statement over those copies. Declaration numbers and tariff items are digits and blanks: the
+-- copies compare them as bytes, which the case-insensitive collation would make several times
+-- dearer over a year of items.
 
 -- The VUCEM schema, refused when the company names none that exists.
 create or replace function dbo.esquema_vucem_requerido() returns name
@@ -58,42 +60,44 @@ begin
 
     -- The system's declarations of the period.
     create temporary table vu_sis on commit drop as
-    select (btrim(i.numero_ped))::text collate dbo.ci as ped from dbo.importaciones i where i.fecha between v_desde and v_hasta
+    select (btrim(i.numero_ped))::text collate "C" as ped from dbo.importaciones i where i.fecha between v_desde and v_hasta
     union
-    select btrim(s.documento) from dbo.salidas s where s.fecha between v_desde and v_hasta;
+    select btrim(s.documento) collate "C" from dbo.salidas s where s.fecha between v_desde and v_hasta;
 
     -- What VUCEM holds of the period and of those declarations.
     create temporary table vu_enc (
-        ped text collate dbo.ci, fecha timestamp(3), clave text collate dbo.ci, fechapago timestamp(3), tc numeric,
+        ped text collate "C", fecha timestamp(3), clave text collate dbo.ci, fechapago timestamp(3), tc numeric,
         tipo text collate dbo.ci
     ) on commit drop;
+    -- Each value is read once per row (offset 0 keeps the inner query apart).
     execute format(
         'insert into pg_temp.vu_enc (ped, fecha, clave, fechapago, tc, tipo)'
         ' select x.ped, x.fecha, x.clave, x.fechapago, x.tc, x.tipo'
-        '   from (select btrim(e.pedimentoarmado::text) collate dbo.ci as ped, e.fecha::timestamp as fecha,'
+        '   from (select btrim(e.pedimentoarmado::text) collate "C" as ped, e.fecha::timestamp as fecha,'
         '                btrim(e."clave pedimento"::text) collate dbo.ci as clave,'
         '                e."fecha pago original"::timestamp as fechapago,'
         '                dbo.numero_vucem(e."tipo de cambio"::text) as tc,'
         '                btrim(e."tipo de operacion"::text) collate dbo.ci as tipo'
-        '           from %I.v_encabezado e) x'
-        '  where x.fecha between $1 and $2 or x.fechapago between $1 and $2'
-        '     or x.ped in (select s.ped from pg_temp.vu_sis s)', v_base)
+        '           from %I.v_encabezado e offset 0) x'
+        '   left join pg_temp.vu_sis s on s.ped = x.ped'
+        '  where x.fecha between $1 and $2 or x.fechapago between $1 and $2 or s.ped is not null', v_base)
         using v_desde, v_hasta;
 
     create temporary table vu_par (
-        ped text collate dbo.ci, sec integer, fraccion text collate dbo.ci, fecha date, clave text collate dbo.ci,
+        ped text collate "C", sec integer, fraccion text collate "C", fecha date, clave text collate dbo.ci,
         valor numeric(18,4)
     ) on commit drop;
     execute format(
         'insert into pg_temp.vu_par (ped, sec, fraccion, fecha, clave, valor)'
         ' select x.ped, x.sec, x.fraccion, x.fecha, x.clave, x.valor'
-        '   from (select btrim(p.pedimentoarmado::text) collate dbo.ci as ped,'
+        '   from (select btrim(p.pedimentoarmado::text) collate "C" as ped,'
         '                dbo.numero_vucem(p.secuenciafraccion::text)::integer as sec,'
-        '                btrim(p.fraccion::text) collate dbo.ci as fraccion, dbo.fecha_vucem(p.fecha::text) as fecha,'
+        '                btrim(p.fraccion::text) collate "C" as fraccion, dbo.fecha_vucem(p.fecha::text) as fecha,'
         '                btrim(p.clavedocumento::text) collate dbo.ci as clave,'
         '                dbo.numero_vucem(p.valorcomercial::text)::numeric(18,4) as valor'
-        '           from %I.v_partidas p) x'
-        '  where x.fecha between $1 and $2 or x.ped in (select s.ped from pg_temp.vu_sis s)', v_base)
+        '           from %I.v_partidas p offset 0) x'
+        '   left join pg_temp.vu_sis s on s.ped = x.ped'
+        '  where x.fecha between $1 and $2 or s.ped is not null', v_base)
         using v_desde, v_hasta;
     create index on vu_enc (ped);
     create index on vu_par (ped, sec);
@@ -102,20 +106,22 @@ begin
 
     -- The system's lines (v_operaciones) of the period and of the declarations VUCEM holds.
     create temporary table vu_ops on commit drop as
-    select (btrim(o.pedimento))::text collate dbo.ci as ped, o.sec::integer as sec,
-           (btrim(o.fraccion))::text collate dbo.ci as fraccion, o.valorcomercial::numeric as valor,
+    select (btrim(o.pedimento))::text collate "C" as ped, o.sec::integer as sec,
+           (btrim(o.fraccion))::text collate "C" as fraccion, o.valorcomercial::numeric as valor,
            o.feccpagoreal as fecha, (btrim(o.cvedocto))::text collate dbo.ci as clave
       from dbo.v_operaciones o
+      left join (select e.ped from vu_enc e union select p.ped from vu_par p) k
+        on k.ped = btrim(o.pedimento) collate "C"
      where o.feccpagoreal between v_desde and v_hasta
-        or btrim(o.pedimento) in (select e.ped from vu_enc e union select p.ped from vu_par p);
+        or k.ped is not null;
     create temporary table vu_imp on commit drop as
-    select (btrim(i.numero_ped))::text collate dbo.ci as ped, i.tc::numeric as tc, i.ipedimentokey as llave
+    select (btrim(i.numero_ped))::text collate "C" as ped, i.tc::numeric as tc, i.ipedimentokey as llave
       from dbo.importaciones i
-     where btrim(i.numero_ped) in (select e.ped from vu_enc e);
+     where btrim(i.numero_ped) collate "C" in (select e.ped from vu_enc e);
     create temporary table vu_sal on commit drop as
-    select (btrim(s.documento))::text collate dbo.ci as ped, s.tc::numeric as tc, s.salidakey as llave
+    select (btrim(s.documento))::text collate "C" as ped, s.tc::numeric as tc, s.salidakey as llave
       from dbo.salidas s
-     where btrim(s.documento) in (select e.ped from vu_enc e);
+     where btrim(s.documento) collate "C" in (select e.ped from vu_enc e);
     create index on vu_ops (ped, sec);
     create index on vu_imp (ped);
     create index on vu_sal (ped);
@@ -127,7 +133,7 @@ begin
     delete from dbo.validacionvu;
 
     -- 2. Declarations that VUCEM holds and the system lacks.
-    create temporary table vu_noexiste (ped text collate dbo.ci) on commit drop;
+    create temporary table vu_noexiste (ped text collate "C") on commit drop;
     with nuevas as (
         insert into dbo.validacionvu (pedimento, sec, error)
         select e.ped, 0, 'EL PEDIMENTO: ' || e.ped || ' NO EXISTE EN WEXA CLAVE:' || e.clave
@@ -223,7 +229,7 @@ begin
     update dbo.importaciones i
        set validadovu = x.estado
       from (select d.ipedimentokey,
-                   case when not exists (select 1 from vu_enc e where e.ped = btrim(d.numero_ped)) then 'NO'
+                   case when not exists (select 1 from vu_enc e where e.ped = btrim(d.numero_ped) collate "C") then 'NO'
                         when exists (select 1 from dbo.validacionvu v where v.pedimento = btrim(d.numero_ped)) then 'ERROR'
                         when btrim(d.cve_pedimento) in (select r.clave from vu_revisar r) then 'OK'
                         else 'S/R' end as estado
@@ -235,7 +241,7 @@ begin
     update dbo.salidas s
        set validadovu = x.estado
       from (select d.salidakey,
-                   case when not exists (select 1 from vu_enc e where e.ped = btrim(d.documento)) then 'NO'
+                   case when not exists (select 1 from vu_enc e where e.ped = btrim(d.documento) collate "C") then 'NO'
                         when exists (select 1 from dbo.validacionvu v where v.pedimento = btrim(d.documento)) then 'ERROR'
                         when btrim(d.cve_pedimento) in (select r.clave from vu_revisar r) then 'OK'
                         else 'S/R' end as estado
@@ -247,7 +253,7 @@ begin
     -- 12. A declaration the system lacks keeps only its "NO EXISTE" row.
     delete from dbo.validacionvu v
      where v.error is null
-       and v.pedimento in (select n.ped from vu_noexiste n);
+       and v.pedimento collate "C" in (select n.ped from vu_noexiste n);
 end;
 $$;
 
@@ -280,7 +286,7 @@ begin
 
     -- The system's lines of the filter.
     create temporary table vc_lineas on commit drop as
-    select 'ENTRADAS'::text as tipo, (btrim(i.numero_ped))::text collate dbo.ci as ped, i.fecha,
+    select 'ENTRADAS'::text as tipo, (btrim(i.numero_ped))::text collate "C" as ped, i.fecha,
            (btrim(i.cve_pedimento))::text collate dbo.ci as clave, i.descarga::text collate dbo.ci as descarga,
            coalesce(p.partida, 0)::integer as sec, (btrim(p.unidad))::text collate dbo.ci as unidad,
            p.clave::text collate dbo.ci as material, p.cantidad, p.val_comercial::numeric as valor
@@ -290,7 +296,7 @@ begin
        and (v_anio is null or extract(year from i.fecha) = v_anio)
        and (v_mes is null or extract(month from i.fecha) = v_mes)
     union all
-    select 'SALIDAS', btrim(s.documento), s.fecha, btrim(s.cve_pedimento), s.descarga, coalesce(ps.partida, 0)::integer,
+    select 'SALIDAS', btrim(s.documento) collate "C", s.fecha, btrim(s.cve_pedimento), s.descarga, coalesce(ps.partida, 0)::integer,
            btrim(ps.unidad), ps.clave, ps.cantidad, ps.val_pesos
       from dbo.salidas s
       join dbo.psalidas ps on ps.salidalink = s.salidakey
@@ -300,20 +306,21 @@ begin
 
     -- VUCEM's items of those declarations and of the filter, in the order VUCEM gives them.
     create temporary table vc_par (
-        orden bigint, ped text collate dbo.ci, sec integer, fecha date, clave text collate dbo.ci,
+        orden bigint, ped text collate "C", sec integer, fecha date, clave text collate dbo.ci,
         cantidad numeric(18,4), valor numeric(18,4), unidad text collate dbo.ci
     ) on commit drop;
     execute format(
         'insert into pg_temp.vc_par (orden, ped, sec, fecha, clave, cantidad, valor, unidad)'
         ' select x.orden, x.ped, x.sec, x.fecha, x.clave, x.cantidad, x.valor, x.unidad'
-        '   from (select row_number() over () as orden, btrim(p.pedimentoarmado::text) collate dbo.ci as ped,'
+        '   from (select row_number() over () as orden, btrim(p.pedimentoarmado::text) collate "C" as ped,'
         '                dbo.numero_vucem(p.secuenciafraccion::text)::integer as sec,'
         '                dbo.fecha_vucem(p.fecha::text) as fecha, btrim(p.clavedocumento::text) collate dbo.ci as clave,'
         '                dbo.numero_vucem(p.cantidadumcomercial::text)::numeric(18,4) as cantidad,'
         '                dbo.numero_vucem(p.valorcomercial::text)::numeric(18,4) as valor,'
         '                btrim(p.unidadmedidacomercial::text) collate dbo.ci as unidad'
-        '           from %I.v_partidas p) x'
-        '  where x.ped in (select l.ped from pg_temp.vc_lineas l)'
+        '           from %I.v_partidas p offset 0) x'
+        '   left join (select distinct l.ped from pg_temp.vc_lineas l) l on l.ped = x.ped'
+        '  where l.ped is not null'
         '     or (($1::text is null or x.ped = $1::text) and ($2::bigint is null or extract(year from x.fecha) = $2::bigint)'
         '         and ($3::bigint is null or extract(month from x.fecha) = $3::bigint))', v_base)
         using v_ped, v_anio, v_mes;
@@ -333,24 +340,28 @@ begin
           from vc_par p
          order by p.ped, p.sec, p.orden
     ), unidades as (
-        select u.unidad, dbo.validunit(u.unidad)::text as valida
+        select u.unidad, coalesce(u.unidad collate "C", '') as llave, dbo.validunit(u.unidad)::text as valida
           from (select distinct l.unidad from vc_lineas l union select distinct f.unidad from primera f) u
     ), destino as (
         select f.ped, f.sec, f.cantidad, f.valor, uv.valida as unidad
           from primera f
-          left join unidades uv on uv.unidad is not distinct from f.unidad
-    ), factores as (
-        select t.unidad, t.destino, t.material, dbo.factor(t.unidad, t.destino, t.material) as factor
-          from (select distinct l.unidad, coalesce(d.unidad, dbo.validunit(null)) as destino, l.material
-                  from vc_lineas l
-                  left join destino d on d.ped = l.ped and d.sec = l.sec) t
-    ), convertida as (
-        select l.tipo, l.ped, l.sec, sum(l.cantidad / fa.factor) filter (where fa.factor <> 0) as cantidad
+          left join unidades uv on uv.llave = coalesce(f.unidad collate "C", '')
+    ), lineas as (
+        select l.tipo, l.ped, l.sec, l.cantidad, l.unidad,
+               coalesce(l.unidad collate "C", '') as llaveunidad, coalesce(l.material collate "C", '') as llavematerial,
+               l.material, coalesce(d.unidad, dbo.validunit(null)) collate "C" as destino
           from vc_lineas l
           left join destino d on d.ped = l.ped and d.sec = l.sec
-          join factores fa on fa.unidad is not distinct from l.unidad
-                          and fa.destino = coalesce(d.unidad, dbo.validunit(null))
-                          and fa.material is not distinct from l.material
+    ), factores as materialized (
+        select t.llaveunidad, t.llavematerial, t.destino, dbo.factor(t.unidad, t.destino, t.material) as factor
+          from (select distinct on (x.llaveunidad, x.llavematerial, x.destino) x.llaveunidad, x.llavematerial, x.destino,
+                       x.unidad, x.material
+                  from lineas x) t
+    ), convertida as (
+        select l.tipo, l.ped, l.sec, sum(l.cantidad / fa.factor) filter (where fa.factor <> 0) as cantidad
+          from lineas l
+          join factores fa on fa.llaveunidad = l.llaveunidad and fa.llavematerial = l.llavematerial
+                          and fa.destino = l.destino
          group by l.tipo, l.ped, l.sec
     ), grupos as (
         select l.tipo, l.ped, l.fecha, l.clave, l.descarga, l.sec, l.unidad, sum(l.cantidad) as cantidad,
@@ -366,16 +377,16 @@ begin
            case when coalesce(d.cantidad, 0) <> coalesce(c.cantidad::numeric(18,4), 0) then 'SI' else 'NO' end,
            '', 'SI', case when d.ped is null then 'NO' else 'SI' end
       from grupos g
-      left join unidades ug on ug.unidad is not distinct from g.unidad
+      left join unidades ug on ug.llave = coalesce(g.unidad collate "C", '')
       left join destino d on d.ped = g.ped and d.sec = g.sec
       left join convertida c on c.tipo = g.tipo and c.ped = g.ped and c.sec = g.sec
      order by g.tipo, g.ped collate "C", g.sec, g.linea;
 
     -- 10. Items of VUCEM of the keys to review that no line of the system has.
     create temporary table vc_ops on commit drop as
-    select distinct (btrim(o.pedimento))::text collate dbo.ci as ped, o.sec::integer as sec
+    select distinct (btrim(o.pedimento))::text collate "C" as ped, o.sec::integer as sec
       from dbo.v_operaciones o
-     where btrim(o.pedimento) in (select p.ped from vc_par p);
+     where btrim(o.pedimento) collate "C" in (select p.ped from vc_par p);
 
     insert into dbo.compulsacantidades (sesion, tipomovimiento, linea, pedimentoarmadoa24, fechaa24, clavepedimentoa24,
                                         descargaa24, año, mes, secuenciaa24, cantidada24, valorcomerciala24, unidada24,
