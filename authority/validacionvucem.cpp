@@ -5,6 +5,7 @@
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/export/exportargrid.h"
+#include "app/jobs/trabajo.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
@@ -12,7 +13,6 @@
 
 #include <QComboBox>
 #include <QFont>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -217,19 +217,22 @@ void TFrmValidacionVucem::Validar()
         throw wexa::Error(QStringLiteral("Fechas Erroneas"));
     const QVariantHash periodo{{QStringLiteral("desde"), QDateTime(desde->date(), QTime(0, 0))},
                                {QStringLiteral("hasta"), QDateTime(hasta->date(), QTime(0, 0))}};
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        wexa::execNamed(conexion().db(), Sql[QStringLiteral("Validar")], periodo);
-        qEstatus.close();
-        qEstatus.setParam(QStringLiteral("desde"), periodo.value(QStringLiteral("desde")));
-        qEstatus.setParam(QStringLiteral("hasta"), periodo.value(QStringLiteral("hasta")));
-        qEstatus.open();
-        gEstatus->tableView()->resizeColumnsToContents();
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    QGuiApplication::restoreOverrideCursor();
+    // A period of many declarations takes a while: a job under the progress dialog.
+    const QString sql = Sql[QStringLiteral("Validar")];
+    wexa::Trabajo trabajo(
+        conexion().params(),
+        [sql, periodo](wexa::ContextoTrabajo &ctx) {
+            wexa::execNamed(ctx.db(), sql, periodo);
+            return QVariant();
+        },
+        wexa::Trabajo::Cancelacion::Permitida);
+    if (!ejecutarTrabajo(trabajo, QStringLiteral("Validando contra VUCEM...")))
+        return;
+    qEstatus.close();
+    qEstatus.setParam(QStringLiteral("desde"), periodo.value(QStringLiteral("desde")));
+    qEstatus.setParam(QStringLiteral("hasta"), periodo.value(QStringLiteral("hasta")));
+    qEstatus.open();
+    gEstatus->tableView()->resizeColumnsToContents();
     MostrarMensaje(QStringLiteral("Proceso Terminado"));
 }
 
@@ -253,7 +256,7 @@ const wexa::TextosPantalla TfrmCompulsaRuvoVucem::Sql{{
         // is refused by the database.
         {QStringLiteral("Compulsa"),
          QStringLiteral("call dbo.pr_compulsacantidades(nullif(btrim(:anio), '')::bigint, nullif(btrim(:mes), '')::bigint,"
-                        " nullif(btrim(:pedimento), ''))")},
+                        " nullif(btrim(:pedimento), ''), :sesion)")},
         {QStringLiteral("qInforme"),
          QStringLiteral("select compulsakey, tipomovimiento, linea, pedimentoarmadoa24, fechaa24, clavepedimentoa24,"
                         " descargaa24, año, mes, secuenciaa24, cantidada24, cantidadfactorconversion, valorcomerciala24,"
@@ -273,7 +276,10 @@ wexa::DescripcionInforme TfrmCompulsaRuvoVucem::descripcion()
                  {QStringLiteral("edMes"), QStringLiteral("Mes:"), QStringLiteral("mes")},
                  {QStringLiteral("edPedimento"), QStringLiteral("Pedimento:"), QStringLiteral("pedimento")}};
     d.boton = QStringLiteral("Generar");
+    // A year of items takes a while: a job under the progress dialog, its rows this screen's.
     d.pasos = {Sql[QStringLiteral("Compulsa")]};
+    d.trabajo = true;
+    d.textoTrabajo = QStringLiteral("Generando la compulsa...");
     d.consulta = Sql[QStringLiteral("qInforme")];
     d.columnas = wexa::ColumnasInforme({{"tipomovimiento", "TipoMovimiento"},
                                         {"linea", "Linea"},

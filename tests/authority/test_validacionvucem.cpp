@@ -320,7 +320,8 @@ TEST_F(Vucem, TheQuantityComparisonConvertsToVucemsUnitAndFiltersByYearMonthAndD
         wexa::execNamed(t.db(), TfrmCompulsaRuvoVucem::Sql[QStringLiteral("Compulsa")],
                         {{QStringLiteral("anio"), QString::fromLatin1(c.anio ? c.anio : "")},
                          {QStringLiteral("mes"), QString::fromLatin1(c.mes ? c.mes : "")},
-                         {QStringLiteral("pedimento"), QString::fromLatin1(c.pedimento ? c.pedimento : "")}});
+                         {QStringLiteral("pedimento"), QString::fromLatin1(c.pedimento ? c.pedimento : "")},
+                         {QStringLiteral("sesion"), QVariant()}});
         EXPECT_EQ(e.filas(QStringLiteral("select ") + columnas
                           + QStringLiteral(" from compulsacantidades where sesion = pg_backend_pid() order by compulsakey")),
                   c.filas.join(QLatin1Char('\n')));
@@ -329,7 +330,8 @@ TEST_F(Vucem, TheQuantityComparisonConvertsToVucemsUnitAndFiltersByYearMonthAndD
     EXPECT_THROW(wexa::execNamed(t.db(), TfrmCompulsaRuvoVucem::Sql[QStringLiteral("Compulsa")],
                                  {{QStringLiteral("anio"), QStringLiteral("20x4")},
                                   {QStringLiteral("mes"), QString()},
-                                  {QStringLiteral("pedimento"), QString()}}),
+                                  {QStringLiteral("pedimento"), QString()},
+                                  {QStringLiteral("sesion"), QVariant()}}),
                  wexa::Error);
     EXPECT_EQ(e.filas(QStringLiteral("select count(*) from compulsacantidades where sesion = pg_backend_pid()")),
               QStringLiteral("0"));

@@ -259,8 +259,9 @@ $$;
 
 -- The quantities of every item of the system (imports and outgoing documents) beside those of
 -- VUCEM, and the items of VUCEM (of the keys to review) that the system lacks. A null filter
--- matches every value. The rows are this connection's (sesion).
-create or replace procedure dbo.pr_compulsacantidades(año bigint, mes bigint, pedimento varchar(50))
+-- matches every value. The rows are this connection's (sesion), or the screen's whose job runs it.
+create or replace procedure dbo.pr_compulsacantidades(año bigint, mes bigint, pedimento varchar(50),
+                                                      sesion integer default null)
 language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
@@ -269,7 +270,7 @@ declare
     v_anio bigint := pr_compulsacantidades.año;
     v_mes bigint := pr_compulsacantidades.mes;
     v_ped text := nullif(btrim(pr_compulsacantidades.pedimento), '');
-    v_sesion integer := pg_backend_pid();
+    v_sesion integer := coalesce(pr_compulsacantidades.sesion, pg_backend_pid());
     v_base name;
     v_tabla text;
 begin
