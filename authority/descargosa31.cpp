@@ -54,8 +54,10 @@ ResultadoDescargos GenerarDescargosA31(const QSqlDatabase &db, const Periodo &p,
         hojaDescargos(db, p, destino);
     r.faltantes = valor(db, QStringLiteral("select exists (select 1 from dbo.salidasa31key where sesion = pg_backend_pid())"))
                       .toBool();
-    // The table is the VUCEM check's, which not every company has.
-    if (valor(db, QStringLiteral("select to_regclass('dbo.validacionvu') is null")).toBool()) {
+    // The table is the VUCEM check's, which runs only for a company with a VUCEM schema of its own.
+    if (valor(db, QStringLiteral("select to_regclass('dbo.validacionvu') is null"
+                                 " or to_regprocedure('dbo.esquema_vucem()') is null")).toBool()
+        || valor(db, QStringLiteral("select dbo.esquema_vucem() is null")).toBool()) {
         r.avisoVu = kSinValidacionVu;
     } else if (valor(db, QStringLiteral("select exists (select 1 from dbo.validacionvu)")).toBool()) {
         r.avisoVu = kErroresVu;

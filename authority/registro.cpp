@@ -15,6 +15,7 @@
 #include "authority/informef4ctma.h"
 #include "authority/informesa31.h"
 #include "authority/revisionpantalla.h"
+#include "authority/validacionvucem.h"
 
 void RegistrarPantallasAutoridad()
 {
@@ -46,6 +47,8 @@ void RegistrarPantallasAutoridad()
     RegistrarPantalla<TFrmRevisionA31>(QStringLiteral("TFrmRevisionA31"));
     RegistrarPantalla<TfrmCapturaFacturas>(QStringLiteral("TfrmCapturaFacturas"));
     RegistrarPantalla<TfrmInformeCompulsaDetallada2>(QStringLiteral("TfrmInformeCompulsaDetallada2"));
+    RegistrarPantalla<TFrmValidacionVucem>(QStringLiteral("TFrmValidacionVucem"));
+    RegistrarPantalla<TfrmCompulsaRuvoVucem>(QStringLiteral("TfrmCompulsaRuvoVucem"));
 
     // The generic table load of "Carga facturas venta" loads the sales invoices.
     RegistrarCamposIniciales(QStringLiteral("TfrmCargaFacturasVenta"),

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Every screen class the shell may be asked for: the screen table, the page codes and the
@@ -26,17 +28,18 @@ QStringList clasesDelShell()
     return clases;
 }
 
-// The classes listed between the README's markers of the screens not built.
-QStringList listaDelReadme()
+// The classes listed between the README's markers of the screens not built (none when every
+// screen is built); nothing when the README has no such markers.
+std::optional<QStringList> listaDelReadme()
 {
     QFile f(QStringLiteral(WEXA_README));
     if (!f.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     const QString texto = QString::fromUtf8(f.readAll());
     const qsizetype desde = texto.indexOf(QLatin1String("<!-- begin: screens not built -->"));
     const qsizetype hasta = texto.indexOf(QLatin1String("<!-- end: screens not built -->"));
     if (desde < 0 || hasta < desde)
-        return {};
+        return std::nullopt;
     QStringList clases;
     static const QRegularExpression clase(QStringLiteral("`(T\\w+)`"));
     for (const auto &m : clase.globalMatch(texto.mid(desde, hasta - desde)))
@@ -54,8 +57,9 @@ TEST(Programa, TheReadmeListsExactlyTheScreensNoSubsystemRegisters)
     for (const QString &c : clasesDelShell())
         if (!PantallaRegistrada(c))
             sinFabrica << c;
-    const QStringList readme = listaDelReadme();
-    ASSERT_FALSE(readme.isEmpty()) << "README.md has no list of the screens not built";
+    const std::optional<QStringList> lista = listaDelReadme();
+    ASSERT_TRUE(lista.has_value()) << "README.md has no list of the screens not built";
+    const QStringList readme = *lista;
     const QSet<QString> faltan = QSet<QString>(sinFabrica.cbegin(), sinFabrica.cend());
     const QSet<QString> listadas = QSet<QString>(readme.cbegin(), readme.cend());
     EXPECT_EQ(readme.size(), listadas.size()) << "a class is listed twice";

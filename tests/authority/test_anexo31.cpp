@@ -269,12 +269,22 @@ TEST(AnexoA31, TheDischargeReportsChecks)
                                        " and tipocolumna = 'SALIDA'")).toInt(), 1);
 
     c.salida(QStringLiteral("240-3456-6000002"), QStringLiteral("2024-01-11"), QStringLiteral("A1"));
-    c.e.call(QStringLiteral("create table dbo.validacionvu (pedimento varchar(50), sec integer, error varchar(250))"));
+    // A company with a VUCEM schema of its own is validated: nothing to tell while no key of the
+    // destination is reviewed, ...
+    c.e.exec(QStringLiteral("insert into datosgenerales (denominacion) select 'EMPRESA'"
+                            " where not exists (select 1 from datosgenerales)"));
+    c.e.exec(QStringLiteral("update datosgenerales set basevucem = 'vucem'"));
     r = GenerarDescargosA31(c.db(), enero, QStringLiteral("01"), false);
     EXPECT_TRUE(r.faltantes);
     EXPECT_TRUE(r.avisoVu.isEmpty());
-    c.e.exec(QStringLiteral("insert into dbo.validacionvu values ('240-3456-6000001', 1, 'Fraccion distinta')"));
+    EXPECT_EQ(c.e.valor(QStringLiteral("select count(*) from dbo.validacionvu")).toInt(), 0);
+    // ... and an error once it is: a declaration of the key that VUCEM holds and the system lacks.
+    c.e.exec(QStringLiteral("insert into dbo.clavearevisar (clave) values ('A1')"));
+    c.e.exec(QStringLiteral("insert into vucem.encabezado (pedimentoarmado, fecha, clavepedimento, tipooperacion)"
+                            " values ('240-3456-6000009', '2024-01-15', 'A1', '2')"));
     r = GenerarDescargosA31(c.db(), enero, QStringLiteral("01"), false);
+    EXPECT_EQ(c.e.valor(QStringLiteral("select error from dbo.validacionvu where pedimento = '240-3456-6000009'")).toString(),
+              QStringLiteral("EL PEDIMENTO: 240-3456-6000009 NO EXISTE EN WEXA CLAVE:A1"));
     EXPECT_EQ(r.avisoVu, QStringLiteral("Tiene errores de validacion contra Ventanilla Unica"));
     EXPECT_TRUE(r.erroresVu);
 

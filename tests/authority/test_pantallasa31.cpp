@@ -142,7 +142,11 @@ TEST_F(PantallasA31, TheDischargeFileMadeThroughTheScreenIsWhatTheGenerationWrit
     ASSERT_TRUE(elegirValor(f->cbPeriodo, mes));
     ASSERT_TRUE(elegirValor(f->cbDestino, QStringLiteral("23")));
     generar(f, anio);
-    EXPECT_EQ(usuario.tomar().last(), wexa::a31::kSinValidacionVu);
+    // The demo's returns agree with its VUCEM data: no VUCEM message.
+    const QStringList textos = usuario.tomar();
+    EXPECT_FALSE(textos.contains(wexa::a31::kSinValidacionVu)) << textos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(textos.contains(wexa::a31::kErroresVu)) << textos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from validacionvu")).toInt(), 0);
     EXPECT_GT(f->qInforme.recordCount(), 2);
     EXPECT_GT(f->qHoja.recordCount(), 0);
     EXPECT_GT(f->qTotales.recordCount(), 0);

@@ -225,9 +225,11 @@ begin
      order by d.destinatariokey
      limit 1;
 
-    -- The VUCEM check of the period, where the company has it; it refills validacionvu.
+    -- The VUCEM check of the period, where the company has it (the check and a VUCEM schema of
+    -- its own); it refills validacionvu.
     if v_desde is not null
-       and exists (select 1 from pg_proc p where p.proname = 'validacionesvu' and p.pronamespace = 'dbo'::regnamespace) then
+       and exists (select 1 from pg_proc p where p.proname = 'validacionesvu' and p.pronamespace = 'dbo'::regnamespace)
+       and dbo.esquema_vucem() is not null then
         execute 'call dbo.validacionesvu($1, $2, $3)' using v_desde, v_hasta, v_clave;
     end if;
 
