@@ -49,15 +49,19 @@ values ('MARIA ELENA', 'GARZA', 'VILLARREAL', 'GAVM750412QR5', '2015-01-01');
 -- The headers of the declarations as the single window holds them, and the items of the
 -- returns, for the VUCEM validation and the quantity comparison. The single window holds the
 -- newest import at another exchange rate, and one import that was never captured here.
-insert into vucem.encabezado (pedimentoarmado, fecha, clavepedimento, fechapagooriginal, tipocambio, tipooperacion)
+insert into vucem.encabezado (pedimentoarmado, fecha, clavepedimento, fechapagooriginal, tipocambio, tipooperacion,
+                              descripcionclavepedimento)
 select rtrim(i.numero_ped), i.fecha, rtrim(i.cve_pedimento), i.fecha,
-       (i.tc::numeric + case when i.fecha = max(i.fecha) over () then 0.0100 else 0 end)::text, '1'
+       (i.tc::numeric + case when i.fecha = max(i.fecha) over () then 0.0100 else 0 end)::text, '1',
+       'IMPORTACION TEMPORAL DE BIENES (IMMEX)'
   from importaciones i
  where i.tipooper = 'Importacion'
  order by i.fecha;
 
-insert into vucem.encabezado (pedimentoarmado, fecha, clavepedimento, fechapagooriginal, tipocambio, tipooperacion)
-select rtrim(s.documento), s.fecha, rtrim(s.cve_pedimento), s.fecha, s.tc::numeric::text, '2'
+insert into vucem.encabezado (pedimentoarmado, fecha, clavepedimento, fechapagooriginal, tipocambio, tipooperacion,
+                              descripcionclavepedimento)
+select rtrim(s.documento), s.fecha, rtrim(s.cve_pedimento), s.fecha, s.tc::numeric::text, '2',
+       'RETORNO DE MERCANCIAS (IMMEX)'
   from salidas s
  where s.cve_pedimento = 'RT'
  order by s.fecha;
@@ -74,15 +78,17 @@ select rtrim(s.documento), ps.partida::integer::text, ps.partida::integer::text,
  where s.cve_pedimento = 'RT'
  order by s.fecha, ps.partida;
 
-insert into vucem.encabezado (pedimentoarmado, fecha, clavepedimento, fechapagooriginal, tipocambio, tipooperacion)
-select to_char(localtimestamp - interval '10 days', 'YY') || ' 47 3210 6004100', date_trunc('day', localtimestamp) - interval '10 days',
-       'IN', date_trunc('day', localtimestamp) - interval '10 days', '18.9500', '1';
+insert into vucem.encabezado (pedimentoarmado, fecha, clavepedimento, fechapagooriginal, tipocambio, tipooperacion,
+                              descripcionclavepedimento)
+select '470-3210-6004100', date_trunc('day', localtimestamp) - interval '10 days',
+       'IN', date_trunc('day', localtimestamp) - interval '10 days', '18.9500', '1',
+       'IMPORTACION TEMPORAL DE BIENES (IMMEX)';
 insert into vucem.partida_detalle (pedimentoarmado, partida, partida_detalle_numeropartida,
                                    partida_detalle_fraccionarancelaria, partida_detalle_descripcionmercancia,
                                    partida_detalle_unidadmedidacomercia_clave,
                                    partida_detalle_cantidadunidadmedidacomercial, partida_detalle_valorcomercial,
                                    partida_detalle_valordolares)
-select to_char(localtimestamp - interval '10 days', 'YY') || ' 47 3210 6004100', '1', '1', m.fraccion, m.descripcion,
+select '470-3210-6004100', '1', '1', m.fraccion, m.descripcion,
        m.unidad, '1500', '2409.89', '127.50'
   from material m
  where m.clave = 'CAB-18AWG-R';

@@ -9,7 +9,8 @@ select f.pedimentoarmado, f.facturas_numero as numerofactura, f.facturas_fechafa
 create or replace view vucem.v_encabezado as
 select e.pedimentoarmado, e.fecha, e.clavepedimento as "clave pedimento",
        e.fechapagooriginal as "fecha pago original", e.tipocambio as "tipo de cambio",
-       e.tipooperacion as "tipo de operacion"
+       e.tipooperacion as "tipo de operacion",
+       e.descripcionclavepedimento as "descripcion de la clave pedimento"
   from vucem.encabezado e;
 
 create or replace view vucem.v_partidas as

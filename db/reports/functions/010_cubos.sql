@@ -16,7 +16,7 @@ begin
     if coalesce(v_esquema, '') = '' or to_regclass(format('%I.v_encabezado', v_esquema)) is null then
         return '';
     end if;
-    execute format('select "DESCRIPCION DE LA CLAVE PEDIMENTO" from %I.v_encabezado where pedimentoarmado = $1 limit 1',
+    execute format('select "descripcion de la clave pedimento" from %I.v_encabezado where pedimentoarmado = $1 limit 1',
                    v_esquema)
        into v_texto using trim(p_pedimento);
     return coalesce(v_texto, '');
