@@ -32,6 +32,7 @@ set search_path = dbo, public, pg_temp
 -- and a merge join would sort the wide rows where a hash of the few conversions does.
 set jit = off
 set enable_mergejoin = off
+set work_mem = '64MB'
 as $compulsa$
 #variable_conflict use_column
 begin
@@ -61,14 +62,15 @@ begin
          group by 1
     ),
     ds_par as (
-        select c.pedimentoarmado collate "C" as ped, dbo.texto_numero(c.secuenciafraccion)::bigint as sec,
-               sum(dbo.texto_numero(c.importepago)::numeric(18,4)) filter (where btrim(c.clavecontribucion) = '3') as iva,
-               sum(dbo.texto_numero(c.importepago)::numeric(18,4))
-                   filter (where btrim(c.clavecontribucion) = '3' and btrim(c.formapago) in ('21', '22')) as ivafp,
-               sum(dbo.texto_numero(c.importepago)::numeric(18,4)) filter (where btrim(c.clavecontribucion) = '6') as igie
-          from dbo.conribuciones_partida_ds c
-         where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)
-         group by 1, 2
+        select c.ped, c.sec, sum(c.importe) filter (where c.clave = '3') as iva,
+               sum(c.importe) filter (where c.clave = '3' and c.forma in ('21', '22')) as ivafp,
+               sum(c.importe) filter (where c.clave = '6') as igie
+          from (select c.pedimentoarmado collate "C" as ped, dbo.texto_numero(c.secuenciafraccion)::bigint as sec,
+                       dbo.texto_numero(c.importepago)::numeric(18,4) as importe, btrim(c.clavecontribucion) as clave,
+                       btrim(c.formapago) as forma
+                  from dbo.conribuciones_partida_ds c
+                 where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)) c
+         group by c.ped, c.sec
     ),
     -- Units are few: each distinct text is validated once and found again by its bytes.
     ds_unidades as (
@@ -152,34 +154,32 @@ begin
          where btrim(s.documento)::varchar(50) collate "C" in (select d.ped from peds d)
            and ps.partida = round(ps.partida)
     ),
-    -- Per item and direction, in one pass: the sums, the header and countries of its first line,
-    -- each listed value (one when all lines agree) and the conversion when all lines share it.
+    -- Per item and direction, in one pass: the sums, and the header, countries, listed values and
+    -- conversion of its first line (an item's one line, most often).
     items as (
-        select l.lado, l.ped, l.sec,
+        select l.lado, l.ped, l.sec, count(*) as lineas,
                sum(l.vd) as vd, sum(l.vc) as vc, sum(l.va) as va, sum(l.cantidad) as cantidad, sum(l.cantt) as cantt,
                sum(l.iva) as iva, sum(l.igi) as igi, sum(l.iva) filter (where l.fpiva in (21, 22)) as ivafp,
                min(l.fecha) filter (where l.n = 1) as fecha, max(l.cve) filter (where l.n = 1) as cve,
                max(l.dta) filter (where l.n = 1) as dta, max(l.cnt) filter (where l.n = 1) as cnt,
                max(l.prev) filter (where l.n = 1) as prev, max(l.paisod) filter (where l.n = 1) as paisod,
-               max(l.paiscv) filter (where l.n = 1) as paiscv,
-               min(l.fraccion) as lf, max(l.fraccion) as lf2,
-               min(l.unidad) as lu, max(l.unidad) as lu2,
-               min(l.unidadt) as lut, max(l.unidadt) as lut2,
-               min(l.via) as via, min(l.cunidad) as unidad, min(l.cclave) as clave,
-               min(l.via) = max(l.via) and min(l.cunidad) = max(l.cunidad) and min(l.cclave) = max(l.cclave) as una
+               max(l.paiscv) filter (where l.n = 1) as paiscv, max(l.fraccion) filter (where l.n = 1) as lf,
+               max(l.unidad) filter (where l.n = 1) as lu, max(l.unidadt) filter (where l.n = 1) as lut,
+               max(l.via) filter (where l.n = 1) as via, max(l.cunidad) filter (where l.n = 1) as unidad,
+               max(l.cclave) filter (where l.n = 1) as clave
           from (select l.*, row_number() over (partition by l.lado, l.ped, l.sec order by l.doc, l.llave) as n
                   from lineas l) l
          group by l.lado, l.ped, l.sec
     ),
-    -- An item whose lines differ lists each distinct value once.
+    -- An item of several lines lists each distinct value once; its lines may share one conversion.
     listas as (
         select l.lado, l.ped, l.sec,
                string_agg(distinct l.fraccion, '') as lf,
                string_agg(distinct l.unidad, '') as lu,
-               string_agg(distinct l.unidadt, '') as lut
+               string_agg(distinct l.unidadt, '') as lut,
+               min(l.via) = max(l.via) and min(l.cunidad) = max(l.cunidad) and min(l.cclave) = max(l.cclave) as una
           from lineas l
-          join items m on m.lado = l.lado and m.ped = l.ped and m.sec = l.sec
-         where m.lf <> m.lf2 or m.lu <> m.lu2 or m.lut <> m.lut2
+          join items m on m.lado = l.lado and m.ped = l.ped and m.sec = l.sec and m.lineas > 1
          group by l.lado, l.ped, l.sec
     ),
     -- Each row beside its item of each direction; an outgoing item speaks for the row over an
@@ -205,7 +205,7 @@ begin
                case when se.lado is null then si.prev else se.prev end as a_prev,
                case when se.lado is null then si.paisod else se.paisod end::varchar(20) as a_paisod,
                case when se.lado is null then si.paiscv else se.paiscv end::varchar(20) as a_paiscv,
-               case when se.lado is null then si.una else se.una end as a_una,
+               case when se.lado is null then si.lineas = 1 or xi.una else se.lineas = 1 or xe.una end as a_una,
                case when se.lado is null then si.via else se.via end as a_via,
                case when se.lado is null then si.unidad else se.unidad end as a_cunidad,
                case when se.lado is null then si.clave else se.clave end as a_cclave,
