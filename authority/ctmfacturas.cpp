@@ -349,6 +349,10 @@ const wexa::TextosPantalla TfrmModAjusteAnual::Sql{{
          QStringLiteral("select material, description as descripcion, saldo as ctm13 from facturasventa"
                         " where saldo > 0 order by material collate \"C\", billingdate, billdoc collate \"C\", fvkey")},
         {QStringLiteral("CARGAAJIUSTEANUAL"), QStringLiteral("call dbo.cargaajiusteanual(:periodo)")},
+        wexa::TextoSql::dinamico(QStringLiteral("CargaCTMArchivo"),
+                                 QStringLiteral("the import wizard loads the sheet into the table it is given"),
+                                 {QStringLiteral("dbo.ctm")}),
+        {QStringLiteral("AgregarAlmacen"), QStringLiteral("call dbo.agregaalmacenventas()")},
         {QStringLiteral("qAlmacen"),
          QStringLiteral("select cargaventakey, planta, documento, factura, fechafact, no_partecli, no_partesap, descripcion,"
                         " cantidad, pu, no_cliente, nom_cliente, periodo, cantidadcalculada from almacen_ventasctm"
@@ -389,6 +393,8 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
     btn5 = boton(contenido(), cabecera, "btnGenerarInforme", QStringLiteral("5. Generar Informe"));
     btn6 = boton(contenido(), cabecera, "btnEnviar", QStringLiteral("6. Enviar al sistema"));
     btnHoja = boton(contenido(), cabecera, "btnHoja", QStringLiteral("Enviar a hoja de calculo"));
+    btnCargaCTMArchivo = boton(contenido(), cabecera, "btnCargaCTMArchivo", QStringLiteral("Carga CTM ARCHIVO"));
+    btnCargaCTMArchivo->setVisible(false);
     cabecera->addStretch(1);
     marco->addLayout(cabecera);
 
@@ -437,6 +443,8 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
     Desde = fecha(p, fila, "Desde", QStringLiteral("Desde:"));
     Hasta = fecha(p, fila, "Hasta", QStringLiteral("Hasta:"));
     btnActivarAlmacen = boton(p, fila, "btnActivarAlmacen", QStringLiteral("Activar"));
+    btnAgregarAlmacen = boton(p, fila, "btnAgregarAlmacen", QStringLiteral("Agregar a almacen de ventas"));
+    btnAgregarAlmacen->setVisible(false);
     fila->addStretch(1);
     gAlmacen = grid(p, "gAlmacen", &dsAlmacen);
     p->layout()->addWidget(gAlmacen);
@@ -458,6 +466,8 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
     alPulsar(btnActivarInventario, [this] { reabrir(qInventario, gInventario); });
     alPulsar(btnActivarInforme, [this] { reabrir(qInforme, gInforme); });
     alPulsar(btnActivarAlmacen, [this] { AlmacenVentas(); });
+    alPulsar(btnCargaCTMArchivo, [this] { CargaCTMArchivo(); });
+    alPulsar(btnAgregarAlmacen, [this] { AgregarAlmacenVentas(); });
 }
 
 void TfrmModAjusteAnual::showEvent(QShowEvent *event)
@@ -543,4 +553,31 @@ void TfrmModAjusteAnual::AlmacenVentas()
     qAlmacen.setParam(QStringLiteral("hasta"), Hasta->date());
     qAlmacen.open();
     gAlmacen->tableView()->resizeColumnsToContents();
+}
+
+void TfrmModAjusteAnual::CargaCTMArchivo()
+{
+    {
+        TAsistenteCarga asistente(this, conexion().db());
+        asistente.TableItems1.TableName = QStringLiteral("dbo.CTM");
+        asistente.NoObligatorios->clear();
+        asistente.NoObligatorios->addItem(QStringLiteral("CTMKEY"));
+        asistente.NoObligatorios->addItem(QStringLiteral("FRACCION"));
+        asistente.tabla = QStringLiteral("CTM");
+        asistente.campokey = QStringLiteral("CTMKEY");
+        MostrarModal(&asistente);
+    }
+    cxPageControl1->setCurrentIndex(1);
+    reabrir(qCTM, gCTM);
+}
+
+void TfrmModAjusteAnual::AgregarAlmacenVentas()
+{
+    ejecutar(conexion(), Sql[QStringLiteral("AgregarAlmacen")]);
+    reabrir(qVentas, gVentas);
+    // The page shown next lists the store: what it lists must hold the rows just added.
+    if (qAlmacen.isActive())
+        reabrir(qAlmacen, gAlmacen);
+    MostrarMensaje(QStringLiteral("Proceso terminado"));
+    cxPageControl1->setCurrentIndex(4);
 }

@@ -58,10 +58,13 @@ public:
     void GenerarInforme();
     void EnviarAlSistema();
     void AlmacenVentas();
+    // Commands kept on the form but never shown.
+    void CargaCTMArchivo();
+    void AgregarAlmacenVentas();
 
     QLineEdit *edAnio = nullptr;
     QPushButton *btn1 = nullptr, *btn2 = nullptr, *btn3 = nullptr, *btn4 = nullptr, *btn5 = nullptr, *btn6 = nullptr,
-                *btnHoja = nullptr;
+                *btnHoja = nullptr, *btnCargaCTMArchivo = nullptr, *btnAgregarAlmacen = nullptr;
     QTabWidget *cxPageControl1 = nullptr;
     QPushButton *btnActivarVentas = nullptr, *btnExportarVentas = nullptr, *btnActivarCTM = nullptr,
                 *btnActivarInventario = nullptr, *btnActivarInforme = nullptr, *btnActivarAlmacen = nullptr;

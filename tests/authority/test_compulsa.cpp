@@ -167,6 +167,33 @@ TEST_F(Compulsa, OutgoingRegularisationsConvertWithMaterialsAndTheRestWithProduc
               QStringLiteral("A3|0.2500|40.000|OK\nRT|0.5000|20.000|ERROR"));
 }
 
+// An item captured in two lines: its values are summed, each distinct tariff item and unit is
+// listed once, and its factor is the average of its lines' factors.
+TEST_F(Compulsa, AnItemOfSeveralLinesListsTheirValuesAndAveragesTheirFactors)
+{
+    const qint64 i = importacion(QStringLiteral("24 47 3210 4000009"), QStringLiteral("2024-07-01"), QStringLiteral("0"));
+    linea(i, 1, QStringLiteral("MAT-A"), QStringLiteral("85366999"), QStringLiteral("10"), QStringLiteral("PZA"),
+          QStringLiteral("60"), QStringLiteral("60"));
+    linea(i, 1, QStringLiteral("MAT-B"), QStringLiteral("85369099"), QStringLiteral("10"), QStringLiteral("CAJ"),
+          QStringLiteral("40"), QStringLiteral("40"));
+    linea(i, 2, QStringLiteral("MAT-A"), QStringLiteral("85366999"), QStringLiteral("5"), QStringLiteral("PZA"),
+          QStringLiteral("5"), QStringLiteral("5"));
+    linea(i, 2, QStringLiteral("MAT-A"), QStringLiteral("85366999"), QStringLiteral("5"), QStringLiteral("PZA"),
+          QStringLiteral("5"), QStringLiteral("5"));
+    e.exec(QStringLiteral("insert into factoresmp (clave, unidad, unidadconvertir, factor) values ('MAT-B', 'CAJ', 'PZA', 0.1)"));
+    dataStage(QStringLiteral("24 47 3210 4000009"), QStringLiteral("2024.07.01"), QStringLiteral("0"));
+    itemDs(QStringLiteral("24 47 3210 4000009"), QStringLiteral("1"), QStringLiteral("85366999"), QStringLiteral("110"),
+           QStringLiteral("PZA"), QStringLiteral("100"), QStringLiteral("100"));
+    itemDs(QStringLiteral("24 47 3210 4000009"), QStringLiteral("2"), QStringLiteral("85366999"), QStringLiteral("10"),
+           QStringLiteral("PZA"), QStringLiteral("10"), QStringLiteral("10"));
+    EXPECT_EQ(e.filas(QStringLiteral(
+                  "select secuencia || '|' || a24_fraccion || '|' || a24_unidad || '|' || a24_valordolares || '|'"
+                  " || a24_cantidad || '|' || a24_factor_unidad || '|' || a24_cantidad_convertida || '|' || status_fraccion"
+                  " from dbo.pr_compulsadsa24('2024-01-01', '2024-12-31', '', '') order by secuencia")),
+              QStringLiteral("1|8536699985369099|CAJPZA|100.00|20.000|0.5500|36.364|ERROR\n"
+                             "2|85366999|PZA|10.00|10.000|1.0000|10.000|OK"));
+}
+
 TEST_F(Compulsa, TheInstallerKnowsTheThreeStatesAndBacksUpWhatItReplaces)
 {
     QTemporaryDir carpeta;

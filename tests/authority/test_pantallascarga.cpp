@@ -7,9 +7,12 @@
 #include "app/export/libroexcel.h"
 #include "app/forms/errores.h"
 #include "app/shell/screenregistry.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbcontrols.h"
 #include "app/widgets/messages.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "authority/cargasinterfaz.h"
+#include "authority/ctmfacturas.h"
 #include "authority/registro.h"
 #include "tests/app/sesion.h"
 #include "tests/support/printers.h"
@@ -444,4 +447,87 @@ TEST_F(PantallasCarga, LeavingTheWizardStillMergesTheInvoicesAndTheGenericScreen
     QApplication::processEvents();
     EXPECT_FALSE(generica.qGeneral->isActive());
     EXPECT_EQ(generica.lblTitulo->text(), QStringLiteral("Carga facturas venta"));
+}
+
+// The two commands the annual adjustment keeps on its form but never shows: the tests press them
+// with click(), since a hidden button cannot take the mouse.
+TEST_F(PantallasCarga, TheAnnualAdjustmentLoadsCertificatesFromASheetThroughTheWizard)
+{
+    auto *w = qobject_cast<TfrmModAjusteAnual *>(abrir(QStringLiteral("AANUAL")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->btnCargaCTMArchivo->isHidden());
+    usuario.libro = libro(QStringLiteral("ctm"),
+                          nombres({"FOLIO", "FECHA", "PARTIDA", "CLAVE", "DESCRIPCION", "CANTIDAD", "VAL_PESOS", "CLIENTE"}),
+                          {{"CTM-1", kFecha, 1, "PT-1", "TAPA", 12.5, 300, "CLI-1"},
+                           {"CTM-1", kFecha, 2, "PT-2", "BASE", 4, 80, "CLI-1"}});
+    usuario.mensajes.clear();
+    w->btnCargaCTMArchivo->click();
+    EXPECT_EQ(usuario.mensajes, QStringList{QStringLiteral("Proceso Terminado")});
+    // The wizard gave the keys; the sheet has no tariff item, and the table takes none.
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(clave || '|' || cantidad::text || '|' || (fraccion is null)::text,"
+                                      " ',' order by partida) from ctm")).toString(),
+              QStringLiteral("PT-1|12.5000|true,PT-2|4.0000|true"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(distinct ctmkey) from ctm where ctmkey is not null")).toInt(), 2);
+    EXPECT_EQ(w->cxPageControl1->tabText(w->cxPageControl1->currentIndex()), QStringLiteral("Carga CTM"));
+    EXPECT_TRUE(w->qCTM.isActive());
+    // The adjustment view sets what the certificates carried against what was invoiced.
+    t.exec(QStringLiteral("insert into facturasventa (fvkey, billdoc, material, billedquantity) values"
+                          " (1, 'FV-1', 'PT-1', 20), (2, 'FV-2', 'PT-3', 5)"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(material || '|' || \"TOTAL FACTURADO\"::text || '|' || ctm::text"
+                                      " || '|' || ctm13::text, ',' order by material) from v_ajuste")).toString(),
+              QStringLiteral("PT-1|20.0000|12.5000|7.5000,PT-2|0|4.0000|-4.0000,PT-3|5.0000|0|5.0000"));
+}
+
+TEST_F(PantallasCarga, TheAnnualAdjustmentMovesTheWaitingSalesToTheStoreAllOrNothing)
+{
+    t.exec(QStringLiteral(
+        "insert into almacen_ventasctm (cargaventakey, factura, fechafact, no_partesap, cantidad) values"
+        " (1, 'FV-OLD', '2024-01-05', 'PT-1', 3);"
+        "insert into ventasctm (cargaventakey, planta, factura, fechafact, no_partesap, cantidad, periodo) values"
+        " (2, 'P1', 'FV-10', '2024-01-10', 'PT-1', 7, '2024'), (3, 'P1', 'FV-11', '2024-01-11', 'PT-2', 9, '2024')"));
+    auto *w = qobject_cast<TfrmModAjusteAnual *>(abrir(QStringLiteral("AANUAL")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->btnAgregarAlmacen->isHidden());
+    const auto estado = [&] {
+        return t.scalar(QStringLiteral("select (select string_agg(factura, ',' order by cargaventakey) from almacen_ventasctm)"
+                                       " || '/' || coalesce((select string_agg(factura, ',' order by cargaventakey)"
+                                       " from ventasctm), '')")).toString();
+    };
+    // The store's page lists January.
+    for (auto [e, texto] : {std::pair{static_cast<QLineEdit *>(w->Desde), "01/01/2024"},
+                            {static_cast<QLineEdit *>(w->Hasta), "31/01/2024"}}) {
+        e->setFocus();
+        QTest::keyClicks(e, QString::fromLatin1(texto));
+    }
+    QTest::mouseClick(w->btnActivarAlmacen, Qt::LeftButton);
+    EXPECT_EQ(w->qAlmacen.recordCount(), 1);
+
+    // The emptying of the waiting table fails: the store keeps what it had.
+    t.exec(QStringLiteral(
+        "create function public.no_borrar() returns trigger language plpgsql as"
+        " $$ begin raise exception 'NO SE PUEDE BORRAR'; end $$;"
+        "create trigger no_borrar before delete on ventasctm for each statement execute function public.no_borrar()"));
+    usuario.mensajes.clear();
+    w->btnAgregarAlmacen->click();
+    EXPECT_TRUE(usuario.mensajes.join('\n').contains(QStringLiteral("NO SE PUEDE BORRAR")))
+        << usuario.mensajes.join('\n').toStdString();
+    EXPECT_FALSE(usuario.mensajes.contains(QStringLiteral("Proceso terminado")));
+    EXPECT_EQ(estado(), QStringLiteral("FV-OLD/FV-10,FV-11"));
+
+    t.exec(QStringLiteral("drop trigger no_borrar on ventasctm"));
+    usuario.mensajes.clear();
+    w->cxPageControl1->setCurrentIndex(0);
+    w->btnAgregarAlmacen->click();
+    EXPECT_EQ(usuario.mensajes, QStringList{QStringLiteral("Proceso terminado")});
+    EXPECT_EQ(estado(), QStringLiteral("FV-OLD,FV-10,FV-11/"));
+    EXPECT_EQ(w->cxPageControl1->tabText(w->cxPageControl1->currentIndex()), QStringLiteral("Almacen Ventas"));
+    EXPECT_EQ(w->qAlmacen.recordCount(), 3);
+    EXPECT_TRUE(w->qVentas.isActive());
+
+    // A key the store already holds refuses the whole load.
+    t.exec(QStringLiteral("insert into ventasctm (cargaventakey, factura) values (4, 'FV-12'), (1, 'FV-DUP')"));
+    usuario.mensajes.clear();
+    w->btnAgregarAlmacen->click();
+    EXPECT_FALSE(usuario.mensajes.contains(QStringLiteral("Proceso terminado")));
+    EXPECT_EQ(estado(), QStringLiteral("FV-OLD,FV-10,FV-11/FV-DUP,FV-12"));
 }

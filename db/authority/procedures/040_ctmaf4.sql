@@ -1,40 +1,48 @@
--- Links every CTM A discharge, oldest first, to the directed lines that regularise it. The links
--- and balances belong to the whole company: one run at a time.
+-- Links every CTM A discharge, oldest first, to the directed lines that regularise it, the
+-- oldest of its import and material first. Set-based: in each import and material, a discharge
+-- takes the stretch of the regularised quantity that follows what the earlier discharges took,
+-- and a directed line gives the stretch that follows the earlier lines; a link is where the two
+-- stretches overlap. The links and balances belong to the whole company: one run at a time.
 create or replace procedure dbo.ligactma()
 language plpgsql
 as $$
-declare
-    d record;
-    f record;
-    v_resto numeric(18,4);
 begin
     perform pg_advisory_xact_lock(61020003);
     delete from dbo.descdirctma;
     update dbo.dirigido set saldo = coalesce(incorporado, 0)::numeric(18,4);
     update dbo.descarga set saldoctma = null where saldoctma is not null;
-    for d in select c.descargakey, c."DOCUMENTO IMPORTACION" as importacion, c.clave, coalesce(c.cantutil, 0) as cantutil
-               from dbo.descarga_ctma c
-              order by c.fecha, c.ctma collate "C", c.descargakey
-    loop
-        v_resto := d.cantutil;
-        for f in select v.dirigidokey, v.saldo
-                   from dbo.v_f4ctma v
-                  where v.importacion = d.importacion and v.clave = d.clave and v.saldo > 0
-                  order by v.fecha, v.f4 collate "C", v.dirigidokey
-        loop
-            exit when v_resto <= 0;
-            if v_resto > f.saldo then
-                insert into dbo.descdirctma (dirigidokey, descargakey, cantidad) values (f.dirigidokey, d.descargakey, f.saldo);
-                update dbo.dirigido set saldo = 0 where dirigidokey = f.dirigidokey;
-                v_resto := v_resto - f.saldo;
-            else
-                insert into dbo.descdirctma (dirigidokey, descargakey, cantidad) values (f.dirigidokey, d.descargakey, v_resto);
-                update dbo.dirigido set saldo = saldo - v_resto where dirigidokey = f.dirigidokey;
-                v_resto := 0;
-            end if;
-        end loop;
-        update dbo.descarga set saldoctma = v_resto where descargakey = d.descargakey;
-    end loop;
+
+    insert into dbo.descdirctma (dirigidokey, descargakey, cantidad)
+    with d as (
+        select c.descargakey, c."DOCUMENTO IMPORTACION" as importacion, c.clave, c.fecha, c.ctma,
+               greatest(coalesce(c.cantutil, 0), 0) as q,
+               sum(greatest(coalesce(c.cantutil, 0), 0))
+                   over (partition by c."DOCUMENTO IMPORTACION", c.clave order by c.fecha, c.ctma collate "C", c.descargakey
+                         rows between unbounded preceding and current row) as fin
+          from dbo.descarga_ctma c
+    ), f as (
+        select v.dirigidokey, v.importacion, v.clave, v.fecha, v.f4, v.saldo as q,
+               sum(v.saldo) over (partition by v.importacion, v.clave order by v.fecha, v.f4 collate "C", v.dirigidokey
+                                  rows between unbounded preceding and current row) as fin
+          from dbo.v_f4ctma v
+         where v.saldo > 0
+    )
+    select f.dirigidokey, d.descargakey, least(d.fin, f.fin) - greatest(d.fin - d.q, f.fin - f.q)
+      from d
+      join f on f.importacion = d.importacion and f.clave = d.clave
+            and f.fin > d.fin - d.q and f.fin - f.q < d.fin
+     where d.q > 0
+     order by d.fecha, d.ctma collate "C", d.descargakey, f.fecha, f.f4 collate "C", f.dirigidokey;
+
+    update dbo.dirigido r set saldo = r.saldo - t.cantidad
+      from (select l.dirigidokey, sum(l.cantidad) as cantidad from dbo.descdirctma l group by l.dirigidokey) t
+     where r.dirigidokey = t.dirigidokey;
+    -- What each discharge could not have regularised.
+    update dbo.descarga x set saldoctma = c.cantutil - coalesce(t.cantidad, 0)
+      from (select c.descargakey, coalesce(c.cantutil, 0) as cantutil from dbo.descarga_ctma c) c
+      left join (select l.descargakey, sum(l.cantidad) as cantidad from dbo.descdirctma l group by l.descargakey) t
+             on t.descargakey = c.descargakey
+     where x.descargakey = c.descargakey;
 end;
 $$;
 

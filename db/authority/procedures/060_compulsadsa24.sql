@@ -28,6 +28,11 @@ returns table (
     a24_paiscv varchar(20), ds_paiscv varchar(20), status_paiscv varchar(10))
 language plpgsql stable
 set search_path = dbo, public, pg_temp
+-- One statement of many expressions over a year of items: compiling it costs more than it saves,
+-- and a merge join would sort the wide rows where a hash of the few conversions does.
+set jit = off
+set enable_mergejoin = off
+set work_mem = '64MB'
 as $compulsa$
 #variable_conflict use_column
 begin
@@ -57,18 +62,21 @@ begin
          group by 1
     ),
     ds_par as (
-        select c.pedimentoarmado collate "C" as ped, dbo.texto_numero(c.secuenciafraccion)::bigint as sec,
-               sum(dbo.texto_numero(c.importepago)::numeric(18,4)) filter (where btrim(c.clavecontribucion) = '3') as iva,
-               sum(dbo.texto_numero(c.importepago)::numeric(18,4))
-                   filter (where btrim(c.clavecontribucion) = '3' and btrim(c.formapago) in ('21', '22')) as ivafp,
-               sum(dbo.texto_numero(c.importepago)::numeric(18,4)) filter (where btrim(c.clavecontribucion) = '6') as igie
-          from dbo.conribuciones_partida_ds c
-         where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)
-         group by 1, 2
+        select c.ped, c.sec, sum(c.importe) filter (where c.clave = '3') as iva,
+               sum(c.importe) filter (where c.clave = '3' and c.forma in ('21', '22')) as ivafp,
+               sum(c.importe) filter (where c.clave = '6') as igie
+          from (select c.pedimentoarmado collate "C" as ped, dbo.texto_numero(c.secuenciafraccion)::bigint as sec,
+                       dbo.texto_numero(c.importepago)::numeric(18,4) as importe, btrim(c.clavecontribucion) as clave,
+                       btrim(c.formapago) as forma
+                  from dbo.conribuciones_partida_ds c
+                 where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)) c
+         group by c.ped, c.sec
     ),
+    -- Units are few: each distinct text is validated once and found again by its bytes.
     ds_unidades as (
-        select u.unidad, dbo.validunit(u.unidad)::varchar(10) as valida
-          from (select distinct f.unidad from ds_filas f union select distinct f.unidadt from ds_filas f) u
+        select u.unidad, dbo.validunit(u.unidad collate "default")::varchar(10) as valida
+          from (select f.unidad collate "C" as unidad from ds_filas f where f.unidad is not null
+                union select f.unidadt collate "C" from ds_filas f where f.unidadt is not null) u
     ),
     -- The unit check runs over every row: a row without Data Stage has the catalogue's unknown unit.
     sin_unidad as (select dbo.validunit(null)::varchar(10) as valida),
@@ -93,15 +101,17 @@ begin
         select row_number() over (order by t.orden, t.ped collate "C", t.sec, t.n) as llave, t.*
           from (select 1 as orden, row_number() over () as n, f.ped, f.fecha, o.original, f.clave, f.tipoped, f.sec,
                        'SI'::varchar(2) as ds, f.fraccion, f.vd, f.vc, f.va, f.cant,
-                       uc.valida as unidad, f.cantt, ut.valida as unidadt, f.paisod, f.paiscv,
+                       case when f.unidad is null then sd.valida else uc.valida end as unidad, f.cantt,
+                       case when f.unidadt is null then sd.valida else ut.valida end as unidadt, f.paisod, f.paiscv,
                        g.dta::numeric(18,4) as dta, g.cnt::numeric(18,4) as cnt, g.prev::numeric(18,4) as prev,
                        c.iva::numeric(18,4) as iva, c.ivafp::numeric(18,4) as ivafp, c.igie::numeric(18,4) as igie
                   from ds_filas f
+                  cross join sin_unidad sd
                   left join ds_orig o on o.ped = f.ped
                   left join ds_gen g on g.ped = f.ped
                   left join ds_par c on c.ped = f.ped and c.sec = f.sec
-                  left join ds_unidades uc on uc.unidad is not distinct from f.unidad
-                  left join ds_unidades ut on ut.unidad is not distinct from f.unidadt
+                  left join ds_unidades uc on uc.unidad = f.unidad collate "C"
+                  left join ds_unidades ut on ut.unidad = f.unidadt collate "C"
                 union all
                 select 2, row_number() over (), x.ped, x.fecha, null, null, null, x.sec, 'NO', null, null, null, null, null,
                        sd.valida, null, sd.valida, null, null, null, null, null, null, null, null
@@ -111,115 +121,137 @@ begin
                        sd.valida, null, sd.valida, null, null, null, null, null, null, null, null
                   from exp_extra x cross join sin_unidad sd) t
     ),
-    claves as (select distinct f.ped, f.sec from filas f),
-    -- The Annex 24 lines of the compared items, of both directions.
+    -- Every declaration compared: its Annex 24 lines are the candidates.
+    peds as (
+        select p.ped from ds_peds p
+        union select x.ped from imp_extra x
+        union select x.ped from exp_extra x
+    ),
+    -- The Annex 24 lines of the compared declarations, of both directions, with the conversion each
+    -- needs: through the materials (incoming, and the regularisations A3, F4 and F5) or the products.
     lineas as (
         select 1 as lado, btrim(i.numero_ped)::varchar(50) collate "C" as ped, p.partida::bigint as sec, p.partidakey as llave,
                i.ipedimentokey as doc, i.fecha::date as fecha, rtrim(i.cve_pedimento)::varchar(50) as cve,
                i.dta::numeric(18,4) as dta, i.cnt::numeric(18,4) as cnt, i.prevalidacion::numeric(18,4) as prev,
-               p.fraccion, p.unidad, p.unidadt, p.clave, p.val_dolares as vd, p.val_comercial::numeric as vc,
+               dbo.fraccion_texto(p.fraccion) as fraccion, dbo.fraccion_texto(p.unidad) as unidad,
+               dbo.fraccion_texto(p.unidadt) as unidadt, p.val_dolares as vd, p.val_comercial::numeric as vc,
                p.val_aduanal as va, p.cantidad, p.cantidadt::numeric as cantt, p.montoiva::numeric as iva,
-               p.montoigi::numeric as igi, p.fpiva, p.origen as paisod, p.paisvendedor as paiscv
+               p.montoigi::numeric as igi, p.fpiva, p.origen as paisod, p.paisvendedor as paiscv, 1 as via,
+               coalesce(p.unidad, '') collate "C" as cunidad, coalesce(p.clave, '') collate "C" as cclave
           from dbo.importaciones i
           join dbo.partidas p on p.importacionlink = i.ipedimentokey
-          join claves k on k.ped = btrim(i.numero_ped) collate "C" and k.sec = p.partida
+         where btrim(i.numero_ped)::varchar(50) collate "C" in (select d.ped from peds d)
         union all
         select 2, btrim(s.documento)::varchar(50) collate "C", ps.partida::bigint, ps.psalidakey, s.salidakey, s.fecha::date,
                rtrim(s.cve_pedimento)::varchar(50), s.dta::numeric(18,4), s.cnt::numeric(18,4), s.prev::numeric(18,4),
-               ps.fraccion, ps.unidad, ps.unidadt, ps.clave, ps.val_dolares, ps.val_pesos, ps.valoraduanacr,
+               dbo.fraccion_texto(ps.fraccion), dbo.fraccion_texto(ps.unidad), dbo.fraccion_texto(ps.unidadt),
+               ps.val_dolares, ps.val_pesos, ps.valoraduanacr,
                ps.cantidad, ps.cantidadt::numeric, ps.montoiva::numeric, ps.montoigi::numeric, ps.fpiva,
-               ps.paisd, ps.paisc
+               ps.paisd, ps.paisc, case when rtrim(s.cve_pedimento) in ('A3', 'F4', 'F5') then 1 else 2 end,
+               coalesce(ps.unidad, '') collate "C", coalesce(ps.clave, '') collate "C"
           from dbo.salidas s
           join dbo.psalidas ps on ps.salidalink = s.salidakey
-          join claves k on k.ped = btrim(s.documento) collate "C" and k.sec = ps.partida
+         where btrim(s.documento)::varchar(50) collate "C" in (select d.ped from peds d)
+           and ps.partida = round(ps.partida)
     ),
-    -- Per item and direction: the sums, and the header and countries of its first line.
-    sumas as (
-        select l.lado, l.ped, l.sec, count(*) as n,
+    -- Per item and direction, in one pass: the sums, and the header, countries, listed values and
+    -- conversion of its first line (an item's one line, most often).
+    items as (
+        select l.lado, l.ped, l.sec, count(*) as lineas,
                sum(l.vd) as vd, sum(l.vc) as vc, sum(l.va) as va, sum(l.cantidad) as cantidad, sum(l.cantt) as cantt,
                sum(l.iva) as iva, sum(l.igi) as igi, sum(l.iva) filter (where l.fpiva in (21, 22)) as ivafp,
-               min(dbo.fraccion_texto(l.fraccion)) as lf, min(dbo.fraccion_texto(l.unidad)) as lu,
-               min(dbo.fraccion_texto(l.unidadt)) as lut
-          from lineas l
+               min(l.fecha) filter (where l.n = 1) as fecha, max(l.cve) filter (where l.n = 1) as cve,
+               max(l.dta) filter (where l.n = 1) as dta, max(l.cnt) filter (where l.n = 1) as cnt,
+               max(l.prev) filter (where l.n = 1) as prev, max(l.paisod) filter (where l.n = 1) as paisod,
+               max(l.paiscv) filter (where l.n = 1) as paiscv, max(l.fraccion) filter (where l.n = 1) as lf,
+               max(l.unidad) filter (where l.n = 1) as lu, max(l.unidadt) filter (where l.n = 1) as lut,
+               max(l.via) filter (where l.n = 1) as via, max(l.cunidad) filter (where l.n = 1) as unidad,
+               max(l.cclave) filter (where l.n = 1) as clave
+          from (select l.*, row_number() over (partition by l.lado, l.ped, l.sec order by l.doc, l.llave) as n
+                  from lineas l) l
          group by l.lado, l.ped, l.sec
     ),
-    primeras as (
-        select distinct on (l.lado, l.ped, l.sec) l.lado, l.ped, l.sec, l.fecha, l.cve, l.dta, l.cnt, l.prev,
-               l.paisod, l.paiscv
-          from lineas l
-         order by l.lado, l.ped, l.sec, l.doc, l.llave
-    ),
-    -- An item of several lines lists each distinct value once (one line: its own value).
+    -- An item of several lines lists each distinct value once; its lines may share one conversion.
     listas as (
         select l.lado, l.ped, l.sec,
-               string_agg(distinct dbo.fraccion_texto(l.fraccion), '') as lf,
-               string_agg(distinct dbo.fraccion_texto(l.unidad), '') as lu,
-               string_agg(distinct dbo.fraccion_texto(l.unidadt), '') as lut
+               string_agg(distinct l.fraccion, '') as lf,
+               string_agg(distinct l.unidad, '') as lu,
+               string_agg(distinct l.unidadt, '') as lut,
+               min(l.via) = max(l.via) and min(l.cunidad) = max(l.cunidad) and min(l.cclave) = max(l.cclave) as una
           from lineas l
-          join sumas m on m.lado = l.lado and m.ped = l.ped and m.sec = l.sec and m.n > 1
+          join items m on m.lado = l.lado and m.ped = l.ped and m.sec = l.sec and m.lineas > 1
          group by l.lado, l.ped, l.sec
     ),
-    items as (
-        select m.lado, m.ped, m.sec, m.vd, m.vc, m.va, m.cantidad, m.cantt, m.iva, m.igi, m.ivafp,
-               coalesce(x.lf, m.lf) as lf, coalesce(x.lu, m.lu) as lu, coalesce(x.lut, m.lut) as lut,
-               p.fecha, p.cve, p.dta, p.cnt, p.prev, p.paisod, p.paiscv
-          from sumas m
-          join primeras p on p.lado = m.lado and p.ped = m.ped and p.sec = m.sec
-          left join listas x on x.lado = m.lado and x.ped = m.ped and x.sec = m.sec
-    ),
-    -- The conversion factor of each item: the average over its lines of the factor from the line's
-    -- unit to the Data Stage's, through the materials (incoming, and the regularisations A3, F4 and
-    -- F5) or the products (other outgoing lines); each distinct conversion is looked up once.
-    grupos as (
-        select f.llave, l.lado, case when l.lado = 1 or l.cve in ('A3', 'F4', 'F5') then 1 else 2 end as via,
-               coalesce(l.unidad, '') as unidad, coalesce(f.unidad, '') as destino, coalesce(l.clave, '') as clave,
-               count(*) as n
-          from filas f
-          join lineas l on l.ped = f.ped and l.sec = f.sec
-         group by f.llave, l.lado, 3, 4, 5, 6
-    ),
-    conversiones as materialized (
-        select c.via, c.unidad, c.destino, c.clave,
-               case when c.via = 1 then dbo.factor(nullif(c.unidad, ''), nullif(c.destino, ''), nullif(c.clave, ''))
-                    else dbo.factorpt(nullif(c.unidad, ''), nullif(c.destino, ''), nullif(c.clave, '')) end as factor
-          from (select distinct g.via, g.unidad, g.destino, g.clave from grupos g) c
-    ),
-    factores as (
-        select g.llave, g.lado, sum(cv.factor * g.n) / sum(g.n) as factor
-          from grupos g
-          join conversiones cv on cv.via = g.via and cv.unidad = g.unidad and cv.destino = g.destino and cv.clave = g.clave
-         group by g.llave, g.lado
-    ),
-    comparadas as (
-        select f.llave, f.ped, f.fecha, f.original, f.clave, f.tipoped, f.sec, f.ds,
-               case when a.lado is null then 'NO' else 'SI' end::varchar(2) as a24,
-               f.fraccion, f.vd, f.vc, f.va, f.cant, f.unidad, f.cantt, f.unidadt, f.paisod, f.paiscv,
-               f.dta, f.cnt, f.prev, f.iva, f.ivafp, f.igie,
-               a.fecha as a_fecha, a.cve::varchar(50) as a_cve,
-               (coalesce(si.lf, '') || coalesce(se.lf, ''))::varchar(50) as a_fraccion,
-               (coalesce(si.lu, '') || coalesce(se.lu, ''))::varchar(50) as a_unidad,
-               (coalesce(si.lut, '') || coalesce(se.lut, ''))::varchar(50) as a_unidadt,
-               a.vd::numeric(18,2) as a_vd, a.vc::numeric(18,0) as a_vc, a.va::numeric(18,0) as a_va,
-               a.cantidad::numeric(18,3) as a_cant, a.cantt::numeric(18,4) as a_cantt,
-               a.iva::numeric(18,4) as a_iva, a.ivafp::numeric(18,4) as a_ivafp, a.igi::numeric(18,4) as a_igie,
-               a.dta as a_dta, a.cnt as a_cnt, a.prev as a_prev,
-               a.paisod::varchar(20) as a_paisod, a.paiscv::varchar(20) as a_paiscv,
-               fx.factor::numeric(18,4) as a_factor,
-               case when a.lado is null then null else f.unidad end::varchar(50) as a_unidad_conv
+    -- Each row beside its item of each direction; an outgoing item speaks for the row over an
+    -- incoming one.
+    juntas as (
+        select f.*, si.lado as lado_i, se.lado as lado_e,
+               (coalesce(coalesce(xi.lf, si.lf), '') || coalesce(coalesce(xe.lf, se.lf), ''))::varchar(50) as a_fraccion,
+               (coalesce(coalesce(xi.lu, si.lu), '') || coalesce(coalesce(xe.lu, se.lu), ''))::varchar(50) as a_unidad,
+               (coalesce(coalesce(xi.lut, si.lut), '') || coalesce(coalesce(xe.lut, se.lut), ''))::varchar(50) as a_unidadt,
+               case when se.lado is null then si.lado else se.lado end as a_lado,
+               case when se.lado is null then si.fecha else se.fecha end as a_fecha,
+               case when se.lado is null then si.cve else se.cve end::varchar(50) as a_cve,
+               case when se.lado is null then si.vd else se.vd end::numeric(18,2) as a_vd,
+               case when se.lado is null then si.vc else se.vc end::numeric(18,0) as a_vc,
+               case when se.lado is null then si.va else se.va end::numeric(18,0) as a_va,
+               case when se.lado is null then si.cantidad else se.cantidad end::numeric(18,3) as a_cant,
+               case when se.lado is null then si.cantt else se.cantt end::numeric(18,4) as a_cantt,
+               case when se.lado is null then si.iva else se.iva end::numeric(18,4) as a_iva,
+               case when se.lado is null then si.ivafp else se.ivafp end::numeric(18,4) as a_ivafp,
+               case when se.lado is null then si.igi else se.igi end::numeric(18,4) as a_igie,
+               case when se.lado is null then si.dta else se.dta end as a_dta,
+               case when se.lado is null then si.cnt else se.cnt end as a_cnt,
+               case when se.lado is null then si.prev else se.prev end as a_prev,
+               case when se.lado is null then si.paisod else se.paisod end::varchar(20) as a_paisod,
+               case when se.lado is null then si.paiscv else se.paiscv end::varchar(20) as a_paiscv,
+               case when se.lado is null then si.lineas = 1 or xi.una else se.lineas = 1 or xe.una end as a_una,
+               case when se.lado is null then si.via else se.via end as a_via,
+               case when se.lado is null then si.unidad else se.unidad end as a_cunidad,
+               case when se.lado is null then si.clave else se.clave end as a_cclave,
+               coalesce(f.unidad, '') collate "C" as destino
           from filas f
           left join items si on si.lado = 1 and si.ped = f.ped and si.sec = f.sec
           left join items se on se.lado = 2 and se.ped = f.ped and se.sec = f.sec
-          -- An outgoing line of the item speaks for it over an incoming one.
-          left join lateral (select * from (values (se.lado, se.fecha, se.cve, se.vd, se.vc, se.va, se.cantidad, se.cantt,
-                                                    se.iva, se.ivafp, se.igi, se.dta, se.cnt, se.prev, se.paisod, se.paiscv),
-                                                   (si.lado, si.fecha, si.cve, si.vd, si.vc, si.va, si.cantidad, si.cantt,
-                                                    si.iva, si.ivafp, si.igi, si.dta, si.cnt, si.prev, si.paisod, si.paiscv))
-                                     v(lado, fecha, cve, vd, vc, va, cantidad, cantt, iva, ivafp, igi, dta, cnt, prev, paisod, paiscv)
-                              where v.lado is not null order by v.lado desc limit 1) a on true
-          left join factores fx on fx.llave = f.llave and fx.lado = a.lado
+          left join listas xi on xi.lado = 1 and xi.ped = f.ped and xi.sec = f.sec
+          left join listas xe on xe.lado = 2 and xe.ped = f.ped and xe.sec = f.sec
+    ),
+    -- The conversion factor of each row: the average over its item's lines of the factor from the
+    -- line's unit to the Data Stage's; when the lines agree, their one factor. Each distinct
+    -- conversion is looked up once.
+    mezcladas as (
+        select j.llave, l.via, l.cunidad as unidad, j.destino, l.cclave as clave, count(*) as n
+          from juntas j
+          join lineas l on l.lado = j.a_lado and l.ped = j.ped and l.sec = j.sec
+         where not j.a_una
+         group by j.llave, l.via, l.cunidad, j.destino, l.cclave
+    ),
+    conversiones as materialized (
+        select c.via, c.unidad, c.destino, c.clave,
+               case when c.via = 1
+                    then dbo.factor(nullif(c.unidad, '') collate "default", nullif(c.destino, '') collate "default",
+                                    nullif(c.clave, '') collate "default")
+                    else dbo.factorpt(nullif(c.unidad, '') collate "default", nullif(c.destino, '') collate "default",
+                                      nullif(c.clave, '') collate "default") end as factor
+          from (select j.a_via as via, j.a_cunidad as unidad, j.destino, j.a_cclave as clave from juntas j where j.a_una
+                union
+                select m.via, m.unidad, m.destino, m.clave from mezcladas m) c
+    ),
+    mezclas as (
+        select m.llave, sum(cv.factor * m.n) / sum(m.n) as factor
+          from mezcladas m
+          join conversiones cv on cv.via = m.via and cv.unidad = m.unidad and cv.destino = m.destino and cv.clave = m.clave
+         group by m.llave
     ),
     convertidas as (
-        select c.*, (c.a_cant / coalesce(nullif(c.a_factor, 0), 1))::numeric(18,3) as a_cant_conv from comparadas c
+        select j.*, case when j.a_lado is null then 'NO' else 'SI' end::varchar(2) as a24,
+               case when j.a_lado is null then null else j.unidad end::varchar(50) as a_unidad_conv,
+               x.factor as a_factor, (j.a_cant / coalesce(nullif(x.factor, 0), 1))::numeric(18,3) as a_cant_conv
+          from juntas j
+          left join conversiones cv on j.a_una and cv.via = j.a_via and cv.unidad = j.a_cunidad
+                                   and cv.destino = j.destino and cv.clave = j.a_cclave
+          left join mezclas m on not j.a_una and m.llave = j.llave
+          cross join lateral (select (case when j.a_una then cv.factor else m.factor end)::numeric(18,4) as factor) x
     )
     select c.llave, c.ped, c.fecha,
            c.original, c.a_fecha,

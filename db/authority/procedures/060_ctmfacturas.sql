@@ -173,3 +173,21 @@ begin
     return;
 end;
 $$;
+
+-- The waiting sales load joins the store and leaves its table, both or neither. A key the store
+-- already holds refuses the whole load.
+create or replace procedure dbo.agregaalmacenventas()
+language plpgsql
+set search_path = dbo, public, pg_temp
+as $$
+begin
+    perform pg_advisory_xact_lock(61020107);
+    insert into dbo.almacen_ventasctm (cargaventakey, planta, documento, factura, fechafact, no_partecli, no_partesap,
+                                       descripcion, cantidad, pu, no_cliente, nom_cliente, periodo, cantidadcalculada)
+    select v.cargaventakey, v.planta, v.documento, v.factura, v.fechafact, v.no_partecli, v.no_partesap, v.descripcion,
+           v.cantidad, v.pu, v.no_cliente, v.nom_cliente, v.periodo, v.cantidadcalculada
+      from dbo.ventasctm v
+     order by v.cargaventakey;
+    delete from dbo.ventasctm;
+end;
+$$;

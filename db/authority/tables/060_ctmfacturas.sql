@@ -128,3 +128,37 @@ create table if not exists almacen_ventasctm (
 );
 create unique index if not exists almacen_ventasctm_cargaventakey_ux on almacen_ventasctm (cargaventakey);
 create index if not exists almacen_ventasctm_fechafact_ix on almacen_ventasctm (fechafact);
+
+-- Certificate lines loaded from a spreadsheet instead of the outgoing documents.
+create table if not exists ctm (
+    ctmkey bigint not null,
+    folio varchar(20) collate ci,
+    fecha timestamp(3),
+    partida double precision,
+    clave varchar(50) collate ci,
+    descripcion varchar(250) collate ci,
+    cantidad numeric(18,4),
+    val_pesos numeric(18,4),
+    cliente varchar(150) collate ci,
+    fraccion varchar(12) collate ci
+);
+create unique index if not exists ctm_ctmkey_ux on ctm (ctmkey);
+
+-- A sales load waiting to join the store, in the store's own form.
+create table if not exists ventasctm (
+    cargaventakey bigint not null,
+    planta varchar(70) collate ci,
+    documento varchar(30) collate ci,
+    factura varchar(50) collate ci,
+    fechafact timestamp(3),
+    no_partecli varchar(50) collate ci,
+    no_partesap varchar(50) collate ci,
+    descripcion varchar(250) collate ci,
+    cantidad numeric(18,4),
+    pu numeric(18,4),
+    no_cliente varchar(50) collate ci,
+    nom_cliente varchar(250) collate ci,
+    periodo varchar(50) collate ci,
+    cantidadcalculada numeric(18,4)
+);
+create unique index if not exists ventasctm_cargaventakey_ux on ventasctm (cargaventakey);
