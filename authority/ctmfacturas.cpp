@@ -1,4 +1,5 @@
 #include "authority/ctmfacturas.h"
+#include "authority/paginas.h"
 
 #include "app/data/connection.h"
 #include "app/data/pgexec.h"
@@ -18,6 +19,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+using wexa::paginas::boton;
+using wexa::paginas::grid;
+using wexa::paginas::pagina;
+using wexa::paginas::reabrir;
 
 const QString Ventas = QStringLiteral(
     "select fvkey, billdoc, billingdate, item, material, description, customercode, customermaterialnumber,"
@@ -55,25 +61,6 @@ QList<wexa::GridColumn> columnasCertificados()
             {QStringLiteral("cliente"), QStringLiteral("CLIENTE")}};
 }
 
-wexa::DataGrid *grid(QWidget *parent, const char *nombre, wexa::DataSource *fuente)
-{
-    auto *g = new wexa::DataGrid(parent);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(fuente);
-    g->setReadOnly(true);
-    g->setFooterVisible(true);
-    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
-    return g;
-}
-
-QPushButton *boton(QWidget *parent, QHBoxLayout *fila, const char *nombre, const QString &texto)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(QString::fromLatin1(nombre));
-    fila->addWidget(b);
-    return b;
-}
-
 wexa::DBDateEdit *fecha(QWidget *parent, QHBoxLayout *fila, const char *nombre, const QString &titulo)
 {
     fila->addWidget(new QLabel(titulo, parent));
@@ -82,24 +69,6 @@ wexa::DBDateEdit *fecha(QWidget *parent, QHBoxLayout *fila, const char *nombre, 
     e->setFixedWidth(110);
     fila->addWidget(e);
     return e;
-}
-
-// A page: a row of controls over its grid.
-QWidget *pagina(QTabWidget *tabs, const QString &titulo, QHBoxLayout *&fila)
-{
-    auto *p = new QWidget(tabs);
-    auto *col = new QVBoxLayout(p);
-    fila = new QHBoxLayout;
-    col->addLayout(fila);
-    tabs->addTab(p, titulo);
-    return p;
-}
-
-void reabrir(wexa::Dataset &ds, wexa::DataGrid *g)
-{
-    ds.close();
-    ds.open();
-    g->tableView()->resizeColumnsToContents();
 }
 
 void ejecutar(wexa::Connection &c, const QString &sql, const QVariantHash &valores = {})

@@ -1,4 +1,5 @@
 #include "authority/validacionvucem.h"
+#include "authority/paginas.h"
 
 #include "app/data/connection.h"
 #include "app/data/empresa.h"
@@ -57,42 +58,13 @@ const wexa::TextosPantalla TFrmValidacionVucem::Sql{{
 
 namespace {
 
+using wexa::paginas::boton;
+using wexa::paginas::pagina;
+using wexa::paginas::reabrir;
+
 wexa::DataGrid *grid(QWidget *parent, const char *nombre, wexa::DataSource *fuente, bool soloLectura = true)
 {
-    auto *g = new wexa::DataGrid(parent);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(fuente);
-    g->setReadOnly(soloLectura);
-    g->setFilterRowVisible(true);
-    g->setFooterVisible(true);
-    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
-    return g;
-}
-
-QPushButton *boton(QWidget *parent, QHBoxLayout *fila, const char *nombre, const QString &texto)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(QString::fromLatin1(nombre));
-    fila->addWidget(b);
-    return b;
-}
-
-// A page: a row of controls over its grid.
-QWidget *pagina(QTabWidget *tabs, const QString &titulo, QHBoxLayout *&fila)
-{
-    auto *p = new QWidget(tabs);
-    auto *col = new QVBoxLayout(p);
-    fila = new QHBoxLayout;
-    col->addLayout(fila);
-    tabs->addTab(p, titulo);
-    return p;
-}
-
-void reabrir(wexa::Dataset &ds, wexa::DataGrid *g)
-{
-    ds.close();
-    ds.open();
-    g->tableView()->resizeColumnsToContents();
+    return wexa::paginas::grid(parent, nombre, fuente, soloLectura, true);
 }
 
 } // namespace

@@ -49,28 +49,14 @@ void instalarDemo(const TestDatabase &t)
         << q.lastError().text().toStdString();
 }
 
-// The rows of a workbook's first sheet, each row's cells joined by "|".
 QStringList libro(const QString &archivo)
 {
-    QStringList out;
-    const QJsonArray filas = wexa::test::LeerConOpenpyxl(archivo, 200)
-                                 .value(QStringLiteral("hojas")).toArray().at(0).toObject()
-                                 .value(QStringLiteral("primeras")).toArray();
-    for (const QJsonValue &f : filas) {
-        QStringList c;
-        for (const QJsonValue &v : f.toArray())
-            c << (v.isDouble() ? QString::number(v.toDouble(), 'f', 3) : v.toVariant().toString());
-        out << c.join(QLatin1Char('|'));
-    }
-    return out;
+    return wexa::test::FilasDeLibro(archivo, 3);
 }
 
 bool contiene(const QStringList &filas, const QString &texto)
 {
-    for (const QString &f : filas)
-        if (f.contains(texto))
-            return true;
-    return false;
+    return wexa::test::AlgunaFilaContiene(filas, texto);
 }
 
 bool alcanzable(QWidget *ventana, QWidget *c)

@@ -353,28 +353,14 @@ void instalarDemo(const TestDatabase &t)
     }
 }
 
-// The rows of a workbook's first sheet, each row's cells joined by "|".
 QStringList libro(const QString &archivo)
 {
-    QStringList out;
-    const QJsonArray filas = wexa::test::LeerConOpenpyxl(archivo, 200)
-                                 .value(QStringLiteral("hojas")).toArray().at(0).toObject()
-                                 .value(QStringLiteral("primeras")).toArray();
-    for (const QJsonValue &f : filas) {
-        QStringList c;
-        for (const QJsonValue &v : f.toArray())
-            c << (v.isDouble() ? QString::number(v.toDouble(), 'f', 4) : v.toVariant().toString());
-        out << c.join(QLatin1Char('|'));
-    }
-    return out;
+    return wexa::test::FilasDeLibro(archivo, 4);
 }
 
 bool contiene(const QStringList &filas, const QString &texto)
 {
-    for (const QString &f : filas)
-        if (f.contains(texto))
-            return true;
-    return false;
+    return wexa::test::AlgunaFilaContiene(filas, texto);
 }
 
 class PantallasVucem : public ::testing::Test {

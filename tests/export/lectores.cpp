@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,6 +35,29 @@ QJsonObject LeerConOpenpyxl(const QString &archivo, int primeras, bool completo)
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList FilasDeLibro(const QString &archivo, int decimales)
+{
+    QStringList out;
+    const QJsonArray filas = LeerConOpenpyxl(archivo, 200)
+                                 .value(QStringLiteral("hojas")).toArray().at(0).toObject()
+                                 .value(QStringLiteral("primeras")).toArray();
+    for (const QJsonValue &f : filas) {
+        QStringList c;
+        for (const QJsonValue &v : f.toArray())
+            c << (v.isDouble() ? QString::number(v.toDouble(), 'f', decimales) : v.toVariant().toString());
+        out << c.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+bool AlgunaFilaContiene(const QStringList &filas, const QString &texto)
+{
+    for (const QString &f : filas)
+        if (f.contains(texto))
+            return true;
+    return false;
 }
 
 QStringList ConvertirConLibreOffice(const QString &archivo)

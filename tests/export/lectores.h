@@ -19,6 +19,12 @@ std::string MensajeDe(const std::function<void()> &f);
 // sheet, its row count and last row; `completo` also gives merged ranges, fonts and formats.
 QJsonObject LeerConOpenpyxl(const QString &archivo, int primeras, bool completo = false);
 
+// The first 200 rows of the workbook's first sheet as openpyxl reads them, each row's cells
+// joined by "|", numbers written with `decimales` decimals.
+QStringList FilasDeLibro(const QString &archivo, int decimales);
+// Whether some row holds the text.
+bool AlgunaFilaContiene(const QStringList &filas, const QString &texto);
+
 // Every sheet of the workbook as LibreOffice converts it to CSV (headless), one text per sheet.
 QStringList ConvertirConLibreOffice(const QString &archivo);
 
