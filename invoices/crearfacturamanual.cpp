@@ -90,6 +90,28 @@ QString fecha(const DBDateEdit *caja)
     return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
+// Header fields four to a row, each caption beside its control.
+void colocarCampos(QGridLayout *rejilla, QWidget *padre, const QList<QPair<QString, QWidget *>> &campos)
+{
+    for (int i = 0; i < campos.size(); ++i) {
+        const int fila = i / 4, col = (i % 4) * 2;
+        rejilla->addWidget(new QLabel(campos[i].first, padre), fila, col);
+        rejilla->addWidget(campos[i].second, fila, col + 1);
+    }
+}
+
+// The panel that shows a party's tax id, name and address.
+void panelDeParte(QWidget *padre, QHBoxLayout *partes, const QString &titulo, QLabel *&etiqueta, const char *nombre)
+{
+    auto *g = new QGroupBox(titulo, padre);
+    auto *l = new QVBoxLayout(g);
+    l->setContentsMargins(4, 2, 4, 2);
+    etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
+    etiqueta->setObjectName(QString::fromLatin1(nombre));
+    l->addWidget(etiqueta);
+    partes->addWidget(g);
+}
+
 } // namespace
 
 const TextosPantalla TfrmCrearFacturaManual::Sql{{
@@ -266,26 +288,13 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
         {QStringLiteral("Fletes:"), EditFletes}, {QStringLiteral("Embalajes:"), EditEmbalajes},
         {QStringLiteral("Otros:"), EditOtros}, {QStringLiteral("Fecha Factura:"), cxComboFecha},
         {QStringLiteral("Clave documento"), Edit1}};
-    for (int i = 0; i < campos.size(); ++i) {
-        const int fila = i / 4, col = (i % 4) * 2;
-        enc->addWidget(new QLabel(campos[i].first, this), fila, col);
-        enc->addWidget(campos[i].second, fila, col + 1);
-    }
+    colocarCampos(enc, this, campos);
     enc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 2);
     enc->addWidget(MemoComentarios, 4, 3, 1, 5);
     cv->addLayout(enc);
     auto *partes = new QHBoxLayout;
-    auto panel = [&](const QString &titulo, QLabel *&etiqueta, const char *nombre) {
-        auto *g = new QGroupBox(titulo, this);
-        auto *l = new QVBoxLayout(g);
-        l->setContentsMargins(4, 2, 4, 2);
-        etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
-        etiqueta->setObjectName(QString::fromLatin1(nombre));
-        l->addWidget(etiqueta);
-        partes->addWidget(g);
-    };
-    panel(QStringLiteral("Vendido a:"), lblEmisor, "lblEmisor");
-    panel(QStringLiteral("Entragado en:"), lblDestinatario, "lblDestinatario");
+    panelDeParte(this, partes, QStringLiteral("Vendido a:"), lblEmisor, "lblEmisor");
+    panelDeParte(this, partes, QStringLiteral("Entragado en:"), lblDestinatario, "lblDestinatario");
     cv->addLayout(partes);
     auto *botones = new QHBoxLayout;
     BtnGenerar = boton("BtnGenerar", QStringLiteral("Generar"));
@@ -386,26 +395,13 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
         {QStringLiteral("Fletes:"), mFletes}, {QStringLiteral("Embalajes:"), mEmbalajes},
         {QStringLiteral("Otros:"), mOtros}, {QStringLiteral("Fecha Factura:"), mFecha},
         {QStringLiteral("Clave documento"), mCvedocto}, {QStringLiteral("Pedimento:"), mPedimento}};
-    for (int i = 0; i < mcampos.size(); ++i) {
-        const int fila = i / 4, col = (i % 4) * 2;
-        menc->addWidget(new QLabel(mcampos[i].first, this), fila, col);
-        menc->addWidget(mcampos[i].second, fila, col + 1);
-    }
+    colocarCampos(menc, this, mcampos);
     menc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 4);
     menc->addWidget(mComentarios, 4, 5, 1, 3);
     mv->addLayout(menc);
     auto *mpartes = new QHBoxLayout;
-    auto mpanel = [&](const QString &titulo, QLabel *&etiqueta, const char *nombre) {
-        auto *g = new QGroupBox(titulo, this);
-        auto *l = new QVBoxLayout(g);
-        l->setContentsMargins(4, 2, 4, 2);
-        etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
-        etiqueta->setObjectName(QString::fromLatin1(nombre));
-        l->addWidget(etiqueta);
-        mpartes->addWidget(g);
-    };
-    mpanel(QStringLiteral("Vendido a:"), lblMEmisor, "lblMEmisor");
-    mpanel(QStringLiteral("Entragado en:"), lblMDestinatario, "lblMDestinatario");
+    panelDeParte(this, mpartes, QStringLiteral("Vendido a:"), lblMEmisor, "lblMEmisor");
+    panelDeParte(this, mpartes, QStringLiteral("Entragado en:"), lblMDestinatario, "lblMDestinatario");
     mv->addLayout(mpartes);
     qdetalle = new Dataset(&conexion(), this);
     qdetalle->setObjectName(QStringLiteral("qdetalle"));
