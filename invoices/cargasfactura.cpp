@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,7 @@ PantallaCargaFactura::PantallaCargaFactura(const EntornoPantalla &entorno, QWidg
     GridErrores = rejilla(qErrores, this, paginaErrores, "GridErrores",
                           {{QStringLiteral("key_carga"), QStringLiteral("Key_Carga")},
                            {QStringLiteral("mensaje"), QStringLiteral("MENSAJE")}});
+    GridErrores->tableView()->horizontalHeader()->setStretchLastSection(true);   // a finding is read whole
     ve->addWidget(GridErrores, 1);
     cxPageControl1->addTab(paginaErrores, QStringLiteral("Errores"));
     v->addWidget(cxPageControl1, 1);
