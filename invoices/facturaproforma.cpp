@@ -1,9 +1,9 @@
 #include "invoices/facturaproforma.h"
 
 #include "app/data/dataset.h"
-#include "app/data/empresa.h"
 #include "app/forms/textossql.h"
 #include "app/shell/instalacion.h"
+#include "invoices/formatofactura.h"
 
 using namespace wexa;
 
@@ -55,12 +55,7 @@ void TFacturaProforma::abrir(const QString &captura, const QString &emisor, cons
     qDetalle->close();
     qDetalle->setParam(QStringLiteral("captura"), captura);
     qDetalle->open();
-    for (const char *c : {"cantidad", "peso"})
-        qDetalle->field(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.000"));
-    for (const char *c : {"importe", "val_mp", "val_agregado"})
-        qDetalle->field(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
-    qDetalle->field(QStringLiteral("tc")).setDisplayFormat(QStringLiteral("0.0000"));
-    qDetalle->field(QStringLiteral("fecha")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    facturas::FormatearLineas(*qDetalle, {QStringLiteral("importe"), QStringLiteral("val_mp"), QStringLiteral("val_agregado")});
     for (auto [d, clave] : {std::pair{qEmisor, emisor}, std::pair{qDestinatario, destinatario}}) {
         d->close();
         d->setParam(QStringLiteral("clave"), clave);
@@ -82,12 +77,7 @@ void TFacturaProforma::abrir(const QString &captura, const QString &emisor, cons
     if (ReportControl *l = control(QStringLiteral("lblDestinatarioTaxid")))
         l->caption = texto(ClaveTaxidExportacion, "idfiscal");
 
-    const QVariantHash e = readCompanyRow(qDetalle->database());
-    auto v = [&e](const char *c) { return e.value(QString::fromLatin1(c)).toString().trimmed(); };
-    const QStringList bloque{v("denominacion"), v("rfc"), v("callenumero"),
-                             QStringList{v("colonia"), v("localidad"), v("codigopostal")}.join(QLatin1Char(' ')),
-                             v("entidad"), v("pais")};
-    for (int i = 0; i < bloque.size(); ++i)
-        if (ReportControl *l = control(QStringLiteral("lblEmpresa%1").arg(i + 1)))
-            l->caption = bloque[i];
+    facturas::LlenarEmpresa(*this, *qDetalle, {QStringLiteral("denominacion"), QStringLiteral("rfc"),
+                                               QStringLiteral("callenumero"), QStringLiteral("lugar"),
+                                               QStringLiteral("entidad"), QStringLiteral("pais")});
 }

@@ -3,7 +3,6 @@
 #include "app/data/connection.h"
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
-#include "app/data/empresa.h"
 #include "app/data/pgexec.h"
 #include "app/export/exportargrid.h"
 #include "app/forms/textossql.h"
@@ -11,6 +10,7 @@
 #include "app/printing/engine.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
+#include "invoices/formatofactura.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,26 +59,19 @@ void TFacturaGuardada::abrir(const QString &folio, bool leyenda)
     qDetalle->close();
     qDetalle->setParam(QStringLiteral("folio"), folio);
     qDetalle->open();
-    for (const char *c : {"cantidad", "peso"})
-        qDetalle->field(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.000"));
-    qDetalle->field(QStringLiteral("importe")).setDisplayFormat(QStringLiteral("#,##0.00"));
-    qDetalle->field(QStringLiteral("tc")).setDisplayFormat(QStringLiteral("0.0000"));
-    qDetalle->field(QStringLiteral("fecha")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    facturas::FormatearLineas(*qDetalle);
     for (int i = 0; i < 3; ++i)
         if (ReportControl *l = control(QStringLiteral("lblLeyenda%1").arg(i + 1)))
             l->caption = leyenda ? kLeyenda[i] : QString();
-    const QVariantHash e = readCompanyRow(qDetalle->database());
-    auto v = [&e](const char *c) { return e.value(QString::fromLatin1(c)).toString().trimmed(); };
-    const QString lugar = QStringList{v("colonia"), v("localidad"), v("codigopostal")}.join(QLatin1Char(' '));
-    QStringList bloque;
     const QString tipo = qDetalle->isEmpty() ? QString() : qDetalle->field(QStringLiteral("tipooperacion")).asString().trimmed();
     if (tipo.compare(QLatin1String("IMPORTACION"), Qt::CaseInsensitive) == 0)
-        bloque = {v("denominacion"), v("callenumero"), lugar, v("rfc"), v("entidad"), v("pais"), v("registroimmex")};
+        facturas::LlenarEmpresa(*this, *qDetalle, {QStringLiteral("denominacion"), QStringLiteral("callenumero"),
+                                                   QStringLiteral("lugar"), QStringLiteral("rfc"), QStringLiteral("entidad"),
+                                                   QStringLiteral("pais"), QStringLiteral("registroimmex")});
     else if (tipo.compare(QLatin1String("EXPORTACION"), Qt::CaseInsensitive) == 0)
-        bloque = {v("denominacion"), v("rfc"), v("callenumero"), lugar, v("entidad"), v("pais"), v("registroimmex")};
-    for (int i = 0; i < bloque.size(); ++i)
-        if (ReportControl *l = control(QStringLiteral("lblEmpresa%1").arg(i + 1)))
-            l->caption = bloque[i];
+        facturas::LlenarEmpresa(*this, *qDetalle, {QStringLiteral("denominacion"), QStringLiteral("rfc"),
+                                                   QStringLiteral("callenumero"), QStringLiteral("lugar"), QStringLiteral("entidad"),
+                                                   QStringLiteral("pais"), QStringLiteral("registroimmex")});
 }
 
 const TextosPantalla TfrmInformeFacturasCreadas::Sql{{
