@@ -286,9 +286,12 @@ TEST_F(Pantallas, AMaterialInUseIsRefusedItsDeleteThroughTheScreen)
     const int renglon = fila(grid, QStringLiteral("Codigo MP Compañia"), QStringLiteral("MAT-1"));
     ASSERT_GE(renglon, 0);
     clicFila(grid, renglon);
+    usuario.alMostrar = [](const QString &) {
+        wexa::test::capturar(QApplication::activeModalWidget(), QStringLiteral("materiales-en-uso"));
+    };
     usuario.responder(QStringLiteral("Yes"));
     clicEn(m->cxDBNavigator1->button(DBNavigator::Delete));
-    wexa::test::capturar(m, QStringLiteral("materiales-en-uso"));
+    usuario.alMostrar = {};
     EXPECT_EQ(usuario.tomar(),
               (QStringList{QStringLiteral("Desea Borrar el registro ?"),
                            QStringLiteral("El material MAT-1 no se puede borrar: se usa en listas de materiales, "

@@ -72,6 +72,7 @@ TEST_F(Partidas, ThePlusOfTheLinesOpensTheLineDialogAndNoEmptyLineIsStored)
         EXPECT_EQ(f->lineas->state(), DatasetState::Insert);
         clicEn(d->Aceptar);
         EXPECT_TRUE(d->isVisible());
+        wexa::test::Capturar(d, QStringLiteral("importacion-partida-vacia"));
         ASSERT_EQ(mensajes.size(), 1);
         EXPECT_EQ(mensajes.takeFirst(),
                   QStringLiteral("Los siguientes campos estan vacios : Fraccion, Clave, Descripcion, Cantidad, "

@@ -46,6 +46,7 @@ TEST_F(LineasExportacion, ThePlusOfTheLinesToolbarOpensTheLineDialogAndKeepsAnEm
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(vista->model()->index(0, 0)).center());
     QApplication::processEvents();
     ASSERT_EQ(f->PageControl1->currentWidget(), f->tabDatos);
+    wexa::test::Capturar(f, QStringLiteral("exportacion-lineas"));
 
     ConDialogo<TDetailExport1>([f] { clicEn(f->DBNavigator1->button(DBNavigator::Insert)); }, [&](TDetailExport1 *d) {
         EXPECT_EQ(f->lineas->state(), DatasetState::Insert);

@@ -5,10 +5,11 @@
 --
 -- Each usos_* function lists, for one code, the places that still name it, or gives null.
 
-create or replace function dbo.usos_material(p_codigo text)
+-- Materials and products share their codes' places: a bill of materials or an outgoing line
+-- names either by its code.
+create or replace function dbo.usos_articulo(p_codigo text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select nullif(concat_ws(', ',
         case when exists (select 1 from dbo.productomaterial x where x.cve_material = p_codigo)
@@ -20,28 +21,14 @@ as $$
         case when exists (select 1 from dbo.psalidas x where x.clave = p_codigo) then 'partidas de salida' end,
         case when exists (select 1 from dbo.partidas x join dbo.descarga d on d.pentradalink = x.partidakey
                            where x.clave = p_codigo)
-               or exists (select 1 from dbo.dirigido x where x.clave = p_codigo) then 'descargos' end), '')
-$$;
-
-create or replace function dbo.usos_producto(p_codigo text)
-returns text
-language sql stable
-set search_path = dbo, public, pg_temp
-as $$
-    select nullif(concat_ws(', ',
-        case when exists (select 1 from dbo.productomaterial x where x.cve_material = p_codigo)
-             then 'listas de materiales' end,
-        case when exists (select 1 from dbo.psalidas x where x.clave = p_codigo) then 'partidas de salida' end,
-        case when exists (select 1 from dbo.psalidas x join dbo.descarga d on d.psalidalink = x.psalidakey
+               or exists (select 1 from dbo.psalidas x join dbo.descarga d on d.psalidalink = x.psalidakey
                            where x.clave = p_codigo)
-               or exists (select 1 from dbo.psalidas x join dbo.dirigido d on d.psalidakey = x.psalidakey
-                           where x.clave = p_codigo) then 'descargos' end), '')
+               or exists (select 1 from dbo.dirigido x where x.clave = p_codigo) then 'descargos' end), '')
 $$;
 
 create or replace function dbo.usos_proveedor(p_codigo text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select nullif(concat_ws(', ',
         case when exists (select 1 from dbo.importaciones x where x.cveproveedor = p_codigo)
@@ -53,7 +40,6 @@ $$;
 create or replace function dbo.usos_cliente(p_codigo text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select nullif(concat_ws(', ',
         case when exists (select 1 from dbo.productos x where x.cve_cliente = p_codigo) then 'productos' end,
@@ -65,7 +51,6 @@ $$;
 create or replace function dbo.usos_agente(p_patente text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select nullif(concat_ws(', ',
         case when exists (select 1 from dbo.importaciones x where x.patente = p_patente)
@@ -76,7 +61,6 @@ $$;
 create or replace function dbo.usos_unidad(p_codigo text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select nullif(concat_ws(', ',
         case when exists (select 1 from dbo.material x where p_codigo in (x.unidad, x.unidadt)) then 'materiales' end,
@@ -95,7 +79,6 @@ $$;
 create or replace function dbo.usos_almacen(p_almacenkey text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select nullif(concat_ws(', ',
         case when exists (select 1 from dbo.material x where x.almacenkey = p_almacenkey::bigint) then 'materiales' end,
@@ -115,7 +98,6 @@ $$;
 create or replace function dbo.usos_categoria(p_codigo text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select case when exists (select 1 from dbo.partidas x where x.categoria = p_codigo) then 'partidas de importacion' end
 $$;
@@ -123,7 +105,6 @@ $$;
 create or replace function dbo.usos_tipomaterial(p_codigo text)
 returns text
 language sql stable
-set search_path = dbo, public, pg_temp
 as $$
     select case when exists (select 1 from dbo.material x where x.tipomaterial = p_codigo) then 'materiales' end
 $$;
@@ -168,9 +149,9 @@ end;
 $$;
 
 create or replace trigger en_uso after delete on dbo.material
-    for each row execute function dbo.negar_borrado_en_uso('El material', 'clave', 'usos_material');
+    for each row execute function dbo.negar_borrado_en_uso('El material', 'clave', 'usos_articulo');
 create or replace trigger en_uso after delete on dbo.productos
-    for each row execute function dbo.negar_borrado_en_uso('El producto', 'cve_producto', 'usos_producto');
+    for each row execute function dbo.negar_borrado_en_uso('El producto', 'cve_producto', 'usos_articulo');
 create or replace trigger en_uso after delete on dbo.proveedores
     for each row execute function dbo.negar_borrado_en_uso('El proveedor', 'clave', 'usos_proveedor');
 create or replace trigger en_uso after delete on dbo.clientes
