@@ -65,7 +65,7 @@ TfrmCatActivo::TfrmCatActivo(const wexa::EntornoPantalla &entorno, QWidget *owne
                                 .lista = {.valores = {}, .sql = Sql["qAlmacenes"]}},
                                {.campo = "tipo", .tamano = 5, .visible = false}},
                   .generador = {"material", "materialkey"},
-                  .alta = {{QStringLiteral("tipo"), QStringLiteral("AF")}},
+                  .alta = {{QStringLiteral("tipo"), QStringLiteral("AF")}, {QStringLiteral("factorum"), 1}},
                   .confirmar = true,
                   .revisiones = {{.encabezado = {}, .reglas = {{Existe(Sql["qClave"]), "El codigo ya existe"}}}},
                   .carga = &CargaActivos()},

@@ -40,16 +40,17 @@ const wexa::TextosPantalla Tfrmstruct::Sql{Declaracion(
                        " and estructuralink = :estructurakey order by prodmatkey"),
      Texto("qprodmat.insert",
            "insert into productomaterial (prodmatkey, cve_material, cant_utilizada, cant_mermada, cant_desperdiciada,"
-           " productolink, descripcion, unidad, estructuralink) values (:prodmatkey, :cve_material, :cant_utilizada,"
-           " :cant_mermada, :cant_desperdiciada, :productolink, :descripcion, :unidad, :estructuralink)"),
+           " productolink, descripcion, unidad, estructuralink, tipom) values (:prodmatkey, :cve_material, :cant_utilizada,"
+           " :cant_mermada, :cant_desperdiciada, :productolink, :descripcion, :unidad, :estructuralink, :tipom)"),
      Texto("qprodmat.modify",
            "update productomaterial set prodmatkey = :prodmatkey, cve_material = :cve_material,"
            " cant_utilizada = :cant_utilizada, cant_mermada = :cant_mermada, cant_desperdiciada = :cant_desperdiciada,"
-           " productolink = :productolink, descripcion = :descripcion, unidad = :unidad, estructuralink = :estructuralink"
-           " where prodmatkey = :old_prodmatkey"),
+           " productolink = :productolink, descripcion = :descripcion, unidad = :unidad, estructuralink = :estructuralink,"
+           " tipom = :tipom where prodmatkey = :old_prodmatkey"),
      Texto("qprodmat.delete", "delete from productomaterial where prodmatkey = :old_prodmatkey"),
      Texto("qBorrarAlternativosLinea", "delete from alternativo where prodmatkey = :old_prodmatkey"),
-     Texto("qUnidadMaterial", "select unidad from material where clave = :clave order by materialkey limit 1"),
+     Texto("qDatosMaterial", "select unidad, descripcion, tipom from material where clave = :clave"
+                             " order by materialkey limit 1"),
      Texto("qMaterial", "select clave, descripcion, fraccion, unidad from material order by clave"),
      Texto("qGenerador", "select dbo.generador(:tabla, :campo)")})};
 
@@ -159,10 +160,18 @@ Tfrmstruct::Tfrmstruct(const wexa::EntornoPantalla &entorno, QWidget *owner)
             ds.field(QString::fromLatin1(c)).setValue(QVariant::fromValue(wexa::Decimal()));
     });
     alEvento(qprodmat.beforePost, [this](wexa::Dataset &ds) {
+        // The line keeps the unit, description and kind of its material, as the loads write them.
         const QString clave = ds.field(QStringLiteral("cve_material")).asString().trimmed();
-        if (!clave.isEmpty())
-            ds.field(QStringLiteral("unidad"))
-                .setValue(wexa::execNamed(conexion().db(), Sql["qUnidadMaterial"], {{QStringLiteral("clave"), clave}}).scalar());
+        if (!clave.isEmpty()) {
+            const wexa::PgResult material =
+                wexa::execNamed(conexion().db(), Sql["qDatosMaterial"], {{QStringLiteral("clave"), clave}});
+            const auto valor = [&material](int columna) {
+                return material.rows.isEmpty() ? QVariant() : material.rows.first().at(columna);
+            };
+            ds.field(QStringLiteral("unidad")).setValue(valor(0));
+            ds.field(QStringLiteral("descripcion")).setValue(valor(1));
+            ds.field(QStringLiteral("tipom")).setValue(valor(2));
+        }
         const QString faltan = faltantesLinea(ds);
         if (!faltan.isEmpty())
             throw wexa::Error(QStringLiteral("error en los siguientes campos: ") + faltan);

@@ -118,7 +118,7 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
                          {QStringLiteral("SP_ImportacionesBorradas"), QStringLiteral("QDeletePartidas"),
                           QStringLiteral("qDelpartidasDoc")},
                          {QStringLiteral("SP_PartidasBorradas"), QStringLiteral("DPartida")}},
-                        {QStringLiteral("Importacion"), ClavesPedimento,
+                        {QStringLiteral("IMPORTACION"), ClavesPedimento,
                          {QStringLiteral("PITEX"), QStringLiteral("MAQUILADORA"), QStringLiteral("RECIME"),
                           QStringLiteral("PROVEEDOR NACIONAL"), QStringLiteral("IMMEX")},
                          {QStringLiteral("Maquiladora"), QStringLiteral("PITEX"), QStringLiteral("RECIME"),
@@ -327,7 +327,14 @@ void TfrmImportacion::calcularTipoMaterial(Dataset &l)
     }
     if (dias == diasPorCategoria_.cend() || dias->isNull())
         return;
-    const QString clave = l.field(QStringLiteral("Clave")).asString().trimmed().toUpper();
+    const QString tipo = tipoDeMaterial(l.field(QStringLiteral("Clave")).asString());
+    if (!tipo.isEmpty())
+        l.field(QStringLiteral("Tipomaterial")).setValue(tipo);
+}
+
+QString TfrmImportacion::tipoDeMaterial(const QString &texto)
+{
+    const QString clave = texto.trimmed().toUpper();
     auto tipo = tipoPorMaterial_.constFind(clave);
     if (tipo == tipoPorMaterial_.cend() && !clave.isEmpty()) {
         QSqlQuery q(conexion().db());
@@ -336,8 +343,16 @@ void TfrmImportacion::calcularTipoMaterial(Dataset &l)
         if (q.exec() && q.next())
             tipo = tipoPorMaterial_.insert(clave, q.value(0).toString().trimmed());
     }
-    if (tipo != tipoPorMaterial_.cend())
-        l.field(QStringLiteral("Tipomaterial")).setValue(*tipo);
+    return tipo == tipoPorMaterial_.cend() ? QString() : *tipo;
+}
+
+void TfrmImportacion::antesDeGuardarPartida(Dataset &l)
+{
+    EditorImportacion::antesDeGuardarPartida(l);
+    // The line keeps the type of its material that the grid shows, as the company's lines carry
+    // it, cut to the 25 characters of its column.
+    if (const QString tipo = tipoDeMaterial(l.field(QStringLiteral("Clave")).asString()); !tipo.isEmpty())
+        l.field(QStringLiteral("TipoMat")).setValue(tipo.left(25));
 }
 
 void TfrmImportacion::valoresEncabezado(Dataset &ds)

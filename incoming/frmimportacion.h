@@ -43,11 +43,14 @@ public:
 
 protected:
     void valoresEncabezado(Dataset &ds) override;
+    void antesDeGuardarPartida(Dataset &l) override;
     DialogoPartida *crearDialogoPartida() override;
 
 private:
     void construirPestanas();
     void calcularTipoMaterial(Dataset &l);
+    // The material type of a key, from the cache or else the catalogue; empty when it has none.
+    QString tipoDeMaterial(const QString &clave);
     void cargarCaches();
 
     Subscription calculo_;

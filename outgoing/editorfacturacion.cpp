@@ -96,13 +96,7 @@ EditorFacturacion::EditorFacturacion(const EntornoPantalla &entorno, const Texto
             lineas->refresh();
     });
 
-    // The lines' navigator adds, opens and deletes lines as the pop-up commands do: through the
-    // line dialog, under the blocked rule, with one question.
     DBNavigator1->setButtonVisible(DBNavigator::Refresh, false);
-    DBNavigator1->setDeleteQuestion(QString());
-    DBNavigator1->setAction(DBNavigator::Insert, [this] { agregarPartida(); });
-    DBNavigator1->setAction(DBNavigator::Edit, [this] { modificarPartida(); });
-    DBNavigator1->setAction(DBNavigator::Delete, [this] { borrarPartida(); });
     // "Actualizar" has nothing to reread here.
     mnuActualizar->setVisible(false);
 

@@ -88,9 +88,7 @@ TfrmModExportacion::TfrmModExportacion(const EntornoPantalla &entorno, QWidget *
                       columna("Descripcion", "Descripcion"), columna("Fraccion", "Fraccion"), columna("NICO", "NICO"),
                       suma("Cantidad", "Cantidad"), columna("Unidad", "Unidad"), suma("Val_pesos", "Valor Pesos"),
                       suma("Val_dolares", "Valor Dolares"), suma("ValorME", "Valor M. Extranjera")});
-    // Lines are added, opened and deleted through the pop-up commands only.
-    for (DBNavigator::Button b : {DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Edit, DBNavigator::Refresh})
-        DBNavigator1->setButtonVisible(b, false);
+    DBNavigator1->setButtonVisible(DBNavigator::Refresh, false);
     RxPopupMenu1->addSeparator();
     mnuProrratear = RxPopupMenu1->addAction(QStringLiteral("Prorratear cantidad tarifa"));
     connect(mnuProrratear, &QAction::triggered, this, [this] { accion([this] { prorratear(); }); });

@@ -132,12 +132,6 @@ EditorPedimentoSalida::EditorPedimentoSalida(const EntornoPantalla &entorno, con
         return;
     navEncabezado->setButtonVisible(DBNavigator::Post, false);
     DBNavigator1->setButtonVisible(DBNavigator::Refresh, false);
-    // The navigator's insert keeps the blocked rule of "Agregar"; its delete is the line's
-    // delete, which keeps it by itself.
-    DBNavigator1->setAction(DBNavigator::Insert, [this] {
-        antesDeCambiarPartidas();
-        lineas->insert();
-    });
     // The list shows what the deleted line leaves of its document.
     lineas->afterDelete.add([this](Dataset &) {
         if (Table1->isActive())

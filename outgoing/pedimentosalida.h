@@ -71,7 +71,7 @@ protected:
         QString periodos;        // the caption over the periods
         QString altaParte;       // the quick add beside the party
         QStringList busquedas;   // the kinds of the search list (all search the number)
-        bool navegadorPartidas = true;   // the lines' navigator inserts, edits and deletes
+        bool navegadorPartidas = true;   // the header's navigator without post; a line's delete rereads the list
     };
     EditorPedimentoSalida(const EntornoPantalla &entorno, const TextosPantalla &sql, const Descripcion &d,
                           QWidget *owner = nullptr);

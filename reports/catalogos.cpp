@@ -31,7 +31,7 @@ const wexa::TextosPantalla TfrmInformeA24estructura::Sql{{
         {QStringLiteral("qInforme"),
          QStringLiteral("select ") + kColumnasEstructuras
              + QStringLiteral(" from informeestructuras where sesion = :sesion"
-                              " order by codigoa24, codigoproducto, fechainicio")},
+                              " order by codigoa24, codigoproducto, fechainicio, prodmatkey")},
         {QStringLiteral("MSQTotales"),
          QStringLiteral("select count(*) as registros from informeestructuras where sesion = :sesion")},
         {QStringLiteral("MSQInforme"),

@@ -28,6 +28,10 @@
 class QPushButton;
 class QWidget;
 
+namespace wexa {
+class Dataset;
+}
+
 namespace wexa::partidas {
 
 enum class Control {
@@ -74,6 +78,18 @@ struct Grupo {
     int columna = 0;
     QList<Campo> campos;
 };
+
+// A column a line cannot be saved without, and its text in the required-field message.
+struct Requerido {
+    QString columna;
+    QString texto;
+    bool fecha = false;   // a date: day 0 is empty (a null is not)
+};
+
+// The texts of the required columns that the line leaves empty, in their order; empty when none.
+QString Faltantes(const Dataset &linea, const QList<Requerido> &requeridos);
+// The heading of the required-field message.
+extern const QString EncabezadoFaltantes;
 
 // A `tomar` that keeps the control in `destino`.
 template <class T>

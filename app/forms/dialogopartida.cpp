@@ -149,18 +149,26 @@ bool DialogoPartida::verifica()
     // A box whose text was refused keeps the dialog open (the box said why).
     if (l.isEditing() && !runGuarded([&] { l.updateDataRequested(); }))
         return false;
+    const QString faltan = partidas::Faltantes(l, requeridos_);
+    if (faltan.isEmpty())
+        return true;
+    showErrorMessage(partidas::EncabezadoFaltantes + faltan);
+    return false;
+}
+
+const QString partidas::EncabezadoFaltantes = QStringLiteral("Los siguientes campos estan vacios : ");
+
+QString partidas::Faltantes(const Dataset &l, const QList<Requerido> &requeridos)
+{
     QString faltan;
-    for (const Requerido &r : requeridos_) {
+    for (const Requerido &r : requeridos) {
         const Field &f = l.field(r.columna);
-        const bool vacio = r.fecha ? (!f.isNull() && f.asDateTime() == fechaCero())
+        const bool vacio = r.fecha ? (!f.isNull() && f.asDateTime() == DialogoPartida::fechaCero())
                                    : (f.isNull() || (f.isText() && f.asString().trimmed().isEmpty()));
         if (vacio)
             faltan += r.texto;
     }
-    if (faltan.isEmpty())
-        return true;
-    showErrorMessage(QStringLiteral("Los siguientes campos estan vacios : ") + faltan);
-    return false;
+    return faltan;
 }
 
 void DialogoPartida::cerrar(int resultado)

@@ -57,6 +57,8 @@ public:
     void setTC(const Decimal &tc1, const Decimal &vME);
     // The required-field check; true when nothing required is empty.
     bool verifica();
+    // The required columns, in the order the check lists them.
+    const QList<partidas::Requerido> &requeridos() const { return requeridos_; }
 
     Decimal tc;
     Decimal FactME;
@@ -152,11 +154,7 @@ protected:
     virtual void alCerrar() {}
 
 private:
-    struct Requerido {
-        QString columna;
-        QString texto;
-        bool fecha = false;
-    };
+    using Requerido = partidas::Requerido;
     void cerrar(int resultado);
     void repartirColumnas(int ancho);
 

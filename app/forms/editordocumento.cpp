@@ -176,7 +176,12 @@ void EditorDocumento::construir()
     DBNavigator1 = new DBNavigator(tabDatos);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(DataSource2);
-    DBNavigator1->setDeleteQuestion(familia_.preguntaBorrarPartida);
+    // The lines' navigator adds, opens and deletes lines as the pop-up commands do: through the
+    // line dialog, under the screen's refusals, with the one question of "Borrar".
+    DBNavigator1->setDeleteQuestion(QString());
+    DBNavigator1->setAction(DBNavigator::Insert, [this] { agregarPartida(); });
+    DBNavigator1->setAction(DBNavigator::Edit, [this] { modificarPartida(); });
+    DBNavigator1->setAction(DBNavigator::Delete, [this] { borrarPartida(); });
     zonaPartidas->addWidget(DBNavigator1);
     DBGridlist = new DataGrid(tabDatos);
     DBGridlist->setObjectName(QStringLiteral("DBGridlist"));
@@ -266,6 +271,7 @@ void EditorDocumento::enlazarEventos()
     });
     lineas->afterInsert.add([this](Dataset &) { DBGridlist->setFocus(); });
     lineas->beforePost.add([this](Dataset &l) {
+        verificarPartida(l);
         recordar(l);
         if (Table1->state() == DatasetState::Insert)
             Table1->post();
@@ -599,9 +605,20 @@ void EditorDocumento::actualizarPartidas()
     lineas->refresh();
 }
 
+void EditorDocumento::verificarPartida(Dataset &l)
+{
+    if (!requeridosPartida_) {
+        const std::unique_ptr<DialogoPartida> dialogo(crearDialogoPartida());
+        requeridosPartida_ = dialogo->requeridos();
+    }
+    if (const QString faltan = partidas::Faltantes(l, *requeridosPartida_); !faltan.isEmpty())
+        throw Error(partidas::EncabezadoFaltantes + faltan);
+}
+
 void EditorDocumento::dialogoPartida(bool nueva)
 {
     std::unique_ptr<DialogoPartida> dialogo(crearDialogoPartida());
+    requeridosPartida_ = dialogo->requeridos();
     if (nueva)
         lineas->append();
     else

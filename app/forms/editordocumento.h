@@ -50,6 +50,7 @@
 #include "app/data/dataset.h"
 #include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
+#include "app/forms/descripcionpartida.h"
 
 #include <QDate>
 #include <QHash>
@@ -59,6 +60,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -253,6 +255,8 @@ private:
     void abrirConSql(const QString &texto, const std::function<void()> &parametros);
     void actualizarVisibilidad(bool abierto);
     void dialogoPartida(bool nueva);
+    // Refuses a line that leaves a column its dialog requires empty, however it is saved.
+    void verificarPartida(Dataset &l);
     void recordar(Dataset &l);
     QString errores(Dataset &encabezado);
 
@@ -273,6 +277,8 @@ private:
     QStringList ordenRecordados_;
     QString condicionRecordar_;
     QList<GridColumn> columnasBuscar_;
+    // The required columns of the last line dialog made (none made yet: not known).
+    std::optional<QList<partidas::Requerido>> requeridosPartida_;
 
     // The header grid as built, taken on the first fit, and its fit.
     struct Celda {

@@ -13,7 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace wexa::test {
 
@@ -113,6 +117,81 @@ void escribir(QLineEdit *edit, const QString &texto)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, texto);
+}
+
+bool alAlcance(QWidget *control)
+{
+    if (!control || !control->isVisible() || !control->isEnabled() || control->visibleRegion().isEmpty())
+        return false;
+    const QScreen *pantalla = control->screen();
+    const QPoint medio = control->mapToGlobal(control->rect().center());
+    return pantalla && pantalla->availableGeometry().contains(medio);
+}
+
+void clicEn(QWidget *control)
+{
+    ASSERT_TRUE(alAlcance(control)) << (control ? control->objectName().toStdString() : std::string("sin control"));
+    QApplication::setActiveWindow(control->window());
+    QTest::mouseClick(control, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+void escribirEnCelda(wexa::DataGrid *grid, int fila, int columna, const QString &texto)
+{
+    QTableView *vista = grid->tableView();
+    const QModelIndex celda = vista->model()->index(fila, columna);
+    vista->scrollTo(celda);
+    ASSERT_TRUE(alAlcance(vista->viewport()));
+    QApplication::setActiveWindow(vista->window());
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
+    QTest::keyClick(vista, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != vista) << "sin editor en " << fila << "," << columna;
+    if (auto *lista = qobject_cast<QComboBox *>(editor); lista && !lista->isEditable()) {
+        QTest::keyClicks(lista, texto);
+    } else {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, texto);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+void teclearEn(QWidget *caja, const QString &texto)
+{
+    clicEn(caja);
+    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : caja;
+    QTest::keyClick(foco, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(foco, texto);
+    QTest::keyClick(foco, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+void elegirConTeclado(QComboBox *lista, const QString &texto)
+{
+    ASSERT_NE(lista, nullptr);
+    const int entrada = lista->findText(texto, Qt::MatchStartsWith);
+    ASSERT_GE(entrada, 0) << texto.toStdString() << " no esta en " << lista->objectName().toStdString();
+    if (lista->isEditable()) {
+        teclearEn(lista->lineEdit(), lista->itemText(entrada));
+    } else {
+        clicEn(lista);
+        QWidget *destino = QApplication::activePopupWidget() && QApplication::focusWidget()
+                               ? QApplication::focusWidget() : static_cast<QWidget *>(lista);
+        QTest::keyClicks(destino, texto);
+        QTest::keyClick(destino, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(lista->currentIndex(), entrada) << lista->objectName().toStdString();
+}
+
+int columnaDe(wexa::DataGrid *grid, const QString &titulo)
+{
+    const QAbstractItemModel *m = grid->tableView()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+            return c;
+    return -1;
 }
 
 void capturar(QWidget *widget, const QString &nombre)

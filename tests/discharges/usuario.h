@@ -66,6 +66,21 @@ bool elegir(QComboBox *lista, const QString &texto);
 void clicFila(wexa::DataGrid *grid, int fila);
 // Replaces what an edit holds by `texto`, typed.
 void escribir(QLineEdit *edit, const QString &texto);
+// Whether the user can reach the control: shown, enabled, its middle on the screen and not
+// covered by its window's edges.
+bool alAlcance(QWidget *control);
+// A mouse click in the middle of a control, after checking that the user can reach it.
+void clicEn(QWidget *control);
+// Typed into a grid cell as the user types: a click on the cell, F2, the text over what the
+// editor held, Enter.
+void escribirEnCelda(wexa::DataGrid *grid, int fila, int columna, const QString &texto);
+// Typed into a box as the user types: a click on it, the text over what it held, Tab.
+void teclearEn(QWidget *caja, const QString &texto);
+// An entry of a drop-down taken with the keyboard: typed whole into an editable one, else the
+// list opened with a click and the entry's start typed, Enter.
+void elegirConTeclado(QComboBox *lista, const QString &texto);
+// The column of a grid under that caption; -1 when none.
+int columnaDe(wexa::DataGrid *grid, const QString &titulo);
 // With WEXA_CAPTURAS naming a folder, a picture of the widget's window as `nombre`.png there,
 // to look at the screen at that step.
 void capturar(QWidget *widget, const QString &nombre);

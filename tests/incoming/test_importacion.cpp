@@ -81,7 +81,8 @@ TEST_F(Importacion, ADeclarationFromTheSideBarToItsDeleteWithItsAuditCopy)
     f->navEncabezado->click(DBNavigator::Insert);
     Dataset *h = f->Table1;
     EXPECT_EQ(f->PageControl1->currentWidget(), f->tabDatos);
-    EXPECT_EQ(h->field(QStringLiteral("TipoOper")).asString().trimmed(), QStringLiteral("Importacion"));
+    // The operation type as the company's declarations carry it.
+    EXPECT_EQ(h->field(QStringLiteral("TipoOper")).asString().trimmed(), QStringLiteral("IMPORTACION"));
     EXPECT_EQ(h->field(QStringLiteral("Descarga")).asString(), QStringLiteral("SI"));
     EXPECT_EQ(h->field(QStringLiteral("FactorME")).asDecimal(), Decimal(1));
     EXPECT_EQ(h->field(QStringLiteral("FactorInc")).asDecimal(), Decimal(1));
@@ -300,27 +301,45 @@ TEST_F(Importacion, TheLineDialogAndTheValuesANewLineTakes)
     EXPECT_EQ(e->filas(QStringLiteral("select cantidad, facinc, val_aduanal from partidas")),
               QStringLiteral("10.0000|2|null"));
 
-    // From the navigator: the header's factor when it is 1 or more ...
-    f->DBNavigator1->click(DBNavigator::Insert);
-    EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal::fromString(u"1.0123"));
-    EXPECT_EQ(f->lineas->field(QStringLiteral("Tasaiva")).asDecimal(), Decimal(0));
-    EXPECT_EQ(f->lineas->field(QStringLiteral("Proveedor")).asString().trimmed(), QStringLiteral("PROV-1"));
-    EXPECT_EQ(f->lineas->field(QStringLiteral("Categoria")).asString().trimmed(), QStringLiteral("I"));
-    EXPECT_EQ(f->lineas->field(QStringLiteral("Importacionlink")).asLargeInt(), ped);
-    f->DBNavigator1->click(DBNavigator::Cancel);
-    // ... else the last saved line's, else 1.
+    // The navigator's "+" is "Agregar": the dialog on a new line with its defaults and the
+    // header's factor.
+    mensajes.clear();
+    ConDialogo<TDetailImport>([f] { f->DBNavigator1->click(DBNavigator::Insert); }, [&](TDetailImport *d) {
+        EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal::fromString(u"1.0123"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Tasaiva")).asDecimal(), Decimal(0));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Proveedor")).asString().trimmed(), QStringLiteral("PROV-1"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Categoria")).asString().trimmed(), QStringLiteral("I"));
+        EXPECT_EQ(f->lineas->field(QStringLiteral("Importacionlink")).asLargeInt(), ped);
+        d->Cancelar->click();
+    });
+    EXPECT_EQ(f->lineas->state(), DatasetState::Browse);
+    // A line made without the dialog takes the header's factor when it is 1 or more, else the
+    // last saved line's, else 1; saved without what the dialog requires it is refused.
     f->Table1->edit();
     f->Table1->field(QStringLiteral("FactorInc")).setValue(0);
     f->Table1->post();
-    f->DBNavigator1->click(DBNavigator::Insert);
+    f->lineas->append();
     EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal(1));
     f->lineas->field(QStringLiteral("FacInc")).setValue(QVariant::fromValue(Decimal::fromString(u"1.25")));
     f->lineas->field(QStringLiteral("Cantidad")).setValue(3);
     f->DBNavigator1->click(DBNavigator::Post);
-    EXPECT_TRUE(mensajes.size() == 1) << mensajes.join(QLatin1Char('\n')).toStdString();
-    f->DBNavigator1->click(DBNavigator::Insert);
+    EXPECT_EQ(mensajes, QStringList{QStringLiteral("Los siguientes campos estan vacios : Fraccion, Clave, Descripcion, "
+                                                   "CantidadT, Valor dolares, Valor comercial, Valor aduanal, FechaFactura, "
+                                                   " Factura, ")});
+    EXPECT_EQ(e->valor(QStringLiteral("select count(*) from partidas where cantidad = 3")).toInt(), 0);
+    const QList<std::pair<const char *, QVariant>> completa{
+        {"Fraccion", QStringLiteral("73181599")}, {"Clave", QStringLiteral("MAT-2")},
+        {"Descripcion", QStringLiteral("TORNILLO")}, {"CantidadT", 3}, {"Val_dolares", 10},
+        {"Val_comercial", 200}, {"Val_aduanal", 200}, {"FechaFactura", QDateTime(QDate(2024, 6, 3), QTime(0, 0))},
+        {"Factura", QStringLiteral("FAC-9")}};
+    for (const auto &[columna, valor] : completa)
+        f->lineas->field(QString::fromLatin1(columna)).setValue(valor);
+    mensajes.clear();
+    f->DBNavigator1->click(DBNavigator::Post);
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
+    f->lineas->append();
     EXPECT_EQ(f->lineas->field(QStringLiteral("FacInc")).asDecimal(), Decimal::fromString(u"1.25"));
-    f->DBNavigator1->click(DBNavigator::Cancel);
+    f->lineas->cancel();
     EXPECT_EQ(e->filas(QStringLiteral("select facinc, saldo from partidas where cantidad = 3")), QStringLiteral("1.25|3.0000"));
 }
 

@@ -290,14 +290,21 @@ TEST_F(PedimentosSalida, TheBlockCommandsMarkOnlyRegularisationsWithDischargesAn
     EXPECT_EQ(e->valor(marcas).toString(),
               QStringLiteral("240-3456-8101:0,240-3456-8102:0,240-3456-Exp:0,240-3456-Cam:0"));
 
-    // An unblocked document takes a line from the navigator; the discharged one goes with its
-    // lines, discharges and complements, and the import balance comes back.
+    // An unblocked document's navigator opens the line dialog, which keeps an empty line out;
+    // the discharged one goes with its lines, discharges and complements, and the import balance
+    // comes back.
     e->exec(QStringLiteral("update psalidas set bloqueado = 0 where salidalink = ?"), {limpia});
-    f->DBNavigator1->click(DBNavigator::Insert);
-    EXPECT_EQ(f->lineas->state(), DatasetState::Insert);
-    f->DBNavigator1->click(DBNavigator::Post);
-    ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
-    EXPECT_EQ(e->valor(QStringLiteral("select count(*) from psalidas where salidalink = %1").arg(limpia)).toInt(), 2);
+    ConDialogo<TDetailExportR>([f] { f->DBNavigator1->click(DBNavigator::Insert); }, [&](TDetailExportR *d) {
+        EXPECT_EQ(f->lineas->state(), DatasetState::Insert);
+        d->Aceptar->click();
+        EXPECT_TRUE(d->isVisible());
+        d->Cancelar->click();
+    });
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes.first().startsWith(QStringLiteral("Los siguientes campos estan vacios : "))) << mensajes.first().toStdString();
+    mensajes.clear();
+    EXPECT_EQ(f->lineas->state(), DatasetState::Browse);
+    EXPECT_EQ(e->valor(QStringLiteral("select count(*) from psalidas where salidalink = %1").arg(limpia)).toInt(), 1);
     ASSERT_TRUE(f->Table1->locate(QStringLiteral("SalidaKey"), descargada));
     f->navEncabezado->click(DBNavigator::Delete);
     ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
