@@ -1,7 +1,9 @@
 // The CFDI load into the company's tables: a folder of our own invoices (with and without
 // addenda, a 2048-bit seal, unstamped, with a document type, too deep, truncated, a rate of 0
 // under a name in capitals) and the summary it ends with; a second run adds nothing; a failure
-// leaves no half-written invoice; two workstations loading one invoice keep one copy.
+// leaves no half-written invoice; unstamped invoices told apart by issuer, series and folio;
+// CFDI 3.3 values in the meaning of the 3.2 columns; two workstations loading one invoice keep
+// one copy.
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "invoices/cargacfdi.h"
@@ -107,9 +109,10 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
               "profundo.xml: rechazado: anida más de 32 elementos\n"
               "sello_2048.xml: cargado, sin adenda\n"
               "sin_adenda.xml: cargado, sin adenda\n"
-              "sin_timbre.xml: rechazado: no trae el UUID del timbre fiscal (TimbreFiscalDigital)\n"
+              "sin_timbre.xml: cargado, sin adenda, sin timbre fiscal\n"
               "truncado.xml: rechazado: no es un XML bien formado (línea 21: Premature end of document.)");
-    EXPECT_EQ(cuentas(t).toStdString(), "4|4|4|0|6|4|2|4");
+    // The file itself is kept with the lines of its addenda only.
+    EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|7|5|2|1");
 
     // The header with its stamp whole, empty values as NULL.
     EXPECT_EQ(filas(t, "select serie, folio, subtotal, total, moneda, tipodecomprobante, length(sellocfd), length(sellosat),"
@@ -126,7 +129,7 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
                            QString::fromUtf8("50|CONECTOR 4 VÍAS|500.00|PZA|10.00")}));
     EXPECT_EQ(filas(t, "select impuestostotalimpuestostrasladados, impuestostrasladoimporte, impuestostrasladoimpuesto,"
                        " impuestotrasladotasa from cfdi_impuestofactura where uuid = '0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D'"),
-              QStringList{"400.08|400.08|002|0.160000"});
+              QStringList{"400.08|400.08|IVA|16.00"});
     EXPECT_EQ(filas(t, "select receptornombre, receptorrfc, receptordomiciliocalle from cfdi_receptorfactura"
                        " where uuid = '0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D'"),
               QStringList{"MANUFACTURAS DEL NORTE DEMO|MND950301AB1|<null>"});
@@ -139,6 +142,12 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
     EXPECT_EQ(filas(t, "select cfdifilename, cfditipo, procesado, observaciones, username, tipoarchivo,"
                        " length(cfdiarchivo) from cfdi_filesfactura where cfdifilename = 'con_adenda.xml'"),
               QStringList{QStringLiteral("con_adenda.xml|.xml|SI|Carga WEXA|ADMIN|.xml|%1").arg(archivo("con_adenda.xml").toUtf8().size())});
+    // An invoice without a stamp: an empty UUID and stamp, its rows linked to it by its key.
+    EXPECT_EQ(filas(t, "select h.serie, h.folio, h.uuid = '', h.fechatimbrado, h.sellocfd, h.sellosat, h.nocertificadosat,"
+                       " e.emisorrfc, e.uuid = '', c.descripcion, c.uuid = ''"
+                       " from cfdifactura h join cfdi_emisorfactura e using (cfdifacturakey)"
+                       " join cfdi_conceptofactura c using (cfdifacturakey) where h.folio = '79'"),
+              QStringList{"B|79|true|<null>|<null>|<null>|<null>|CPA9901019Z3|true|CABLE CALIBRE 18|true"});
     // The keys come from the counters.
     EXPECT_EQ(filas(t, "select max(cfdifacturakey) = (select consecutivo from generadores where tabla = 'cfdifactura')"
                        " from cfdifactura"),
@@ -161,7 +170,9 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
     int yaCargados = 0;
     for (const ResultadoArchivo &a : otra)
         yaCargados += a.estado == EstadoArchivo::YaCargado;
-    EXPECT_EQ(yaCargados, 4);
+    EXPECT_EQ(yaCargados, 5);
+    EXPECT_EQ(TextoResumen(otra).section(QLatin1Char('\n'), 7, 7),
+              "sin_timbre.xml: ya estaba cargado (sin timbre: emisor CPA9901019Z3, serie B, folio 79)");
 }
 
 TEST(CargaCfdi, AFailureLeavesNothingOfTheFileAndABrokenAddendaKeepsTheInvoice)
@@ -189,7 +200,7 @@ TEST(CargaCfdi, AFailureLeavesNothingOfTheFileAndABrokenAddendaKeepsTheInvoice)
     r = CargarCfdi(t.db(), {ruta}, op);
     EXPECT_EQ(TextoResumen(r).section(QLatin1Char('\n'), 1),
               "con_adenda.xml: cargado; adenda no cargada: fila rehusada");
-    EXPECT_EQ(cuentas(t).toStdString(), "1|1|1|0|2|1|0|1");
+    EXPECT_EQ(cuentas(t).toStdString(), "1|1|1|0|2|1|0|0");
 }
 
 TEST(CargaCfdi, AddendaProblemsAreToldAndNothingIsDividedByZero)
@@ -230,51 +241,60 @@ TEST(CargaCfdi, AddendaProblemsAreToldAndNothingIsDividedByZero)
     OpcionesCargaCfdi op;
     op.carpetaTrabajo = dir.path();
     EXPECT_EQ(TextoResumen(CargarCfdi(t.db(), rutas, op)).toStdString(), esperado.join(QLatin1Char('\n')).toStdString());
-    EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|10|5|0|5");
+    // Only the addenda read whole (here the one without lines) keeps its file.
+    EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|10|5|0|1");
 }
 
 TEST(CargaCfdi, TwoWorkstationsLoadingOneInvoiceAtOnceKeepOneCopy)
 {
-    TestDatabase t;
-    QTemporaryDir dir;
-    const QString ruta = dir.filePath(QStringLiteral("sin_adenda.xml"));
-    escribir(ruta, archivo(QStringLiteral("sin_adenda.xml")));
-    OpcionesCargaCfdi op;
-    op.carpetaTrabajo = dir.path();
+    // A stamped invoice is held by its UUID, an unstamped one by its issuer, series and folio.
+    const struct {
+        const char *archivo;
+        const char *cabecera;
+    } casos[] = {
+        {"sin_adenda.xml", "'0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D', null, null, null"},
+        {"sin_timbre.xml", "'', 'cpa9901019z3', 'B', '79'"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.archivo);
+        TestDatabase t;
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QLatin1String(caso.archivo));
+        escribir(ruta, archivo(QLatin1String(caso.archivo)));
+        OpcionesCargaCfdi op;
+        op.carpetaTrabajo = dir.path();
 
-    // The first workstation is inside the file's transaction: it has written the invoice and
-    // not committed yet.
-    QSqlDatabase primera = t.openConnection(QStringLiteral("primera"));
-    auto abierta = std::make_unique<wexa::Transaction>(primera);
-    QSqlQuery q(primera);
-    ASSERT_TRUE(q.prepare(QStringLiteral("select cargada from dbo.cfdi_carga_factura(cast(:f as jsonb), null, :a, :n, 'OTRA')")));
-    q.bindValue(QStringLiteral(":f"), QString::fromUtf8(FilasFactura(LeerArchivoCfdi(ruta))));
-    q.bindValue(QStringLiteral(":a"), QByteArray("<cfdi/>"));
-    q.bindValue(QStringLiteral(":n"), QStringLiteral("sin_adenda.xml"));
-    ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
-    ASSERT_TRUE(q.value(0).toBool());
-    q.finish();
+        // The first workstation is inside the file's transaction: it has written the invoice and
+        // not committed yet.
+        QSqlDatabase primera = t.openConnection(QStringLiteral("primera"));
+        auto abierta = std::make_unique<wexa::Transaction>(primera);
+        QSqlQuery q(primera);
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into cfdifactura (cfdifacturakey, uuid, emisorrfc, serie, folio)"
+                                          " values (dbo.generador('cfdifactura', 'cfdifacturakey'), %1)")
+                               .arg(QLatin1String(caso.cabecera))))
+            << q.lastError().text().toStdString();
 
-    // The second one's load waits on the UUID's index...
-    std::unique_ptr<wexa::Trabajo> segunda = TrabajoCargaCfdi(t.params(), {ruta}, op);
-    segunda->iniciar();
-    QElapsedTimer reloj;
-    reloj.start();
-    bool espera = false;
-    while (!espera && reloj.elapsed() < 20000) {
-        QThread::msleep(20);
-        espera = t.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
-                                         " and wait_event_type = 'Lock'")).toInt() > 0;
+        // The second one's load waits on the invoice's index...
+        std::unique_ptr<wexa::Trabajo> segunda = TrabajoCargaCfdi(t.params(), {ruta}, op);
+        segunda->iniciar();
+        QElapsedTimer reloj;
+        reloj.start();
+        bool espera = false;
+        while (!espera && reloj.elapsed() < 20000) {
+            QThread::msleep(20);
+            espera = t.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                             " and wait_event_type = 'Lock'")).toInt() > 0;
+        }
+        ASSERT_TRUE(espera);
+        // ...and once the first commits it reads "already loaded".
+        abierta->commit();
+        segunda->esperar();
+        ASSERT_EQ(segunda->estado(), wexa::Trabajo::Estado::Terminado) << segunda->error().toStdString();
+        const auto resumen = segunda->resultado().value<ResumenCargaCfdi>();
+        ASSERT_EQ(resumen.size(), 1);
+        EXPECT_EQ(resumen[0].estado, EstadoArchivo::YaCargado);
+        EXPECT_EQ(cuentas(t).toStdString(), "1|0|0|0|0|0|0|0");
     }
-    ASSERT_TRUE(espera);
-    // ...and once the first commits it reads "already loaded".
-    abierta->commit();
-    segunda->esperar();
-    ASSERT_EQ(segunda->estado(), wexa::Trabajo::Estado::Terminado) << segunda->error().toStdString();
-    const auto resumen = segunda->resultado().value<ResumenCargaCfdi>();
-    ASSERT_EQ(resumen.size(), 1);
-    EXPECT_EQ(resumen[0].estado, EstadoArchivo::YaCargado);
-    EXPECT_EQ(cuentas(t).toStdString(), "1|1|1|0|1|1|0|1");
 }
 
 TEST(CargaCfdi, ManyFilesTravelInBatchesAndEachKeepsItsOwnAnswer)
@@ -308,5 +328,5 @@ TEST(CargaCfdi, ManyFilesTravelInBatchesAndEachKeepsItsOwnAnswer)
                                                   : EstadoArchivo::Cargado;
         EXPECT_EQ(int(a.estado), int(esperado)) << n;
     }
-    EXPECT_EQ(cuentas(t).toStdString(), "148|148|148|0|296|148|294|148");
+    EXPECT_EQ(cuentas(t).toStdString(), "148|148|148|0|296|148|294|147");
 }

@@ -73,12 +73,22 @@ TEST(PantallaCfdi, LoadsTheTickedFilesOfTheFolderAndTellsWhatBecameOfEach)
     const QString esperado = QStringLiteral(
         "Proceso Terminado\n"
         "con_adenda.xml: cargado, con 2 partidas de adenda\n"
-        "sin_timbre.xml: rechazado: no trae el UUID del timbre fiscal (TimbreFiscalDigital)\n"
+        "sin_timbre.xml: cargado, sin adenda, sin timbre fiscal\n"
         "TC_CERO.XML: cargado; adenda no cargada: su tipo de cambio (TipoCambio) es 0");
     EXPECT_EQ(u.textos().join(QLatin1Char('|')).toStdString(), esperado.toStdString());
     EXPECT_EQ(f.Resultado->toPlainText().toStdString(), esperado.toStdString());
-    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(username, ',' order by cfdifilename) from cfdi_filesfactura")).toString().toStdString(),
-              "ADMIN,ADMIN");
+    // The file is kept with its addenda lines, by whom loaded it.
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(cfdifilename || ' ' || username, ',') from cfdi_filesfactura")).toString().toStdString(),
+              "con_adenda.xml ADMIN");
+    // The invoice without a stamp reads back with an empty UUID and stamp, its issuer, receiver,
+    // tax and line its own.
+    EXPECT_EQ(t.scalar(QStringLiteral(
+                  "select string_agg(concat_ws('|', h.serie, h.folio, h.total, quote_nullable(h.uuid), quote_nullable(h.sellosat),"
+                  " e.emisornombre, r.receptorrfc, i.impuestostrasladoimpuesto, i.impuestotrasladotasa, c.cantidad, c.importe), ',')"
+                  " from cfdifactura h join cfdi_emisorfactura e using (cfdifacturakey) join cfdi_receptorfactura r using (cfdifacturakey)"
+                  " join cfdi_impuestofactura i using (cfdifacturakey) join cfdi_conceptofactura c using (cfdifacturakey)"
+                  " where h.uuid = ''")).toString().toStdString(),
+              "B|79|2900.58|''|NULL|CONECTORES DEL PACIFICO SA DE CV|MND950301AB1|IVA|16.00|25.5|2500.50");
 
     // The work file goes to the user's data folder, never beside the program.
     EXPECT_TRUE(QFile::exists(trabajo));
