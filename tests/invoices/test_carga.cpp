@@ -330,3 +330,116 @@ TEST(CargaCfdi, ManyFilesTravelInBatchesAndEachKeepsItsOwnAnswer)
     }
     EXPECT_EQ(cuentas(t).toStdString(), "148|148|148|0|296|148|294|147");
 }
+
+TEST(CargaCfdi, InvoicesWithoutAStampAreToldApartByIssuerSeriesAndFolio)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    const QString base = archivo(QStringLiteral("sin_timbre.xml"));   // CPA9901019Z3, serie B, folio 79
+    const QString otroEmisor = QString(base).replace(QStringLiteral("Rfc=\"CPA9901019Z3\""), QStringLiteral("Rfc=\"OTR800101AA1\""));
+    const QString sinSerie = QString(base).replace(QStringLiteral(" Serie=\"B\""), QString());
+    const struct {
+        const char *nombre;
+        QString texto;
+        const char *linea;
+    } casos[] = {
+        {"a.xml", base, "a.xml: cargado, sin adenda, sin timbre fiscal"},
+        {"b.xml", QString(base).replace(QStringLiteral("Folio=\"79\""), QStringLiteral("Folio=\"80\"")),
+         "b.xml: cargado, sin adenda, sin timbre fiscal"},
+        {"c.xml", base, "c.xml: ya estaba cargado (sin timbre: emisor CPA9901019Z3, serie B, folio 79)"},
+        {"d.xml", otroEmisor, "d.xml: cargado, sin adenda, sin timbre fiscal"},
+        {"e.xml", sinSerie, "e.xml: cargado, sin adenda, sin timbre fiscal"},
+        {"f.xml", sinSerie, "f.xml: ya estaba cargado (sin timbre: emisor CPA9901019Z3, serie , folio 79)"},
+        // The stamped invoice of the same issuer, series and folio is told apart by its UUID.
+        {"g.xml", archivo(QStringLiteral("sin_adenda.xml")).replace(QStringLiteral("Folio=\"77\""), QStringLiteral("Folio=\"79\"")),
+         "g.xml: cargado, sin adenda"},
+    };
+    QStringList rutas, esperado{QStringLiteral("Proceso Terminado")};
+    for (const auto &c : casos) {
+        rutas << dir.filePath(QLatin1String(c.nombre));
+        escribir(rutas.last(), c.texto);
+        esperado << QString::fromUtf8(c.linea);
+    }
+    OpcionesCargaCfdi op;
+    op.carpetaTrabajo = dir.path();
+    EXPECT_EQ(TextoResumen(CargarCfdi(t.db(), rutas, op)).toStdString(), esperado.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|5|5|0|0");
+    // Each invoice's rows are its own, whatever their UUID.
+    EXPECT_EQ(filas(t, "select h.uuid = '', coalesce(h.serie, '-'), h.folio, e.emisorrfc, count(c.*), count(i.*), count(r.*)"
+                       " from cfdifactura h join cfdi_emisorfactura e using (cfdifacturakey)"
+                       " left join cfdi_conceptofactura c using (cfdifacturakey) left join cfdi_impuestofactura i using (cfdifacturakey)"
+                       " left join cfdi_receptorfactura r using (cfdifacturakey)"
+                       " group by 1, 2, 3, 4 order by 1, 2, 3, 4"),
+              (QStringList{"false|B|79|CPA9901019Z3|1|1|1", "true|-|79|CPA9901019Z3|1|1|1", "true|B|79|CPA9901019Z3|1|1|1",
+                           "true|B|79|OTR800101AA1|1|1|1", "true|B|80|CPA9901019Z3|1|1|1"}));
+}
+
+TEST(CargaCfdi, Version33ValuesGoInTheMeaningOfThe32ColumnsAndTheFileStaysAsItWas)
+{
+    // The invoice's transferred and withheld taxes as 3.3 writes them, against what is stored.
+    const struct {
+        const char *impuestos;
+        QStringList traslados;     // impuesto|tasa
+        QStringList retenciones;   // impuesto
+    } casos[] = {
+        {R"(<cfdi:Traslados><cfdi:Traslado Impuesto="002" TipoFactor="Tasa" TasaOCuota="0.160000" Importe="16.00"/></cfdi:Traslados>)",
+         {"IVA|16.00"}, {}},
+        {R"(<cfdi:Traslados><cfdi:Traslado Impuesto="002" TipoFactor="Tasa" TasaOCuota="0.080000" Importe="8.00"/>)"
+         R"(<cfdi:Traslado Impuesto="003" TipoFactor="Tasa" TasaOCuota="0.265000" Importe="26.50"/>)"
+         R"(<cfdi:Traslado Impuesto="002" TipoFactor="Tasa" TasaOCuota="0.000000" Importe="0.00"/>)"
+         R"(<cfdi:Traslado Impuesto="002" TipoFactor="Tasa" TasaOCuota="0.106667" Importe="10.67"/></cfdi:Traslados>)",
+         {"IVA|8.00", "IEPS|26.50", "IVA|0.00", "IVA|10.6667"}, {}},
+        // A quota is an amount per unit, no rate; an exempt tax has none.
+        {R"(<cfdi:Traslados><cfdi:Traslado Impuesto="003" TipoFactor="Cuota" TasaOCuota="2.987600" Importe="298.76"/>)"
+         R"(<cfdi:Traslado Impuesto="002" TipoFactor="Exento"/></cfdi:Traslados>)",
+         {"IEPS|2.987600", "IVA|<null>"}, {}},
+        {R"(<cfdi:Retenciones><cfdi:Retencion Impuesto="001" Importe="10.00"/><cfdi:Retencion Impuesto="002" Importe="10.67"/></cfdi:Retenciones>)",
+         {}, {"ISR", "IVA"}},
+        // A code the authority has not given stays as written.
+        {R"(<cfdi:Traslados><cfdi:Traslado Impuesto="009" TipoFactor="Tasa" TasaOCuota="0.5" Importe="1"/></cfdi:Traslados>)",
+         {"009|50.00"}, {}},
+    };
+    const auto columna = [](const FilasTabla &t, const char *a, const char *b) {
+        QStringList r;
+        const qsizetype i = t.columnas.indexOf(QLatin1String(a)), j = b ? t.columnas.indexOf(QLatin1String(b)) : -1;
+        for (const QVariantList &f : t.filas) {
+            QString v = f.at(i).isNull() ? QStringLiteral("<null>") : f.at(i).toString();
+            if (j >= 0)
+                v += QLatin1Char('|') + (f.at(j).isNull() ? QStringLiteral("<null>") : f.at(j).toString());
+            r << v;
+        }
+        return r;
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.impuestos);
+        const FilasCfdi f = FilasFactura(LeerCfdi(
+            QByteArray(R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" Version="3.3" Serie="B" Folio="1">)"
+                       R"(<cfdi:Emisor Rfc="E"/><cfdi:Impuestos>)")
+            + c.impuestos + "</cfdi:Impuestos></cfdi:Comprobante>"));
+        EXPECT_EQ(columna(f.traslados, "impuestostrasladoimpuesto", "impuestotrasladotasa"), c.traslados);
+        EXPECT_EQ(columna(f.retenciones, "impuestosretenidoimpuesto", nullptr), c.retenciones);
+    }
+    // 3.2 writes them so already.
+    const FilasCfdi v32 = FilasFactura(LeerCfdi(archivo(QStringLiteral("con_adenda.xml")).toUtf8()));
+    EXPECT_EQ(columna(v32.traslados, "impuestostrasladoimpuesto", "impuestotrasladotasa"), QStringList{"IVA|16.00"});
+
+    // Loaded, the 3.3 invoice with an addenda keeps its file byte for byte.
+    TestDatabase t;
+    QTemporaryDir dir;
+    const QString adenda = archivo(QStringLiteral("con_adenda.xml")).section(QStringLiteral("<cfdi:Addenda>"), 1).section(QStringLiteral("</cfdi:Addenda>"), 0, 0);
+    const QByteArray bytes = archivo(QStringLiteral("sin_adenda.xml"))
+                                 .replace(QStringLiteral("</cfdi:Comprobante>"), QStringLiteral("<cfdi:Addenda>%1</cfdi:Addenda></cfdi:Comprobante>").arg(adenda))
+                                 .toUtf8();
+    const QString ruta = dir.filePath(QStringLiteral("v33.xml"));
+    QFile salida(ruta);
+    ASSERT_TRUE(salida.open(QIODevice::WriteOnly));
+    salida.write(bytes);
+    salida.close();
+    OpcionesCargaCfdi op;
+    op.carpetaTrabajo = dir.path();
+    EXPECT_EQ(TextoResumen(CargarCfdi(t.db(), {ruta}, op)).toStdString(), "Proceso Terminado\nv33.xml: cargado, con 2 partidas de adenda");
+    EXPECT_EQ(filas(t, "select impuestostrasladoimpuesto, impuestotrasladotasa from cfdi_impuestofactura"), QStringList{"IVA|16.00"});
+    QSqlQuery q(t.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("select cfdiarchivo from cfdi_filesfactura")) && q.next());
+    EXPECT_EQ(q.value(0).toByteArray(), bytes);
+}
