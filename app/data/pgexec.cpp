@@ -165,13 +165,36 @@ PgResult resultOf(PGresult *res)
 // The server's error of a failed result (or the connection's when there is none).
 Error errorOf(PGconn *conn, const PGresult *res)
 {
-    QString msg = res ? QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : QString();
-    if (msg.isEmpty())
-        msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    if (msg.startsWith(QLatin1String("ERROR:")))
-        msg = msg.mid(6).trimmed();
-    const QString code = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
-    return Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg, code);
+    const auto field = [res](int code) { return res ? QString::fromUtf8(PQresultErrorField(res, code)) : QString(); };
+    DiagnosticoServidor d;
+    d.codigo = field(PG_DIAG_SQLSTATE);
+    d.mensaje = field(PG_DIAG_MESSAGE_PRIMARY);
+    d.detalle = field(PG_DIAG_MESSAGE_DETAIL);
+    d.columna = field(PG_DIAG_COLUMN_NAME);
+    if (d.mensaje.isEmpty()) {
+        QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (msg.startsWith(QLatin1String("ERROR:")))
+            msg = msg.mid(6).trimmed();
+        if (d.codigo.isEmpty())
+            return Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg);
+        d.mensaje = msg;
+    }
+    return Error::deServidor(d);
+}
+
+// The kind of value of a column or parameter type.
+CampoVisible::Clase claseDeTipo(quint32 oid)
+{
+    switch (oid) {
+    case 20: case 21: case 23: case 700: case 701: case 790: case 1700:
+        return CampoVisible::Clase::Numero;
+    case 1082: case 1083: case 1114: case 1184: case 1266:
+        return CampoVisible::Clase::Fecha;
+    case 18: case 25: case 1042: case 1043:
+        return CampoVisible::Clase::Texto;
+    default:
+        return CampoVisible::Clase::Otro;
+    }
 }
 
 // Lets the driver end any result it still streams, so that reader reports the loss instead of
@@ -214,7 +237,8 @@ PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVar
     return out;
 }
 
-PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values)
+PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values,
+                   const QHash<QString, QString> &titulos)
 {
     const ParsedSql p = parseSql(sql);
     QVariantHash byName;
@@ -227,7 +251,55 @@ PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHas
             throw Error(QStringLiteral("No se encontro el parametro %1").arg(n));
         list << *v;
     }
-    return execParams(db, p.dollarText, list);
+    try {
+        return execParams(db, p.dollarText, list);
+    } catch (const Error &e) {
+        if (!e.servidor())
+            throw;
+        // What kind of value each parameter is, as the server takes it (when it still can say).
+        QVector<quint32> tipos;
+        if (!transactionFailed(db)) {
+            try {
+                tipos = describeStatement(db, p.dollarText).paramTypes;
+            } catch (const Error &) {
+            }
+        }
+        QList<CampoVisible> campos;
+        for (qsizetype i = 0; i < p.names.size(); ++i) {
+            QString titulo;
+            for (auto t = titulos.cbegin(); t != titulos.cend() && titulo.isEmpty(); ++t)
+                if (t.key().compare(p.names.at(i), Qt::CaseInsensitive) == 0)
+                    titulo = t.value();
+            CampoVisible c = campoVisible(p.names.at(i), titulo, list.at(i));
+            if (i < tipos.size())
+                c.clase = claseDeTipo(tipos.at(i));
+            campos << c;
+        }
+        throw e.conCampos(campos);
+    }
+}
+
+CampoVisible campoVisible(const QString &nombre, const QString &titulo, const QVariant &valor)
+{
+    CampoVisible c{nombre, titulo, valor.isNull() ? QString() : QString::fromUtf8(textOf(valor)), CampoVisible::Clase::Otro};
+    switch (valor.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        c.clase = CampoVisible::Clase::Numero;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        c.clase = CampoVisible::Clase::Fecha;
+        break;
+    default:
+        if (valor.metaType() == QMetaType::fromType<Decimal>())
+            c.clase = CampoVisible::Clase::Numero;
+    }
+    return c;
 }
 
 void execBound(QSqlQuery &q, const ParsedSql &p, const QVariantList &values)

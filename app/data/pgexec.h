@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/error.h"
 #include "app/data/sqltext.h"
 
 #include <QSqlDatabase>
@@ -27,8 +28,13 @@ PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVar
 // Runs a statement with `:name` parameters, each value taken from `values` by its name without
 // regard to case (values the statement does not use are ignored). A name the statement uses and
 // `values` lacks throws wexa::Error "No se encontro el parametro <name>": a misspelt name never
-// runs the statement with a null.
-PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values = {});
+// runs the statement with a null. An input mistake the server refuses names the parameter by
+// its caption in `titulos` (parameter name -> what the user reads), else by its name.
+PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values = {},
+                   const QHash<QString, QString> &titulos = {});
+
+// The statement's values as fields the user knows, for the text of a refused input.
+CampoVisible campoVisible(const QString &nombre, const QString &titulo, const QVariant &valor);
 
 // What the server makes of a statement without running it: the types it infers for its `$n`
 // markers and the columns it would return (type oid and modifier, as format_type takes them).
