@@ -31,16 +31,16 @@ QString porColumna(const QString &columna, const QList<CampoVisible> &campos)
     return columna;
 }
 
-// The one field of the statement that `cumple`, one of the kind the error is about before one
-// of unknown kind; empty when there is none, or more than one of them (no field is named on a
-// guess).
+// The one field of the statement that `cumple`: among those of the kind the error is about,
+// else of unknown kind, else of any kind (a value a function converts arrives as text); empty
+// when there is none, or more than one of them (no field is named on a guess).
 QString elUnico(const QList<CampoVisible> &campos, Clase clase, const std::function<bool(const CampoVisible &)> &cumple)
 {
-    for (const Clase buscada : {clase, Clase::Otro}) {
+    for (const std::optional<Clase> buscada : {std::optional<Clase>(clase), std::optional<Clase>(Clase::Otro), std::optional<Clase>()}) {
         const CampoVisible *hallado = nullptr;
         int cuantos = 0;
         for (const CampoVisible &c : campos)
-            if (c.clase == buscada && cumple(c)) {
+            if ((!buscada || c.clase == *buscada) && cumple(c)) {
                 hallado = &c;
                 ++cuantos;
             }
