@@ -110,7 +110,7 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
               "sello_2048.xml: cargado, sin adenda\n"
               "sin_adenda.xml: cargado, sin adenda\n"
               "sin_timbre.xml: cargado, sin adenda, sin timbre fiscal\n"
-              "truncado.xml: rechazado: no es un XML bien formado (línea 21: Premature end of document.)");
+              "truncado.xml: rechazado: no es un XML bien formado (línea 21: el archivo termina antes de cerrar sus elementos)");
     // The file itself is kept with the lines of its addenda only.
     EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|7|5|2|1");
 
