@@ -88,6 +88,28 @@ void escribir(const QString &ruta, const QString &texto)
     f.write(texto.toUtf8());
 }
 
+// A file of a table of cases and the summary line it should end with.
+struct CasoArchivo {
+    const char *nombre;
+    QString texto;
+    const char *linea;
+};
+
+// Writes the cases' files into `dir` and loads them in that order: answers the summary read and
+// the one expected.
+std::pair<std::string, std::string> cargar(const TestDatabase &t, const QTemporaryDir &dir, const QList<CasoArchivo> &casos)
+{
+    QStringList rutas, esperado{QStringLiteral("Proceso Terminado")};
+    for (const CasoArchivo &c : casos) {
+        rutas << dir.filePath(QLatin1String(c.nombre));
+        escribir(rutas.last(), c.texto);
+        esperado << QString::fromUtf8(c.linea);
+    }
+    OpcionesCargaCfdi op;
+    op.carpetaTrabajo = dir.path();
+    return {TextoResumen(CargarCfdi(t.db(), rutas, op)).toStdString(), esperado.join(QLatin1Char('\n')).toStdString()};
+}
+
 } // namespace
 
 TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
@@ -208,17 +230,12 @@ TEST(CargaCfdi, AddendaProblemsAreToldAndNothingIsDividedByZero)
     TestDatabase t;
     QTemporaryDir dir;
     const QString base = archivo(QStringLiteral("con_adenda.xml"));
-    struct Caso {
-        const char *nombre;
-        QString texto;
-        const char *linea;
-    };
     int n = 0;
     auto otroUuid = [&](QString s) {
         return s.replace(QStringLiteral("6F9A3C2E-1B4D-4E8F-9A7B-0C1D2E3F4A5B"),
                          QStringLiteral("00000000-0000-4000-8000-%1").arg(++n, 12, 10, QLatin1Char('0')));
     };
-    const Caso casos[] = {
+    const QList<CasoArchivo> casos{
         {"sin_tc.xml", otroUuid(QString(base).replace(QStringLiteral("name=\"TipoCambio\""), QStringLiteral("name=\"Tipo\""))),
          "sin_tc.xml: cargado; adenda no cargada: no trae el tipo de cambio (TipoCambio)"},
         {"tc_texto.xml", otroUuid(QString(base).replace(QStringLiteral(">20</ecfd:campoString>"), QStringLiteral(">veinte</ecfd:campoString>"))),
@@ -231,16 +248,8 @@ TEST(CargaCfdi, AddendaProblemsAreToldAndNothingIsDividedByZero)
                                                                               QRegularExpression::DotMatchesEverythingOption), QString())),
          "sin_lineas.xml: cargado, con 0 partidas de adenda"},
     };
-    QStringList rutas;
-    QStringList esperado{QStringLiteral("Proceso Terminado")};
-    for (const Caso &c : casos) {
-        rutas << dir.filePath(QLatin1String(c.nombre));
-        escribir(rutas.last(), c.texto);
-        esperado << QString::fromUtf8(c.linea);
-    }
-    OpcionesCargaCfdi op;
-    op.carpetaTrabajo = dir.path();
-    EXPECT_EQ(TextoResumen(CargarCfdi(t.db(), rutas, op)).toStdString(), esperado.join(QLatin1Char('\n')).toStdString());
+    const auto [resumen, esperado] = cargar(t, dir, casos);
+    EXPECT_EQ(resumen, esperado);
     // Only the addenda read whole (here the one without lines) keeps its file.
     EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|10|5|0|1");
 }
@@ -338,11 +347,7 @@ TEST(CargaCfdi, InvoicesWithoutAStampAreToldApartByIssuerSeriesAndFolio)
     const QString base = archivo(QStringLiteral("sin_timbre.xml"));   // CPA9901019Z3, serie B, folio 79
     const QString otroEmisor = QString(base).replace(QStringLiteral("Rfc=\"CPA9901019Z3\""), QStringLiteral("Rfc=\"OTR800101AA1\""));
     const QString sinSerie = QString(base).replace(QStringLiteral(" Serie=\"B\""), QString());
-    const struct {
-        const char *nombre;
-        QString texto;
-        const char *linea;
-    } casos[] = {
+    const QList<CasoArchivo> casos{
         {"a.xml", base, "a.xml: cargado, sin adenda, sin timbre fiscal"},
         {"b.xml", QString(base).replace(QStringLiteral("Folio=\"79\""), QStringLiteral("Folio=\"80\"")),
          "b.xml: cargado, sin adenda, sin timbre fiscal"},
@@ -354,15 +359,8 @@ TEST(CargaCfdi, InvoicesWithoutAStampAreToldApartByIssuerSeriesAndFolio)
         {"g.xml", archivo(QStringLiteral("sin_adenda.xml")).replace(QStringLiteral("Folio=\"77\""), QStringLiteral("Folio=\"79\"")),
          "g.xml: cargado, sin adenda"},
     };
-    QStringList rutas, esperado{QStringLiteral("Proceso Terminado")};
-    for (const auto &c : casos) {
-        rutas << dir.filePath(QLatin1String(c.nombre));
-        escribir(rutas.last(), c.texto);
-        esperado << QString::fromUtf8(c.linea);
-    }
-    OpcionesCargaCfdi op;
-    op.carpetaTrabajo = dir.path();
-    EXPECT_EQ(TextoResumen(CargarCfdi(t.db(), rutas, op)).toStdString(), esperado.join(QLatin1Char('\n')).toStdString());
+    const auto [resumen, esperado] = cargar(t, dir, casos);
+    EXPECT_EQ(resumen, esperado);
     EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|5|5|0|0");
     // Each invoice's rows are its own, whatever their UUID.
     EXPECT_EQ(filas(t, "select h.uuid = '', coalesce(h.serie, '-'), h.folio, e.emisorrfc, count(c.*), count(i.*), count(r.*)"
