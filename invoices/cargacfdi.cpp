@@ -425,8 +425,8 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
     const int archivo = serie.prepare(sqlArchivo());
     const QVariant usuario = opciones.usuario.isEmpty() ? QVariant() : QVariant(opciones.usuario);
 
-    // One file's transaction; without its addenda lines (and so without the file) when
-    // `conLineas` is false. Answers the index in the group of the lines' statement (or -1).
+    // One file's transaction: the lock of its name, its invoice, its addenda lines and the file
+    // itself; the invoice alone when it has no lines to write or `conLineas` is false.
     const auto enviar = [&](const Pendiente &p, bool conLineas) {
         const bool lineas = conLineas && p.lineas.has_value();
         QVariantHash v;
