@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         wexa::facturas::FilasFactura(c);
         if (c.adenda) {
             wexa::facturas::PlegarTexto(c.adenda->texto);
-            wexa::facturas::LineasAdenda(*c.adenda, QStringLiteral("U"));
+            wexa::facturas::LineasAdenda(*c.adenda);
         }
     } catch (const wexa::Error &) {
     }

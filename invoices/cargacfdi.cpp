@@ -6,11 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 
 namespace wexa::facturas {
@@ -18,14 +13,14 @@ namespace wexa::facturas {
 namespace {
 
 // Empty values are stored as NULL.
-QJsonValue texto(const QString &t)
+QVariant texto(const QString &t)
 {
-    return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
+    return t.isEmpty() ? QVariant() : QVariant(t);
 }
 
-QJsonValue numero(const Importe &d)
+QVariant numero(const Importe &d)
 {
-    return d ? QJsonValue(d->toString()) : QJsonValue(QJsonValue::Null);
+    return d ? QVariant(d->toString()) : QVariant();
 }
 
 // A number of the addenda, written as text there; empty gives NULL.
@@ -38,17 +33,21 @@ Importe numeroAdenda(const QString &t, const char *campo)
     throw Error(QStringLiteral("su %1 no es un número: «%2»").arg(QLatin1String(campo), t.left(40)));
 }
 
-void ubicacion(QJsonObject &o, const QString &prefijo, const Ubicacion &u, bool colonia)
+void ubicacion(FilasTabla &t, QVariantList &fila, const QString &prefijo, const Ubicacion &u, bool colonia)
 {
-    o[prefijo + QLatin1String("calle")] = texto(u.calle);
-    o[prefijo + QLatin1String("codigopostal")] = texto(u.codigoPostal);
+    const auto agregar = [&](const char *columna, const QString &valor) {
+        t.columnas << prefijo + QLatin1String(columna);
+        fila << texto(valor);
+    };
+    agregar("calle", u.calle);
+    agregar("codigopostal", u.codigoPostal);
     if (colonia)
-        o[prefijo + QLatin1String("colonia")] = texto(u.colonia);
-    o[prefijo + QLatin1String("estado")] = texto(u.estado);
-    o[prefijo + QLatin1String("municipio")] = texto(u.municipio);
-    o[prefijo + QLatin1String("noexterior")] = texto(u.noExterior);
-    o[prefijo + QLatin1String("nointerior")] = texto(u.noInterior);
-    o[prefijo + QLatin1String("pais")] = texto(u.pais);
+        agregar("colonia", u.colonia);
+    agregar("estado", u.estado);
+    agregar("municipio", u.municipio);
+    agregar("noexterior", u.noExterior);
+    agregar("nointerior", u.noInterior);
+    agregar("pais", u.pais);
 }
 
 void escribirArchivoTrabajo(const QString &carpeta, const QString &adenda)
@@ -66,6 +65,174 @@ QString uuidDe(const Comprobante &c)
     return c.timbre ? c.timbre->uuid.trimmed() : QString();
 }
 
+// CFDI 3.3 names its taxes by the authority's code, 3.2 by their names.
+QString impuesto(const Comprobante &c, const QString &valor)
+{
+    if (!c.version.startsWith(QLatin1String("3.3")))
+        return valor;
+    static const QHash<QString, QString> nombres{{QStringLiteral("001"), QStringLiteral("ISR")},
+                                                 {QStringLiteral("002"), QStringLiteral("IVA")},
+                                                 {QStringLiteral("003"), QStringLiteral("IEPS")}};
+    return nombres.value(valor.trimmed(), valor);
+}
+
+// 3.3 writes a rate as a fraction (0.160000), 3.2 as the percentage (16.00); a quota (an amount
+// per unit, "Cuota") is no rate and stays as written.
+Importe tasa(const Comprobante &c, const Traslado &t)
+{
+    if (!t.tasa || !c.version.startsWith(QLatin1String("3.3")) || t.tipoFactor == QLatin1String("Cuota"))
+        return t.tasa;
+    const Decimal porcentaje = (*t.tasa * Decimal(100)).trimmed();
+    return porcentaje.scale() < 2 ? porcentaje.rounded(2) : porcentaje;
+}
+
+// What one file brings to the server, read before anything of it is written.
+struct Pendiente {
+    qsizetype indice = 0;   // in the summary
+    FilasCfdi filas;
+    std::optional<FilasTabla> lineas;   // the addenda lines to write
+    QByteArray bytes;
+    // Keys reserved for its rows (the first of each table's block).
+    qint64 clave = 0, claveEmisor = 0, claveReceptor = 0, claveTraslados = 0, claveRetenciones = 0,
+           claveConceptos = 0, claveLineas = 0, claveArchivo = 0;
+};
+
+void agregarFila(QVariantHash &valores, const FilasTabla &t)
+{
+    const QVariantList &fila = t.filas.first();
+    for (qsizetype i = 0; i < t.columnas.size(); ++i)
+        valores.insert(t.columnas.at(i), fila.at(i));
+}
+
+// Each column of the rows as one array parameter "<prefijo>_<columna>".
+void agregarArreglos(QVariantHash &valores, const QString &prefijo, const FilasTabla &t)
+{
+    for (qsizetype i = 0; i < t.columnas.size(); ++i) {
+        QVariantList columna;
+        columna.reserve(t.filas.size());
+        for (const QVariantList &fila : t.filas)
+            columna << fila.at(i);
+        valores.insert(prefijo + QLatin1Char('_') + t.columnas.at(i), pgArrayText(columna));
+    }
+}
+
+QString sqlReserva()
+{
+    return QStringLiteral(
+        "select case when :facturas > 0 then dbo.generador_bloque('cfdifactura', 'cfdifacturakey', :facturas) end,"
+        " case when :facturas > 0 then dbo.generador_bloque('cfdi_emisorfactura', 'cfdi_emisorfacturakey', :facturas) end,"
+        " case when :facturas > 0 then dbo.generador_bloque('cfdi_receptorfactura', 'cfdi_receptorfacturakey', :facturas) end,"
+        " case when :traslados > 0 then dbo.generador_bloque('cfdi_impuestofactura', 'cfdi_impuestofacturakey', :traslados) end,"
+        " case when :retenciones > 0"
+        "  then dbo.generador_bloque('cfdi_impuestoretenidofactura', 'cfdi_impuestoretenidofacturakey', :retenciones) end,"
+        " case when :conceptos > 0 then dbo.generador_bloque('cfdi_conceptofactura', 'cfdi_conceptofacturakey', :conceptos) end,"
+        " case when :lineas > 0 then dbo.generador_bloque('tfacturacfdi', 'tfacturacfdikey', :lineas) end,"
+        " case when :archivos > 0 then dbo.generador_bloque('cfdi_filesfactura', 'cfdi_filesfacturakey', :archivos) end");
+}
+
+// One file name is kept once: the lock orders two workstations keeping files of the same name.
+QString sqlCandado()
+{
+    return QStringLiteral("select pg_advisory_xact_lock(61020042, hashtext(lower(cast(:nombre as text))))");
+}
+
+// The invoice with its issuer, receiver, taxes and lines; nothing when the same invoice is
+// there (also when another workstation committed it while this one waited on the index).
+QString sqlFactura()
+{
+    return QStringLiteral(
+        "with f as ("
+        " insert into dbo.cfdifactura (cfdifacturakey, certificado, fecha, folio, formadepago, lugarexpedicion, metododepago,"
+        "  moneda, nocertificado, sello, serie, subtotal, tipodecomprobante, total, fechatimbrado, nocertificadosat, sellocfd,"
+        "  sellosat, uuid, emisorrfc)"
+        " values (:clave, :certificado, :fecha, :folio, :formadepago, :lugarexpedicion, :metododepago, :moneda, :nocertificado,"
+        "  :sello, :serie, :subtotal, :tipodecomprobante, :total, :fechatimbrado, :nocertificadosat, :sellocfd, :sellosat,"
+        "  :uuid, :emisorrfc)"
+        " on conflict do nothing"
+        " returning cfdifacturakey, uuid),"
+        "e as ("
+        " insert into dbo.cfdi_emisorfactura (cfdi_emisorfacturakey, cfdifacturakey, uuid, emisornombre, emisorrfc,"
+        "  emisordomiciliofiscalcalle, emisordomiciliofiscalcodigopostal, emisordomiciliofiscalcolonia,"
+        "  emisordomiciliofiscalestado, emisordomiciliofiscalmunicipio, emisordomiciliofiscalnoexterior,"
+        "  emisordomiciliofiscalnointerior, emisordomiciliofiscalpais, emisorexpedidoencalle, emisorexpedidoencodigopostal,"
+        "  emisorexpedidoencolonia, emisorexpedidoenestado, emisorexpedidoenmunicipio, emisorexpedidoennoexterior,"
+        "  emisorexpedidoennointerior, emisorexpedidoenpais, emisorregimen)"
+        " select :clave_emisor, f.cfdifacturakey, f.uuid, :emisornombre, :emisorrfc,"
+        "  :emisordomiciliofiscalcalle, :emisordomiciliofiscalcodigopostal, :emisordomiciliofiscalcolonia,"
+        "  :emisordomiciliofiscalestado, :emisordomiciliofiscalmunicipio, :emisordomiciliofiscalnoexterior,"
+        "  :emisordomiciliofiscalnointerior, :emisordomiciliofiscalpais, :emisorexpedidoencalle, :emisorexpedidoencodigopostal,"
+        "  :emisorexpedidoencolonia, :emisorexpedidoenestado, :emisorexpedidoenmunicipio, :emisorexpedidoennoexterior,"
+        "  :emisorexpedidoennointerior, :emisorexpedidoenpais, :emisorregimen"
+        " from f),"
+        "r as ("
+        " insert into dbo.cfdi_receptorfactura (cfdi_receptorfacturakey, cfdifacturakey, uuid, receptornombre, receptorrfc,"
+        "  receptordomiciliocalle, receptordomiciliocodigopostal, receptordomicilioestado, receptordomiciliomunicipio,"
+        "  receptordomicilionoexterior, receptordomicilionointerior, receptordomiciliopais)"
+        " select :clave_receptor, f.cfdifacturakey, f.uuid, :receptornombre, :receptorrfc,"
+        "  :receptordomiciliocalle, :receptordomiciliocodigopostal, :receptordomicilioestado, :receptordomiciliomunicipio,"
+        "  :receptordomicilionoexterior, :receptordomicilionointerior, :receptordomiciliopais"
+        " from f),"
+        "t as ("
+        " insert into dbo.cfdi_impuestofactura (cfdi_impuestofacturakey, cfdifacturakey, uuid, impuestostotalimpuestostrasladados,"
+        "  impuestostrasladoimporte, impuestostrasladoimpuesto, impuestotrasladotasa)"
+        " select :clave_traslados + x.n - 1, f.cfdifacturakey, f.uuid, x.total, x.importe, x.impuesto, x.tasa"
+        " from f, unnest(cast(:traslados_impuestostotalimpuestostrasladados as numeric[]),"
+        "  cast(:traslados_impuestostrasladoimporte as numeric[]), cast(:traslados_impuestostrasladoimpuesto as text[]),"
+        "  cast(:traslados_impuestotrasladotasa as numeric[])) with ordinality x(total, importe, impuesto, tasa, n)),"
+        "rt as ("
+        " insert into dbo.cfdi_impuestoretenidofactura (cfdi_impuestoretenidofacturakey, cfdifacturakey, uuid,"
+        "  impuestostotalimpuestosretenidos, impuestosretenidoimporte, impuestosretenidoimpuesto)"
+        " select :clave_retenciones + x.n - 1, f.cfdifacturakey, f.uuid, x.total, x.importe, x.impuesto"
+        " from f, unnest(cast(:retenciones_impuestostotalimpuestosretenidos as numeric[]),"
+        "  cast(:retenciones_impuestosretenidoimporte as numeric[]), cast(:retenciones_impuestosretenidoimpuesto as text[]))"
+        "  with ordinality x(total, importe, impuesto, n)),"
+        "c as ("
+        " insert into dbo.cfdi_conceptofactura (cfdi_conceptofacturakey, cfdifacturakey, uuid, cantidad, descripcion, importe,"
+        "  unidad, valorunitario)"
+        " select :clave_conceptos + x.n - 1, f.cfdifacturakey, f.uuid, x.cantidad, x.descripcion, x.importe, x.unidad,"
+        "  x.valorunitario"
+        " from f, unnest(cast(:conceptos_cantidad as numeric[]), cast(:conceptos_descripcion as text[]),"
+        "  cast(:conceptos_importe as numeric[]), cast(:conceptos_unidad as text[]), cast(:conceptos_valorunitario as numeric[]))"
+        "  with ordinality x(cantidad, descripcion, importe, unidad, valorunitario, n))"
+        "select count(*) from f");
+}
+
+// The addenda lines of the invoice just written.
+QString sqlLineas()
+{
+    return QStringLiteral(
+        "insert into dbo.tfacturacfdi (tfacturacfdikey, cfdifacturakey, uuid, codigo, codigobarras, descripcion, factura,"
+        " fecha, tc, cant, um, cliente, nombre_cliente, valorpesos, valordolares)"
+        " select :clave_lineas + x.n - 1, h.cfdifacturakey, h.uuid, x.codigo, x.codigobarras, x.descripcion, x.factura,"
+        "  x.fecha, x.tc, x.cant, x.um, x.cliente, x.nombre_cliente, x.valorpesos, x.valordolares"
+        " from dbo.cfdifactura h,"
+        "  unnest(cast(:lineas_codigo as text[]), cast(:lineas_codigobarras as text[]), cast(:lineas_descripcion as text[]),"
+        "   cast(:lineas_factura as text[]), cast(:lineas_fecha as text[]), cast(:lineas_tc as numeric[]),"
+        "   cast(:lineas_cant as numeric[]), cast(:lineas_um as text[]), cast(:lineas_cliente as text[]),"
+        "   cast(:lineas_nombre_cliente as text[]), cast(:lineas_valorpesos as numeric[]),"
+        "   cast(:lineas_valordolares as numeric[]))"
+        "  with ordinality x(codigo, codigobarras, descripcion, factura, fecha, tc, cant, um, cliente, nombre_cliente,"
+        "   valorpesos, valordolares, n)"
+        " where h.cfdifacturakey = :clave");
+}
+
+// The file itself, unless a file of that name (from another folder) is kept already.
+QString sqlArchivo()
+{
+    return QStringLiteral(
+        "insert into dbo.cfdi_filesfactura (cfdi_filesfacturakey, cfdifacturakey, cfdifilename, cfditipo, cfdifechacarga,"
+        " procesado, observaciones, cfdiarchivo, username, tipoarchivo, uuid)"
+        " select :clave_archivo, h.cfdifacturakey, cast(:nombre as text), '.xml', localtimestamp(3), 'SI', 'Carga WEXA', :archivo,"
+        "  :usuario, '.xml', h.uuid"
+        " from dbo.cfdifactura h"
+        " where h.cfdifacturakey = :clave"
+        "  and not exists (select 1 from dbo.cfdi_filesfactura a where a.cfdifilename = cast(:nombre as text))");
+}
+
+// The files read ahead of the server: this many at most, or this many bytes.
+constexpr int kArchivosPorLote = 256;
+constexpr qint64 kBytesPorLote = qint64(8) << 20;
+
 } // namespace
 
 qint64 BytesMaximosCfdi(const QString &ajuste)
@@ -75,84 +242,77 @@ qint64 BytesMaximosCfdi(const QString &ajuste)
     return ok && mb > 0 && mb < (qint64(1) << 20) ? mb << 20 : qint64(10) << 20;
 }
 
-QByteArray FilasFactura(const Comprobante &c)
+QList<std::pair<QString, QString>> SentenciasCargaCfdi()
 {
-    const QString uuid = uuidDe(c);
-    const Timbre t = c.timbre.value_or(Timbre{});
-    QJsonObject f;
-    f[QLatin1String("certificado")] = texto(c.certificado);
-    f[QLatin1String("fecha")] = texto(c.fecha);
-    f[QLatin1String("folio")] = texto(c.folio);
-    f[QLatin1String("formadepago")] = texto(c.formaDePago);
-    f[QLatin1String("lugarexpedicion")] = texto(c.lugarExpedicion);
-    f[QLatin1String("metododepago")] = texto(c.metodoDePago);
-    f[QLatin1String("moneda")] = texto(c.moneda);
-    f[QLatin1String("nocertificado")] = texto(c.noCertificado);
-    f[QLatin1String("sello")] = texto(c.sello);
-    f[QLatin1String("serie")] = texto(c.serie);
-    f[QLatin1String("subtotal")] = numero(c.subTotal);
-    f[QLatin1String("tipodecomprobante")] = texto(c.tipoDeComprobante);
-    f[QLatin1String("total")] = numero(c.total);
-    // The stamp whole: a 2048-bit seal is 344 characters.
-    f[QLatin1String("fechatimbrado")] = texto(t.fechaTimbrado);
-    f[QLatin1String("nocertificadosat")] = texto(t.noCertificadoSat);
-    f[QLatin1String("sellocfd")] = texto(t.selloCfd);
-    f[QLatin1String("sellosat")] = texto(t.selloSat);
-    f[QLatin1String("uuid")] = texto(uuid);
-
-    QJsonObject e;
-    QString nombre = c.emisor.nombre;
-    nombre.remove(QLatin1Char('\''));
-    e[QLatin1String("emisornombre")] = texto(nombre.trimmed());
-    e[QLatin1String("emisorrfc")] = texto(c.emisor.rfc);
-    ubicacion(e, QStringLiteral("emisordomiciliofiscal"), c.emisor.domicilioFiscal, true);
-    ubicacion(e, QStringLiteral("emisorexpedidoen"), c.emisor.expedidoEn, true);
-    e[QLatin1String("emisorregimen")] = texto(c.emisor.regimenes.value(0));
-
-    QJsonArray traslados;
-    const Importe totalTrasladados = c.impuestos.totalImpuestosTrasladados.value_or(Decimal(0));
-    for (const Traslado &x : c.impuestos.traslados) {
-        QJsonObject o;
-        o[QLatin1String("impuestostotalimpuestostrasladados")] = numero(totalTrasladados);
-        o[QLatin1String("impuestostrasladoimporte")] = numero(x.importe);
-        o[QLatin1String("impuestostrasladoimpuesto")] = texto(x.impuesto);
-        o[QLatin1String("impuestotrasladotasa")] = numero(x.tasa);
-        traslados.append(o);
-    }
-    QJsonArray retenciones;
-    for (const Retencion &x : c.impuestos.retenciones) {
-        QJsonObject o;
-        o[QLatin1String("impuestostotalimpuestosretenidos")] = numero(c.impuestos.totalImpuestosRetenidos);
-        o[QLatin1String("impuestosretenidoimporte")] = numero(x.importe);
-        o[QLatin1String("impuestosretenidoimpuesto")] = texto(x.impuesto);
-        retenciones.append(o);
-    }
-    QJsonArray conceptos;
-    for (const Concepto &x : c.conceptos) {
-        QJsonObject o;
-        o[QLatin1String("cantidad")] = numero(x.cantidad);
-        o[QLatin1String("descripcion")] = texto(x.descripcion);
-        o[QLatin1String("importe")] = numero(x.importe);
-        o[QLatin1String("unidad")] = texto(x.unidad);
-        o[QLatin1String("valorunitario")] = numero(x.valorUnitario);
-        conceptos.append(o);
-    }
-    QJsonObject r;
-    r[QLatin1String("receptornombre")] = texto(c.receptor.nombre);
-    r[QLatin1String("receptorrfc")] = texto(c.receptor.rfc);
-    ubicacion(r, QStringLiteral("receptordomicilio"), c.receptor.domicilio, false);
-
-    QJsonObject todo;
-    todo[QLatin1String("factura")] = f;
-    todo[QLatin1String("emisor")] = e;
-    todo[QLatin1String("traslados")] = traslados;
-    todo[QLatin1String("retenciones")] = retenciones;
-    todo[QLatin1String("conceptos")] = conceptos;
-    todo[QLatin1String("receptor")] = r;
-    return QJsonDocument(todo).toJson(QJsonDocument::Compact);
+    return {{QStringLiteral("qReservaClaves"), sqlReserva()},
+            {QStringLiteral("qCandadoArchivo"), sqlCandado()},
+            {QStringLiteral("qInsertaFactura"), sqlFactura()},
+            {QStringLiteral("qInsertaAdenda"), sqlLineas()},
+            {QStringLiteral("qInsertaArchivo"), sqlArchivo()}};
 }
 
-QByteArray LineasAdenda(const Ecfd &ecfd, const QString &uuid)
+FilasCfdi FilasFactura(const Comprobante &c)
+{
+    FilasCfdi r;
+    r.uuid = uuidDe(c);
+    const Timbre t = c.timbre.value_or(Timbre{});
+    const auto fila = [](FilasTabla &tabla, std::initializer_list<std::pair<const char *, QVariant>> valores) {
+        const bool primera = tabla.columnas.isEmpty();
+        QVariantList f;
+        f.reserve(qsizetype(valores.size()));
+        for (const auto &[columna, valor] : valores) {
+            if (primera)
+                tabla.columnas << QLatin1String(columna);
+            f << valor;
+        }
+        tabla.filas << f;
+    };
+    fila(r.factura, {{"certificado", texto(c.certificado)}, {"fecha", texto(c.fecha)}, {"folio", texto(c.folio)},
+                     {"formadepago", texto(c.formaDePago)}, {"lugarexpedicion", texto(c.lugarExpedicion)},
+                     {"metododepago", texto(c.metodoDePago)}, {"moneda", texto(c.moneda)},
+                     {"nocertificado", texto(c.noCertificado)}, {"sello", texto(c.sello)}, {"serie", texto(c.serie)},
+                     {"subtotal", numero(c.subTotal)}, {"tipodecomprobante", texto(c.tipoDeComprobante)},
+                     {"total", numero(c.total)},
+                     // The stamp whole: a 2048-bit seal is 344 characters.
+                     {"fechatimbrado", texto(t.fechaTimbrado)}, {"nocertificadosat", texto(t.noCertificadoSat)},
+                     {"sellocfd", texto(t.selloCfd)}, {"sellosat", texto(t.selloSat)},
+                     {"emisorrfc", texto(c.emisor.rfc)}});
+
+    QString nombre = c.emisor.nombre;
+    nombre.remove(QLatin1Char('\''));
+    QVariantList emisor{texto(nombre.trimmed()), texto(c.emisor.rfc)};
+    r.emisor.columnas << QStringLiteral("emisornombre") << QStringLiteral("emisorrfc");
+    ubicacion(r.emisor, emisor, QStringLiteral("emisordomiciliofiscal"), c.emisor.domicilioFiscal, true);
+    ubicacion(r.emisor, emisor, QStringLiteral("emisorexpedidoen"), c.emisor.expedidoEn, true);
+    r.emisor.columnas << QStringLiteral("emisorregimen");
+    emisor << texto(c.emisor.regimenes.value(0));
+    r.emisor.filas << emisor;
+
+    QVariantList receptor{texto(c.receptor.nombre), texto(c.receptor.rfc)};
+    r.receptor.columnas << QStringLiteral("receptornombre") << QStringLiteral("receptorrfc");
+    ubicacion(r.receptor, receptor, QStringLiteral("receptordomicilio"), c.receptor.domicilio, false);
+    r.receptor.filas << receptor;
+
+    r.traslados.columnas = QStringList{QStringLiteral("impuestostotalimpuestostrasladados"), QStringLiteral("impuestostrasladoimporte"),
+                                       QStringLiteral("impuestostrasladoimpuesto"), QStringLiteral("impuestotrasladotasa")};
+    const Importe totalTrasladados = c.impuestos.totalImpuestosTrasladados.value_or(Decimal(0));
+    for (const Traslado &x : c.impuestos.traslados)
+        r.traslados.filas << QVariantList{numero(totalTrasladados), numero(x.importe), texto(impuesto(c, x.impuesto)),
+                                          numero(tasa(c, x))};
+    r.retenciones.columnas = QStringList{QStringLiteral("impuestostotalimpuestosretenidos"),
+                                         QStringLiteral("impuestosretenidoimporte"), QStringLiteral("impuestosretenidoimpuesto")};
+    for (const Retencion &x : c.impuestos.retenciones)
+        r.retenciones.filas << QVariantList{numero(c.impuestos.totalImpuestosRetenidos), numero(x.importe),
+                                            texto(impuesto(c, x.impuesto))};
+    r.conceptos.columnas = QStringList{QStringLiteral("cantidad"), QStringLiteral("descripcion"), QStringLiteral("importe"),
+                                       QStringLiteral("unidad"), QStringLiteral("valorunitario")};
+    for (const Concepto &x : c.conceptos)
+        r.conceptos.filas << QVariantList{numero(x.cantidad), texto(x.descripcion), numero(x.importe), texto(x.unidad),
+                                          numero(x.valorUnitario)};
+    return r;
+}
+
+FilasTabla LineasAdenda(const Ecfd &ecfd)
 {
     // The rate is the last "TipoCambio" of the custom fields; without one it stays 0.
     Decimal tc;
@@ -172,7 +332,11 @@ QByteArray LineasAdenda(const Ecfd &ecfd, const QString &uuid)
         throw Error(QStringLiteral("su tipo de cambio (TipoCambio) es 0"));
     const QString factura = PlegarTexto(ecfd.serie) + QString::number(FolioEcfd(ecfd));
 
-    QJsonArray lineas;
+    FilasTabla r;
+    r.columnas = QStringList{QStringLiteral("codigo"), QStringLiteral("codigobarras"), QStringLiteral("descripcion"),
+                             QStringLiteral("factura"), QStringLiteral("fecha"), QStringLiteral("tc"),
+                             QStringLiteral("cant"), QStringLiteral("um"), QStringLiteral("cliente"),
+                             QStringLiteral("nombre_cliente"), QStringLiteral("valorpesos"), QStringLiteral("valordolares")};
     for (const DetalleEcfd &d : ecfd.detalles) {
         QString ean, comprador;
         for (const CodigoArticulo &k : d.codigos) {
@@ -183,131 +347,208 @@ QByteArray LineasAdenda(const Ecfd &ecfd, const QString &uuid)
         }
         const Importe cantidad = numeroAdenda(d.qtyItem, "cantidad (QtyItem)");
         const Importe monto = numeroAdenda(d.montoTotalItem, "importe (MontoTotalItem)");
-        QJsonObject o;
-        o[QLatin1String("codigo")] = texto(PlegarTexto(comprador));
-        o[QLatin1String("codigobarras")] = texto(PlegarTexto(ean));
-        o[QLatin1String("descripcion")] = texto(PlegarTexto(d.dscItem));
-        o[QLatin1String("factura")] = texto(factura);
-        o[QLatin1String("fecha")] = texto(PlegarTexto(ecfd.fechaEmis));
-        o[QLatin1String("tc")] = tc.toString();
-        o[QLatin1String("cant")] = numero(cantidad);
-        o[QLatin1String("um")] = texto(PlegarTexto(d.unmdItem));
-        o[QLatin1String("cliente")] = texto(PlegarTexto(ecfd.rfcRecep));
-        o[QLatin1String("nombre_cliente")] = texto(PlegarTexto(ecfd.nmbRecep));
-        o[QLatin1String("uuid")] = uuid;
-        o[QLatin1String("valorpesos")] = numero(monto);
-        o[QLatin1String("valordolares")] = monto ? QJsonValue(monto->divided(tc, 6).toString()) : QJsonValue(QJsonValue::Null);
-        lineas.append(o);
+        r.filas << QVariantList{texto(PlegarTexto(comprador)), texto(PlegarTexto(ean)), texto(PlegarTexto(d.dscItem)),
+                                texto(factura), texto(PlegarTexto(ecfd.fechaEmis)), tc.toString(), numero(cantidad),
+                                texto(PlegarTexto(d.unmdItem)), texto(PlegarTexto(ecfd.rfcRecep)),
+                                texto(PlegarTexto(ecfd.nmbRecep)), numero(monto),
+                                monto ? QVariant(monto->divided(tc, 6).toString()) : QVariant()};
     }
-    return QJsonDocument(lineas).toJson(QJsonDocument::Compact);
+    return r;
 }
 
 ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const OpcionesCargaCfdi &opciones,
                             const std::function<void(int, int, const QString &)> &avance)
 {
-    // The files go to the server in batches, one round trip each; the server commits after
-    // every file, so the connection may hold no transaction of its own.
     if (inTransaction(db))
         throw Error(QStringLiteral("La carga de CFDI no puede correr dentro de una transacción abierta"));
-    ResumenCargaCfdi resumen;
-    resumen.reserve(archivos.size());
-    QByteArray lote;
-    QList<qsizetype> enLote;
-    qint64 bytesLote = 0;
-    const QVariant usuario = opciones.usuario.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(opciones.usuario);
+    ResumenCargaCfdi resumen(archivos.size());
     QString ultimaAdenda;   // the work file holds the last one
-    const auto enviar = [&] {
-        if (enLote.isEmpty())
-            return;
-        lote.append(']');
-        try {
-            const PgResult r = execParams(db, QStringLiteral("call dbo.cfdi_carga_lote($1::jsonb, $2, null)"),
-                                          {QString::fromUtf8(lote), usuario});
-            const QJsonArray respuestas =
-                r.rows.isEmpty() ? QJsonArray() : QJsonDocument::fromJson(r.rows.first().value(0).toString().toUtf8()).array();
-            for (qsizetype k = 0; k < enLote.size(); ++k) {
-                ResultadoArchivo &a = resumen[enLote.at(k)];
-                const QJsonObject o = respuestas.at(k).toObject();
-                if (o.contains(QLatin1String("error"))) {
-                    a.estado = EstadoArchivo::Rechazado;
-                    a.motivo = o.value(QLatin1String("error")).toString();
-                } else if (!o.value(QLatin1String("cargada")).toBool()) {
-                    a.estado = EstadoArchivo::YaCargado;
-                    a.motivo.clear();
-                } else {
-                    a.lineasAdenda = o.value(QLatin1String("lineas")).toInt();
-                    if (!o.value(QLatin1String("motivo")).isNull())
-                        a.motivo = o.value(QLatin1String("motivo")).toString();
-                    a.estado = a.motivo.isEmpty() ? EstadoArchivo::Cargado : EstadoArchivo::AdendaNoCargada;
+    const int total = int(archivos.size());
+
+    // The files read (and checked) ahead, each told in the summary when it cannot be loaded.
+    qsizetype siguiente = 0;
+    const auto leer = [&] {
+        QList<Pendiente> lote;
+        qint64 bytesLote = 0;
+        while (siguiente < archivos.size() && lote.size() < kArchivosPorLote && bytesLote < kBytesPorLote) {
+            const qsizetype i = siguiente++;
+            const QString &ruta = archivos.at(i);
+            ResultadoArchivo &r = resumen[i];
+            r.archivo = QFileInfo(ruta).fileName();
+            if (avance)
+                avance(int(i), total, r.archivo);
+            try {
+                // The extension in any letter case: files copied from other systems often end in ".XML".
+                if (!r.archivo.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+                    throw Error(QStringLiteral("no es un archivo .xml"));
+                QFile f(ruta);
+                if (!f.open(QIODevice::ReadOnly))
+                    throw Error(QStringLiteral("no se pudo leer: %1").arg(f.errorString()));
+                if (f.size() > opciones.limites.bytes)
+                    throw Error(QStringLiteral("el archivo pasa de %1 bytes").arg(opciones.limites.bytes));
+                Pendiente p;
+                p.indice = i;
+                p.bytes = f.read(opciones.limites.bytes + 1);
+                const Comprobante c = LeerCfdi(p.bytes, opciones.limites);
+                p.filas = FilasFactura(c);
+                r.uuid = p.filas.uuid;
+                r.factura = r.uuid.isEmpty() ? QStringLiteral("sin timbre: emisor %1, serie %2, folio %3")
+                                                   .arg(c.emisor.rfc, c.serie, c.folio)
+                                             : QStringLiteral("UUID %1").arg(r.uuid);
+                // The addenda is checked before anything is written; its failure is told, the
+                // invoice is loaded all the same.
+                r.conAdenda = c.adenda.has_value();
+                if (c.adenda) {
+                    ultimaAdenda = c.adenda->texto;
+                    try {
+                        p.lineas = LineasAdenda(*c.adenda);
+                    } catch (const Error &e) {
+                        r.motivo = e.mensaje();
+                        r.estado = EstadoArchivo::AdendaNoCargada;
+                    }
                 }
-            }
-        } catch (const Error &e) {
-            // The files before the failure may have been committed: a second load tells.
-            for (const qsizetype k : std::as_const(enLote)) {
-                resumen[k].estado = EstadoArchivo::Rechazado;
-                resumen[k].motivo = QStringLiteral("no se supo si se cargó: %1").arg(e.mensaje());
+                bytesLote += p.bytes.size();
+                lote << std::move(p);
+            } catch (const Error &e) {
+                r.estado = EstadoArchivo::Rechazado;
+                r.motivo = e.mensaje();
             }
         }
-        lote.clear();
-        enLote.clear();
-        bytesLote = 0;
+        return lote;
     };
 
-    for (int i = 0; i < archivos.size(); ++i) {
-        const QString &ruta = archivos.at(i);
-        ResultadoArchivo r;
-        r.archivo = QFileInfo(ruta).fileName();
-        if (avance)
-            avance(i, int(archivos.size()), r.archivo);
-        try {
-            // The extension in any letter case: files copied from other systems often end in ".XML".
-            if (!r.archivo.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-                throw Error(QStringLiteral("no es un archivo .xml"));
-            QFile f(ruta);
-            if (!f.open(QIODevice::ReadOnly))
-                throw Error(QStringLiteral("no se pudo leer: %1").arg(f.errorString()));
-            if (f.size() > opciones.limites.bytes)
-                throw Error(QStringLiteral("el archivo pasa de %1 bytes").arg(opciones.limites.bytes));
-            const QByteArray bytes = f.read(opciones.limites.bytes + 1);
-            const Comprobante c = LeerCfdi(bytes, opciones.limites);
-            r.uuid = uuidDe(c);
-            if (r.uuid.isEmpty())
-                throw Error(QStringLiteral("no trae el UUID del timbre fiscal (TimbreFiscalDigital)"));
+    PgPipeline serie(db);
+    const int reserva = serie.prepare(sqlReserva());
+    const int candado = serie.prepare(sqlCandado());
+    const int factura = serie.prepare(sqlFactura());
+    const int adenda = serie.prepare(sqlLineas());
+    const int archivo = serie.prepare(sqlArchivo());
+    const QVariant usuario = opciones.usuario.isEmpty() ? QVariant() : QVariant(opciones.usuario);
 
-            // The addenda is checked before anything is written; its failure is told, the
-            // invoice is loaded all the same.
-            QByteArray lineas = QByteArrayLiteral("null");
-            r.conAdenda = c.adenda.has_value();
-            if (c.adenda) {
-                ultimaAdenda = c.adenda->texto;
-                try {
-                    lineas = LineasAdenda(*c.adenda, r.uuid);
-                } catch (const Error &e) {
-                    r.motivo = e.mensaje();
-                    r.estado = EstadoArchivo::AdendaNoCargada;
-                }
-            }
-            const QByteArray nombre = QJsonDocument(QJsonArray{r.archivo}).toJson(QJsonDocument::Compact);
-            if (bytesLote > 0 && (enLote.size() >= 64 || bytesLote + bytes.size() > (qint64(8) << 20)))
-                enviar();
-            lote.append(lote.isEmpty() ? "[" : ",");
-            lote.append("{\"filas\":").append(FilasFactura(c));
-            lote.append(",\"lineas\":").append(lineas);
-            lote.append(",\"nombre\":").append(nombre.mid(1, nombre.size() - 2));
-            lote.append(",\"archivo\":\"").append(bytes.toHex()).append("\"}");
-            bytesLote += bytes.size();
-            enLote.append(resumen.size());
-        } catch (const Error &e) {
-            r.estado = EstadoArchivo::Rechazado;
-            r.motivo = e.mensaje();
+    // One file's transaction: the lock of its name, its invoice, its addenda lines and the file
+    // itself; the invoice alone when it has no lines to write or `conLineas` is false.
+    const auto enviar = [&](const Pendiente &p, bool conLineas) {
+        const bool lineas = conLineas && p.lineas.has_value();
+        QVariantHash v;
+        v.reserve(100);
+        v.insert(QStringLiteral("clave"), p.clave);
+        v.insert(QStringLiteral("uuid"), p.filas.uuid);
+        v.insert(QStringLiteral("clave_emisor"), p.claveEmisor);
+        v.insert(QStringLiteral("clave_receptor"), p.claveReceptor);
+        v.insert(QStringLiteral("clave_traslados"), p.claveTraslados);
+        v.insert(QStringLiteral("clave_retenciones"), p.claveRetenciones);
+        v.insert(QStringLiteral("clave_conceptos"), p.claveConceptos);
+        agregarFila(v, p.filas.factura);
+        agregarFila(v, p.filas.emisor);
+        agregarFila(v, p.filas.receptor);
+        agregarArreglos(v, QStringLiteral("traslados"), p.filas.traslados);
+        agregarArreglos(v, QStringLiteral("retenciones"), p.filas.retenciones);
+        agregarArreglos(v, QStringLiteral("conceptos"), p.filas.conceptos);
+        const QString &nombre = resumen.at(p.indice).archivo;
+        if (lineas)
+            serie.run(candado, {{QStringLiteral("nombre"), nombre}});
+        serie.run(factura, v);
+        if (lineas) {
+            QVariantHash l{{QStringLiteral("clave"), p.clave}, {QStringLiteral("clave_lineas"), p.claveLineas}};
+            agregarArreglos(l, QStringLiteral("lineas"), *p.lineas);
+            serie.run(adenda, l);
+            serie.run(archivo, {{QStringLiteral("clave"), p.clave}, {QStringLiteral("clave_archivo"), p.claveArchivo},
+                                {QStringLiteral("nombre"), nombre}, {QStringLiteral("archivo"), p.bytes},
+                                {QStringLiteral("usuario"), usuario}});
         }
-        resumen.append(r);
+        serie.endGroup();
+    };
+
+    QList<Pendiente> lote = leer();
+    while (!lote.isEmpty()) {
+        // The keys of the whole batch at once: those of a file that turns out to be loaded
+        // already stay unused.
+        qint64 traslados = 0, retenciones = 0, conceptos = 0, lineas = 0, conLineas = 0;
+        for (const Pendiente &p : std::as_const(lote)) {
+            traslados += p.filas.traslados.filas.size();
+            retenciones += p.filas.retenciones.filas.size();
+            conceptos += p.filas.conceptos.filas.size();
+            if (p.lineas) {
+                lineas += p.lineas->filas.size();
+                ++conLineas;
+            }
+        }
+        serie.run(reserva, {{QStringLiteral("facturas"), lote.size()}, {QStringLiteral("traslados"), traslados},
+                            {QStringLiteral("retenciones"), retenciones}, {QStringLiteral("conceptos"), conceptos},
+                            {QStringLiteral("lineas"), lineas}, {QStringLiteral("archivos"), conLineas}});
+        const PgPipeline::Answer claves = serie.collect().first();
+        if (!claves.ok())
+            throw Error(claves.error, claves.code);
+        const QVector<QVariant> primeras = claves.results.first().rows.first();
+        qint64 k[8];
+        for (int i = 0; i < 8; ++i)
+            k[i] = primeras.at(i).toLongLong();
+        for (Pendiente &p : lote) {
+            p.clave = k[0]++;
+            p.claveEmisor = k[1]++;
+            p.claveReceptor = k[2]++;
+            p.claveTraslados = k[3];
+            k[3] += p.filas.traslados.filas.size();
+            p.claveRetenciones = k[4];
+            k[4] += p.filas.retenciones.filas.size();
+            p.claveConceptos = k[5];
+            k[5] += p.filas.conceptos.filas.size();
+            if (p.lineas) {
+                p.claveLineas = k[6];
+                k[6] += p.lineas->filas.size();
+                p.claveArchivo = k[7]++;
+            }
+            enviar(p, true);
+        }
+        // The next files are read while the server writes these.
+        QList<Pendiente> proximo = leer();
+        const QList<PgPipeline::Answer> respuestas = serie.collect();
+        QList<const Pendiente *> sinLineas;
+        for (qsizetype i = 0; i < lote.size(); ++i) {
+            const Pendiente &p = lote.at(i);
+            const PgPipeline::Answer &a = respuestas.at(i);
+            ResultadoArchivo &r = resumen[p.indice];
+            const int enFactura = p.lineas ? 1 : 0;   // the lock comes first when the file is kept
+            if (a.ok()) {
+                if (a.results.at(enFactura).scalar().toLongLong() == 0) {
+                    r.estado = EstadoArchivo::YaCargado;
+                    r.motivo.clear();
+                } else if (p.lineas) {
+                    r.estado = EstadoArchivo::Cargado;
+                    r.lineasAdenda = a.results.at(enFactura + 1).rowsAffected;
+                } else if (r.estado != EstadoArchivo::AdendaNoCargada) {
+                    r.estado = EstadoArchivo::Cargado;
+                }
+            } else if (a.failedRun == enFactura + 1) {
+                // The tables refused the addenda lines: the invoice goes again without them.
+                r.estado = EstadoArchivo::AdendaNoCargada;
+                r.motivo = a.error;
+                sinLineas << &p;
+            } else {
+                r.estado = EstadoArchivo::Rechazado;
+                r.motivo = a.error;
+            }
+        }
+        for (const Pendiente *p : std::as_const(sinLineas))
+            enviar(*p, false);
+        const QList<PgPipeline::Answer> otra = sinLineas.isEmpty() ? QList<PgPipeline::Answer>() : serie.collect();
+        for (qsizetype i = 0; i < sinLineas.size(); ++i) {
+            ResultadoArchivo &r = resumen[sinLineas.at(i)->indice];
+            const PgPipeline::Answer &a = otra.at(i);
+            if (!a.ok()) {
+                r.estado = EstadoArchivo::Rechazado;
+                r.motivo = a.error;
+            } else if (a.results.first().scalar().toLongLong() == 0) {
+                r.estado = EstadoArchivo::YaCargado;
+                r.motivo.clear();
+            }
+        }
+        lote = std::move(proximo);
     }
-    enviar();
     if (!ultimaAdenda.isNull())
         escribirArchivoTrabajo(opciones.carpetaTrabajo, ultimaAdenda);
     if (avance)
-        avance(int(archivos.size()), int(archivos.size()), QString());
+        avance(total, total, QString());
     return resumen;
 }
 
@@ -325,16 +566,17 @@ QString TextoResumen(const ResumenCargaCfdi &resumen)
 {
     QStringList lineas{QStringLiteral("Proceso Terminado")};
     for (const ResultadoArchivo &r : resumen) {
+        const QString sinTimbre = r.uuid.isEmpty() ? QStringLiteral(", sin timbre fiscal") : QString();
         switch (r.estado) {
         case EstadoArchivo::Cargado:
-            lineas << (r.conAdenda ? QStringLiteral("%1: cargado, con %2 partidas de adenda").arg(r.archivo).arg(r.lineasAdenda)
-                                   : QStringLiteral("%1: cargado, sin adenda").arg(r.archivo));
+            lineas << (r.conAdenda ? QStringLiteral("%1: cargado, con %2 partidas de adenda%3").arg(r.archivo).arg(r.lineasAdenda).arg(sinTimbre)
+                                   : QStringLiteral("%1: cargado, sin adenda%2").arg(r.archivo, sinTimbre));
             break;
         case EstadoArchivo::AdendaNoCargada:
-            lineas << QStringLiteral("%1: cargado; adenda no cargada: %2").arg(r.archivo, r.motivo);
+            lineas << QStringLiteral("%1: cargado%2; adenda no cargada: %3").arg(r.archivo, sinTimbre, r.motivo);
             break;
         case EstadoArchivo::YaCargado:
-            lineas << QStringLiteral("%1: ya estaba cargado (UUID %2)").arg(r.archivo, r.uuid);
+            lineas << QStringLiteral("%1: ya estaba cargado (%2)").arg(r.archivo, r.factura);
             break;
         case EstadoArchivo::Rechazado:
             lineas << QStringLiteral("%1: rechazado: %2").arg(r.archivo, r.motivo);

@@ -117,10 +117,12 @@ Nodo leerArbol(const QByteArray &xml, const LimitesXml &limites)
             break;
         }
     }
+    // The reader's own texts are English: the user reads where the file breaks.
+    if (lector.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        throw Error(QStringLiteral("no es un XML bien formado (línea %1: el archivo termina antes de cerrar sus elementos)")
+                        .arg(lector.lineNumber()));
     if (lector.hasError())
-        throw Error(QStringLiteral("no es un XML bien formado (línea %1: %2)")
-                        .arg(lector.lineNumber())
-                        .arg(lector.errorString()));
+        throw Error(QStringLiteral("no es un XML bien formado (línea %1, columna %2)").arg(lector.lineNumber()).arg(lector.columnNumber()));
     if (!raiz)
         throw Error(QStringLiteral("no contiene ningún elemento"));
     return std::move(*raiz);

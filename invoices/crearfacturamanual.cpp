@@ -12,6 +12,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/widgets/messages.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "invoices/errorefc.h"
 #include "invoices/facturaproforma.h"
@@ -34,6 +35,16 @@
 using namespace wexa;
 
 namespace {
+
+// The captions of the number boxes, by the parameter each one fills, for the text of a value
+// the database refuses.
+QHash<QString, QString> titulos(std::initializer_list<std::pair<const char *, const QWidget *>> cajas)
+{
+    QHash<QString, QString> r;
+    for (const auto &[parametro, caja] : cajas)
+        r.insert(QLatin1String(parametro), wexa::controlCaption(caja));
+    return r;
+}
 
 const QString kLineas = QStringLiteral(
     "clavemercancia, origen, cantidad, unidad, importe, valor_agregado, moneda_va, peso, packingslip, po, marca, modelo,"
@@ -196,8 +207,10 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
              "update facturascreadas f set tipooperacion = :tipo, tc = cast(:tc as numeric), patente = :patente,"
              " pedimentoarmado = :pedimento, moneda = :moneda, subdivision = :subdivision, vinculacion = :vinculacion,"
              " incoterm = :incoterm, bultos = cast(coalesce(nullif(btrim(:bultos), ''), '0') as integer),"
-             " seguros = cast(:seguros as numeric), fletes = cast(:fletes as numeric), embalajes = cast(:embalajes as numeric),"
-             " otros = cast(:otros as numeric), fecha = cast(:fecha as timestamp), cvedocto = :cvedocto, comentarios = :comentarios,"
+             " seguros = cast(coalesce(nullif(btrim(:seguros), ''), '0') as numeric),"
+             " fletes = cast(coalesce(nullif(btrim(:fletes), ''), '0') as numeric),"
+             " embalajes = cast(coalesce(nullif(btrim(:embalajes), ''), '0') as numeric),"
+             " otros = cast(coalesce(nullif(btrim(:otros), ''), '0') as numeric), fecha = cast(:fecha as timestamp), cvedocto = :cvedocto, comentarios = :comentarios,"
              " claveemisor = :emisor, clavedestinatario = :destinatario, ")
              + copiaParte(QStringLiteral("e"), kParteEmisor) + QStringLiteral(", ")
              + copiaParte(QStringLiteral("d"), kParteDestinatario)
@@ -619,7 +632,9 @@ void TfrmCrearFacturaManual::cxButton1Click()
                {QStringLiteral("vinculacion"), ComboVinculacion->currentText()}, {QStringLiteral("seguros"), EditSeguros->text()},
                {QStringLiteral("fletes"), EditFletes->text()}, {QStringLiteral("embalajes"), EditEmbalajes->text()},
                {QStringLiteral("otros"), EditOtros->text()}, {QStringLiteral("comentarios"), MemoComentarios->toPlainText()},
-               {QStringLiteral("cvedocto"), Edit1->text()}});
+               {QStringLiteral("cvedocto"), Edit1->text()}},
+              titulos({{"tc", EditTC}, {"bultos", EditBultos}, {"seguros", EditSeguros}, {"fletes", EditFletes},
+                       {"embalajes", EditEmbalajes}, {"otros", EditOtros}}));
     QTempFactura->refresh();
     MostrarMensaje(QStringLiteral("Folio Encabezado Guardado."));
 }
@@ -745,7 +760,9 @@ void TfrmCrearFacturaManual::cxButton4Click()
                {QStringLiteral("cvedocto"), mCvedocto->text()}, {QStringLiteral("comentarios"), mComentarios->toPlainText()},
                {QStringLiteral("emisor"), emisor}, {QStringLiteral("destinatario"), destinatario},
                {QStringLiteral("emisor_nuevo"), emisor != abierta_.value(QStringLiteral("claveemisor"))},
-               {QStringLiteral("destinatario_nuevo"), destinatario != abierta_.value(QStringLiteral("clavedestinatario"))}});
+               {QStringLiteral("destinatario_nuevo"), destinatario != abierta_.value(QStringLiteral("clavedestinatario"))}},
+              titulos({{"tc", mTC}, {"bultos", mBultos}, {"seguros", mSeguros}, {"fletes", mFletes}, {"embalajes", mEmbalajes},
+                       {"otros", mOtros}}));
     // What is saved now is the row the next change starts from.
     const PgResult r = execNamed(conexion().db(), Sql[QStringLiteral("qEncabezado")], {{QStringLiteral("folio"), folioAbierto_}});
     if (!r.rows.isEmpty())

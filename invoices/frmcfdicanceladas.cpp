@@ -24,16 +24,18 @@
 
 namespace {
 
-// The load runs as a job of the CFDI library, which hands each batch of files to one procedure.
+// The load runs as a job of the CFDI library, on the statements it declares here.
 const wexa::TextosPantalla kSql{
     {.unidad = QStringLiteral("UfrmCargaXMLCanceladas"),
      .clase = QStringLiteral("TfrmCFDICanceladas"),
      .titulo = QStringLiteral("Carga CFDI XML"),
      .archivo = QStringLiteral(__FILE__),
-     .textos = {wexa::TextoSql::dinamico(
-         QStringLiteral("TrabajoCargaCfdi"),
-         QStringLiteral("el trabajo de carga entrega cada lote de archivos leídos a su procedimiento"),
-         {QStringLiteral("dbo.cfdi_carga_lote")})}}};
+     .textos = [] {
+         QList<wexa::TextoSql> textos;
+         for (const auto &[nombre, sql] : wexa::facturas::SentenciasCargaCfdi())
+             textos.append({nombre, sql});
+         return textos;
+     }()}};
 
 // The message shows this many lines of the summary at most; the screen keeps all of them.
 constexpr int kLineasMensaje = 21;

@@ -1166,10 +1166,36 @@ void Dataset::applyRecord(UpdateKind kind)
     table_.load(db);
     Transaction tx(db);
     beforeApply(*this, kind);
-    if (!given.isEmpty())
-        runUpdateStatement(given, kind);
-    else
-        runDerivedStatement(kind);
+    try {
+        if (!given.isEmpty())
+            runUpdateStatement(given, kind);
+        else
+            runDerivedStatement(kind);
+    } catch (const Error &e) {
+        // An input mistake names the field by the caption the user reads.
+        QList<CampoVisible> campos;
+        for (const Field *f : fields_.all()) {
+            if (f->kind() != FieldKind::Data)
+                continue;
+            CampoVisible c = campoVisible(f->name(), f->displayLabel(), buffer_.value(f->index()));
+            switch (f->type()) {
+            case FieldType::String:
+            case FieldType::FixedChar:
+            case FieldType::Memo: c.clase = CampoVisible::Clase::Texto; break;
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::LargeInt:
+            case FieldType::Float:
+            case FieldType::Numeric: c.clase = CampoVisible::Clase::Numero; break;
+            case FieldType::Date:
+            case FieldType::Time:
+            case FieldType::DateTime: c.clase = CampoVisible::Clase::Fecha; break;
+            default: break;
+            }
+            campos << c;
+        }
+        throw e.conCampos(campos);
+    }
     afterApply(*this, kind);
     tx.commit();
 }

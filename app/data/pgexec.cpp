@@ -4,6 +4,7 @@
 #include "app/data/connection.h"
 #include "app/data/error.h"
 
+#include <QAtomicInt>
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 
 #include <libpq-fe.h>
 
+#include <utility>
 #include <vector>
 
 namespace wexa {
@@ -104,6 +106,31 @@ QByteArray pgParameterText(const QVariant &value)
     return textOf(value);
 }
 
+QString pgArrayText(const QVariantList &values)
+{
+    QString out;
+    out.reserve(16 * values.size() + 2);
+    out += QLatin1Char('{');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        const QVariant &v = values.at(i);
+        if (!v.isValid() || v.isNull()) {
+            out += QLatin1String("NULL");
+            continue;
+        }
+        out += QLatin1Char('"');
+        for (const QChar c : QString::fromUtf8(textOf(v))) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
 QVariant numericValue(const QString &text)
 {
     if (const std::optional<Decimal> d = Decimal::parse(text))
@@ -111,39 +138,10 @@ QVariant numericValue(const QString &text)
     return text;   // NaN, or beyond 38 digits: the database's text as it came
 }
 
-PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values)
+namespace {
+
+PgResult resultOf(PGresult *res)
 {
-    PGconn *conn = connectionOf(db);
-    {
-        // Let the driver end any result it still streams, so that reader reports the loss
-        // instead of seeing a silent end.
-        QSqlQuery flush(db);
-        flush.exec(QStringLiteral("select 1"));
-    }
-    std::vector<QByteArray> texts;
-    std::vector<const char *> ptrs;
-    texts.reserve(size_t(values.size()));
-    for (const QVariant &v : values) {
-        if (!v.isValid() || v.isNull()) {
-            texts.emplace_back();
-            ptrs.push_back(nullptr);
-        } else {
-            texts.push_back(textOf(v));
-            ptrs.push_back(texts.back().constData());
-        }
-    }
-    const QByteArray sql = dollarSql.toUtf8();
-    PGresult *res = PQexecParams(conn, sql.constData(), int(ptrs.size()), nullptr,
-                                 ptrs.empty() ? nullptr : ptrs.data(), nullptr, nullptr, 0);
-    const ExecStatusType st = PQresultStatus(res);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
-        if (msg.isEmpty())
-            msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        const QString code = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-        PQclear(res);
-        throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg, code);
-    }
     PgResult out;
     const int nf = PQnfields(res);
     const int nr = PQntuples(res);
@@ -161,11 +159,86 @@ PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVar
         out.rows << row;
     }
     out.rowsAffected = QByteArray(PQcmdTuples(res)).toInt();
+    return out;
+}
+
+// The server's error of a failed result (or the connection's when there is none).
+Error errorOf(PGconn *conn, const PGresult *res)
+{
+    const auto field = [res](int code) { return res ? QString::fromUtf8(PQresultErrorField(res, code)) : QString(); };
+    DiagnosticoServidor d;
+    d.codigo = field(PG_DIAG_SQLSTATE);
+    d.mensaje = field(PG_DIAG_MESSAGE_PRIMARY);
+    d.detalle = field(PG_DIAG_MESSAGE_DETAIL);
+    d.columna = field(PG_DIAG_COLUMN_NAME);
+    if (d.mensaje.isEmpty()) {
+        QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (msg.startsWith(QLatin1String("ERROR:")))
+            msg = msg.mid(6).trimmed();
+        if (d.codigo.isEmpty())
+            return Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg);
+        d.mensaje = msg;
+    }
+    return Error::deServidor(d);
+}
+
+// The kind of value of a column or parameter type.
+CampoVisible::Clase claseDeTipo(quint32 oid)
+{
+    switch (oid) {
+    case 20: case 21: case 23: case 700: case 701: case 790: case 1700:
+        return CampoVisible::Clase::Numero;
+    case 1082: case 1083: case 1114: case 1184: case 1266:
+        return CampoVisible::Clase::Fecha;
+    case 18: case 25: case 1042: case 1043:
+        return CampoVisible::Clase::Texto;
+    default:
+        return CampoVisible::Clase::Otro;
+    }
+}
+
+// Lets the driver end any result it still streams, so that reader reports the loss instead of
+// seeing a silent end.
+void endDriverResults(const QSqlDatabase &db)
+{
+    QSqlQuery flush(db);
+    flush.exec(QStringLiteral("select 1"));
+}
+
+} // namespace
+
+PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVariantList &values)
+{
+    PGconn *conn = connectionOf(db);
+    endDriverResults(db);
+    std::vector<QByteArray> texts;
+    std::vector<const char *> ptrs;
+    texts.reserve(size_t(values.size()));
+    for (const QVariant &v : values) {
+        if (!v.isValid() || v.isNull()) {
+            texts.emplace_back();
+            ptrs.push_back(nullptr);
+        } else {
+            texts.push_back(textOf(v));
+            ptrs.push_back(texts.back().constData());
+        }
+    }
+    const QByteArray sql = dollarSql.toUtf8();
+    PGresult *res = PQexecParams(conn, sql.constData(), int(ptrs.size()), nullptr,
+                                 ptrs.empty() ? nullptr : ptrs.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const Error e = errorOf(conn, res);
+        PQclear(res);
+        throw e;
+    }
+    PgResult out = resultOf(res);
     PQclear(res);
     return out;
 }
 
-PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values)
+PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values,
+                   const QHash<QString, QString> &titulos)
 {
     const ParsedSql p = parseSql(sql);
     QVariantHash byName;
@@ -178,7 +251,55 @@ PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHas
             throw Error(QStringLiteral("No se encontro el parametro %1").arg(n));
         list << *v;
     }
-    return execParams(db, p.dollarText, list);
+    try {
+        return execParams(db, p.dollarText, list);
+    } catch (const Error &e) {
+        if (!e.servidor())
+            throw;
+        // What kind of value each parameter is, as the server takes it (when it still can say).
+        QVector<quint32> tipos;
+        if (!transactionFailed(db)) {
+            try {
+                tipos = describeStatement(db, p.dollarText).paramTypes;
+            } catch (const Error &) {
+            }
+        }
+        QList<CampoVisible> campos;
+        for (qsizetype i = 0; i < p.names.size(); ++i) {
+            QString titulo;
+            for (auto t = titulos.cbegin(); t != titulos.cend() && titulo.isEmpty(); ++t)
+                if (t.key().compare(p.names.at(i), Qt::CaseInsensitive) == 0)
+                    titulo = t.value();
+            CampoVisible c = campoVisible(p.names.at(i), titulo, list.at(i));
+            if (i < tipos.size())
+                c.clase = claseDeTipo(tipos.at(i));
+            campos << c;
+        }
+        throw e.conCampos(campos);
+    }
+}
+
+CampoVisible campoVisible(const QString &nombre, const QString &titulo, const QVariant &valor)
+{
+    CampoVisible c{nombre, titulo, valor.isNull() ? QString() : QString::fromUtf8(textOf(valor)), CampoVisible::Clase::Otro};
+    switch (valor.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        c.clase = CampoVisible::Clase::Numero;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        c.clase = CampoVisible::Clase::Fecha;
+        break;
+    default:
+        if (valor.metaType() == QMetaType::fromType<Decimal>())
+            c.clase = CampoVisible::Clase::Numero;
+    }
+    return c;
 }
 
 void execBound(QSqlQuery &q, const ParsedSql &p, const QVariantList &values)
@@ -224,15 +345,10 @@ namespace {
 
 [[noreturn]] void throwResult(PGconn *conn, PGresult *res)
 {
-    QString msg = res ? QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : QString();
-    if (msg.isEmpty())
-        msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    if (msg.startsWith(QLatin1String("ERROR:")))
-        msg = msg.mid(6).trimmed();
-    const QString code = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+    const Error e = errorOf(conn, res);
     if (res)
         PQclear(res);
-    throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg, code);
+    throw e;
 }
 
 // Every result of the command, the last failure (if any) thrown once they are all read.
@@ -292,11 +408,7 @@ void appendCopyText(QByteArray &out, const QVariant &v)
 CopyIn::CopyIn(const QSqlDatabase &db, const QString &table, const QStringList &columns)
 {
     PGconn *conn = connectionOf(db);
-    {
-        // As in execParams: the driver ends any result it still streams first.
-        QSqlQuery flushQuery(db);
-        flushQuery.exec(QStringLiteral("select 1"));
-    }
+    endDriverResults(db);
     QStringList parts;
     for (const QString &p : table.split(QLatin1Char('.')))
         parts << copyName(p);
@@ -375,10 +487,7 @@ qint64 CopyIn::finish()
 PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql)
 {
     PGconn *conn = connectionOf(db);
-    {
-        QSqlQuery flush(db);
-        flush.exec(QStringLiteral("select 1"));
-    }
+    endDriverResults(db);
     // The unnamed statement: the driver names its own, so nothing it prepared is replaced.
     const QByteArray sql = dollarSql.toUtf8();
     PGresult *res = PQprepare(conn, "", sql.constData(), 0, nullptr);
@@ -394,6 +503,159 @@ PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql
     for (int c = 0; c < PQnfields(res); ++c)
         out.columns << PgDescription::Column{QString::fromUtf8(PQfname(res, c)), quint32(PQftype(res, c)), PQfmod(res, c)};
     PQclear(res);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pipeline
+
+PgPipeline::PgPipeline(const QSqlDatabase &db)
+{
+    auto *conn = connectionOf(db);
+    endDriverResults(db);
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+        throw Error(QStringLiteral("Las transacciones en serie no corren dentro de una transacción abierta"));
+    PGresult *res = PQexec(conn, "select format('select set_config(''plan_cache_mode'', %L, false),"
+                                 " set_config(''synchronous_commit'', %L, false)',"
+                                 " current_setting('plan_cache_mode'), current_setting('synchronous_commit')),"
+                                 " set_config('plan_cache_mode', 'force_generic_plan', false),"
+                                 " set_config('synchronous_commit', 'off', false)");
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        throwResult(conn, res);
+    settings_ = QByteArray(PQgetvalue(res, 0, 0));
+    PQclear(res);
+    conn_ = conn;
+}
+
+PgPipeline::~PgPipeline()
+{
+    auto *conn = static_cast<PGconn *>(conn_);
+    if (inPipeline_) {
+        try {
+            collect();
+        } catch (const Error &) {
+        }
+        PQexitPipelineMode(conn);
+    }
+    for (const Statement &s : std::as_const(statements_))
+        PQclear(PQexec(conn, QByteArray("deallocate " + s.name).constData()));
+    PQclear(PQexec(conn, settings_.constData()));
+}
+
+int PgPipeline::prepare(const QString &sql)
+{
+    if (inPipeline_)
+        throw Error(QStringLiteral("Las sentencias se preparan antes de la primera ejecución"));
+    auto *conn = static_cast<PGconn *>(conn_);
+    static QAtomicInt counter;
+    Statement s;
+    s.name = "wexa_serie_" + QByteArray::number(counter.fetchAndAddRelaxed(1) + 1);
+    const ParsedSql p = parseSql(sql);
+    s.parameters = p.names;
+    PGresult *res = PQprepare(conn, s.name.constData(), p.dollarText.toUtf8().constData(), 0, nullptr);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        throwResult(conn, res);
+    PQclear(res);
+    statements_.append(s);   // freed by the destructor from here on
+    res = PQdescribePrepared(conn, s.name.constData());
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        throwResult(conn, res);
+    for (int i = 0; i < PQnparams(res); ++i)
+        statements_.last().types << quint32(PQparamtype(res, i));
+    PQclear(res);
+    return int(statements_.size()) - 1;
+}
+
+void PgPipeline::run(int statement, const QVariantHash &values)
+{
+    auto *conn = static_cast<PGconn *>(conn_);
+    const Statement &s = statements_.at(statement);
+    if (!inPipeline_) {
+        if (PQenterPipelineMode(conn) != 1)
+            throw errorOf(conn, nullptr);
+        inPipeline_ = true;
+    }
+    const int n = int(s.parameters.size());
+    std::vector<QByteArray> texts(static_cast<size_t>(n));
+    std::vector<const char *> ptrs(size_t(n), nullptr);
+    std::vector<int> lengths(size_t(n), 0), formats(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const auto v = values.constFind(s.parameters.at(i));
+        if (v == values.cend())
+            throw Error(QStringLiteral("No se encontro el parametro %1").arg(s.parameters.at(i)));
+        if (!v->isValid() || v->isNull())
+            continue;
+        constexpr quint32 bytea = 17;
+        if (v->typeId() == QMetaType::QByteArray && s.types.value(i) == bytea) {
+            texts[size_t(i)] = v->toByteArray();
+            formats[size_t(i)] = 1;
+        } else {
+            texts[size_t(i)] = textOf(*v);
+        }
+        ptrs[size_t(i)] = texts[size_t(i)].constData();
+        lengths[size_t(i)] = int(texts[size_t(i)].size());
+    }
+    if (PQsendQueryPrepared(conn, s.name.constData(), n, ptrs.data(), lengths.data(), formats.data(), 0) != 1)
+        throw errorOf(conn, nullptr);
+    ++runsInGroup_;
+}
+
+void PgPipeline::endGroup()
+{
+    if (runsInGroup_ == 0)
+        return;
+    auto *conn = static_cast<PGconn *>(conn_);
+    if (PQpipelineSync(conn) != 1)
+        throw errorOf(conn, nullptr);
+    runsPerGroup_.append(runsInGroup_);
+    runsInGroup_ = 0;
+}
+
+QList<PgPipeline::Answer> PgPipeline::collect()
+{
+    endGroup();
+    auto *conn = static_cast<PGconn *>(conn_);
+    if (runsPerGroup_.isEmpty())
+        return {};
+    // The last group's commit waits for the disk, and with it for every commit before.
+    if (PQsendQueryParams(conn, "select set_config('synchronous_commit', 'on', true), txid_current()", 0, nullptr, nullptr,
+                          nullptr, nullptr, 0) != 1)
+        throw errorOf(conn, nullptr);
+    ++runsInGroup_;
+    endGroup();
+    QVector<int> groups = std::exchange(runsPerGroup_, {});
+    QList<Answer> out;
+    out.reserve(groups.size());
+    for (const int runs : groups) {
+        Answer a;
+        for (int i = 0; i < runs; ++i) {
+            PGresult *res = PQgetResult(conn);
+            if (!res)
+                throw errorOf(conn, nullptr);
+            const ExecStatusType st = PQresultStatus(res);
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                a.results << resultOf(res);
+            } else if (st != PGRES_PIPELINE_ABORTED && a.ok()) {
+                const Error e = errorOf(conn, res);
+                a.failedRun = i;
+                a.error = e.mensaje();
+                a.code = e.codigo();
+            }
+            PQclear(res);
+            // Each run's results end with a null one.
+            while (PGresult *rest = PQgetResult(conn))
+                PQclear(rest);
+        }
+        PGresult *sync = PQgetResult(conn);
+        const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (!synced)
+            throw errorOf(conn, nullptr);
+        out << a;
+    }
+    const Answer durable = out.takeLast();
+    if (!durable.ok())
+        throw Error(durable.error, durable.code);
     return out;
 }
 

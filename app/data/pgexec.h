@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/error.h"
 #include "app/data/sqltext.h"
 
 #include <QSqlDatabase>
@@ -27,8 +28,13 @@ PgResult execParams(const QSqlDatabase &db, const QString &dollarSql, const QVar
 // Runs a statement with `:name` parameters, each value taken from `values` by its name without
 // regard to case (values the statement does not use are ignored). A name the statement uses and
 // `values` lacks throws wexa::Error "No se encontro el parametro <name>": a misspelt name never
-// runs the statement with a null.
-PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values = {});
+// runs the statement with a null. An input mistake the server refuses names the parameter by
+// its caption in `titulos` (parameter name -> what the user reads), else by its name.
+PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHash &values = {},
+                   const QHash<QString, QString> &titulos = {});
+
+// The statement's values as fields the user knows, for the text of a refused input.
+CampoVisible campoVisible(const QString &nombre, const QString &titulo, const QVariant &valor);
 
 // What the server makes of a statement without running it: the types it infers for its `$n`
 // markers and the columns it would return (type oid and modifier, as format_type takes them).
@@ -47,6 +53,9 @@ PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql
 
 // A value as libpq receives it in text form (what execParams and COPY send).
 QByteArray pgParameterText(const QVariant &value);
+// A one-dimensional array of the server's text form ("{"a","b",NULL}") from values that
+// pgParameterText writes; a null QVariant is a NULL element.
+QString pgArrayText(const QVariantList &values);
 
 // Writes rows into a table with COPY ... FROM STDIN on the connection's own session, inside
 // whatever transaction is open there: the cheapest way many rows enter the server. The table
@@ -77,6 +86,58 @@ private:
     int columns_ = 0;
     qint64 rows_ = 0;
     bool open_ = false;
+};
+
+// Statements prepared once on a connection and run many times in libpq's pipeline mode: group
+// after group travels without waiting for the server, and the answers are read afterwards, so
+// many short transactions cost one round trip. Each group (the runs up to endGroup()) is a
+// transaction of its own: when one of its statements fails, the rest of the group is skipped
+// and the group rolls back alone; the groups after it run. The connection may hold no
+// transaction, and nothing else may use it while the pipeline lives. Values travel as text, a
+// QByteArray as its bytes. The statements run on generic plans (made once, not for each run).
+// The groups commit without waiting for the disk, and collect() ends with one commit that
+// waits for all of them: what it answers for is as durable as if each group had waited.
+// Throws wexa::Error when the connection itself fails.
+class PgPipeline {
+public:
+    explicit PgPipeline(const QSqlDatabase &db);
+    ~PgPipeline();
+    PgPipeline(const PgPipeline &) = delete;
+    PgPipeline &operator=(const PgPipeline &) = delete;
+
+    // Prepares a statement with `:name` parameters (a round trip of its own, so before the
+    // first run); answers its number for run().
+    int prepare(const QString &sql);
+    // Queues a run; each parameter's value is taken from `values` by its name without regard to
+    // case ("No se encontro el parametro <name>" when missing).
+    void run(int statement, const QVariantHash &values);
+    // Ends the group of the runs queued since the last one.
+    void endGroup();
+
+    // What became of one group: the results of its runs in order, or the error of the run that
+    // failed (its index in the group), the group then having written nothing.
+    struct Answer {
+        QVector<PgResult> results;
+        int failedRun = -1;
+        QString error;
+        QString code;
+        bool ok() const { return failedRun < 0; }
+    };
+    // Waits for the answers of every group sent since the last call, in order.
+    QList<Answer> collect();
+
+private:
+    struct Statement {
+        QByteArray name;
+        QStringList parameters;
+        QVector<quint32> types;
+    };
+    void *conn_ = nullptr;
+    QByteArray settings_;   // the session's own, restored at the end
+    QVector<Statement> statements_;
+    QVector<int> runsPerGroup_;
+    int runsInGroup_ = 0;
+    bool inPipeline_ = false;
 };
 
 // A numeric column's text as the program holds it: an exact wexa::Decimal, or the text itself

@@ -13,10 +13,10 @@
 
 namespace wexa {
 
+// The base makes the first chart; rebuild() replaces it (and frees the one it replaces).
 ChartView::ChartView(QWidget *parent) : QChartView(parent)
 {
     setRenderHint(QPainter::Antialiasing);
-    setChart(new QChart());
 }
 
 void ChartView::setDataSource(DataSource *source)

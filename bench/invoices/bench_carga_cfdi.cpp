@@ -2,9 +2,9 @@
 // an ECFD addenda of three lines each) against its two floors: the bare parse of the same files
 // and a bare COPY of the same rows into the same tables (the invoice, issuer, tax, lines,
 // receiver, addenda lines and the file itself, all in one transaction). The goal: the load, each
-// file its own transaction with its addenda under a savepoint, takes at most 3 times the sum of
-// the two floors. Each figure is the best of three runs, every run into empty tables. Exits with
-// 1 when the goal is missed or the load wrote other rows than expected.
+// file its own transaction, takes at most 2 times the sum of the two floors. Each figure is the
+// best of three runs, every run into empty tables. Exits with 1 when the goal is missed or the
+// load wrote other rows than expected.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -25,9 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -91,26 +88,26 @@ QString factura(int n)
         .arg(sello, QString(QLatin1Char('M')).repeated(1700), conceptos, uuid, detalles);
 }
 
-// The rows of one table for the bare COPY: the columns the load writes, with keys and UUID.
+// The rows of one table for the bare COPY: the columns the load writes, with key, link and UUID.
 struct Filas {
     QStringList columnas;
     QList<QVariantList> valores;
-    void agregar(const QJsonObject &o, qint64 clave, const QString &tabla, const QString &uuid)
+    void agregar(const f::FilasTabla &t, qint64 &clave, const QString &tabla, qint64 factura, const QString &uuid)
     {
+        // The header's own key is its link.
+        const bool cabecera = tabla == QLatin1String("cfdifactura");
         if (columnas.isEmpty()) {
             columnas << tabla + QStringLiteral("key");
-            for (auto it = o.begin(); it != o.end(); ++it)
-                if (it.key() != QLatin1String("uuid"))
-                    columnas << it.key();
-            columnas << QStringLiteral("uuid");
+            if (!cabecera)
+                columnas << QStringLiteral("cfdifacturakey");
+            columnas << QStringLiteral("uuid") << t.columnas;
         }
-        QVariantList v{clave};
-        for (int i = 1; i < columnas.size() - 1; ++i) {
-            const QJsonValue x = o.value(columnas.at(i));
-            v << (x.isNull() || x.isUndefined() ? QVariant() : QVariant(x.toString()));
+        for (const QVariantList &fila : t.filas) {
+            QVariantList v{++clave};
+            if (!cabecera)
+                v << factura;
+            valores << (v << uuid << fila);
         }
-        v << uuid;
-        valores << v;
     }
 };
 
@@ -143,22 +140,19 @@ int main(int argc, char **argv)
         qint64 clave = 0;
         for (const QString &r : rutas) {
             const f::Comprobante c = f::LeerArchivoCfdi(r);
-            const QString uuid = c.timbre->uuid;
-            const QJsonObject o = QJsonDocument::fromJson(f::FilasFactura(c)).object();
-            porTabla[QStringLiteral("cfdifactura")].agregar(o.value(QLatin1String("factura")).toObject(), ++clave, QStringLiteral("cfdifactura"), uuid);
-            porTabla[QStringLiteral("cfdi_emisorfactura")].agregar(o.value(QLatin1String("emisor")).toObject(), ++clave, QStringLiteral("cfdi_emisorfactura"), uuid);
-            porTabla[QStringLiteral("cfdi_receptorfactura")].agregar(o.value(QLatin1String("receptor")).toObject(), ++clave, QStringLiteral("cfdi_receptorfactura"), uuid);
-            for (const QJsonValue &x : o.value(QLatin1String("traslados")).toArray())
-                porTabla[QStringLiteral("cfdi_impuestofactura")].agregar(x.toObject(), ++clave, QStringLiteral("cfdi_impuestofactura"), uuid);
-            for (const QJsonValue &x : o.value(QLatin1String("conceptos")).toArray())
-                porTabla[QStringLiteral("cfdi_conceptofactura")].agregar(x.toObject(), ++clave, QStringLiteral("cfdi_conceptofactura"), uuid);
-            for (const QJsonValue &x : QJsonDocument::fromJson(f::LineasAdenda(*c.adenda, uuid)).array())
-                porTabla[QStringLiteral("tfacturacfdi")].agregar(x.toObject(), ++clave, QStringLiteral("tfacturacfdi"), uuid);
+            const f::FilasCfdi o = f::FilasFactura(c);
+            const qint64 factura = clave + 1;
+            porTabla[QStringLiteral("cfdifactura")].agregar(o.factura, clave, QStringLiteral("cfdifactura"), factura, o.uuid);
+            porTabla[QStringLiteral("cfdi_emisorfactura")].agregar(o.emisor, clave, QStringLiteral("cfdi_emisorfactura"), factura, o.uuid);
+            porTabla[QStringLiteral("cfdi_receptorfactura")].agregar(o.receptor, clave, QStringLiteral("cfdi_receptorfactura"), factura, o.uuid);
+            porTabla[QStringLiteral("cfdi_impuestofactura")].agregar(o.traslados, clave, QStringLiteral("cfdi_impuestofactura"), factura, o.uuid);
+            porTabla[QStringLiteral("cfdi_conceptofactura")].agregar(o.conceptos, clave, QStringLiteral("cfdi_conceptofactura"), factura, o.uuid);
+            porTabla[QStringLiteral("tfacturacfdi")].agregar(f::LineasAdenda(*c.adenda), clave, QStringLiteral("tfacturacfdi"), factura, o.uuid);
             QFile a(r);
             a.open(QIODevice::ReadOnly);
-            archivosCopia << QVariantList{++clave, QFileInfo(r).fileName(), QStringLiteral(".xml"), QStringLiteral("2026-01-01 00:00:00"),
+            archivosCopia << QVariantList{++clave, factura, QFileInfo(r).fileName(), QStringLiteral(".xml"), QStringLiteral("2026-01-01 00:00:00"),
                                           QStringLiteral("SI"), QStringLiteral("Carga WEXA"), a.readAll(), QStringLiteral("BENCH"),
-                                          QStringLiteral(".xml"), uuid};
+                                          QStringLiteral(".xml"), o.uuid};
         }
         const auto vaciar = [&] { exec(db, QStringLiteral("truncate table ") + Tablas.join(QStringLiteral(", "))); };
         const double tCopia = mejorDeTres(vaciar, [&] {
@@ -170,7 +164,7 @@ int main(int argc, char **argv)
                 copia.finish();
             }
             wexa::CopyIn copia(db, QStringLiteral("cfdi_filesfactura"),
-                               {QStringLiteral("cfdi_filesfacturakey"), QStringLiteral("cfdifilename"), QStringLiteral("cfditipo"),
+                               {QStringLiteral("cfdi_filesfacturakey"), QStringLiteral("cfdifacturakey"), QStringLiteral("cfdifilename"), QStringLiteral("cfditipo"),
                                 QStringLiteral("cfdifechacarga"), QStringLiteral("procesado"), QStringLiteral("observaciones"),
                                 QStringLiteral("cfdiarchivo"), QStringLiteral("username"), QStringLiteral("tipoarchivo"),
                                 QStringLiteral("uuid")});
@@ -199,14 +193,14 @@ int main(int argc, char **argv)
         std::printf("archivos:                %d (%lld bytes cada uno)\n", archivos, static_cast<long long>(QFileInfo(rutas.first()).size()));
         std::printf("lectura sola:            %8.3f s\n", tLectura);
         std::printf("COPY solo:               %8.3f s  mismas filas de las %lld tablas\n", tCopia, static_cast<long long>(Tablas.size()));
-        std::printf("carga:                   %8.3f s  razon %5.2f sobre la suma %.3f s (meta: <= 3)\n", tCarga, razon, piso);
+        std::printf("carga:                   %8.3f s  razon %5.2f sobre la suma %.3f s (meta: <= 2)\n", tCarga, razon, piso);
         std::printf("filas por tabla:         %s\n", cuentas.join(QLatin1Char(' ')).toUtf8().constData());
         if (cargados != archivos || cuentas.join(QLatin1Char(' ')) != esperado) {
             std::fprintf(stderr, "la carga no escribio lo esperado (%d cargados; filas esperadas %s)\n", cargados,
                          esperado.toUtf8().constData());
             return 1;
         }
-        return razon <= 3.0 ? 0 : 1;
+        return razon <= 2.0 ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

@@ -263,3 +263,49 @@ TEST_F(DataTest, TheCompanyRowIsTheFirstByItsKeyWhereverItIsRead)
     EXPECT_EQ(fila.value(QStringLiteral("dgkey")).toInt(), 3);
     EXPECT_EQ(db->scalar(wexa::companyRowSql(QStringLiteral("trim(rfc)"))).toString(), QStringLiteral("MNO010101AB1"));
 }
+
+// Statements prepared once and sent in groups without waiting: each group is a transaction of its
+// own, a failure undoes its own group only, arrays and bytes travel whole, and the session's own
+// settings come back when the pipeline goes.
+TEST_F(DataTest, APipelineRunsEachGroupAsATransactionOfItsOwn)
+{
+    const QSqlDatabase base = db->db();
+    db->exec(QStringLiteral("create table dbo.archivos (clave bigint primary key, nombres text[], datos bytea)"));
+    const QString antes = wexa::execNamed(base, QStringLiteral("select current_setting('synchronous_commit') || current_setting('plan_cache_mode')")).scalar().toString();
+    const QByteArray bytes("a\0b\\\"'\xff", 8);
+    {
+        wexa::PgPipeline serie(base);
+        const int alta = serie.prepare(QStringLiteral("insert into documentos (dockey, numero) values (:clave, :numero)"));
+        const int archivo = serie.prepare(
+            QStringLiteral("insert into archivos values (:clave, cast(:nombres as text[]), :datos) returning array_length(nombres, 1)"));
+        const auto grupo = [&](int clave, const QVariant &numero) {
+            serie.run(alta, {{QStringLiteral("clave"), clave}, {QStringLiteral("numero"), numero}});
+            serie.run(archivo, {{QStringLiteral("clave"), clave},
+                                {QStringLiteral("nombres"), wexa::pgArrayText({QStringLiteral("a,\"b\""), QVariant(), QStringLiteral("c\\d")})},
+                                {QStringLiteral("datos"), bytes}});
+            serie.endGroup();
+        };
+        grupo(50, QStringLiteral("P-50"));
+        grupo(51, QVariant());   // the number is required: the group fails on its first statement
+        grupo(1, QStringLiteral("P-1"));   // the key is taken: fails on its first one too
+        grupo(52, QStringLiteral("P-52"));
+        const QList<wexa::PgPipeline::Answer> r = serie.collect();
+        ASSERT_EQ(r.size(), 4);
+        EXPECT_TRUE(r[0].ok());
+        EXPECT_EQ(r[0].results.at(1).scalar().toInt(), 3);
+        EXPECT_EQ(r[1].failedRun, 0);
+        EXPECT_EQ(r[1].code, QStringLiteral("23502"));
+        EXPECT_EQ(r[2].failedRun, 0);
+        EXPECT_EQ(r[2].error.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ya existe un registro con dockey «1»."));
+        EXPECT_TRUE(r[3].ok());
+        EXPECT_THROW(serie.run(alta, {{QStringLiteral("clave"), 53}}), wexa::Error);   // a parameter left out
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select string_agg(dockey::text, ',' order by dockey) from documentos where dockey >= 50")).toString(),
+              QStringLiteral("50,52"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from archivos")).toInt(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("select nombres::text from archivos where clave = 52")).toString(),
+              QStringLiteral("{\"a,\\\"b\\\"\",NULL,\"c\\\\d\"}"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select datos from archivos where clave = 52")).toByteArray(), bytes);
+    EXPECT_EQ(wexa::execNamed(base, QStringLiteral("select current_setting('synchronous_commit') || current_setting('plan_cache_mode')")).scalar().toString(),
+              antes);
+}

@@ -183,6 +183,32 @@ TEST(CapturaFacturas, AnInvoiceIsCapturedFromTheHubSavedFoundAndChanged)
     EXPECT_TRUE(u.tomar().isEmpty());
 }
 
+// A charge box left empty is no charge; a number box that holds no number is named in Spanish.
+TEST(CapturaFacturas, AnEmptyChargeIsNoChargeAndABoxThatHoldsNoNumberIsNamed)
+{
+    TestDatabase t;
+    empresa(t);
+    Sesion s(t);
+    Usuario u;
+    TfrmCrearFacturaManual f(wexa::EntornoPantalla::de(s.dm));
+    f.resize(1146, 648);
+    f.show();
+    encabezado(f, QStringLiteral("FC"));
+    for (QLineEdit *e : {f.EditSeguros, f.EditFletes, f.EditEmbalajes, f.EditOtros})
+        wexa::test::escribir(e, QString());
+    clic(f.cxButton1);
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), "Folio Encabezado Guardado.");
+    EXPECT_EQ(t.scalar(QStringLiteral("select concat_ws('|', seguros, fletes, embalajes, otros, bultos) from facturasmanualencabezado"
+                                      " where foliofactura = 'FC'")).toString().toStdString(),
+              "0.0000|0.0000|0.0000|0.0000|2");
+
+    wexa::test::escribir(f.EditFletes, QStringLiteral("12,50"));
+    clic(f.cxButton1);
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(),
+              "El valor «12,50» de Fletes no es un número.\nTexto del servidor: invalid input syntax for type numeric: \"12,50\"");
+    EXPECT_EQ(t.scalar(QStringLiteral("select fletes::text from facturasmanualencabezado where foliofactura = 'FC'")).toString().toStdString(), "0.0000");
+}
+
 TEST(CapturaFacturas, TwoWorkstationsCapturingAtOnceKeepTheirOwnLines)
 {
     TestDatabase t;

@@ -19,12 +19,19 @@
 #include <QMimeData>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QChart>
 #include <QPieSeries>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
+
+#include <set>
+
+// Qt's hooks for object trackers (exported by QtCore for tools that follow every QObject):
+// slot 3 is called as an object is made, slot 4 as it goes.
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 using wexa::Dataset;
 using wexa::GridColumn;
@@ -654,4 +661,68 @@ TEST(GridIcons, AnIconColumnDrawsNoText)
     m.field(QStringLiteral("estado")).setValue(QStringLiteral("1"));
     m.post();
     EXPECT_GT(pixeles(celda(0), Qt::red), 0);
+}
+
+// While it lives, every QObject made and not yet destroyed is known.
+class ObjetosVivos {
+public:
+    ObjetosVivos()
+    {
+        activo() = this;
+        alta_ = qtHookData[3];
+        baja_ = qtHookData[4];
+        qtHookData[3] = reinterpret_cast<quintptr>(&alta);
+        qtHookData[4] = reinterpret_cast<quintptr>(&baja);
+    }
+    ~ObjetosVivos()
+    {
+        qtHookData[3] = alta_;
+        qtHookData[4] = baja_;
+        activo() = nullptr;
+    }
+    int graficas() const
+    {
+        int n = 0;
+        for (QObject *o : vivos_)
+            n += qobject_cast<QChart *>(o) != nullptr;
+        return n;
+    }
+
+private:
+    static ObjetosVivos *&activo()
+    {
+        static ObjetosVivos *a = nullptr;
+        return a;
+    }
+    static void alta(QObject *o)
+    {
+        activo()->vivos_.insert(o);
+        if (activo()->alta_)
+            reinterpret_cast<void (*)(QObject *)>(activo()->alta_)(o);
+    }
+    static void baja(QObject *o)
+    {
+        activo()->vivos_.erase(o);
+        if (activo()->baja_)
+            reinterpret_cast<void (*)(QObject *)>(activo()->baja_)(o);
+    }
+    std::set<QObject *> vivos_;
+    quintptr alta_ = 0, baja_ = 0;
+};
+
+// A chart view holds one chart, whatever it redraws, and takes it along when it goes.
+TEST_F(WidgetTest, AChartViewKeepsNoChartItDoesNotShow)
+{
+    docs.open();
+    ObjetosVivos objetos;
+    {
+        wexa::ChartView chart;
+        EXPECT_EQ(objetos.graficas(), 1);
+        chart.setDataSource(&src);
+        chart.setCategoryField(QStringLiteral("numero"));
+        chart.addValueField(QStringLiteral("importe"), QStringLiteral("Importe"));
+        chart.setKind(wexa::ChartView::Kind::Pie);
+        EXPECT_EQ(objetos.graficas(), 1);
+    }
+    EXPECT_EQ(objetos.graficas(), 0);
 }

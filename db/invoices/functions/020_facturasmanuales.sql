@@ -60,7 +60,8 @@ end;
 $$;
 
 -- "Guardar Encabezado": the capture header of the folio, updated or added, and the lines of this
--- opening of the screen linked to it. Numbers arrive as typed; the server converts them.
+-- opening of the screen linked to it. Numbers arrive as typed; the server converts them. An
+-- empty count of packages or charge box is 0.
 create or replace function dbo.factura_manual_encabezado(
     p_captura text, p_folio text, p_tipo text, p_moneda text, p_tc text, p_incoterm text, p_subdivision text,
     p_bultos text, p_vinculacion text, p_seguros text, p_fletes text, p_embalajes text, p_otros text,
@@ -83,8 +84,10 @@ begin
     update facturasmanualencabezado
        set tipooperacion = p_tipo, moneda = p_moneda, pedimento = '', tc = p_tc::numeric, incoterm = p_incoterm,
            subdivision = p_subdivision, bultos = coalesce(nullif(btrim(p_bultos), ''), '0')::integer,
-           vinculacion = p_vinculacion, seguros = p_seguros::numeric, fletes = p_fletes::numeric,
-           embalajes = p_embalajes::numeric, otros = p_otros::numeric, comentarios = p_comentarios,
+           vinculacion = p_vinculacion, seguros = coalesce(nullif(btrim(p_seguros), ''), '0')::numeric,
+           fletes = coalesce(nullif(btrim(p_fletes), ''), '0')::numeric,
+           embalajes = coalesce(nullif(btrim(p_embalajes), ''), '0')::numeric,
+           otros = coalesce(nullif(btrim(p_otros), ''), '0')::numeric, comentarios = p_comentarios,
            cvedocto = p_cvedocto
      where foliofactura = p_folio;
     update tempfacturasmanuales set facturalink = v_clave where captura = p_captura;
