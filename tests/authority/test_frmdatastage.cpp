@@ -7,6 +7,7 @@
 #include "authority/registro.h"
 #include "tests/app/sesion.h"
 #include "tests/authority/ayuda.h"
+#include "tests/discharges/usuario.h"
 #include "tests/support/printers.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ TEST(PantallaDataStage, OpensFromTheDispatcherListsTheArchiveAndLoadsIt)
     wexa::test::TestDatabase t;
     wexa::test::SesionPrueba sesion(t);
     ASSERT_TRUE(sesion.dm.conectado);
+    sesion.principal().resize(1366, 768);
     sesion.principal().Outlook1ItemClick(QStringLiteral("Carga Data Stage"));
     auto *p = qobject_cast<TfrmDataStage *>(sesion.principal().frmClient);
     ASSERT_NE(p, nullptr);
@@ -116,7 +118,10 @@ TEST(PantallaDataStage, OpensFromTheDispatcherListsTheArchiveAndLoadsIt)
     QTest::mouseClick(p->btnInsertar, Qt::LeftButton);
     wexa::setErrorHandler({});
     EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Archivo 3120_551.ASC, registro 3: "))) << mensaje.toStdString();
-    EXPECT_NE(p->lblEstado->text(), QStringLiteral("Proceso Terminado"));
+    // Nothing runs any more: the label says the load stopped, where and why, as the message does.
+    EXPECT_EQ(p->lblEstado->text(), QStringLiteral("CARGA DETENIDA, NO SE CARGÓ NADA: ") + mensaje);
+    EXPECT_TRUE(p->lblEstado->isVisible());
+    wexa::test::capturar(p, QStringLiteral("TfrmDataStage_detenida"));
     EXPECT_TRUE(p->btnInsertar->isEnabled());
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t551")).toInt(), 2);
 }
