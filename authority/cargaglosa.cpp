@@ -209,6 +209,15 @@ QString NombreScriptGlosa()
     return QStringLiteral("Carga.sql");
 }
 
+QStringList ArchivosGlosaOmitidos(const QStringList &archivos)
+{
+    QStringList omitidos;
+    for (const QString &nombre : archivos)
+        if (!claseDe(nombre))
+            omitidos << nombre;
+    return omitidos;
+}
+
 qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QStringList &archivos,
                         const QString &rutaScript, const AvisoCarga &aviso)
 {

@@ -23,6 +23,10 @@ QStringList MascarasGlosa();
 // The load script's file name.
 QString NombreScriptGlosa();
 
+// The listed files that "Crear Script" leaves out: those whose kind (SufijoTablaDeNombre, case
+// counting) is neither "Contribuciones" nor "Partida", such as "2501Partida.ASC".
+QStringList ArchivosGlosaOmitidos(const QStringList &archivos);
+
 // "Crear Script": writes the load script (Windows-1252, CR LF) from the glosa files `archivos` of
 // the extraction folder: its four head lines, then for every data row of a "Contribuciones" or
 // "Partida" file one statement of that kind's fixed head with its key and values, each followed
