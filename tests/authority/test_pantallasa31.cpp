@@ -293,6 +293,69 @@ TEST_F(PantallasA31, TheF4ReportAndTheInitialInventoryRunOverTheDemoCompany)
     wexa::test::capturar(ctma, QStringLiteral("TfrmDESCCTMAF4_demo"));
 }
 
+// The work sheets list each exit's own row before the rows of its discharges (the exit's row
+// has no entry date): the discharge history of the returns and, on the F4 report, the directed
+// discharges of a waste regularisation.
+TEST_F(PantallasA31, TheWorkSheetsListEachExitBeforeItsDischarges)
+{
+    // Per exit line, in the listed order, the kind of its first row; and how many of each kind.
+    const auto primeras = [](wexa::Dataset &hoja, int &salidas, int &descargas) {
+        QStringList orden;
+        QString linea;
+        salidas = descargas = 0;
+        for (hoja.first(); !hoja.eof(); hoja.next()) {
+            const QString esta = hoja.field(QStringLiteral("salida")).asString() + u'/'
+                                 + hoja.field(QStringLiteral("partidasalida")).asString();
+            const bool salida = hoja.field(QStringLiteral("tipocolumna")).asString() == QLatin1String("SALIDA");
+            (salida ? salidas : descargas)++;
+            if (esta != linea) {
+                linea = esta;
+                orden << (salida ? QStringLiteral("SALIDA") : QStringLiteral("DESCARGA ") + esta);
+            }
+        }
+        return orden.filter(QStringLiteral("DESCARGA"));
+    };
+    int salidas = 0, descargas = 0;
+
+    auto *f = qobject_cast<TfrmInformeDescargosA31 *>(abrir("Informe de descargos"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(elegirValor(f->cbPeriodo, mes));
+    ASSERT_TRUE(elegirValor(f->cbDestino, QStringLiteral("23")));
+    generar(f, anio);
+    usuario.tomar();
+    EXPECT_EQ(primeras(f->qHoja, salidas, descargas), QStringList()) << "a discharge heads its exit's rows";
+    EXPECT_GT(salidas, 0);
+    EXPECT_GT(descargas, 0);
+
+    // A waste regularisation of the period, directed to two lines of a real import.
+    const QString dia = anio + mes + QStringLiteral("15");
+    t.exec(QStringLiteral(
+               "insert into salidas (salidakey, documento, fecha, cve_pedimento, tipodescarga, descarga)"
+               " values (dbo.generador('salidas', 'salidakey'), '470-3210-6109998', to_date('%1', 'YYYYMMDD'), 'F4',"
+               " 'DESP', 'SI');"
+               " insert into psalidas (psalidakey, salidalink, partida, clave, cantidad)"
+               " select dbo.generador('psalidas', 'psalidakey'), salidakey, 1, 'ARN-LAV-220', 2 from salidas"
+               " where documento = '470-3210-6109998';"
+               " insert into dirigido (dirigidokey, documento, clave, incorporado, salidakey, psalidakey)"
+               " select dbo.generador('dirigido', 'dirigidokey'), x.numero_ped, x.clave, 1, s.salidakey, ps.psalidakey"
+               "   from salidas s join psalidas ps on ps.salidalink = s.salidakey,"
+               "        (select rtrim(i.numero_ped) as numero_ped, p.clave from importaciones i"
+               "           join partidas p on p.importacionlink = i.ipedimentokey"
+               "          where p.cantidad > 0 order by i.ipedimentokey, p.partidakey limit 2) x"
+               "  where s.documento = '470-3210-6109998'")
+               .arg(dia));
+    auto *f4 = qobject_cast<TfrmInformeDescargosA31F4 *>(abrir("Informe descargos F4"));
+    ASSERT_NE(f4, nullptr);
+    ASSERT_TRUE(elegirValor(f4->cbPeriodo, mes));
+    generar(f4, anio);
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+    EXPECT_EQ(primeras(f4->qHojaCtma, salidas, descargas), QStringList()) << "a discharge heads its exit's rows";
+    EXPECT_EQ(salidas, 1);
+    EXPECT_EQ(descargas, 2);
+    f4->Paginas->setCurrentWidget(f4->hojaCtma.pagina);
+    wexa::test::capturar(f4, QStringLiteral("TfrmInformeDescargosA31F4_ctma"));
+}
+
 TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
 {
     auto *d = qobject_cast<TfrmCatalogoDestinatariosA31 *>(abrir("Catálogo destinatarios A31"));
