@@ -6,6 +6,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/widgets/messages.h"
 #include "authority/archivosa31.h"
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
@@ -26,7 +27,10 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QAction>
+#include <QFileDialog>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -367,17 +371,60 @@ TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
     EXPECT_EQ(d->qMaster.field(QStringLiteral("descripcion")).asString(),
               QStringLiteral("A1 - Retorno de envases y empaques, etiquetas y folletos importados temporalmente"));
     wexa::test::capturar(d, QStringLiteral("TfrmCatalogoDestinatariosA31"));
-    // A destination added on the screen takes the next key and files no document key yet.
-    ASSERT_TRUE(d->cxDBNavigator1->isVisible());
-    d->cxDBNavigator1->click(wexa::DBNavigator::Insert);
+    // Without the navigator: a destination is added in the grid (Insert), saved (Ctrl+S) and
+    // deleted (Ctrl+Delete, after its question). It takes the next key and files no document key.
+    EXPECT_FALSE(d->cxDBNavigator1->isVisible());
+    QTableView *vista = d->cxGrid1->tableView();
+    vista->setFocus();
+    QTest::keyClick(vista, Qt::Key_Insert);
+    ASSERT_TRUE(d->qMaster.isEditing());
     prueba::teclear(d->cxGrid1, d->qMaster.recNo(), 0, QStringLiteral("33"), false);
     prueba::teclear(d->cxGrid1, d->qMaster.recNo(), 1, QStringLiteral("Destino nuevo"), false);
-    d->cxDBNavigator1->click(wexa::DBNavigator::Post);
+    QTest::keyClick(vista, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(d->qMaster.isEditing());
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(t.scalar(QStringLiteral("select destinatariokey::text || '|' || descripcion || '|'"
                                       " || coalesce(clave_pedimento, 'null') from destinatario where clave = '33'"))
                   .toString(),
               QStringLiteral("33|Destino nuevo|null"));
+    QStringList preguntas;
+    wexa::setConfirmHandler([&preguntas](const QString &texto) {
+        preguntas << texto;
+        return true;
+    });
+    ASSERT_TRUE(d->qMaster.locate(QStringLiteral("clave"), QVariantList{QStringLiteral("33")}));
+    QTest::keyClick(vista, Qt::Key_Delete, Qt::ControlModifier);
+    wexa::setConfirmHandler({});
+    EXPECT_EQ(preguntas, QStringList{d->cxDBNavigator1->deleteQuestion()});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from destinatario where clave = '33'")).toInt(), 0);
+    // The same commands in the grid's context menu.
+    QStringList menu;
+    for (const QAction *a : vista->actions())
+        menu << a->text();
+    EXPECT_EQ(vista->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(menu, (QStringList{"Agregar registro", "Guardar registro", "Cancelar cambios", "Borrar registro"}));
+
+    // "Exportar TXT" offers a text file and writes one, each value in double quotes.
+    QStringList filtros;
+    struct AlMostrar : QObject {
+        QStringList *filtros;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show)
+                *filtros = static_cast<QFileDialog *>(o)->nameFilters();
+            return false;
+        }
+    } alMostrar;
+    alMostrar.filtros = &filtros;
+    d->SaveDialog1->installEventFilter(&alMostrar);
+    usuario.guardarComo(carpeta.filePath(QStringLiteral("destinos")));
+    ASSERT_TRUE(alcanzable(&sesion->principal(), d->CSV));
+    QTest::mouseClick(d->CSV, Qt::LeftButton);
+    d->SaveDialog1->removeEventFilter(&alMostrar);
+    EXPECT_EQ(filtros, QStringList{QStringLiteral("Archivo de texto (*.txt)")});
+    EXPECT_TRUE(leer(carpeta.filePath(QStringLiteral("destinos.txt"))).contains("\"01\",\"A1 - Retorno de envases"));
+    // ...and "Exportar" still a workbook.
+    EXPECT_EQ(d->SaveDialog1->nameFilters(), QStringList{QStringLiteral("Libro de Excel (*.xlsx)")});
 
     auto *p = qobject_cast<TfrmCatalogoPeriodosA31 *>(abrir("Catálogo periodos A31"));
     ASSERT_NE(p, nullptr);
@@ -388,4 +435,6 @@ TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
     EXPECT_EQ(p->qMaster.field(QStringLiteral("descripcion")).asString(), QStringLiteral("FEB"));
     EXPECT_EQ(p->qMaster.field(QStringLiteral("hasta")).asString(), QStringLiteral("2802"));
     wexa::test::capturar(p, QStringLiteral("TfrmCatalogoPeriodosA31"));
+    EXPECT_FALSE(p->cxDBNavigator1->isVisible());
+    EXPECT_TRUE(alcanzable(&sesion->principal(), p->CSV));
 }
