@@ -19,6 +19,7 @@
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -375,6 +376,9 @@ TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
     // deleted (Ctrl+Delete, after its question). It takes the next key and files no document key.
     EXPECT_FALSE(d->cxDBNavigator1->isVisible());
     QTableView *vista = d->cxGrid1->tableView();
+    // The keys reach the grid of the window the user works in.
+    QApplication::setActiveWindow(vista->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vista->window()));
     vista->setFocus();
     QTest::keyClick(vista, Qt::Key_Insert);
     ASSERT_TRUE(d->qMaster.isEditing());
