@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace wexa::autoridad {
@@ -74,13 +75,13 @@ QString nombreValor(const Clase &c, size_t i)
     return QString::fromLatin1(nombres.value(qsizetype(i) + 1).trimmed());
 }
 
-// Value i of a row as the database takes it; throws the reason, after `donde`, when it cannot be
-// read as its column's type.
-void leerValor(const Clase &c, size_t i, QByteArrayView valor, QByteArray &legible, const QString &donde,
-               const QString &despues)
+// Value i of a row as the database takes it into `legible`, or the reason, naming its column,
+// why it cannot be read as the column's type.
+std::optional<QString> leerValor(const Clase &c, size_t i, QByteArrayView valor, QByteArray &legible)
 {
-    if (!LeerValorAsc(c.tipos[i], valor, legible))
-        throw Error(donde + ValorIlegibleAsc(c.tipos[i], nombreValor(c, i), valor) + despues);
+    if (LeerValorAsc(c.tipos[i], valor, legible))
+        return std::nullopt;
+    return ValorIlegibleAsc(c.tipos[i], nombreValor(c, i), valor);
 }
 
 const char *const kCabezaScript[] = {"Delete from contribuciones", "Delete from partidasglosa", "SET DATEFORMAT ymd"};
@@ -114,8 +115,8 @@ qint64 recorrer(const QString &ruta, const QString &nombre, const Clase &clase, 
                             .arg(QLatin1String(clase.sufijo))
                             .arg(clase.tipos.size()));
         for (qsizetype i = 0; i < r.cuantos(); ++i)
-            leerValor(clase, size_t(i), r.valor(i), legible, QStringLiteral("Archivo %1, registro %2: ").arg(nombre).arg(n),
-                      QStringLiteral("; no se creó el script."));
+            if (const std::optional<QString> motivo = leerValor(clase, size_t(i), r.valor(i), legible))
+                throw Error(QStringLiteral("Archivo %1, registro %2: %3; no se creó el script.").arg(nombre).arg(n).arg(*motivo));
         hacer(r, n);
     }
     return n;
@@ -301,8 +302,8 @@ qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, co
     // Each statement's values as the columns take them; a value that cannot be read names its line.
     QByteArray legible;
     const auto leer = [&](const Clase &clase, size_t i, const QByteArray &valor, qint64 linea) {
-        leerValor(clase, i, valor, legible, QStringLiteral("%1, renglón %2: ").arg(nombre).arg(linea),
-                  QStringLiteral("; no se ejecutó nada."));
+        if (const std::optional<QString> motivo = leerValor(clase, i, valor, legible))
+            throw Error(errorScript(nombre, linea, *motivo + QStringLiteral("; no se ejecutó nada.")));
     };
     // The whole script is checked before anything is deleted.
     leerScript(rutaScript, [&](const Clase &clase, const QByteArray &, const std::vector<QByteArray> &valores, qint64 linea) {
