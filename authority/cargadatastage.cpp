@@ -5,6 +5,7 @@
 #include "app/jobs/trabajo.h"
 #include "authority/copiaasc.h"
 #include "authority/lectorasc.h"
+#include "authority/valoresasc.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,31 @@ struct ArchivoDataStage {
     // Where the composed declaration number comes from when the file has no such column.
     int seccion = -1, patente = -1, pedimento = -1;
     bool conArmado = false;
+    // The columns the program reads as numbers or dates, by their place in the header.
+    std::vector<std::pair<qsizetype, TipoValorAsc>> leidas;
 };
+
+// What the merge, the declaration views and the reconciliation read of t501 and t551 as other
+// than text; every other column is kept and read as the text the file gives.
+TipoValorAsc tipoColumna(const QString &tabla, const QString &columna)
+{
+    static const QStringList numeros501{
+        QStringLiteral("tipooperacion"), QStringLiteral("tipopedimento"), QStringLiteral("tipocambio"),
+        QStringLiteral("totalfletes"), QStringLiteral("totalseguros"), QStringLiteral("totalembalajes"),
+        QStringLiteral("totalincrementables"), QStringLiteral("totaldeducibles"), QStringLiteral("pesobrutomercancia")};
+    static const QStringList numeros551{
+        QStringLiteral("secuenciafraccion"), QStringLiteral("valordolares"), QStringLiteral("valorcomercial"),
+        QStringLiteral("valoraduana"), QStringLiteral("cantidadumcomercial"), QStringLiteral("cantidadumtarifa")};
+    if (tabla == QLatin1String("t501")) {
+        if (columna == QLatin1String("fechapagoreal"))
+            return TipoValorAsc::Fecha;
+        if (numeros501.contains(columna))
+            return TipoValorAsc::Numero;
+    } else if (numeros551.contains(columna)) {
+        return TipoValorAsc::Numero;
+    }
+    return TipoValorAsc::Texto;
+}
 
 QStringList columnasDe(const QSqlDatabase &db, const QString &tabla)
 {
@@ -85,6 +110,8 @@ ArchivoDataStage revisar(const QSqlDatabase &db, const QString &carpeta, const Q
             throw Error(QStringLiteral("El archivo %1 nombra dos veces la columna %2; no se cargó nada.")
                             .arg(nombre, a.columnas.at(i)));
         vistas << c;
+        if (const TipoValorAsc tipo = tipoColumna(a.tabla, c); tipo != TipoValorAsc::Texto)
+            a.leidas.emplace_back(i, tipo);
         if (c == QLatin1String("seccionaduanera"))
             a.seccion = i;
         else if (c == QLatin1String("patente"))
@@ -187,6 +214,7 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
     const qsizetype campos = a.columnas.size();
     RenglonAsc r;
     QByteArray armado;
+    QByteArray legible;
     qint64 numero = 0;
     const auto avisar = [&] {
         if (aviso)
@@ -208,6 +236,9 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
                                    QStringLiteral("el renglón tiene %1 campos y el encabezado nombra %2.")
                                        .arg(r.cuantos())
                                        .arg(campos));
+            for (const auto &[i, tipo] : a.leidas)
+                if (!LeerValorAsc(tipo, r.valor(i), legible))
+                    throw errorRenglon(a.nombre, numero, ValorIlegibleAsc(tipo, a.columnas.at(i), r.valor(i)) + u'.');
             sentencias.renglon(r, numero);
             for (qsizetype i = 0; i < campos; ++i)
                 copia.campo(r.valor(i));

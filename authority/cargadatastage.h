@@ -32,8 +32,9 @@ struct ResultadoDataStage {
 // in file order, then dbo.glosa_agregar_datastage merges. Before anything is written every file
 // is checked: a name that gives another table than T501 or T551, or a header name that is no
 // column of the table, refuses the load with the file's name. A refused row (one that does not
-// end with "|", has another number of fields than the header, or that the server refuses) stops
-// the load with the file, the row's number and the reason, and nothing of the load stays.
+// end with "|", has another number of fields than the header, holds a value that a column read
+// as a number or a date cannot take (LeerValorAsc), or that the server refuses) stops the load
+// with the file, the row's number and the reason, and nothing of the load stays.
 // Beside each file the statement copy "<suffix>.sql" is written as the record of what was loaded
 // (Windows-1252, CR LF, " GO " after every 10000th row and at its end); nothing runs it.
 // `aviso` receives the status texts; `comprobar` is called now and then and may throw to stop.

@@ -5,6 +5,7 @@
 #include "app/jobs/trabajo.h"
 #include "authority/copiaasc.h"
 #include "authority/lectorasc.h"
+#include "authority/valoresasc.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace wexa::autoridad {
@@ -30,8 +32,11 @@ struct Clase {
     const char *tablaGenerador;
     const char *campoGenerador;
     std::vector<const char *> columnas;   // the key first
-    std::vector<bool> esTexto;            // per value (the key not included)
+    std::vector<TipoValorAsc> tipos;      // per value (the key not included)
 };
+
+constexpr TipoValorAsc T = TipoValorAsc::Texto, E = TipoValorAsc::Entero, N = TipoValorAsc::Numero,
+                       F = TipoValorAsc::Fecha;
 
 const std::array<Clase, 2> &clases()
 {
@@ -40,14 +45,14 @@ const std::array<Clase, 2> &clases()
          "Insert into Contribuciones ( contribucionkey,Patente,Pedimento,SAdu,Fraccion,Sec,Contribucion,FormadePago,Importe) Values ",
          "dbo.contribuciones", "Contribuciones", "contribucionkey",
          {"contribucionkey", "patente", "pedimento", "sadu", "fraccion", "sec", "contribucion", "formadepago", "importe"},
-         {true, true, true, true, false, false, false, false}},
+         {T, T, T, T, E, E, E, N}},
         {"Partida",
          "Insert into PartidasGlosa ( partidasGlosakey,Patente,Pedimento,SAdu,toper,CveDocto,RFC,Contribuyente,FecPagoReal,"
          "TipoPed,Fraccion,Sec,Descripcion,PaisOD,PaisCV,ValorenAduana,ValorComercial,CantidadEnUMT ) Values ",
          "dbo.partidasglosa", "PartidasGlosa", "partidasGlosakey",
          {"partidasglosakey", "patente", "pedimento", "sadu", "toper", "cvedocto", "rfc", "contribuyente", "fecpagoreal",
           "tipoped", "fraccion", "sec", "descripcion", "paisod", "paiscv", "valorenaduana", "valorcomercial", "cantidadenumt"},
-         {true, true, true, false, true, true, true, false, false, true, false, true, true, true, false, false, false}},
+         {T, T, T, E, T, T, T, F, E, T, E, T, T, T, N, N, N}},
     }};
     return c;
 }
@@ -59,6 +64,24 @@ const Clase *claseDe(const QString &nombreArchivo)
         if (sufijo == QLatin1String(c.sufijo))   // the kind's case counts
             return &c;
     return nullptr;
+}
+
+// The name of value i as the kind's statement head writes it ("ValorenAduana").
+QString nombreValor(const Clase &c, size_t i)
+{
+    const QByteArray cabeza(c.cabeza);
+    const qsizetype desde = cabeza.indexOf('(') + 1;
+    const QList<QByteArray> nombres = cabeza.mid(desde, cabeza.indexOf(')') - desde).split(',');
+    return QString::fromLatin1(nombres.value(qsizetype(i) + 1).trimmed());
+}
+
+// Value i of a row as the database takes it into `legible`, or the reason, naming its column,
+// why it cannot be read as the column's type.
+std::optional<QString> leerValor(const Clase &c, size_t i, QByteArrayView valor, QByteArray &legible)
+{
+    if (LeerValorAsc(c.tipos[i], valor, legible))
+        return std::nullopt;
+    return ValorIlegibleAsc(c.tipos[i], nombreValor(c, i), valor);
 }
 
 const char *const kCabezaScript[] = {"Delete from contribuciones", "Delete from partidasglosa", "SET DATEFORMAT ymd"};
@@ -75,6 +98,7 @@ qint64 recorrer(const QString &ruta, const QString &nombre, const Clase &clase, 
     QByteArray linea;
     lector.siguiente(linea);   // the header line is read and not used
     RenglonAsc r;
+    QByteArray legible;
     qint64 n = 0;
     while (lector.siguiente(linea)) {
         ++n;
@@ -83,13 +107,16 @@ qint64 recorrer(const QString &ruta, const QString &nombre, const Clase &clase, 
             throw Error(QStringLiteral("Archivo %1, registro %2: el renglón no termina con \"|\"; no se creó el script.")
                             .arg(nombre)
                             .arg(n));
-        if (r.cuantos() != qsizetype(clase.esTexto.size()))
+        if (r.cuantos() != qsizetype(clase.tipos.size()))
             throw Error(QStringLiteral("Archivo %1, registro %2: el renglón tiene %3 campos y los de %4 tienen %5; no se creó el script.")
                             .arg(nombre)
                             .arg(n)
                             .arg(r.cuantos())
                             .arg(QLatin1String(clase.sufijo))
-                            .arg(clase.esTexto.size()));
+                            .arg(clase.tipos.size()));
+        for (qsizetype i = 0; i < r.cuantos(); ++i)
+            if (const std::optional<QString> motivo = leerValor(clase, size_t(i), r.valor(i), legible))
+                throw Error(QStringLiteral("Archivo %1, registro %2: %3; no se creó el script.").arg(nombre).arg(n).arg(*motivo));
         hacer(r, n);
     }
     return n;
@@ -123,7 +150,7 @@ bool analizar(const QByteArray &linea, const Clase *&clase, QByteArray &llave, s
         for (const QByteArray &v : valores)
             if (v.contains('\''))
                 return false;
-        if (valores.size() != c.esTexto.size())
+        if (valores.size() != c.tipos.size())
             return false;
         clase = &c;
         return true;
@@ -181,6 +208,15 @@ QStringList MascarasGlosa()
 QString NombreScriptGlosa()
 {
     return QStringLiteral("Carga.sql");
+}
+
+QStringList ArchivosGlosaOmitidos(const QStringList &archivos)
+{
+    QStringList omitidos;
+    for (const QString &nombre : archivos)
+        if (!claseDe(nombre))
+            omitidos << nombre;
+    return omitidos;
 }
 
 qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QStringList &archivos,
@@ -262,10 +298,19 @@ qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, co
 {
     if (aviso)
         aviso(QStringLiteral("Ejecutando Script"));
-    // The whole script is checked before anything is deleted.
-    leerScript(rutaScript, [](const Clase &, const QByteArray &, const std::vector<QByteArray> &, qint64) {});
-
     const QString nombre = QFileInfo(rutaScript).fileName();
+    // Each statement's values as the columns take them; a value that cannot be read names its line.
+    QByteArray legible;
+    const auto leer = [&](const Clase &clase, size_t i, const QByteArray &valor, qint64 linea) {
+        if (const std::optional<QString> motivo = leerValor(clase, i, valor, legible))
+            throw Error(errorScript(nombre, linea, *motivo + QStringLiteral("; no se ejecutó nada.")));
+    };
+    // The whole script is checked before anything is deleted.
+    leerScript(rutaScript, [&](const Clase &clase, const QByteArray &, const std::vector<QByteArray> &valores, qint64 linea) {
+        for (size_t i = 0; i < valores.size(); ++i)
+            leer(clase, i, valores[i], linea);
+    });
+
     Transaction t(db);
     ejecutar(db, QStringLiteral("select dbo.carga_candado('partidasglosa')"));
     ejecutar(db, QStringLiteral("delete from dbo.contribuciones"));
@@ -285,15 +330,12 @@ qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, co
                     return;
                 copia.campo(llave);
                 for (size_t i = 0; i < valores.size(); ++i) {
-                    if (c.esTexto[i]) {
-                        copia.campo(valores[i]);
-                        continue;
-                    }
-                    const QByteArray v = valores[i].trimmed();
-                    if (v.isEmpty())
+                    leer(c, i, valores[i], linea);
+                    // An empty value of a number or date column is no value.
+                    if (legible.isEmpty() && c.tipos[i] != TipoValorAsc::Texto)
                         copia.nulo();
                     else
-                        copia.campo(v);
+                        copia.campo(legible);
                 }
                 copia.finRenglon();
                 lineas.push_back(linea);

@@ -9,11 +9,13 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using wexa::Dataset;
@@ -35,6 +37,16 @@ void ajustar(std::initializer_list<wexa::DataGrid *> grids)
 {
     for (wexa::DataGrid *g : grids)
         wexa::catalogos::AjustarColumnas(g);
+}
+
+// The error texts of the selected staging row, each whole: the one column fills the grid and
+// a long text wraps onto the lines it needs.
+void textosEnteros(wexa::DataGrid *g)
+{
+    QTableView *v = g->tableView();
+    v->horizontalHeader()->setStretchLastSection(true);
+    v->setWordWrap(true);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 Columnas mismos(std::initializer_list<const char *> campos)
@@ -127,6 +139,7 @@ TfrmCargaFacturas::TfrmCargaFacturas(const wexa::EntornoPantalla &entorno, QWidg
                          {"descargadirigida", "Descarga dirigida"}});
     GridErroresRenglon = rejilla(new DataSource(qErroresRenglon, this), division, "GridErroresRenglon",
                                  {{"error", "Error"}});
+    textosEnteros(GridErroresRenglon);
     division->addWidget(GridCarga);
     division->addWidget(GridErroresRenglon);
     division->setStretchFactor(0, 3);
@@ -556,6 +569,7 @@ TfrmCargaConstancias::TfrmCargaConstancias(const wexa::EntornoPantalla &entorno,
                          {"mer", "MER"}, {"pai", "PAI"}, {"er", "ER"}});
     GridErroresRenglon = rejilla(new DataSource(qErroresRenglon, this), division, "GridErroresRenglon",
                                  {{"error", "Error"}});
+    textosEnteros(GridErroresRenglon);
     division->addWidget(GridCarga);
     division->addWidget(GridErroresRenglon);
     division->setStretchFactor(0, 3);

@@ -2,7 +2,43 @@
 
 #include "app/forms/consultas.h"
 
+#include <QAction>
+#include <QTableView>
+
 using namespace wexa::catalogos;
+
+namespace {
+
+// The navigator's commands on the grid itself, as keys and as its context menu; the hidden
+// navigator still carries them out (the delete with its question).
+void editarEnLaRejilla(TfrmCatalogoDAC &f)
+{
+    using B = wexa::DBNavigator::Button;
+    f.cxDBNavigator1->hide();
+    QTableView *vista = f.cxGrid1->tableView();
+    const struct {
+        const char *texto;
+        QKeySequence tecla;
+        B boton;
+    } comandos[] = {
+        {"Agregar registro", QKeySequence(Qt::Key_Insert), B::Insert},
+        {"Guardar registro", QKeySequence(Qt::CTRL | Qt::Key_S), B::Post},
+        {"Cancelar cambios", QKeySequence(), B::Cancel},
+        {"Borrar registro", QKeySequence(Qt::CTRL | Qt::Key_Delete), B::Delete},
+    };
+    for (const auto &c : comandos) {
+        auto *a = new QAction(QString::fromUtf8(c.texto), vista);
+        a->setShortcut(c.tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        vista->addAction(a);
+        wexa::DBNavigator *navegador = f.cxDBNavigator1;
+        const B boton = c.boton;
+        QObject::connect(a, &QAction::triggered, &f, [navegador, boton] { navegador->click(boton); });
+    }
+    vista->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+} // namespace
 
 const wexa::TextosPantalla TfrmCatalogoDestinatariosA31::Sql{Declaracion(
     "UfrmCatalogoDestinatariosA31", "TfrmCatalogoDestinatariosA31", "Catálogo destinatarios aduaneros Anexo 31",
@@ -18,11 +54,12 @@ TfrmCatalogoDestinatariosA31::TfrmCatalogoDestinatariosA31(const wexa::EntornoPa
                        .columnas = {{.campo = "destinatariokey", .clase = Clase::Entero64, .soloLectura = true,
                                      .visible = false},
                                     {.campo = "clave", .titulo = "Clave", .tamano = 5},
-                                    {.campo = "descripcion", .titulo = "Descripción", .tamano = 100}},
+                                    {.campo = "descripcion", .titulo = "Descripción", .tamano = 100, .ancho = 600}},
                        .generador = {"destinatario", "destinatariokey"}},
                       owner)
 {
     setObjectName(QStringLiteral("frmCatalogoDestinatariosA31"));
+    editarEnLaRejilla(*this);
 }
 
 const wexa::TextosPantalla TfrmCatalogoPeriodosA31::Sql{Declaracion(
@@ -45,4 +82,5 @@ TfrmCatalogoPeriodosA31::TfrmCatalogoPeriodosA31(const wexa::EntornoPantalla &en
                       owner)
 {
     setObjectName(QStringLiteral("frmCatalogoPeriodosA31"));
+    editarEnLaRejilla(*this);
 }

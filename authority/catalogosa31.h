@@ -1,7 +1,8 @@
 #pragma once
 // The two catalogues of the Annex 31 discharge files: the customs destinations and the
-// discharge periods, each edited in its grid. The navigator stays: this grid has no keys of its
-// own to add or delete a row.
+// discharge periods, each edited in its grid without the base's navigator: the grid's own keys
+// and its context menu add (Insert), save (Ctrl+S), cancel and delete (Ctrl+Delete) a row, and
+// moving to another row saves the one left.
 
 #include "app/forms/catalogodac.h"
 #include "app/forms/textossql.h"

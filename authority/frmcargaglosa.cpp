@@ -5,7 +5,9 @@
 #include "authority/cargaglosa.h"
 
 #include <QDir>
+#include <QAbstractItemModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -30,6 +32,18 @@ TfrmCargaGlosa::TfrmCargaGlosa(const wexa::EntornoPantalla &entorno, QWidget *ow
     setObjectName(QStringLiteral("frmCargaGlosa"));
     btnCrear = boton(QStringLiteral("Crear Script"), "btnCrear");
     btnEjecutar = boton(QStringLiteral("Ejecutar Script"), "btnEjecutar");
+    lblOmitidos = etiquetaBajoEstado("lblOmitidos");
+    const auto nombrarOmitidos = [this] {
+        const QStringList omitidos = wexa::autoridad::ArchivosGlosaOmitidos(archivos());
+        lblOmitidos->setText(omitidos.isEmpty() ? QString()
+                                                : QStringLiteral("No se cargan, porque no son de Contribuciones ni de Partida: ")
+                                                      + omitidos.join(QStringLiteral(", ")));
+        lblOmitidos->setVisible(!omitidos.isEmpty());
+    };
+    QAbstractItemModel *lista = lstArchivos->model();
+    connect(lista, &QAbstractItemModel::rowsInserted, this, nombrarOmitidos);
+    connect(lista, &QAbstractItemModel::rowsRemoved, this, nombrarOmitidos);
+    connect(lista, &QAbstractItemModel::modelReset, this, nombrarOmitidos);
     alPulsar(btnCrear, [this] {
         QDir().mkpath(CarpetaPrograma());
         auto trabajo = wexa::autoridad::TrabajoCrearScriptGlosa(conexion().params(), carpeta(), archivos(), RutaScript());

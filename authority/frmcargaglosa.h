@@ -15,4 +15,6 @@ public:
 
     QPushButton *btnCrear = nullptr;
     QPushButton *btnEjecutar = nullptr;
+    // The listed files that the script leaves out, named for as long as they are listed.
+    QLabel *lblOmitidos = nullptr;
 };

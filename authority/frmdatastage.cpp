@@ -1,5 +1,6 @@
 #include "authority/frmdatastage.h"
 
+#include "app/data/error.h"
 #include "app/forms/textossql.h"
 #include "app/jobs/trabajo.h"
 #include "authority/cargadatastage.h"
@@ -28,9 +29,18 @@ TfrmDataStage::TfrmDataStage(const wexa::EntornoPantalla &entorno, QWidget *owne
 {
     setObjectName(QStringLiteral("frmDataStage"));
     btnInsertar = boton(QStringLiteral("Inserta en la base de datos"), "btnInsertar");
+    // A refused row's reason may be long: it wraps under the buttons.
+    lblEstado->setWordWrap(true);
     alPulsar(btnInsertar, [this] {
         auto trabajo = wexa::autoridad::TrabajoDataStage(conexion().params(), carpeta(), archivos());
-        correr(*trabajo, QStringLiteral("Carga Data Stage"));
+        try {
+            correr(*trabajo, QStringLiteral("Carga Data Stage"));
+        } catch (const wexa::Error &e) {
+            // The load is all or nothing: the label says that it stopped and why, not the last
+            // step it had reached.
+            lblEstado->setText(QStringLiteral("CARGA DETENIDA, NO SE CARGÓ NADA: ") + e.mensaje());
+            throw;
+        }
         lblEstado->setText(QStringLiteral("Proceso Terminado"));
     });
 }

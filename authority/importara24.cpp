@@ -82,6 +82,13 @@ TfrmInformeA24DACArchivosImportar::TfrmInformeA24DACArchivosImportar(const wexa:
     alPulsar(btnDataStage, [this] { TraerDataStage(); });
 }
 
+void TfrmInformeA24DACArchivosImportar::showEvent(QShowEvent *event)
+{
+    TfrmInformeA24DAC::showEvent(event);
+    // The base's filter box is narrower than a date edit: the period's dates show whole.
+    AdvToolPanel2->setFixedWidth(200);
+}
+
 namespace {
 
 QVariant ajuste(wexa::Connection &c, const QString &sql, const QString &nombre)

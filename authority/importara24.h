@@ -21,4 +21,7 @@ public:
     wexa::DBDateEdit *FechaInicio = nullptr;
     QPushButton *btnArchivosM = nullptr;
     QPushButton *btnDataStage = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

@@ -42,7 +42,8 @@ const QString kHoja = QStringLiteral(
     "select h.*, h.pu * h.incorporado as valorcomercialincorporado, h.pu * h.desperdiciado as valorcomercialdesperdicio,"
     " h.pu * h.mermado as valorcomercialmermado"
     " from historiadescargasalida h where h.sesion = :sesion"
-    " order by h.fechasalida, h.salida, h.partidasalida, h.fechaentrada, h.historiadescargaskey");
+    // An exit's own row has no entry date: it heads the rows of its discharges.
+    " order by h.fechasalida, h.salida, h.partidasalida, h.fechaentrada nulls first, h.historiadescargaskey");
 
 // The table of the company's VUCEM check exists only where the company runs that check.
 const QString kVu = QStringLiteral(
@@ -425,7 +426,7 @@ const wexa::TextosPantalla TfrmInformeDescargosA31F4::Sql{{
     .textos = {texto("qInforme", kG6), texto("qInformeVacio", kG6Vacio), texto("qPeriodos", kPeriodos),
                texto("qHoja", kHoja), texto("qTotales", kTotalesF4),
                texto("qHojaCtma", QStringLiteral("select * from descargasf4ctma where sesion = :sesion"
-                                                 " order by fechasalida, salida, partidasalida, fechaentrada,"
+                                                 " order by fechasalida, salida, partidasalida, fechaentrada nulls first,"
                                                  " descargasf4ctmakey")),
                texto("qErrores", QStringLiteral("select f4, fecha, mensaje from errorf4g6 where sesion = :sesion"
                                                 " order by f4, errorf4g6key")),

@@ -21,7 +21,7 @@ PantallaArchivoAsc::PantallaArchivoAsc(const wexa::EntornoPantalla &entorno, QWi
 {
     setWindowTitle(titulo);
     resize(760, 520);
-    auto *marco = new QVBoxLayout(contenido());
+    auto *marco = marco_ = new QVBoxLayout(contenido());
     auto *grupo = new QGroupBox(QStringLiteral("1. Seleccione el archivo zip"), contenido());
     botones_ = new QHBoxLayout(grupo);
     botones_->addStretch();
@@ -55,6 +55,16 @@ QPushButton *PantallaArchivoAsc::boton(const QString &texto, const char *nombre)
     botones_->insertWidget(botones_->count() - 1, b);
     listaBotones_ << b;
     return b;
+}
+
+QLabel *PantallaArchivoAsc::etiquetaBajoEstado(const char *nombre)
+{
+    auto *l = new QLabel(contenido());
+    l->setObjectName(QString::fromLatin1(nombre));
+    l->setWordWrap(true);
+    l->hide();
+    marco_->insertWidget(marco_->indexOf(lblEstado) + 1, l);
+    return l;
 }
 
 QStringList PantallaArchivoAsc::archivos() const

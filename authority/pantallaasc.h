@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 // What the two archive screens share: the group "1. Seleccione el archivo zip" with the
 // screen's buttons, the status label and the list of the extracted files. "Abrir archivo"
@@ -31,6 +32,8 @@ protected:
 
     // A button beside "Abrir archivo".
     QPushButton *boton(const QString &texto, const char *nombre);
+    // A label under the status label, wrapping its text; hidden while empty.
+    QLabel *etiquetaBajoEstado(const char *nombre);
     // The listed files and the folder they were extracted into.
     QStringList archivos() const;
     const QString &carpeta() const { return carpeta_; }
@@ -43,5 +46,6 @@ private:
     QStringList mascaras_;
     QString carpeta_;
     QHBoxLayout *botones_ = nullptr;
+    QVBoxLayout *marco_ = nullptr;
     QList<QPushButton *> listaBotones_;
 };

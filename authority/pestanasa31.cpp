@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -104,6 +105,18 @@ QString Celda(const QTableWidget *t, int r, int c)
 {
     const QTableWidgetItem *i = t->item(r, c);
     return i ? i->text() : QString();
+}
+
+// The inventory's value is a number: shown as the number it is (700.00 as 700, 1e3 as 1000) and
+// to the right; a text that is no number stays as typed, for the check to name.
+constexpr int kColumnaValor = 6;
+void MostrarComoNumero(QTableWidgetItem *celda)
+{
+    if (!celda)
+        return;
+    if (const std::optional<Decimal> d = Decimal::parse(celda->text()))
+        celda->setText(d->trimmed().toString());
+    celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 } // namespace
@@ -391,7 +404,13 @@ PestanaInventario::PestanaInventario(Pantalla *pantalla, QWidget *parent) : Pest
     cp->addWidget(lblPie);
     paginas->addTab(pagina, QStringLiteral("Archivo a Cargar"));
     col->addWidget(paginas, 1);
-    connect(tabla, &QTableWidget::itemChanged, this, [this] { mostrarPie(); });
+    connect(tabla, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *celda) {
+        if (celda->column() == kColumnaValor) {
+            QSignalBlocker quieto(tabla);
+            MostrarComoNumero(celda);
+        }
+        mostrarPie();
+    });
     alPulsar(btnSeleccionar, [this] { SeleccionarArchivo(); });
     alPulsar(btnValidar, [this] { Validar(); });
     mostrarPie();
@@ -401,7 +420,7 @@ void PestanaInventario::mostrarPie()
 {
     Decimal suma;
     for (int r = 0; r < tabla->rowCount(); ++r)
-        if (const std::optional<Decimal> d = Decimal::parse(Celda(tabla, r, 6).trimmed()))
+        if (const std::optional<Decimal> d = Decimal::parse(Celda(tabla, r, kColumnaValor).trimmed()))
             suma = suma + *d;
     lblPie->setText(QStringLiteral("Registros: %1    Suma ValorComercialPesos: %2")
                         .arg(tabla->rowCount())
@@ -422,8 +441,10 @@ void PestanaInventario::SeleccionarArchivo()
     if (!r.error.isEmpty())
         throw Error(r.error);
     QSignalBlocker quieto(tabla);
-    for (const InventarioLeido &f : r.filas)
+    for (const InventarioLeido &f : r.filas) {
         FilaStaging(tabla, {f.tipo, f.patente, f.pedimento, f.aduana, f.fecha, f.fraccion, f.valor, f.activoFijo});
+        MostrarComoNumero(tabla->item(tabla->rowCount() - 1, kColumnaValor));
+    }
     mostrarPie();
 }
 
@@ -432,7 +453,7 @@ QList<InventarioLeido> PestanaInventario::filas() const
     QList<InventarioLeido> out;
     for (int r = 0; r < tabla->rowCount(); ++r)
         out << InventarioLeido{Celda(tabla, r, 0), Celda(tabla, r, 1), Celda(tabla, r, 2), Celda(tabla, r, 3),
-                               Celda(tabla, r, 4), Celda(tabla, r, 5), Celda(tabla, r, 6), Celda(tabla, r, 7)};
+                               Celda(tabla, r, 4), Celda(tabla, r, 5), Celda(tabla, r, kColumnaValor), Celda(tabla, r, 7)};
     return out;
 }
 

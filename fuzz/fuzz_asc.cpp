@@ -1,8 +1,10 @@
-// libFuzzer target: the reader of the authority's "|"-separated files, the value rule, the
-// header names and the Windows-1252 text. Input: one byte choosing how many bytes each read of
-// the device returns (so lines cross the reader's blocks), then the file.
+// libFuzzer target: the reader of the authority's "|"-separated files, the value rule and the
+// reading of numbers and dates, the header names and the Windows-1252 text. Input: one byte
+// choosing how many bytes each read of the device returns (so lines cross the reader's blocks),
+// then the file.
 #include "app/data/error.h"
 #include "authority/lectorasc.h"
+#include "authority/valoresasc.h"
 
 #include <QIODevice>
 
@@ -79,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 Utf8DeWindows1252(v.constData(), v.size(), utf8);
                 comprobar(QString::fromUtf8(utf8) == DeWindows1252(v));
                 comprobar(AWindows1252(DeWindows1252(v)) == v);
+                // A value read as a number keeps only what the database's number reads.
+                QByteArray legible;
+                for (const TipoValorAsc tipo : {TipoValorAsc::Entero, TipoValorAsc::Numero, TipoValorAsc::Fecha})
+                    if (LeerValorAsc(tipo, v, legible) && tipo != TipoValorAsc::Fecha)
+                        comprobar(std::all_of(legible.cbegin(), legible.cend(), [](char c) {
+                            return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
+                        }));
             }
             (void)SufijoTablaDeNombre(DeWindows1252(linea));
         }

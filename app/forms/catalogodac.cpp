@@ -67,5 +67,20 @@ TfrmCatalogoDAC::TfrmCatalogoDAC(const wexa::EntornoPantalla &entorno, wexa::cat
 
 void TfrmCatalogoDAC::exportarTexto()
 {
+    // The same dialog offers a text file for this export, then the workbook again.
+    const QStringList filtros = SaveDialog1->nameFilters();
+    const QString extension = SaveDialog1->defaultSuffix();
+    SaveDialog1->setNameFilter(QStringLiteral("Archivo de texto (*.txt)"));
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+    struct Restaurar {
+        QFileDialog *d;
+        QStringList filtros;
+        QString extension;
+        ~Restaurar()
+        {
+            d->setNameFilters(filtros);
+            d->setDefaultSuffix(extension);
+        }
+    } restaurar{SaveDialog1, filtros, extension};
     wexa::ExportarGridConDialogo(SaveDialog1, cxGrid1, true);
 }

@@ -5,7 +5,9 @@
 #include "app/shell/screentable.h"
 #include "app/subsystems.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -69,4 +71,46 @@ TEST(Programa, TheReadmeListsExactlyTheScreensNoSubsystemRegisters)
         ADD_FAILURE() << "built or unknown, still listed in the README: " << c.toStdString();
     // The shell's own start screen is built.
     EXPECT_FALSE(faltan.contains(QStringLiteral("TfrmInicio")));
+}
+
+// Every setting of the installation file that the program reads ("seccion/clave", through
+// Instalacion) is listed in the README's block of settings.
+TEST(Programa, TheReadmeListsEverySettingTheProgramReads)
+{
+    QFile f(QStringLiteral(WEXA_README));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    const qsizetype desde = readme.indexOf(QLatin1String("```ini"));
+    const qsizetype hasta = readme.indexOf(QLatin1String("```"), desde + 6);
+    ASSERT_TRUE(desde >= 0 && hasta > desde) << "README.md has no block of settings";
+    QSet<QString> listadas;
+    QString seccion;
+    static const QRegularExpression titulo(QStringLiteral("^\\[(\\w+)\\]"));
+    static const QRegularExpression clave(QStringLiteral("^(\\w+)="));
+    for (const QString &linea : readme.mid(desde, hasta - desde).split(QLatin1Char('\n'))) {
+        if (const auto m = titulo.match(linea); m.hasMatch())
+            seccion = m.captured(1);
+        else if (const auto c = clave.match(linea); c.hasMatch())
+            listadas << seccion + QLatin1Char('/') + c.captured(1);
+    }
+
+    // The names the sources hand to Instalacion, directly or through a constant "Clave...".
+    static const QRegularExpression leida(QStringLiteral(
+        "(?:\\bValor(?:DelSistema)?\\(|\\bClave\\w*\\s*=\\s*)QStringLiteral\\(\"([a-z_]+/[a-z_]+)\"\\)"));
+    const QString raiz = QFileInfo(QStringLiteral(WEXA_README)).absolutePath();
+    QSet<QString> leidas;
+    for (const char *carpeta : {"app", "schema", "catalogs", "incoming", "outgoing", "discharges", "reports", "authority",
+                                "invoices"}) {
+        QDirIterator it(raiz + QLatin1Char('/') + QLatin1String(carpeta), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile fuente(it.next());
+            ASSERT_TRUE(fuente.open(QIODevice::ReadOnly)) << fuente.fileName().toStdString();
+            for (const auto &m : leida.globalMatch(QString::fromUtf8(fuente.readAll())))
+                leidas << m.captured(1);
+        }
+    }
+    EXPECT_TRUE(leidas.contains(QStringLiteral("acceso/codigo_actualizacion")));   // the scan finds them
+    for (const QString &c : leidas)
+        EXPECT_TRUE(listadas.contains(c)) << "read, missing from the README's settings: " << c.toStdString();
 }

@@ -3,7 +3,9 @@
 // and without a rate for the issue date, the party look-up, a delete that fails at its last step,
 // and the printed voucher read back from its PDF.
 #include "app/data/decimal.h"
+#include "app/printing/cells.h"
 #include "app/printing/engine.h"
+#include "app/shell/instalacion.h"
 #include "app/widgets/dbcontrols.h"
 #include "authority/comprobantes.h"
 #include "tests/catalogs/ayuda.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -462,6 +465,71 @@ TEST_F(Impreso, AVoucherWithoutGoodsPrintsAndManyGoodsContinueUnderTheHeader)
     ASSERT_TRUE(l.qMaster.locate(QStringLiteral("comprobante_key"), QVariantList{sinTipo}));
     p = imprimir(l, QStringLiteral("comprobante-sin-tipo"));
     EXPECT_EQ(p.paginas, 0);
+}
+
+// A goods description that wraps pushes the line's origin row down: no text of one good lies
+// over another's. The signer's box holds the name of the installation's setting, when there is one.
+TEST_F(Impreso, AWrappingDescriptionPushesTheOriginRowDownAndTheSignerComesFromItsSetting)
+{
+    const qint64 ck = comprobante(QStringLiteral("USD"));
+    mercancia(ck, QStringLiteral("PT-100"), QStringLiteral("3"), QStringLiteral("12.345678"), QStringLiteral("37.0370"));
+    mercancia(ck, QStringLiteral("PT-200"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2"));
+    const QString larga = QStringLiteral("WIRE HARNESS ASSEMBLY FOR DOOR MODULE WITH TERMINALS, SEALS AND CONNECTORS,"
+                                         " SHIELDED CABLE AND PROTECTIVE CORRUGATED TUBE, PART 100");
+    exec(QStringLiteral("update mercancias set mercancias_description = '%1' where mercancias_codigo = 'PT-100'").arg(larga));
+
+    QTemporaryDir ajustes;
+    const QString anterior = Instalacion::ArchivoDelSistema();
+    const QString ini = ajustes.filePath(QStringLiteral("wexa.ini"));
+    {
+        QSettings sistema(ini, QSettings::IniFormat);
+        sistema.setValue(TFacturaExpo::ClaveFirmante, QStringLiteral("ING. JUAN PEREZ LOPEZ"));
+    }
+    Instalacion::FijarArchivoDelSistema(ini);
+    TfrmCapturaFacturas l(entorno());
+    l.show();
+    wexa::ReportDocument hecho;
+    wexa::TWexaExpressReport::setPreviewHandler([&](wexa::TWexaExpressReport &r) {
+        r.Prepare();
+        hecho = r.document();
+    });
+    emit l.cxGrid1->buttonClicked(0, l.qMaster.recNo());
+    wexa::TWexaExpressReport::setPreviewHandler({});
+    // The same page as a PDF: the signer's name read back in it.
+    const Pdf pdf = imprimir(l, QStringLiteral("comprobante-descripcion-larga"));
+    Instalacion::FijarArchivoDelSistema(anterior);
+    ASSERT_EQ(hecho.pages.size(), 1);
+    ASSERT_EQ(pdf.paginas, 1);
+    EXPECT_TRUE(pdf.textos.first().contains(QStringLiteral("ING. JUAN PEREZ LOPEZ")));
+
+    QList<wexa::ReportCell> textos;
+    for (const wexa::ReportCell &c : hecho.pages.first().cells)
+        if (c.kind == wexa::ReportCell::Kind::Text && !c.lines.join(QString()).trimmed().isEmpty())
+            textos << c;
+    const auto celda = [&](const QString &inicio, int cual = 0) {
+        for (const wexa::ReportCell &c : textos)
+            if (c.lines.join(u' ').startsWith(inicio) && cual-- == 0)
+                return c.bounds;
+        ADD_FAILURE() << "sin " << inicio.toStdString();
+        return QRect();
+    };
+    const QRect descripcion = celda(QStringLiteral("WIRE HARNESS ASSEMBLY FOR DOOR"));
+    const QRect origen = celda(QStringLiteral("País Orígen :"));
+    const QRect siguiente = celda(QStringLiteral("PT-200"));
+    EXPECT_GT(descripcion.height(), celda(QStringLiteral("WIRE HARNESS ASSEMBLY PT-200")).height()) << "the description wraps";
+    EXPECT_GE(origen.top(), descripcion.bottom());
+    EXPECT_GE(siguiente.top(), origen.bottom());
+    EXPECT_GE(celda(QStringLiteral("País Orígen :"), 1).top(), celda(QStringLiteral("WIRE HARNESS ASSEMBLY PT-200")).bottom());
+    // Between the first good's rows and the next good, no two texts overlap.
+    for (int i = 0; i < textos.size(); ++i)
+        for (int j = i + 1; j < textos.size(); ++j)
+            if (textos[i].bounds.top() >= descripcion.top() && textos[j].bounds.top() >= descripcion.top()
+                && textos[i].bounds.top() < siguiente.top() && textos[j].bounds.top() < siguiente.top())
+                EXPECT_FALSE(textos[i].bounds.intersects(textos[j].bounds))
+                    << textos[i].lines.join(u' ').toStdString() << " / " << textos[j].lines.join(u' ').toStdString();
+    // The signer's name, in its box at the foot.
+    const QRect firma = celda(QStringLiteral("ING. JUAN PEREZ LOPEZ"));
+    EXPECT_GT(firma.top(), siguiente.bottom());
 }
 
 } // namespace

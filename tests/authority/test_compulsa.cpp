@@ -127,6 +127,8 @@ TEST_F(Compulsa, EachItemOfBothSourcesIsComparedAspectByAspect)
         {"4000001/2", "a24_factor_unidad, a24_cantidad_convertida, ds_cantidad, status_cantidad, status_unidad",
          "0.1000|100.000|100.000|OK|OK"},
         {"4000001/3", "ds, a24, status_valordolares", "SI|NO|ERROR"},
+        // A unit that Annex 24 lacks is no unit error.
+        {"4000001/3", "ds_unidad, status_unidad", "PZA|OK"},
         {"4000002/1", "ds_dta, a24_dta, status_dta, status_fecha", "301.0100|300.0000|ERROR|ERROR"},
         {"4000003/1", "ds, a24, fecha, a24_fecha, status_fecha", "NO|SI|2024-05-05|2024-05-05|OK"},
     };

@@ -1,6 +1,7 @@
 // The Data Stage archive load: what reaches t501, t551 and glosa, the statement copy beside the
 // load, and the loads that are refused whole.
 #include "authority/cargadatastage.h"
+#include "authority/valoresasc.h"
 
 #include "app/data/error.h"
 #include "app/jobs/trabajo.h"
@@ -262,4 +263,130 @@ TEST(DataStage, AnEmptyListEmptiesBothTables)
     EXPECT_EQ(r.renglones501 + r.renglones551, 0);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t501")).toInt(), 0);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from glosa")).toInt(), 0);   // headers without items
+}
+
+// The value rule: what each kind of value reads as, and that the database's reading of every
+// accepted number is the same number.
+TEST(DataStage, ValuesAreReadAsTheirColumnsTakeThem)
+{
+    using T = TipoValorAsc;
+    const struct {
+        T tipo;
+        const char *valor;
+        const char *legible;   // null: refused
+    } casos[] = {
+        {T::Numero, "1,234.50", "1234.50"},      // "$1,234.50" after the rule drops the "$"
+        {T::Numero, "  12,345,678  ", "12345678"},
+        {T::Numero, "-1,000", "-1000"},
+        {T::Numero, "1500.50", "1500.50"},
+        {T::Numero, ".5", ".5"},
+        {T::Numero, "7.", "7."},
+        {T::Numero, "", ""},
+        {T::Numero, "   ", ""},
+        {T::Numero, "99999999999999.9999", "99999999999999.9999"},
+        {T::Numero, "1,23", nullptr},
+        {T::Numero, "1234,567", nullptr},
+        {T::Numero, ",500", nullptr},
+        {T::Numero, "1,2345", nullptr},
+        {T::Numero, "1,234,56.7", nullptr},
+        {T::Numero, "12.3.4", nullptr},
+        {T::Numero, "1.5e3", nullptr},
+        {T::Numero, "NaN", nullptr},
+        {T::Numero, "-", nullptr},
+        {T::Numero, ".", nullptr},
+        {T::Numero, "1 000", nullptr},
+        {T::Numero, "123456789012345", nullptr},   // more whole digits than any column takes
+        {T::Entero, "1,000", "1000"},
+        {T::Entero, "+7", "+7"},
+        {T::Entero, "1.0", nullptr},
+        {T::Fecha, "2024-01-15 10:30:00", "2024-01-15 10:30:00"},
+        {T::Fecha, "2024.1.5", "2024.1.5"},
+        {T::Fecha, "2024/02/29 23:59", "2024/02/29 23:59"},
+        {T::Fecha, "2024-01-15 10:30:00.125", "2024-01-15 10:30:00.125"},
+        {T::Fecha, "2023-02-29", nullptr},
+        {T::Fecha, "15/01/2024", nullptr},
+        {T::Fecha, "2024-01.15", nullptr},
+        {T::Fecha, "2024-01-15T10:30", nullptr},
+        {T::Fecha, "2024-01-15 24:00", nullptr},
+        {T::Texto, " O NEIL ", " O NEIL "},
+    };
+    TestDatabase t;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor);
+        QByteArray legible = "sin tocar";
+        const bool leido = LeerValorAsc(c.tipo, c.valor, legible);
+        EXPECT_EQ(leido, c.legible != nullptr);
+        if (!c.legible)
+            continue;
+        EXPECT_EQ(legible, QByteArray(c.legible));
+        if (c.tipo == T::Numero && !legible.isEmpty()) {
+            QSqlQuery q(t.db());
+            q.prepare(QStringLiteral("select dbo.texto_numero(:valor) = cast(:legible as numeric)"));
+            q.bindValue(QStringLiteral(":valor"), QString::fromLatin1(c.valor));
+            q.bindValue(QStringLiteral(":legible"), QString::fromLatin1(legible));
+            ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+            EXPECT_TRUE(q.value(0).toBool());
+        }
+    }
+}
+
+// A value written with thousands separators loads (the text as the file gives it, the glosa's
+// number as it reads); a value that still cannot be read refuses the whole load with its file,
+// row and column, and nothing of it stays.
+TEST(DataStage, ThousandsSeparatorsLoadAndAnUnreadableValueNamesItsColumn)
+{
+    const QByteArray encabezado501 = "Patente|Pedimento|SeccionAduanera|TipoOperacion|ClaveDocumento|TipoCambio|FechaPagoReal|\r\n";
+    const QByteArray encabezado551 =
+        "Patente|Pedimento|SeccionAduanera|Fraccion|SecuenciaFraccion|ValorAduana|ValorComercial|CantidadUMTarifa|\r\n";
+    const auto archivo501 = [&](const QByteArray &tc, const QByteArray &fecha) {
+        return encabezado501 + "3420|4009001|470|1|IN|17.25|2024-03-01|\r\n" + "3420|4009002|470|1|IN|" + tc + "|" + fecha
+               + "|\r\n";
+    };
+    const auto archivo551 = [&](const QByteArray &valor) {
+        return encabezado551 + "3420|4009001|470|85423901|1|100|90|1|\r\n" + "3420|4009002|470|85423901|1|" + valor
+               + "|$12,345,678|2,500|\r\n";
+    };
+    TestDatabase t;
+    QTemporaryDir dir;
+    wexa::test::EscribirArchivo(dir.filePath(QStringLiteral("1_501.ASC")), archivo501("$1,017.25", "2024.03.02"));
+    wexa::test::EscribirArchivo(dir.filePath(QStringLiteral("1_551.ASC")), archivo551("$1,234.50"));
+    const QStringList lista{QStringLiteral("1_501.ASC"), QStringLiteral("1_551.ASC")};
+    ASSERT_EQ(cargaConTrabajo(t, dir.path(), lista), QStringLiteral("terminado"));
+    EXPECT_EQ(filas(t, QStringLiteral("select valoraduana, valorcomercial, cantidadumtarifa from t551 order by t551key")),
+              QStringLiteral("100|90|1\n1,234.50|12,345,678|2,500"));
+    EXPECT_EQ(filas(t, QStringLiteral("select pedimento, valor_en_aduana, valor_comercial, cantu_m_t, fec_pago_real"
+                                      " from glosa order by glosakey")),
+              QStringLiteral("4009001|100|90|1|2024-03-01T00:00:00.000\n"
+                             "4009002|1235|12345678|2500|2024-03-02T00:00:00.000"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select tc from v_encabezado where pedimento = '4009002'")).toDouble(), 1017.25);
+
+    const QString kEstado = QStringLiteral(
+        "select (select string_agg(pedimento || ':' || tipocambio, ',' order by t501key) from t501),"
+        " (select string_agg(valoraduana, ',' order by t551key) from t551), (select count(*) from glosa)");
+    const QString antes = filas(t, kEstado);
+    const struct {
+        QByteArray tc, fecha, valor;
+        const char *mensaje;
+    } casos[] = {
+        {"17", "2024-03-02", "1,23",
+         "Archivo 2_551.ASC, registro 2: la columna ValorAduana tiene \"1,23\", que no se puede leer como número."},
+        {"17", "2024-03-02", "$12.5.0",
+         "Archivo 2_551.ASC, registro 2: la columna ValorAduana tiene \"12.5.0\", que no se puede leer como número."},
+        {"17", "2024-03-02", "NaN",
+         "Archivo 2_551.ASC, registro 2: la columna ValorAduana tiene \"NaN\", que no se puede leer como número."},
+        {"17,25", "2024-03-02", "1",
+         "Archivo 2_501.ASC, registro 2: la columna TipoCambio tiene \"17,25\", que no se puede leer como número."},
+        {"17", "02/03/2024", "1",
+         "Archivo 2_501.ASC, registro 2: la columna FechaPagoReal tiene \"02/03/2024\", que no se puede leer como "
+         "fecha (aaaa-mm-dd)."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensaje);
+        QTemporaryDir otra;
+        wexa::test::EscribirArchivo(otra.filePath(QStringLiteral("2_501.ASC")), archivo501(c.tc, c.fecha));
+        wexa::test::EscribirArchivo(otra.filePath(QStringLiteral("2_551.ASC")), archivo551(c.valor));
+        EXPECT_EQ(cargaConTrabajo(t, otra.path(), {QStringLiteral("2_501.ASC"), QStringLiteral("2_551.ASC")}),
+                  QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(filas(t, kEstado), antes);
+    }
 }

@@ -7,6 +7,7 @@
 #include "authority/registro.h"
 #include "tests/app/sesion.h"
 #include "tests/authority/ayuda.h"
+#include "tests/discharges/usuario.h"
 #include "tests/support/printers.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ TEST(PantallaDataStage, OpensFromTheDispatcherListsTheArchiveAndLoadsIt)
     wexa::test::TestDatabase t;
     wexa::test::SesionPrueba sesion(t);
     ASSERT_TRUE(sesion.dm.conectado);
+    sesion.principal().resize(1366, 768);
     sesion.principal().Outlook1ItemClick(QStringLiteral("Carga Data Stage"));
     auto *p = qobject_cast<TfrmDataStage *>(sesion.principal().frmClient);
     ASSERT_NE(p, nullptr);
@@ -116,7 +118,10 @@ TEST(PantallaDataStage, OpensFromTheDispatcherListsTheArchiveAndLoadsIt)
     QTest::mouseClick(p->btnInsertar, Qt::LeftButton);
     wexa::setErrorHandler({});
     EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Archivo 3120_551.ASC, registro 3: "))) << mensaje.toStdString();
-    EXPECT_NE(p->lblEstado->text(), QStringLiteral("Proceso Terminado"));
+    // Nothing runs any more: the label says the load stopped, where and why, as the message does.
+    EXPECT_EQ(p->lblEstado->text(), QStringLiteral("CARGA DETENIDA, NO SE CARGÓ NADA: ") + mensaje);
+    EXPECT_TRUE(p->lblEstado->isVisible());
+    wexa::test::capturar(p, QStringLiteral("TfrmDataStage_detenida"));
     EXPECT_TRUE(p->btnInsertar->isEnabled());
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t551")).toInt(), 2);
 }
@@ -136,14 +141,21 @@ TEST(PantallaCargaGlosa, CreatesAndRunsTheScript)
     EXPECT_TRUE(p.btnEjecutar->isEnabled());
 
     const QString zip = dir.filePath(QStringLiteral("glosa.zip"));
+    const QByteArray partida = "h|\r\n3420|4001234|470|1|IN|R|N|2024-01-15|1|85423901|1|D|USA|USA|1|2|3|\r\n";
     wexa::test::CrearZip(zip, {{"3420_Contribuciones.ASC", "h|\r\n3420|4001234|470|85423901|1|6|0|15|\r\n"},
-                               {"3420_Partida.ASC", "h|\r\n3420|4001234|470|1|IN|R|N|2024-01-15|1|85423901|1|D|USA|USA|1|2|3|\r\n"}});
+                               {"3420_Partida.ASC", partida}, {"2501Partida.ASC", partida},
+                               {"3420_2501_Partida.ASC", partida}});
     cuandoAparezca<QFileDialog>([&](QFileDialog *d) {
         d->selectFile(zip);
         static_cast<QDialog *>(d)->accept();
     });
     QTest::mouseClick(p.btnAbrir, Qt::LeftButton);
-    ASSERT_EQ(p.lstArchivos->count(), 2);
+    ASSERT_EQ(p.lstArchivos->count(), 4);
+    // The files of a kind the script does not know are named as soon as they are listed.
+    const QString omitidos = QStringLiteral(
+        "No se cargan, porque no son de Contribuciones ni de Partida: 2501Partida.ASC, 3420_2501_Partida.ASC");
+    EXPECT_TRUE(p.lblOmitidos->isVisible());
+    EXPECT_EQ(p.lblOmitidos->text(), omitidos);
 
     QString error;
     wexa::setErrorHandler([&error](const QString &texto) { error = texto; });
@@ -156,6 +168,10 @@ TEST(PantallaCargaGlosa, CreatesAndRunsTheScript)
     EXPECT_EQ(p.lblEstado->text(), QStringLiteral("Proceso Terminado"));
     EXPECT_EQ(t.scalar(QStringLiteral("select (select count(*) from contribuciones) || '|' || (select count(*) from partidasglosa)")).toString(),
               QStringLiteral("1|1"));
+    // ...and stay named when the run has ended.
+    EXPECT_TRUE(p.lblOmitidos->isVisible());
+    EXPECT_EQ(p.lblOmitidos->text(), omitidos);
+    wexa::test::capturar(&p, QStringLiteral("TfrmCargaGlosa"));
 
     wexa::test::EscribirArchivo(TfrmCargaGlosa::RutaScript(),
                                 wexa::test::LeerArchivo(TfrmCargaGlosa::RutaScript()).replace("'15')", "'15'); delete from glosa; --')"));

@@ -130,6 +130,16 @@ TEST(CargaGlosa, ARowWithoutItsClosingBarStopsTheScript)
          "Archivo 3420_Partida.ASC, registro 3: el renglón no termina con \"|\"; no se creó el script."},
         {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA|1|1|1|1|\n",
          "Archivo 3420_Partida.ASC, registro 3: el renglón tiene 18 campos y los de Partida tienen 17; no se creó el script."},
+        // A value its column cannot read, named by its column.
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA|1,23|1|1|\n",
+         "Archivo 3420_Partida.ASC, registro 3: la columna ValorenAduana tiene \"1,23\", que no se puede leer como número;"
+         " no se creó el script."},
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|15/01/2024|1|85423903|3|Z|USA|USA|1|1|1|\n",
+         "Archivo 3420_Partida.ASC, registro 3: la columna FecPagoReal tiene \"15/01/2024\", que no se puede leer como fecha"
+         " (aaaa-mm-dd); no se creó el script."},
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3.5|Z|USA|USA|1|1|1|\n",
+         "Archivo 3420_Partida.ASC, registro 3: la columna Sec tiene \"3.5\", que no se puede leer como número entero;"
+         " no se creó el script."},
     };
     TestDatabase t;
     for (const auto &c : casos) {
@@ -139,6 +149,22 @@ TEST(CargaGlosa, ARowWithoutItsClosingBarStopsTheScript)
         EXPECT_EQ(wexa::test::LeerArchivo(a.script), QByteArray("anterior"));
     }
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from generadores")).toInt(), 0);
+}
+
+// Amounts with thousands separators, as the authority writes them, are staged as the numbers
+// they are; the script keeps them as the files give them.
+TEST(CargaGlosa, AmountsWithThousandsSeparatorsAreStagedAsNumbers)
+{
+    TestDatabase t;
+    Archivo a({{"3420_Contribuciones.ASC", "h|\r\n3420|4001234|470|85423901|1|6|0|$1,500.25|\r\n"},
+               {"3420_Partida.ASC",
+                "h|\r\n3420|4001234|470|1|IN|R|N|2024-01-15|1|85423901|1,001|D|USA|USA|$1,234.50|12,345,678| 2,500 |\r\n"}});
+    EXPECT_EQ(correr(TrabajoCrearScriptGlosa(t.params(), a.carpeta, a.archivos, a.script)), QStringLiteral("2"));
+    EXPECT_TRUE(wexa::test::LeerArchivo(a.script).contains("'USA','1,234.50','12,345,678',' 2,500 ')"));
+    EXPECT_EQ(correr(TrabajoEjecutarScriptGlosa(t.params(), a.script)), QStringLiteral("2"));
+    EXPECT_EQ(filas(t, QStringLiteral("select importe from contribuciones")), QStringLiteral("1500.25"));
+    EXPECT_EQ(filas(t, QStringLiteral("select sec, valorenaduana, valorcomercial, cantidadenumt from partidasglosa")),
+              QStringLiteral("1001|1234.5|12345678|2500"));
 }
 
 // "Ejecutar Script" runs only what "Crear Script" writes: a line altered by hand refuses the
@@ -174,9 +200,9 @@ TEST(CargaGlosa, AScriptAlteredByHandIsRefusedBeforeAnythingIsDeleted)
          "Carga.sql, renglón 2: la instrucción no es de las que escribe \"Crear Script\"; no se ejecutó nada."},
         {cambiar(13, "drop table glosa"),
          "Carga.sql, renglón 13: la instrucción no es de las que escribe \"Crear Script\"; no se ejecutó nada."},
-        // Well formed, but refused by the server: the sequence is no number.
+        // Well formed, but the sequence is no number: refused with its column before the server sees it.
         {cambiar(9, cabezaC + "(3 ,'3420','4001234','470','85423902','x','3','9','12.5')"),
-         "Carga.sql, renglón 9: invalid input syntax for type integer: \"x\""},
+         "Carga.sql, renglón 9: la columna Sec tiene \"x\", que no se puede leer como número entero; no se ejecutó nada."},
         // Two rows with one key.
         {cambiar(9, cabezaC + "(1 ,'3420','4001234','470','85423902','2','3','9','12.5')"),
          "Carga.sql, renglón 9: duplicate key value violates unique constraint \"contribuciones_contribucionkey_ux\""},

@@ -242,6 +242,49 @@ TEST_F(ImportarPantalla, TheMFilesImportStagesTheDeclarationsOnceAndCreatesTheir
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(QLatin1Char('\n')).toStdString();
 }
 
+// Whether a date edit shows its whole text: the room left of its calendar button holds it.
+bool muestraCompleto(QLineEdit *e)
+{
+    int derecha = e->contentsRect().right();
+    for (const QWidget *boton : e->findChildren<QWidget *>())
+        if (boton->isVisible())
+            derecha = std::min(derecha, boton->x());
+    const int margen = 4;   // the edit's own space around its text
+    return derecha - e->contentsRect().left() - margen >= e->fontMetrics().horizontalAdvance(e->text());
+}
+
+// The period's dates, typed in, show with their day.
+TEST_F(ImportarPantalla, ThePeriodDatesShowWhole)
+{
+    ASSERT_NE(f, nullptr);
+    for (wexa::DBDateEdit *fecha : {f->desde, f->hasta}) {
+        ASSERT_TRUE(fecha->isVisible());
+        fecha->setFocus();
+        QTest::keyClicks(fecha, QStringLiteral("28/02/2024"));
+        QTest::keyClick(fecha, Qt::Key_Tab);
+        EXPECT_EQ(fecha->text(), QStringLiteral("28/02/2024"));
+        EXPECT_TRUE(muestraCompleto(fecha)) << fecha->objectName().toStdString() << " " << fecha->width();
+    }
+    wexa::test::capturar(f, QStringLiteral("TfrmInformeA24DACArchivosImportar_fechas"));
+}
+
+// An item whose contribution has several rows takes the payment form of the first, whatever
+// the others' are: a VAT of 30 paid with form 21, then 5 with form 0.
+TEST_F(ImportarPantalla, TheMFilesImportTakesThePaymentFormOfTheFirstRow)
+{
+    ASSERT_NE(f, nullptr);
+    t.exec(QStringLiteral("insert into \"archivos m\".t557 values ('240-3456-7000001', '2', '3', '0', '5'),"
+                          " ('240-3456-7000001', '2', '06', '9', '8'), ('240-3456-7000001', '2', '6', '12', '1');"
+                          " insert into settings (settings, value) values ('M_DATABASE', 'archivos m')"));
+    f->FechaInicio->setFocus();
+    QTest::keyClicks(f->FechaInicio, QStringLiteral("01/05/2024"));
+    QTest::mouseClick(f->btnArchivosM, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("carga completa")});
+    EXPECT_EQ(t.scalar(QStringLiteral("select piva || ':' || pfpiva || ':' || pigie || ':' || pfpigie from i_pedimento"
+                                      " where documento = '240-3456-7000001' and partida = '2'")).toString(),
+              QStringLiteral("35.0000:21:9.0000:9"));
+}
+
 TEST_F(ImportarPantalla, TheDataStageImportTakesEveryKeyToLoadWhateverItsDate)
 {
     ASSERT_NE(f, nullptr);

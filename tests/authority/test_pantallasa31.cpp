@@ -6,6 +6,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/widgets/messages.h"
 #include "authority/archivosa31.h"
 #include "authority/catalogosa31.h"
 #include "authority/ctmaf4.h"
@@ -18,6 +19,7 @@
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -26,7 +28,10 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QAction>
+#include <QFileDialog>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -293,6 +298,69 @@ TEST_F(PantallasA31, TheF4ReportAndTheInitialInventoryRunOverTheDemoCompany)
     wexa::test::capturar(ctma, QStringLiteral("TfrmDESCCTMAF4_demo"));
 }
 
+// The work sheets list each exit's own row before the rows of its discharges (the exit's row
+// has no entry date): the discharge history of the returns and, on the F4 report, the directed
+// discharges of a waste regularisation.
+TEST_F(PantallasA31, TheWorkSheetsListEachExitBeforeItsDischarges)
+{
+    // Per exit line, in the listed order, the kind of its first row; and how many of each kind.
+    const auto primeras = [](wexa::Dataset &hoja, int &salidas, int &descargas) {
+        QStringList orden;
+        QString linea;
+        salidas = descargas = 0;
+        for (hoja.first(); !hoja.eof(); hoja.next()) {
+            const QString esta = hoja.field(QStringLiteral("salida")).asString() + u'/'
+                                 + hoja.field(QStringLiteral("partidasalida")).asString();
+            const bool salida = hoja.field(QStringLiteral("tipocolumna")).asString() == QLatin1String("SALIDA");
+            (salida ? salidas : descargas)++;
+            if (esta != linea) {
+                linea = esta;
+                orden << (salida ? QStringLiteral("SALIDA") : QStringLiteral("DESCARGA ") + esta);
+            }
+        }
+        return orden.filter(QStringLiteral("DESCARGA"));
+    };
+    int salidas = 0, descargas = 0;
+
+    auto *f = qobject_cast<TfrmInformeDescargosA31 *>(abrir("Informe de descargos"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(elegirValor(f->cbPeriodo, mes));
+    ASSERT_TRUE(elegirValor(f->cbDestino, QStringLiteral("23")));
+    generar(f, anio);
+    usuario.tomar();
+    EXPECT_EQ(primeras(f->qHoja, salidas, descargas), QStringList()) << "a discharge heads its exit's rows";
+    EXPECT_GT(salidas, 0);
+    EXPECT_GT(descargas, 0);
+
+    // A waste regularisation of the period, directed to two lines of a real import.
+    const QString dia = anio + mes + QStringLiteral("15");
+    t.exec(QStringLiteral(
+               "insert into salidas (salidakey, documento, fecha, cve_pedimento, tipodescarga, descarga)"
+               " values (dbo.generador('salidas', 'salidakey'), '470-3210-6109998', to_date('%1', 'YYYYMMDD'), 'F4',"
+               " 'DESP', 'SI');"
+               " insert into psalidas (psalidakey, salidalink, partida, clave, cantidad)"
+               " select dbo.generador('psalidas', 'psalidakey'), salidakey, 1, 'ARN-LAV-220', 2 from salidas"
+               " where documento = '470-3210-6109998';"
+               " insert into dirigido (dirigidokey, documento, clave, incorporado, salidakey, psalidakey)"
+               " select dbo.generador('dirigido', 'dirigidokey'), x.numero_ped, x.clave, 1, s.salidakey, ps.psalidakey"
+               "   from salidas s join psalidas ps on ps.salidalink = s.salidakey,"
+               "        (select rtrim(i.numero_ped) as numero_ped, p.clave from importaciones i"
+               "           join partidas p on p.importacionlink = i.ipedimentokey"
+               "          where p.cantidad > 0 order by i.ipedimentokey, p.partidakey limit 2) x"
+               "  where s.documento = '470-3210-6109998'")
+               .arg(dia));
+    auto *f4 = qobject_cast<TfrmInformeDescargosA31F4 *>(abrir("Informe descargos F4"));
+    ASSERT_NE(f4, nullptr);
+    ASSERT_TRUE(elegirValor(f4->cbPeriodo, mes));
+    generar(f4, anio);
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+    EXPECT_EQ(primeras(f4->qHojaCtma, salidas, descargas), QStringList()) << "a discharge heads its exit's rows";
+    EXPECT_EQ(salidas, 1);
+    EXPECT_EQ(descargas, 2);
+    f4->Paginas->setCurrentWidget(f4->hojaCtma.pagina);
+    wexa::test::capturar(f4, QStringLiteral("TfrmInformeDescargosA31F4_ctma"));
+}
+
 TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
 {
     auto *d = qobject_cast<TfrmCatalogoDestinatariosA31 *>(abrir("Catálogo destinatarios A31"));
@@ -304,17 +372,63 @@ TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
     EXPECT_EQ(d->qMaster.field(QStringLiteral("descripcion")).asString(),
               QStringLiteral("A1 - Retorno de envases y empaques, etiquetas y folletos importados temporalmente"));
     wexa::test::capturar(d, QStringLiteral("TfrmCatalogoDestinatariosA31"));
-    // A destination added on the screen takes the next key and files no document key yet.
-    ASSERT_TRUE(d->cxDBNavigator1->isVisible());
-    d->cxDBNavigator1->click(wexa::DBNavigator::Insert);
+    // Without the navigator: a destination is added in the grid (Insert), saved (Ctrl+S) and
+    // deleted (Ctrl+Delete, after its question). It takes the next key and files no document key.
+    EXPECT_FALSE(d->cxDBNavigator1->isVisible());
+    QTableView *vista = d->cxGrid1->tableView();
+    // The keys reach the grid of the window the user works in.
+    QApplication::setActiveWindow(vista->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vista->window()));
+    vista->setFocus();
+    QTest::keyClick(vista, Qt::Key_Insert);
+    ASSERT_TRUE(d->qMaster.isEditing());
     prueba::teclear(d->cxGrid1, d->qMaster.recNo(), 0, QStringLiteral("33"), false);
     prueba::teclear(d->cxGrid1, d->qMaster.recNo(), 1, QStringLiteral("Destino nuevo"), false);
-    d->cxDBNavigator1->click(wexa::DBNavigator::Post);
+    QTest::keyClick(vista, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(d->qMaster.isEditing());
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(t.scalar(QStringLiteral("select destinatariokey::text || '|' || descripcion || '|'"
                                       " || coalesce(clave_pedimento, 'null') from destinatario where clave = '33'"))
                   .toString(),
               QStringLiteral("33|Destino nuevo|null"));
+    QStringList preguntas;
+    wexa::setConfirmHandler([&preguntas](const QString &texto) {
+        preguntas << texto;
+        return true;
+    });
+    ASSERT_TRUE(d->qMaster.locate(QStringLiteral("clave"), QVariantList{QStringLiteral("33")}));
+    QTest::keyClick(vista, Qt::Key_Delete, Qt::ControlModifier);
+    wexa::setConfirmHandler({});
+    EXPECT_EQ(preguntas, QStringList{d->cxDBNavigator1->deleteQuestion()});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from destinatario where clave = '33'")).toInt(), 0);
+    // The same commands in the grid's context menu.
+    QStringList menu;
+    for (const QAction *a : vista->actions())
+        menu << a->text();
+    EXPECT_EQ(vista->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(menu, (QStringList{"Agregar registro", "Guardar registro", "Cancelar cambios", "Borrar registro"}));
+
+    // "Exportar TXT" offers a text file and writes one, each value in double quotes.
+    QStringList filtros;
+    struct AlMostrar : QObject {
+        QStringList *filtros;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show)
+                *filtros = static_cast<QFileDialog *>(o)->nameFilters();
+            return false;
+        }
+    } alMostrar;
+    alMostrar.filtros = &filtros;
+    d->SaveDialog1->installEventFilter(&alMostrar);
+    usuario.guardarComo(carpeta.filePath(QStringLiteral("destinos")));
+    ASSERT_TRUE(alcanzable(&sesion->principal(), d->CSV));
+    QTest::mouseClick(d->CSV, Qt::LeftButton);
+    d->SaveDialog1->removeEventFilter(&alMostrar);
+    EXPECT_EQ(filtros, QStringList{QStringLiteral("Archivo de texto (*.txt)")});
+    EXPECT_TRUE(leer(carpeta.filePath(QStringLiteral("destinos.txt"))).contains("\"01\",\"A1 - Retorno de envases"));
+    // ...and "Exportar" still a workbook.
+    EXPECT_EQ(d->SaveDialog1->nameFilters(), QStringList{QStringLiteral("Libro de Excel (*.xlsx)")});
 
     auto *p = qobject_cast<TfrmCatalogoPeriodosA31 *>(abrir("Catálogo periodos A31"));
     ASSERT_NE(p, nullptr);
@@ -325,4 +439,6 @@ TEST_F(PantallasA31, TheCataloguesListTheirSeededRows)
     EXPECT_EQ(p->qMaster.field(QStringLiteral("descripcion")).asString(), QStringLiteral("FEB"));
     EXPECT_EQ(p->qMaster.field(QStringLiteral("hasta")).asString(), QStringLiteral("2802"));
     wexa::test::capturar(p, QStringLiteral("TfrmCatalogoPeriodosA31"));
+    EXPECT_FALSE(p->cxDBNavigator1->isVisible());
+    EXPECT_TRUE(alcanzable(&sesion->principal(), p->CSV));
 }

@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -420,6 +421,38 @@ TEST_F(PantallasCarga, ClearingTheDeclarationsRefusesAnOpenTransactionAndOtherwi
 
 // Left without a load, the export invoices' wizard still merges what is staged; the generic
 // screen without a table reads nothing and keeps its title.
+// The errors of the row the user selects show whole under the staging grid, the short ones
+// and those that take more than a line.
+TEST_F(PantallasCarga, TheErrorsOfTheSelectedRowShowWhole)
+{
+    const QString larga = QStringLiteral("LA FRACCION ARANCELARIA DE LA PARTIDA NO CORRESPONDE A LA QUE EL CATALOGO DE"
+                                         " MATERIALES TIENE PARA LA CLAVE, NI A NINGUNA DE LAS QUE EL PEDIMENTO"
+                                         " ORIGINAL DECLARA PARA ESA MISMA SECUENCIA; REVISE EL ARCHIVO DE CARGA");
+    t.exec(QStringLiteral("insert into cargapedimentosie (cargakey, aduana, numeropedimento) values (1, '240', '1'), (2, '24', '2');"
+                          "insert into errorcarga (error, cargakey) values ('LONGITUD DE LA ADUANA ERRONEA', 2), ('%1', 2)")
+               .arg(larga));
+    auto *w = qobject_cast<TfrmCargaFacturas *>(abrir(QStringLiteral("Carga Archivo Pedimentos")));
+    ASSERT_NE(w, nullptr);
+    QTableView *carga = w->GridCarga->tableView();
+    const QRect celda = carga->visualRect(carga->model()->index(1, 1));
+    ASSERT_TRUE(carga->viewport()->rect().contains(celda.center()));
+    QTest::mouseClick(carga->viewport(), Qt::LeftButton, {}, celda.center());
+    ASSERT_EQ(columna(w->GridErroresRenglon, QStringLiteral("error")),
+              (QStringList{QStringLiteral("LONGITUD DE LA ADUANA ERRONEA"), larga}));
+    QApplication::processEvents();
+    QTableView *errores = w->GridErroresRenglon->tableView();
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const QString texto = errores->model()->index(r, 0).data().toString();
+        const QRect rect = errores->visualRect(errores->model()->index(r, 0));
+        EXPECT_TRUE(errores->viewport()->rect().contains(rect)) << rect.width() << "x" << rect.height();
+        const QRect ocupa = errores->fontMetrics().boundingRect(rect.adjusted(4, 0, -4, 0), Qt::TextWordWrap, texto);
+        EXPECT_LE(ocupa.width(), rect.width() - 8);
+        EXPECT_LE(ocupa.height(), rect.height());
+    }
+    captura(w, QStringLiteral("TfrmCargaFacturas-errores-renglon"));
+}
+
 TEST_F(PantallasCarga, LeavingTheWizardStillMergesTheInvoicesAndTheGenericScreenNeedsItsTable)
 {
     t.exec(QStringLiteral(

@@ -431,6 +431,52 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     EXPECT_TRUE(usuario.textos().isEmpty()) << usuario.textos().join(u'\n').toStdString();
 }
 
+// The staged inventory shows its values as the numbers they are, also one the user types.
+TEST_F(RevisionDemo, TheInventoryStagingShowsItsValuesAsNumbers)
+{
+    escribir(QStringLiteral("inventario.txt"), "01|3420|4000001|240|2023-05-10|39269099|700.00|N\r\n"
+                                               "01|3420|4000002|240|2023-05-11|39269099|1e3|N\r\n"
+                                               "01|3420|4000003|240|2023-05-12|39269099|0700.50|S\r\n");
+    auto *f = qobject_cast<TFrmRevisionA31 *>(abrir("Revision A31"));
+    ASSERT_NE(f, nullptr);
+    f->cxPageControl1->setCurrentWidget(f->inventario);
+    usuario.guardarComo(carpeta.filePath(QStringLiteral("inventario.txt")));
+    QTest::mouseClick(f->inventario->btnSeleccionar, Qt::LeftButton);
+    QTableWidget *tabla = f->inventario->tabla;
+    ASSERT_EQ(tabla->rowCount(), 3);
+    const auto valores = [tabla] {
+        QStringList v;
+        for (int r = 0; r < tabla->rowCount(); ++r) {
+            v << tabla->item(r, 6)->text();
+            EXPECT_TRUE(tabla->item(r, 6)->textAlignment() & Qt::AlignRight) << r;
+        }
+        return v;
+    };
+    EXPECT_EQ(valores(), (QStringList{"700", "1000", "700.5"}));
+
+    // The user types over the first value.
+    ASSERT_TRUE(tabla->isVisible());
+    const QRect celda = tabla->visualItemRect(tabla->item(0, 6));
+    QTest::mouseClick(tabla->viewport(), Qt::LeftButton, {}, celda.center());
+    QTest::keyClick(tabla, Qt::Key_F2);
+    auto *editor = tabla->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("800.00"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the editor hands its text over once back in the loop
+    EXPECT_EQ(valores(), (QStringList{"800", "1000", "700.5"}));
+    EXPECT_EQ(f->inventario->lblPie->text(), QStringLiteral("Registros: 3    Suma ValorComercialPesos: 2500.5"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_inventario_numeros"));
+
+    usuario.responder(QStringLiteral("OK"));
+    QTest::mouseClick(f->inventario->btnValidar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar().last(), kCargado);
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(valocomercial::text, ',' order by pedimentoarmado) from a31_entradas"
+                                      " where tipooperacion = '01'")).toString(),
+              QStringLiteral("800.0000,1000.0000,700.5000"));
+}
+
 TEST_F(RevisionDemo, TheCertificationListsTheOpenTemporaryImportsOfThePeriod)
 {
     auto *f = qobject_cast<TfrmA31_Certificacion_De_IVA_IEPS *>(abrir("Certificacion de IVA IEPS"));

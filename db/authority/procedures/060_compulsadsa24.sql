@@ -267,7 +267,8 @@ begin
            c.cant, c.a_factor, c.a_cant_conv, c.a_cant,
            (case when coalesce(c.cant, 0) - coalesce(c.a_cant_conv, 0) = 0 then 'OK' else 'ERROR' end)::varchar(10),
            c.unidad, c.a_unidad, c.a_unidad_conv,
-           (case when coalesce(c.a_factor, 0) = 0 and c.unidad <> c.a_unidad then 'ERROR' else 'OK' end)::varchar(10),
+           -- An item that Annex 24 lacks has no unit to differ from.
+           (case when coalesce(c.a_factor, 0) = 0 and c.a24 = 'SI' and c.unidad <> c.a_unidad then 'ERROR' else 'OK' end)::varchar(10),
            c.cantt, c.a_cantt, (case when coalesce(c.cantt, 0) - coalesce(c.a_cantt, 0) = 0 then 'OK' else 'ERROR' end)::varchar(10),
            c.unidadt, c.a_unidadt, (case when c.unidadt = c.a_unidadt then 'OK' else 'ERROR' end)::varchar(10),
            c.dta, c.a_dta, (case when abs(coalesce(c.dta, 0) - coalesce(c.a_dta, 0)) <= 1 then 'OK' else 'ERROR' end)::varchar(10),

@@ -146,13 +146,15 @@ begin
                coalesce(cc.monto, 0), coalesce(cc.forma, '0')
           from %1$I.v_partidas p
           join %1$I.v_encabezado e on e.pedimentoarmado = p.pedimentoarmado
-          left join lateral (select sum(dbo.texto_numero(c.v5577)) as monto, min(c.v5576) as forma from %1$I.t557 c
+          -- The payment form of an item's contribution is that of its first row as the M files
+          -- hold them (they carry no key to order by).
+          left join lateral (select sum(dbo.texto_numero(c.v5577)) as monto, (array_agg(c.v5576))[1] as forma from %1$I.t557 c
                               where c.pedimentoarmado = p.pedimentoarmado and c.v5574 = p.sec
                                 and btrim(c.v5575) in ('6', '06') having count(*) > 0) ig on true
-          left join lateral (select sum(dbo.texto_numero(c.v5577)) as monto, min(c.v5576) as forma from %1$I.t557 c
+          left join lateral (select sum(dbo.texto_numero(c.v5577)) as monto, (array_agg(c.v5576))[1] as forma from %1$I.t557 c
                               where c.pedimentoarmado = p.pedimentoarmado and c.v5574 = p.sec
                                 and btrim(c.v5575) in ('3', '03') having count(*) > 0) iv on true
-          left join lateral (select sum(dbo.texto_numero(c.v5577)) as monto, min(c.v5576) as forma from %1$I.t557 c
+          left join lateral (select sum(dbo.texto_numero(c.v5577)) as monto, (array_agg(c.v5576))[1] as forma from %1$I.t557 c
                               where c.pedimentoarmado = p.pedimentoarmado and c.v5574 = p.sec
                                 and btrim(c.v5575) in ('2', '02') having count(*) > 0) cc on true
          where e.fecha_pago >= $1
