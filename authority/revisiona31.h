@@ -32,10 +32,15 @@ InventarioRevision LeerInventarioRevision(const QByteArray &archivo);
 
 // The findings of the staged inventory rows (" Linea(n) Tipo", ...), in row and check order.
 QStringList RevisarInventario(const QList<InventarioLeido> &filas);
+// Every load, run and import below takes the review's company-wide lock first: while another
+// workstation holds it, it fails at once (SQLSTATE 55P03) and writes nothing.
+//
 // Replaces the entries of every inventory file ("01" and "09") by these rows, in one transaction.
 void CargarInventario(const QSqlDatabase &db, const QList<InventarioLeido> &filas);
 
-// The findings of one discharge file; the header's period is looked up in table periodo.
+// The findings of one discharge file: besides each line's fields, the header's key fits its
+// column, its year has four digits and its period is a code of the catalogue and of the list
+// of periods (what the run dates and orders it by).
 QStringList RevisarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo);
 // The file key of a discharge file: type, clave, year and period of its header joined by "-".
 QString ClaveArchivo(const DescargoLeido &archivo);
