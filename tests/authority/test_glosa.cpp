@@ -5,6 +5,7 @@
 #include "app/data/error.h"
 #include "app/jobs/trabajo.h"
 #include "tests/authority/ayuda.h"
+#include "tests/support/carrera.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
@@ -309,6 +310,19 @@ TEST(GlosaUnida, ReconciliationFindings)
                   QString::fromUtf8(casos[i].hallazgos));
     }
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from errorglosa where glosakey = 99")).toInt(), 0);
+}
+
+// Two workstations reconciling at once: the second waits for the first and replaces its
+// findings, so each finding is listed once.
+TEST(GlosaUnida, TwoReconciliationsAtOnceListEachFindingOnce)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into glosa (glosakey, t_oper, pedimentoarmado, sec, cve_docto, fraccion, valor_en_aduana,"
+                          " cantu_m_t) values (1, 1, '470-3420-4001234', '2', 'IN', '85423901', 1000, 10)"));
+    EXPECT_EQ(wexa::test::DosALaVez(t, QStringLiteral("dbo.errorglosa"), QStringLiteral("call dbo.compulsaglosafinal()")),
+              QStringList());
+    EXPECT_EQ(filas(t, QStringLiteral("select glosakey, error from errorglosa")),
+              QStringLiteral("1|LA PARTIDA NO EXISTE EN EL SISTEMA"));
 }
 
 // The downloader's key of the authority files is never shown: the files view leaves it out and
