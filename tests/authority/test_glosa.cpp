@@ -6,6 +6,7 @@
 #include "app/jobs/trabajo.h"
 #include "tests/authority/ayuda.h"
 #include "tests/support/carrera.h"
+#include "tests/support/enlace.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
@@ -47,6 +48,20 @@ QString filas(TestDatabase &t, const QString &sql)
         out << v.join(QLatin1Char('|'));
     }
     return out.join(QLatin1Char('\n'));
+}
+
+// Digits and letters that barely compress, so that an archive may carry many of them.
+QByteArray Revuelto(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[x % 62];
+    }
+    return b;
 }
 
 struct Archivo {
@@ -96,7 +111,10 @@ TEST(CargaGlosa, TheScriptIsWrittenAndRunIntoTheTwoStagingTables)
                {"2501Partida.ASC", kPartidas}, {"3420_501.ASC", "no se extrae|"}});
     EXPECT_EQ(a.archivos, (QStringList{"2501Partida.ASC", "3420_Contribuciones.ASC", "3420_Partida.ASC"}));
     QStringList avisos;
+    // A link planted where the script goes is replaced, and what it pointed at kept.
+    const wexa::test::EnlacePlantado enlace(a.script);
     EXPECT_EQ(correr(TrabajoCrearScriptGlosa(t.params(), a.carpeta, a.archivos, a.script), &avisos), QStringLiteral("5"));
+    EXPECT_TRUE(enlace.respetado());
     EXPECT_TRUE(avisos.contains(QStringLiteral("El archivo 2501Partida.ASC no es de Contribuciones ni de Partida; se omite.")));
     EXPECT_EQ(avisos.last(), QStringLiteral("GENERANDO SCRIPT: 3420_Partida.ASC Registro (2)"));
     EXPECT_EQ(wexa::test::LeerArchivo(a.script), wexa::test::LeerArchivo(QStringLiteral(WEXA_AUTORIDAD_DATOS "/Carga.sql")));
@@ -131,6 +149,16 @@ TEST(CargaGlosa, ARowWithoutItsClosingBarStopsTheScript)
          "Archivo 3420_Partida.ASC, registro 3: el renglón no termina con \"|\"; no se creó el script."},
         {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA|1|1|1|1|\n",
          "Archivo 3420_Partida.ASC, registro 3: el renglón tiene 18 campos y los de Partida tienen 17; no se creó el script."},
+        // Amounts are exact decimals: the server's numeric would take these.
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA| NaN |1|1|\n",
+         "Archivo 3420_Partida.ASC, registro 3: el valor NaN de la columna valorenaduana no es un número finito; no se "
+         "creó el script."},
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA|1|-Infinity|1|\n",
+         "Archivo 3420_Partida.ASC, registro 3: el valor -Infinity de la columna valorcomercial no es un número finito; no "
+         "se creó el script."},
+        // Far longer than any record: refused once that much of it is read.
+        {kPartidas + Revuelto(3 << 20) + "|\n",
+         "Archivo 3420_Partida.ASC, registro 3: el renglón pasa de 1048576 bytes, más que cualquier registro."},
     };
     TestDatabase t;
     for (const auto &c : casos) {
@@ -140,6 +168,28 @@ TEST(CargaGlosa, ARowWithoutItsClosingBarStopsTheScript)
         EXPECT_EQ(wexa::test::LeerArchivo(a.script), QByteArray("anterior"));
     }
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from generadores")).toInt(), 0);
+}
+
+// Both steps may be cancelled while they read: "Crear Script" stops inside its reading and
+// leaves the script that was there.
+TEST(CargaGlosa, BothStepsStopWhenTheUserCancels)
+{
+    TestDatabase t;
+    Archivo a({{"3420_Contribuciones.ASC", kContribuciones}, {"3420_Partida.ASC", kPartidas}});
+    EXPECT_TRUE(TrabajoCrearScriptGlosa(t.params(), a.carpeta, a.archivos, a.script)->cancelable());
+    EXPECT_TRUE(TrabajoEjecutarScriptGlosa(t.params(), a.script)->cancelable());
+    wexa::test::EscribirArchivo(a.script, "anterior");
+    int preguntas = 0;
+    const auto cancelar = [&] {
+        ++preguntas;
+        throw wexa::TrabajoCancelado();
+    };
+    EXPECT_THROW(CrearScriptGlosa(t.db(), a.carpeta, a.archivos, a.script, {}, cancelar), wexa::TrabajoCancelado);
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(wexa::test::LeerArchivo(a.script), QByteArray("anterior"));
+    CrearScriptGlosa(t.db(), a.carpeta, a.archivos, a.script);
+    EXPECT_THROW(EjecutarScriptGlosa(t.db(), a.script, {}, cancelar), wexa::TrabajoCancelado);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from contribuciones")).toInt(), 0);
 }
 
 // "Ejecutar Script" runs only what "Crear Script" writes: a line altered by hand refuses the
@@ -181,6 +231,9 @@ TEST(CargaGlosa, AScriptAlteredByHandIsRefusedBeforeAnythingIsDeleted)
         // Two rows with one key.
         {cambiar(9, cabezaC + "(1 ,'3420','4001234','470','85423902','2','3','9','12.5')"),
          "Carga.sql, renglón 9: duplicate key value violates unique constraint \"contribuciones_contribucionkey_ux\""},
+        // An amount that is no finite number, as the server would take it.
+        {cambiar(7, cabezaC + "(2 ,'3420','4001234','470','85423901','1','6','0','Infinity')"),
+         "Carga.sql, renglón 7: el valor Infinity de la columna importe no es un número finito; no se ejecutó nada."},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.mensaje);

@@ -5,6 +5,7 @@
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "invoices/cargacfdi.h"
+#include "tests/support/enlace.h"
 #include "tests/support/testdb.h"
 
 #include <QDir>
@@ -97,19 +98,22 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
     OpcionesCargaCfdi op;
     op.usuario = QStringLiteral("ADMIN");
     op.carpetaTrabajo = trabajo.path();
+    // A link planted at the work file's name is replaced, and what it pointed at kept.
+    const wexa::test::EnlacePlantado enlace(trabajo.filePath(QStringLiteral("actual.xml")));
 
     const ResumenCargaCfdi r = CargarCfdi(t.db(), rutas, op);
+    EXPECT_TRUE(enlace.respetado());
     EXPECT_EQ(TextoResumen(r).toStdString(),
               "Proceso Terminado\n"
               "TC_CERO.XML: cargado; adenda no cargada: su tipo de cambio (TipoCambio) es 0\n"
               "con_adenda.xml: cargado, con 2 partidas de adenda\n"
               "con_dtd.xml: rechazado: declara un tipo de documento (DTD)\n"
-              "profundo.xml: rechazado: anida más de 32 elementos\n"
+              "profundo.xml: cargado, sin adenda\n"
               "sello_2048.xml: cargado, sin adenda\n"
               "sin_adenda.xml: cargado, sin adenda\n"
               "sin_timbre.xml: rechazado: no trae el UUID del timbre fiscal (TimbreFiscalDigital)\n"
               "truncado.xml: rechazado: no es un XML bien formado (línea 21: Premature end of document.)");
-    EXPECT_EQ(cuentas(t).toStdString(), "4|4|4|0|6|4|2|4");
+    EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|7|5|2|5");
 
     // The header with its stamp whole, empty values as NULL.
     EXPECT_EQ(filas(t, "select serie, folio, subtotal, total, moneda, tipodecomprobante, length(sellocfd), length(sellosat),"
@@ -161,7 +165,7 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
     int yaCargados = 0;
     for (const ResultadoArchivo &a : otra)
         yaCargados += a.estado == EstadoArchivo::YaCargado;
-    EXPECT_EQ(yaCargados, 4);
+    EXPECT_EQ(yaCargados, 5);
 }
 
 TEST(CargaCfdi, AFailureLeavesNothingOfTheFileAndABrokenAddendaKeepsTheInvoice)
