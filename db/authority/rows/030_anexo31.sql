@@ -147,8 +147,3 @@ select setval(s.seq, greatest(s.ultimo, s.maximo), true)
           join pg_class c on c.relname = m.nombre and c.relkind = 'S'
           join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'dbo') s
  where s.ultimo is null or s.ultimo < s.maximo;
-
--- A destination or period added without a key takes the next one of its table's counter, the
--- one the catalogue screens take theirs from.
-alter table destinatario alter column destinatariokey set default dbo.generador('destinatario', 'destinatariokey');
-alter table periodo alter column periodokey set default dbo.generador('periodo', 'periodokey');
