@@ -1,10 +1,13 @@
 #include "authority/revisiona31.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/decimal.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace wexa::a31 {
@@ -97,6 +100,39 @@ QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacio
         inicio = fin + 1;
     }
     return out;
+}
+
+QByteArray LeerArchivoRevision(const QString &ruta, const std::function<void()> &comprobar)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    const auto grande = [&] {
+        return Error(QStringLiteral("El archivo %1 pasa de %2 MB; ningún archivo del anexo 31 llega a tanto.")
+                         .arg(nombre)
+                         .arg(kBytesMaximosRevision >> 20));
+    };
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("No se puede abrir el archivo %1: %2").arg(nombre, f.errorString()));
+    if (f.size() > kBytesMaximosRevision)
+        throw grande();
+    QByteArray bytes;
+    bytes.reserve(f.size());
+    while (!f.atEnd() && bytes.size() <= kBytesMaximosRevision) {
+        if (comprobar)
+            comprobar();
+        const QByteArray bloque = f.read(qint64(1) << 20);
+        if (bloque.isEmpty() && f.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("No se pudo leer el archivo %1: %2").arg(nombre, f.errorString()));
+        bytes += bloque;
+    }
+    if (bytes.size() > kBytesMaximosRevision)   // it grew while it was read
+        throw grande();
+    const Codificacion c = CodificacionDeInicio(bytes);
+    if (!c.nombre.isEmpty() && !c.conMarca)
+        throw Error(QStringLiteral("El archivo %1 está en %2; se espera Windows-1252 (ANSI), o UTF-8 o UTF-16 con su "
+                                   "marca de orden de bytes.")
+                        .arg(nombre, c.descripcion()));
+    return bytes;
 }
 
 InventarioRevision LeerInventarioRevision(const QByteArray &archivo)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace wexa::a31 {
 
 inline const QString kCargado = QStringLiteral("Archivo cargado");
@@ -21,6 +23,13 @@ bool EsNumerico(QStringView texto);
 // The lines of a file split at the separator, left to right; empty pieces are dropped unless
 // kept; a separator that ends the line produces nothing after it.
 QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacios);
+
+// The bytes of a file chosen for the review. A file past kBytesMaximosRevision (no filing comes
+// near it) is refused before it is read, and so is one whose first bytes show UTF-16 without a
+// byte-order mark (its NUL bytes would pass for values); `comprobar` runs between its blocks (a
+// job's cancellation check).
+inline constexpr qint64 kBytesMaximosRevision = qint64(32) << 20;
+QByteArray LeerArchivoRevision(const QString &ruta, const std::function<void()> &comprobar = {});
 
 // The inventory file as the review stages it. A value that is no number leaves nothing staged
 // and names the value in `error`, so a half-read file can never be loaded.

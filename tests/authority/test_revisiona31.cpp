@@ -8,8 +8,10 @@
 #include "app/data/error.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -167,6 +169,43 @@ TEST(RevisionA31, ALoadThatFailsHalfWayLeavesTheEarlierLoadWhole)
     // Loaded again, the inventory replaces its own entries and keeps the imported ones.
     CargarInventario(t.db(), r.filas);
     EXPECT_EQ(e.filas(sql), esperado);
+}
+
+// A file in UTF-16 without its mark is named as such, never read as values full of NUL bytes;
+// with its mark, or in UTF-8 with its, it is read.
+TEST(RevisionA31, AFileOfAnotherEncodingIsReadWithItsMarkAndNamedWithoutIt)
+{
+    QTemporaryDir dir;
+    const QString linea = QStringLiteral("01|3420|4000001|240|2023-05-10|39269099|600.00|N\r\n");
+    const QByteArray utf16(reinterpret_cast<const char *>(linea.utf16()), linea.size() * 2);
+    const struct {
+        const char *nombre;
+        QByteArray bytes;
+        const char *error;
+    } casos[] = {
+        {"ansi.txt", linea.toLatin1(), ""},
+        {"utf8.txt", "\xEF\xBB\xBF" + linea.toUtf8(), ""},
+        {"utf16.txt", "\xFF\xFE" + utf16, ""},
+        {"utf16sin.txt", utf16,
+         "El archivo utf16sin.txt está en UTF-16 LE sin marca de orden de bytes; se espera Windows-1252 (ANSI), o UTF-8 o "
+         "UTF-16 con su marca de orden de bytes."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QString::fromLatin1(c.nombre));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        try {
+            const InventarioRevision r = LeerInventarioRevision(LeerArchivoRevision(ruta));
+            EXPECT_STREQ(c.error, "");
+            ASSERT_EQ(r.filas.size(), 1);
+            EXPECT_EQ(r.filas.first().valor, QStringLiteral("600.00"));
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje().toStdString(), c.error);
+        }
+    }
 }
 
 TEST(RevisionA31, TheInventoryFileIsCheckedRowByRowAndAValueNotANumberStagesNothing)
