@@ -12,6 +12,7 @@
 //   cmake --build build --target bench_renglon_asc
 //   build/bench/authority/bench_renglon_asc
 #include "app/data/error.h"
+#include "bench/support/medicion.h"
 #include "authority/lectorasc.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@
 
 using wexa::autoridad::LectorAsc;
 using wexa::autoridad::kLargoMaximoRenglon;
+
+using wexa::bench::mejorDeTres;
 
 namespace {
 
@@ -58,17 +61,6 @@ private:
     qint64 pos_ = 0;
 };
 
-double mejorDeTres(const std::function<void()> &medir)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer reloj;
-        reloj.start();
-        medir();
-        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
-    }
-    return mejor;
-}
 
 // Reads the whole device; answers whether the reader refused it, and the bytes of its lines.
 bool leer(QIODevice &d, qint64 *bytes = nullptr)

@@ -8,6 +8,7 @@
 //   cmake --build build --target bench_atributos_cfdi
 //   build/bench/invoices/bench_atributos_cfdi
 #include "app/data/error.h"
+#include "bench/support/medicion.h"
 #include "invoices/cfdi.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+using wexa::bench::mejorDeTres;
 
 namespace {
 
@@ -27,17 +30,6 @@ QByteArray ConAtributos(int n)
     return xml + "/>";
 }
 
-double mejorDeTres(const std::function<void()> &medir)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer reloj;
-        reloj.start();
-        medir();
-        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
-    }
-    return mejor;
-}
 
 } // namespace
 
