@@ -219,6 +219,7 @@ void PantallaCargaFactura::insertar()
     QSqlDatabase db = conexion().db();
     // Nothing staged is nothing merged: no success is claimed for it.
     if (execNamed(db, sql_[QStringLiteral("renglones")]).scalar().toLongLong() == 0) {
+        reserva_.soltar(d_.tabla);
         MostrarMensaje(QStringLiteral("No hay renglones en el archivo temporal"));
         return;
     }
