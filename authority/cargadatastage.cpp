@@ -1,5 +1,6 @@
 #include "authority/cargadatastage.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
@@ -93,7 +94,7 @@ ArchivoDataStage revisar(const QSqlDatabase &db, const QString &carpeta, const Q
     QFile f(a.ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(nombre, f.errorString()));
-    LectorAsc lector(f);
+    LectorAsc lector(f, nombre);
     QByteArray linea;
     if (lector.siguiente(linea))
         a.columnas = NombresEncabezadoAsc(linea);
@@ -127,11 +128,9 @@ ArchivoDataStage revisar(const QSqlDatabase &db, const QString &carpeta, const Q
 // statement begins, so that a copy stopped by a refused row ends before it.
 class CopiaSentencias {
 public:
+    // Never through a link planted where it goes.
     CopiaSentencias(const QString &ruta, const ArchivoDataStage &a) : archivo_(ruta)
     {
-        if (!archivo_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2")
-                            .arg(QDir::toNativeSeparators(ruta), archivo_.errorString()));
         QStringList nombres;
         for (const QString &c : a.columnas)
             nombres << c;
@@ -161,13 +160,12 @@ public:
     {
         vaciar();
         if (rechazado > 0 && rechazado <= qint64(marcas_.size())) {
-            archivo_.resize(marcas_[size_t(rechazado - 1)]);
-            archivo_.seek(archivo_.size());
-            escritos_ = archivo_.size();
+            escritos_ = marcas_[size_t(rechazado - 1)];
+            archivo_.recortar(escritos_);
         }
         bufer_ += " GO \r\n";
         vaciar();
-        archivo_.close();
+        archivo_.confirmar();
     }
 
 private:
@@ -175,14 +173,12 @@ private:
     {
         if (bufer_.isEmpty())
             return;
-        if (archivo_.write(bufer_) != bufer_.size())
-            throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2")
-                            .arg(QDir::toNativeSeparators(archivo_.fileName()), archivo_.errorString()));
+        archivo_.escribir(bufer_);
         escritos_ += bufer_.size();
         bufer_.clear();
     }
 
-    QFile archivo_;
+    ArchivoSeguro archivo_;
     QByteArray cabeza_;
     QByteArray bufer_;
     qint64 escritos_ = 0;
@@ -200,7 +196,7 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
     QFile f(a.ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(a.nombre, f.errorString()));
-    LectorAsc lector(f);
+    LectorAsc lector(f, a.nombre, comprobar);
     QByteArray linea;
     lector.siguiente(linea);   // the header, read when the file was checked
 

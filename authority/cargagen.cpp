@@ -24,12 +24,12 @@ const TextosPantalla PantallaCarga::Sql{{
     .titulo = QStringLiteral("Carga de interfase"),
     .base = {},
     .archivo = QStringLiteral(__FILE__),
-    .textos = {
-        {QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado(:tabla)")},
-    }}};
+    .textos = QList<TextoSql>{{QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado(:tabla)")}}
+              + catalogos::TextosReserva(),
+    }};
 
 PantallaCarga::PantallaCarga(const EntornoPantalla &entorno, const QString &titulo, QWidget *owner)
-    : Pantalla(entorno, owner)
+    : Pantalla(entorno, owner), reserva_(*this, Sql[QStringLiteral("reservar")], Sql[QStringLiteral("liberar")])
 {
     setWindowTitle(titulo);
     auto *v = new QVBoxLayout(contenido());
@@ -124,26 +124,34 @@ void PantallaCarga::reabrir(Dataset &ds)
 
 void PantallaCarga::nuevaCarga(const catalogos::CargaCatalogo &carga)
 {
+    reserva_.tomar(carga.tabla);
     catalogos::ImportarCatalogo(*this, carga);
+    // A load that merged at once leaves nothing waiting.
+    if (!carga.fusion.isEmpty())
+        reserva_.soltar(carga.tabla);
 }
 
 void PantallaCarga::fusionar(const QString &tabla, const QString &llamada)
 {
+    reserva_.tomar(tabla);
     catalogos::CargaCatalogo c;
     c.tabla = tabla;
     c.fusion = llamada;
     c.cuando = catalogos::CargaCatalogo::Fusion::TrasCargar;
     catalogos::CargarConProgreso(*this, c, nullptr);
+    reserva_.soltar(tabla);
 }
 
 void PantallaCarga::vaciar(const QString &tabla, const QStringList &sentencias)
 {
+    reserva_.tomar(tabla);
     QSqlDatabase db = conexion().db();
     Transaction tx(db);
     execNamed(db, Sql[QStringLiteral("candado")], {{QStringLiteral("tabla"), tabla}});
     for (const QString &s : sentencias)
         execNamed(db, s);
     tx.commit();
+    reserva_.soltar(tabla);
 }
 
 void PantallaCarga::exportar(DataGrid *grid, bool formatoNativo)

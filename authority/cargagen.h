@@ -7,7 +7,8 @@
 // below, and the steps "Nueva Carga" (the wizard over the member's staging table, one
 // transaction under the table's load lock), the merge (a job under the progress dialog, one
 // transaction), the clearing (one transaction under the same lock) and the export of a result
-// grid. TfrmCargaGen is the base form of the bill-of-materials load.
+// grid. From a load that leaves its rows staged until the merge or the clearing, the table is
+// this workstation's (catalogos::ReservaCarga): another's load, merge or clearing is refused. TfrmCargaGen is the base form of the bill-of-materials load.
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
@@ -64,6 +65,7 @@ protected:
     void exportar(DataGrid *grid, bool formatoNativo = false);
 
 private:
+    catalogos::ReservaCarga reserva_;
     QVBoxLayout *cuerpo_ = nullptr;
     QHBoxLayout *comandos_ = nullptr;
     QHBoxLayout *filaTitulo_ = nullptr;

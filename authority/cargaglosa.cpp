@@ -1,5 +1,6 @@
 #include "authority/cargaglosa.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -89,12 +89,13 @@ const char *const kCabezaScript[] = {"Delete from contribuciones", "Delete from 
 
 // Reads a glosa file's data rows (after its header line), checking each; answers their number.
 template<typename Hacer>
-qint64 recorrer(const QString &ruta, const QString &nombre, const Clase &clase, Hacer &&hacer)
+qint64 recorrer(const QString &ruta, const QString &nombre, const Clase &clase, const std::function<void()> &comprobar,
+                Hacer &&hacer)
 {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(nombre, f.errorString()));
-    LectorAsc lector(f);
+    LectorAsc lector(f, nombre, comprobar);
     QByteArray linea;
     lector.siguiente(linea);   // the header line is read and not used
     RenglonAsc r;
@@ -166,13 +167,13 @@ QString errorScript(const QString &script, qint64 linea, const QString &motivo)
 // Every line of the script checked against its grammar; `hacer` receives each statement with
 // its line number.
 template<typename Hacer>
-void leerScript(const QString &ruta, Hacer &&hacer)
+void leerScript(const QString &ruta, const std::function<void()> &comprobar, Hacer &&hacer)
 {
     const QString nombre = QFileInfo(ruta).fileName();
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(QDir::toNativeSeparators(ruta), f.errorString()));
-    LectorAsc lector(f);
+    LectorAsc lector(f, nombre, comprobar);
     QByteArray linea;
     const QString alterado = QStringLiteral("la instrucción no es de las que escribe \"Crear Script\"; no se ejecutó nada.");
     for (const char *cabeza : kCabezaScript) {
@@ -220,7 +221,7 @@ QStringList ArchivosGlosaOmitidos(const QStringList &archivos)
 }
 
 qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QStringList &archivos,
-                        const QString &rutaScript, const AvisoCarga &aviso)
+                        const QString &rutaScript, const AvisoCarga &aviso, const std::function<void()> &comprobar)
 {
     struct Archivo {
         QString nombre;
@@ -237,7 +238,7 @@ qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QS
                 aviso(QStringLiteral("El archivo %1 no es de Contribuciones ni de Partida; se omite.").arg(nombre));
             continue;
         }
-        a.renglones = recorrer(a.ruta, nombre, *a.clase, [](const RenglonAsc &, qint64) {});
+        a.renglones = recorrer(a.ruta, nombre, *a.clase, comprobar, [](const RenglonAsc &, qint64) {});
         lista.push_back(a);
     }
     // Every row's key, reserved before the script names it.
@@ -254,9 +255,8 @@ qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QS
         a.primera = q.value(0).toLongLong();
     }
 
-    QSaveFile script(rutaScript);
-    if (!script.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(QDir::toNativeSeparators(rutaScript), script.errorString()));
+    // Whole or not at all, and never through a link planted where it goes.
+    ArchivoSeguro script(rutaScript);
     QByteArray bufer;
     for (const char *cabeza : kCabezaScript)
         bufer += QByteArray(cabeza) + "\r\n";
@@ -269,7 +269,7 @@ qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QS
             if (aviso)
                 aviso(QStringLiteral("GENERANDO SCRIPT: %1 Registro (%2)").arg(a.nombre).arg(n));
         };
-        recorrer(a.ruta, a.nombre, *a.clase, [&](const RenglonAsc &r, qint64 n) {
+        recorrer(a.ruta, a.nombre, *a.clase, comprobar, [&](const RenglonAsc &r, qint64 n) {
             bufer += cabeza + QByteArray::number(llave++) + " ,'";
             for (qsizetype i = 0; i < r.cuantos(); ++i) {
                 if (i > 0)
@@ -281,20 +281,20 @@ qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QS
             if (n % kCadaAviso == 0)
                 avisar(n);
             if (bufer.size() >= (1 << 20)) {
-                script.write(bufer);
+                script.escribir(bufer);
                 bufer.clear();
             }
         });
         avisar(a.renglones);
         bufer += " GO \r\n";
     }
-    script.write(bufer);
-    if (!script.commit())
-        throw Error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(QDir::toNativeSeparators(rutaScript), script.errorString()));
+    script.escribir(bufer);
+    script.confirmar();
     return escritas;
 }
 
-qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, const AvisoCarga &aviso)
+qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, const AvisoCarga &aviso,
+                           const std::function<void()> &comprobar)
 {
     if (aviso)
         aviso(QStringLiteral("Ejecutando Script"));
@@ -306,7 +306,8 @@ qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, co
             throw Error(errorScript(nombre, linea, *motivo + QStringLiteral("; no se ejecutó nada.")));
     };
     // The whole script is checked before anything is deleted.
-    leerScript(rutaScript, [&](const Clase &clase, const QByteArray &, const std::vector<QByteArray> &valores, qint64 linea) {
+    leerScript(rutaScript, comprobar, [&](const Clase &clase, const QByteArray &, const std::vector<QByteArray> &valores,
+                                          qint64 linea) {
         for (size_t i = 0; i < valores.size(); ++i)
             leer(clase, i, valores[i], linea);
     });
@@ -324,7 +325,7 @@ qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, co
         std::vector<qint64> lineas;
         try {
             CopiaAsc copia(db, QString::fromLatin1(c.tabla), columnas);
-            leerScript(rutaScript, [&](const Clase &clase, const QByteArray &llave, const std::vector<QByteArray> &valores,
+            leerScript(rutaScript, comprobar, [&](const Clase &clase, const QByteArray &llave, const std::vector<QByteArray> &valores,
                                        qint64 linea) {
                 if (&clase != &c)
                     return;
@@ -358,10 +359,11 @@ std::unique_ptr<Trabajo> TrabajoCrearScriptGlosa(const ConnectionParams &conexio
     return std::make_unique<Trabajo>(
         conexion,
         [carpeta, archivos, rutaScript](ContextoTrabajo &ctx) {
-            return QVariant(CrearScriptGlosa(ctx.db(), carpeta, archivos, rutaScript,
-                                             [&ctx](const QString &texto) { ctx.avance(0, 0, texto); }));
+            return QVariant(CrearScriptGlosa(
+                ctx.db(), carpeta, archivos, rutaScript, [&ctx](const QString &texto) { ctx.avance(0, 0, texto); },
+                [&ctx] { ctx.comprobarCancelacion(); }));
         },
-        Trabajo::Cancelacion::NoPermitida, parent);
+        Trabajo::Cancelacion::Permitida, parent);
 }
 
 std::unique_ptr<Trabajo> TrabajoEjecutarScriptGlosa(const ConnectionParams &conexion, const QString &rutaScript,
@@ -370,9 +372,11 @@ std::unique_ptr<Trabajo> TrabajoEjecutarScriptGlosa(const ConnectionParams &cone
     return std::make_unique<Trabajo>(
         conexion,
         [rutaScript](ContextoTrabajo &ctx) {
-            return QVariant(EjecutarScriptGlosa(ctx.db(), rutaScript, [&ctx](const QString &texto) { ctx.avance(0, 0, texto); }));
+            return QVariant(EjecutarScriptGlosa(
+                ctx.db(), rutaScript, [&ctx](const QString &texto) { ctx.avance(0, 0, texto); },
+                [&ctx] { ctx.comprobarCancelacion(); }));
         },
-        Trabajo::Cancelacion::NoPermitida, parent);
+        Trabajo::Cancelacion::Permitida, parent);
 }
 
 } // namespace wexa::autoridad

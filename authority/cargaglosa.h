@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -37,20 +38,23 @@ QStringList ArchivosGlosaOmitidos(const QStringList &archivos);
 // then the keys of every row are reserved from the table's counter (generador_bloque) on `db`.
 // Answers the number of statements written.
 qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QStringList &archivos,
-                        const QString &rutaScript, const AvisoCarga &aviso = {});
+                        const QString &rutaScript, const AvisoCarga &aviso = {},
+                        const std::function<void()> &comprobar = {});
 
 // "Ejecutar Script": reads the load script and checks every line against the grammar that
 // CrearScriptGlosa writes (its head lines, statements of the two fixed heads with a key and the
 // kind's number of values, the blank and " GO " lines); a line that does not match, altered by
-// hand, or a value that its column cannot read, refuses the script with its line number before
-// anything is deleted. Then, in one transaction, empties contribuciones and partidasglosa and
+// hand, or a value that its column cannot read (NaN and Infinity are no numbers), refuses the
+// script with its line number before anything is deleted. Then, in one transaction, empties contribuciones and partidasglosa and
 // copies every statement's key and values into its table as COPY fields, numbers without their
 // thousands separators (an empty value of a number or date column is no value).
 // A row the server refuses stops with its line and the server's text, and nothing changes.
 // Answers the rows written.
-qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, const AvisoCarga &aviso = {});
+qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, const AvisoCarga &aviso = {},
+                           const std::function<void()> &comprobar = {});
 
-// Both as jobs on a connection of their own; their result is the function's answer.
+// `comprobar` runs as the files are read (a job's cancellation check). Both as jobs on a
+// connection of their own, which the user may cancel; their result is the function's answer.
 std::unique_ptr<Trabajo> TrabajoCrearScriptGlosa(const ConnectionParams &conexion, const QString &carpeta,
                                                  const QStringList &archivos, const QString &rutaScript,
                                                  QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "authority/frmtextoa31.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "authority/archivosa31.h"
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 const wexa::TextosPantalla TFrmInventarioTXT::Sql{{.unidad = QStringLiteral("FrmInventarioTXT"),
@@ -67,11 +67,9 @@ void EscritorA31::Guardar()
 
 void EscritorA31::GuardarTexto(const QString &archivo, const QString &texto)
 {
-    // Written aside and put in place at the end: a failed write leaves no half file behind.
-    QSaveFile f(archivo);
-    const QByteArray bytes = ArchivoDeTexto(texto);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw wexa::Error(QStringLiteral("No se pudo guardar el archivo %1: %2").arg(archivo, f.errorString()));
+    // Written aside and put in place at the end: a failed write leaves no half file behind, and
+    // a link planted at the name is replaced, never followed.
+    wexa::ArchivoSeguro::Escribir(archivo, ArchivoDeTexto(texto));
 }
 
 } // namespace wexa::a31

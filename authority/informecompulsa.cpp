@@ -102,21 +102,28 @@ QString cuerpoScript(const QString &script)
 
 } // namespace
 
-QString ScriptFechaOriginal()
+QString ScriptFechaOriginal(const QString &esquema)
 {
-    return QStringLiteral(
-        "create or replace function dbo.fechaoriginal(p_pedimento varchar(20)) returns date\n"
-        "language sql stable\n"
-        "set search_path = dbo, public, pg_temp\n"
-        "as $$\n"
+    const QString base = identificador(esquema);
+    const QString cuerpo = QStringLiteral(
+        "\n"
         "    select dbo.texto_fecha(h.fechapagoreal)::date\n"
-        "      from BASE_DS.t501 h\n"
-        "     where h.pedimentoarmado = coalesce((select r.pedimentoarmadooriginal from BASE_DS.t701 r\n"
+        "      from %1.t501 h\n"
+        "     where h.pedimentoarmado = coalesce((select r.pedimentoarmadooriginal from %1.t701 r\n"
         "                                          where r.pedimentoarmado = p_pedimento\n"
         "                                          order by r.t701key limit 1), p_pedimento)\n"
         "     order by h.t501key\n"
-        "     limit 1\n"
-        "$$");
+        "     limit 1\n").arg(base);
+    // A dollar tag of its own, which no schema name inside the body can close.
+    QString etiqueta = QStringLiteral("$fecha$");
+    for (int i = 1; cuerpo.contains(etiqueta); ++i)
+        etiqueta = QStringLiteral("$fecha%1$").arg(i);
+    return QStringLiteral(
+               "create or replace function dbo.fechaoriginal(p_pedimento varchar(20)) returns date\n"
+               "language sql stable\n"
+               "set search_path = dbo, public, pg_temp\n"
+               "as ")
+           + etiqueta + cuerpo + etiqueta;
 }
 
 QString NormalizarDefinicion(const QString &texto)
@@ -178,9 +185,10 @@ void InstalarDependenciasCompulsa(const QSqlDatabase &db)
     const bool partida = r.rows.first().value(2).toBool();
     if (fecha && generales && partida)
         return;
-    const QString base = identificador(BaseDataStage(db));
+    const QString esquema = BaseDataStage(db);
+    const QString base = identificador(esquema);
     if (!fecha)
-        ejecutar(db, QString(ScriptFechaOriginal()).replace(QStringLiteral("BASE_DS"), base));
+        ejecutar(db, ScriptFechaOriginal(esquema));
     if (!generales)
         ejecutar(db, QStringLiteral("create view dbo.conribuciones_generales_ds as select * from %1.v_contribuciones_generales").arg(base));
     if (!partida)

@@ -12,10 +12,11 @@
 class QLabel;
 class QPushButton;
 
-// The reconciliation function's text (the design's file) and the original-date function's, with
-// "BASE_DS" standing for the quoted Data Stage schema.
+// The reconciliation function's text (the design's file), and the original-date function's over
+// a Data Stage schema: its name quoted as an identifier, the body between a dollar tag that the
+// name cannot close.
 QString ScriptProcesoCompulsa();
-QString ScriptFechaOriginal();
+QString ScriptFechaOriginal(const QString &esquema);
 
 // The form two texts of the function are compared in.
 QString NormalizarDefinicion(const QString &texto);

@@ -1,8 +1,10 @@
 #include "authority/lectorasc.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
@@ -31,8 +33,20 @@ bool lineaEnBlanco(const char *p, qsizetype n)
 
 } // namespace
 
-LectorAsc::LectorAsc(QIODevice &origen) : origen_(origen), bufer_(size_t(kBloque))
+LectorAsc::LectorAsc(QIODevice &origen, const QString &nombre, std::function<void()> comprobar)
+    : origen_(origen), nombre_(nombre), comprobar_(std::move(comprobar)), bufer_(size_t(kBloque))
 {
+    if (nombre_.isEmpty())
+        if (const auto *archivo = qobject_cast<const QFileDevice *>(&origen_))
+            nombre_ = QFileInfo(archivo->fileName()).fileName();
+}
+
+void LectorAsc::demasiadoLargo() const
+{
+    const QString donde = lineas_ == 0 ? QStringLiteral("encabezado") : QStringLiteral("registro %1").arg(lineas_);
+    throw Error(QStringLiteral("Archivo %1, %2: el renglón pasa de %3 bytes, más que cualquier registro.")
+                    .arg(nombre_, donde)
+                    .arg(kLargoMaximoRenglon));
 }
 
 // Moves what is left to the front and reads one more block behind it; false at the end.
@@ -40,6 +54,8 @@ bool LectorAsc::rellenar()
 {
     if (agotado_)
         return false;
+    if (comprobar_)
+        comprobar_();
     if (inicio_ > 0) {
         std::memmove(bufer_.data(), bufer_.data() + inicio_, size_t(fin_ - inicio_));
         fin_ -= inicio_;
@@ -63,26 +79,44 @@ bool LectorAsc::rellenar()
 
 bool LectorAsc::siguiente(QByteArray &linea)
 {
+    if (!revisado_) {
+        // A file of another encoding would give its marks and NUL bytes as names and values.
+        revisado_ = true;
+        while (fin_ < 512 && rellenar()) {
+        }
+        const Codificacion c = CodificacionDeInicio(QByteArrayView(bufer_.data(), fin_));
+        if (!c.nombre.isEmpty())
+            throw Error(QStringLiteral("El archivo %1 está en %2; se espera texto Windows-1252 (ANSI) sin marca de orden de bytes.")
+                            .arg(nombre_, c.descripcion()));
+    }
     for (;;) {
         const char *base = bufer_.data();
-        const void *lf = std::memchr(base + inicio_, '\n', size_t(fin_ - inicio_));
+        const qsizetype pendiente = fin_ - inicio_;
+        // Only the bytes read since the last look: a long line costs its length once.
+        const void *lf = std::memchr(base + inicio_ + buscado_, '\n', size_t(pendiente - buscado_));
         qsizetype largo;
         qsizetype avance;
         if (lf) {
             largo = static_cast<const char *>(lf) - (base + inicio_);
             avance = largo + 1;
-        } else if (rellenar()) {
-            continue;
-        } else if (inicio_ < fin_) {
+        } else {
+            buscado_ = pendiente;
+            if (pendiente > kLargoMaximoRenglon + 1)   // its CR still to come
+                demasiadoLargo();
+            if (rellenar())
+                continue;
+            if (inicio_ >= fin_)
+                return false;
             largo = fin_ - inicio_;   // the last line, without its line end
             avance = largo;
-        } else {
-            return false;
         }
+        buscado_ = 0;
         const char *p = bufer_.data() + inicio_;
         qsizetype n = largo;
         if (n > 0 && p[n - 1] == '\r')
             --n;
+        if (n > kLargoMaximoRenglon)
+            demasiadoLargo();
         inicio_ += avance;
         ++fisicas_;
         if (lineaEnBlanco(p, n))

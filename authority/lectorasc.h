@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -14,10 +15,16 @@ namespace wexa::autoridad {
 // The authority's "|"-separated text files (Data Stage and glosa archives), read one line at a
 // time from a file or device of any size: only the current line is held. Lines end in CR LF or
 // LF; blank lines (empty or white space only) are skipped. Bytes stay as the file holds them
-// (Windows-1252); DeWindows1252 and Utf8DeWindows1252 turn them into text.
+// (Windows-1252); DeWindows1252 and Utf8DeWindows1252 turn them into text. Each byte is looked
+// at once, and a line longer than kLargoMaximoRenglon (far above any record) is refused as soon
+// as it is seen: "Archivo <nombre>, registro <n>: ...", n counting the lines after the header.
+// `comprobar` runs before every block is read (a job's cancellation check). A file that its first
+// bytes show to be UTF-8 with a byte-order mark or UTF-16 is refused, naming its encoding.
+inline constexpr qsizetype kLargoMaximoRenglon = qsizetype(1) << 20;
+
 class LectorAsc {
 public:
-    explicit LectorAsc(QIODevice &origen);
+    explicit LectorAsc(QIODevice &origen, const QString &nombre = {}, std::function<void()> comprobar = {});
     LectorAsc(const LectorAsc &) = delete;
     LectorAsc &operator=(const LectorAsc &) = delete;
 
@@ -31,11 +38,16 @@ public:
 
 private:
     bool rellenar();
+    [[noreturn]] void demasiadoLargo() const;
     QIODevice &origen_;
+    QString nombre_;
+    std::function<void()> comprobar_;
     std::vector<char> bufer_;
     qsizetype inicio_ = 0;
     qsizetype fin_ = 0;
+    qsizetype buscado_ = 0;   // bytes after inicio_ already known to hold no line end
     bool agotado_ = false;
+    bool revisado_ = false;   // the encoding of the first bytes
     qint64 lineas_ = 0;
     qint64 fisicas_ = 0;
 };

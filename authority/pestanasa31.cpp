@@ -3,6 +3,7 @@
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/export/exportargrid.h"
+#include "app/jobs/trabajo.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/pantalla.h"
 #include "app/widgets/chartview.h"
@@ -13,8 +14,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,13 +52,23 @@ constexpr auto Suma = GridColumn::Footer::Sum;
 const char *const FormatoImporte = "#,##0.00";
 const char *const FechaGrid = "dd/mm/yyyy";
 
-QString LeerBytes(const QString &archivo, QByteArray &bytes)
+// A chosen file read and taken apart in a job under the progress dialog: a file of any size
+// never holds the screen, and the user may stop it.
+template <class T>
+T LeerEnTrabajo(Pantalla *pantalla, const QString &archivo, std::function<T(const QByteArray &)> leer)
 {
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("No se puede abrir el archivo %1").arg(archivo));
-    bytes = f.readAll();
-    return archivo;
+    auto leido = std::make_shared<T>();
+    Trabajo t(
+        pantalla->conexion().params(),
+        [archivo, leer, leido](ContextoTrabajo &ctx) {
+            *leido = leer(LeerArchivoRevision(archivo, [&ctx] { ctx.comprobarCancelacion(); }));
+            return QVariant();
+        },
+        Trabajo::Cancelacion::Permitida);
+    const QString nombre = QFileInfo(archivo).fileName();
+    if (!pantalla->ejecutarTrabajo(t, QStringLiteral("Leyendo %1").arg(nombre)))
+        throw Error(QStringLiteral("Lectura cancelada: no se cargó el archivo %1.").arg(nombre));
+    return std::move(*leido);
 }
 
 QFileDialog *DialogoAbrir(QWidget *parent, bool varios, const QString &filtro = {})
@@ -434,10 +445,8 @@ void PestanaInventario::SeleccionarArchivo()
     const QStringList elegidos = ElegirArchivos(this, false);
     if (elegidos.isEmpty())
         return;
-    QByteArray bytes;
-    LeerBytes(elegidos.first(), bytes);
     // A value that is no number leaves nothing staged, so part of a file can never be loaded.
-    const InventarioRevision r = LeerInventarioRevision(bytes);
+    const InventarioRevision r = LeerEnTrabajo<InventarioRevision>(pantalla_, elegidos.first(), LeerInventarioRevision);
     if (!r.error.isEmpty())
         throw Error(r.error);
     QSignalBlocker quieto(tabla);
@@ -495,9 +504,7 @@ PestanaArchivos::PestanaArchivos(Pantalla *pantalla, QWidget *parent) : PestanaA
 
 bool PestanaArchivos::CargarArchivo(const QString &archivo)
 {
-    QByteArray bytes;
-    LeerBytes(archivo, bytes);
-    const DescargoLeido d = LeerDescargo(bytes);
+    const DescargoLeido d = LeerEnTrabajo<DescargoLeido>(pantalla_, archivo, LeerDescargo);
     tabla->setRowCount(0);
     FilaStaging(tabla, {d.encabezado.tipo, d.encabezado.campo1, d.encabezado.campo2, d.encabezado.campo3});
     for (const LineaDescargoLeida &l : d.lineas)

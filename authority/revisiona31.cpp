@@ -1,10 +1,13 @@
 #include "authority/revisiona31.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/decimal.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace wexa::a31 {
@@ -23,7 +26,15 @@ const QString kBorrarInventario = QStringLiteral("delete from dbo.a31_entradas w
 const QString kInsertarEntrada = QStringLiteral(
     "insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo, esaf)"
     " values ('SI', :tipo, :pedimento, :fecha, :fraccion, :valor, :valor, :af)");
-const QString kExistePeriodo = QStringLiteral("select exists (select 1 from dbo.periodo where periodokey = :periodo)");
+// The period by its code, as the catalogue shows it and the run looks it up (its dates and its
+// place in the list of periods).
+const QString kExistePeriodo = QStringLiteral(
+    "select exists (select 1 from dbo.periodo p where p.clave = rtrim(:periodo))"
+    " and exists (select 1 from dbo.listadoperiodo l where l.clave = rtrim(:periodo))");
+const QString kCandado = QStringLiteral("select dbo.a31_candado()");
+// The widths of what a discharge file's header and documents are stored into.
+constexpr qsizetype kAnchoClave = 5;
+constexpr qsizetype kAnchoDocumento = 30;
 
 bool NumeroDe(const QString &texto, qsizetype largo)
 {
@@ -50,13 +61,11 @@ QString Hallazgo(qsizetype linea, const QString &palabra)
     return QStringLiteral(" Linea(%1) %2").arg(linea).arg(palabra);
 }
 
-// The period key as the platform reads an integer; nothing when the text is not one.
-std::optional<qint64> Entero(const QString &texto)
+// A year the period dates can be built from.
+bool EjercicioValido(const QString &texto)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?[0-9]{1,18}$"));
-    if (!re.match(texto).hasMatch())
-        return std::nullopt;
-    return texto.trimmed().toLongLong();
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4}$"));
+    return re.match(texto.trimmed()).hasMatch();
 }
 
 QString FechaIso(const QString &texto)
@@ -91,6 +100,39 @@ QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacio
         inicio = fin + 1;
     }
     return out;
+}
+
+QByteArray LeerArchivoRevision(const QString &ruta, const std::function<void()> &comprobar)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    const auto grande = [&] {
+        return Error(QStringLiteral("El archivo %1 pasa de %2 MB; ningún archivo del anexo 31 llega a tanto.")
+                         .arg(nombre)
+                         .arg(kBytesMaximosRevision >> 20));
+    };
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("No se puede abrir el archivo %1: %2").arg(nombre, f.errorString()));
+    if (f.size() > kBytesMaximosRevision)
+        throw grande();
+    QByteArray bytes;
+    bytes.reserve(f.size());
+    while (!f.atEnd() && bytes.size() <= kBytesMaximosRevision) {
+        if (comprobar)
+            comprobar();
+        const QByteArray bloque = f.read(qint64(1) << 20);
+        if (bloque.isEmpty() && f.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("No se pudo leer el archivo %1: %2").arg(nombre, f.errorString()));
+        bytes += bloque;
+    }
+    if (bytes.size() > kBytesMaximosRevision)   // it grew while it was read
+        throw grande();
+    const Codificacion c = CodificacionDeInicio(bytes);
+    if (!c.nombre.isEmpty() && !c.conMarca)
+        throw Error(QStringLiteral("El archivo %1 está en %2; se espera Windows-1252 (ANSI), o UTF-8 o UTF-16 con su "
+                                   "marca de orden de bytes.")
+                        .arg(nombre, c.descripcion()));
+    return bytes;
 }
 
 InventarioRevision LeerInventarioRevision(const QByteArray &archivo)
@@ -134,6 +176,7 @@ QStringList RevisarInventario(const QList<InventarioLeido> &filas)
 void CargarInventario(const QSqlDatabase &db, const QList<InventarioLeido> &filas)
 {
     Transaction t(db);
+    execNamed(db, kCandado);
     execNamed(db, kBorrarInventario);
     for (const InventarioLeido &f : filas) {
         execNamed(db, kInsertarEntrada,
@@ -166,9 +209,13 @@ QStringList RevisarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo
         if (!tipos.contains(f.tipo))
             out << Hallazgo(n, QStringLiteral("Tipo"));
         if (n == 1) {
-            // A period that is no integer is a finding of its own, never a conversion error.
-            const std::optional<qint64> p = Entero(f.campo3);
-            if (!p || !execNamed(db, kExistePeriodo, {{QStringLiteral("periodo"), *p}}).scalar().toBool())
+            if (f.campo1.isEmpty() || f.campo1.size() > kAnchoClave)
+                out << Hallazgo(n, QStringLiteral("Clave"));
+            // A year or a period the run could not date would stop every run after this load.
+            if (!EjercicioValido(f.campo2))
+                out << Hallazgo(n, QStringLiteral("Ejercicio"));
+            if (f.campo3.isEmpty()
+                || !execNamed(db, kExistePeriodo, {{QStringLiteral("periodo"), f.campo3}}).scalar().toBool())
                 out << Hallazgo(n, QStringLiteral("Periodo"));
         }
         if (n == 2 && f.tipo != QLatin1String("03"))
@@ -179,6 +226,9 @@ QStringList RevisarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo
             if (!NumeroDe(f.campo1, 4))
                 out << Hallazgo(n, QStringLiteral("Patente"));
             if (!NumeroDe(f.campo2, 7))
+                out << Hallazgo(n, QStringLiteral("Pedimento"));
+        } else if (f.tipo == QLatin1String("05") || f.tipo == QLatin1String("07")) {
+            if (f.campo1.size() > kAnchoDocumento)
                 out << Hallazgo(n, QStringLiteral("Pedimento"));
         } else if (f.tipo == QLatin1String("03")) {
             if (!FraccionValida(f.campo1))
@@ -200,6 +250,7 @@ void CargarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo)
     const QString clave = ClaveArchivo(archivo);
     const LineaDescargoLeida &e = archivo.encabezado;
     Transaction t(db);
+    execNamed(db, kCandado);
     execNamed(db, kBorrarDescargasf, {{QStringLiteral("archivo"), clave}});
     execNamed(db, kBorrarPedimentoss, {{QStringLiteral("archivo"), clave}});
     for (const LineaDescargoLeida &f : archivo.lineas) {
@@ -231,6 +282,7 @@ void CargarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo)
 void BorrarArchivo(const QSqlDatabase &db, const QString &archivo)
 {
     Transaction t(db);
+    execNamed(db, kCandado);
     execNamed(db, kBorrarPedimentoss, {{QStringLiteral("archivo"), archivo}});
     execNamed(db, kBorrarDescargasf, {{QStringLiteral("archivo"), archivo}});
     t.commit();
@@ -261,7 +313,8 @@ QStringList ObjetosCargas()
 {
     return {QStringLiteral("dbo.a31_descargasf"), QStringLiteral("dbo.a31_pedimentoss"), QStringLiteral("dbo.a31_entradas"),
             QStringLiteral("dbo.periodo"), QStringLiteral("dbo.descargas_a31"), QStringLiteral("dbo.descagara31"),
-            QStringLiteral("dbo.insertafaltantesa31")};
+            QStringLiteral("dbo.insertafaltantesa31"), QStringLiteral("dbo.listadoperiodo"),
+            QStringLiteral("dbo.a31_candado")};
 }
 
 } // namespace wexa::a31

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace wexa::a31 {
 
 inline const QString kCargado = QStringLiteral("Archivo cargado");
@@ -22,6 +24,13 @@ bool EsNumerico(QStringView texto);
 // kept; a separator that ends the line produces nothing after it.
 QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacios);
 
+// The bytes of a file chosen for the review. A file past kBytesMaximosRevision (no filing comes
+// near it) is refused before it is read, and so is one whose first bytes show UTF-16 without a
+// byte-order mark (its NUL bytes would pass for values); `comprobar` runs between its blocks (a
+// job's cancellation check).
+inline constexpr qint64 kBytesMaximosRevision = qint64(32) << 20;
+QByteArray LeerArchivoRevision(const QString &ruta, const std::function<void()> &comprobar = {});
+
 // The inventory file as the review stages it. A value that is no number leaves nothing staged
 // and names the value in `error`, so a half-read file can never be loaded.
 struct InventarioRevision {
@@ -32,10 +41,15 @@ InventarioRevision LeerInventarioRevision(const QByteArray &archivo);
 
 // The findings of the staged inventory rows (" Linea(n) Tipo", ...), in row and check order.
 QStringList RevisarInventario(const QList<InventarioLeido> &filas);
+// Every load, run and import below takes the review's company-wide lock first: while another
+// workstation holds it, it fails at once (SQLSTATE 55P03) and writes nothing.
+//
 // Replaces the entries of every inventory file ("01" and "09") by these rows, in one transaction.
 void CargarInventario(const QSqlDatabase &db, const QList<InventarioLeido> &filas);
 
-// The findings of one discharge file; the header's period is looked up in table periodo.
+// The findings of one discharge file: besides each line's fields, the header's key fits its
+// column, its year has four digits and its period is a code of the catalogue and of the list
+// of periods (what the run dates and orders it by).
 QStringList RevisarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo);
 // The file key of a discharge file: type, clave, year and period of its header joined by "-".
 QString ClaveArchivo(const DescargoLeido &archivo);

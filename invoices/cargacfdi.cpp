@@ -1,5 +1,6 @@
 #include "invoices/cargacfdi.h"
 
+#include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 
@@ -55,9 +56,12 @@ void escribirArchivoTrabajo(const QString &carpeta, const QString &adenda)
     const QString dir = carpeta.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : carpeta;
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return;
-    QFile f(QDir(dir).filePath(QStringLiteral("actual.xml")));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QByteArray("\xEF\xBB\xBF") + PlegarTexto(adenda).toUtf8());
+    // Never through a link planted at its name. A work file that cannot be written stops nothing.
+    try {
+        ArchivoSeguro::Escribir(QDir(dir).filePath(QStringLiteral("actual.xml")),
+                                QByteArray("\xEF\xBB\xBF") + PlegarTexto(adenda).toUtf8());
+    } catch (const Error &) {
+    }
 }
 
 QString uuidDe(const Comprobante &c)

@@ -74,19 +74,21 @@ QList<TextoSql> textos(const QString &tabla, const QString &clave, const QString
 
 QList<TextoSql> PantallaCargaFactura::TextosComunes(const QString &tabla)
 {
-    return {
-        {QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado(:tabla)")},
-        {QStringLiteral("renglones"), QStringLiteral("select count(*) from %1").arg(tabla)},
-        {QStringLiteral("limpiar"), QStringLiteral("delete from %1").arg(tabla)},
-        TextoSql::dinamico(QStringLiteral("TAsistenteCarga"),
-                           QStringLiteral("el asistente de carga inserta los renglones de la hoja en la tabla de paso"),
-                           {QStringLiteral("dbo.") + tabla}),
-    };
+    return QList<TextoSql>{
+               {QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado(:tabla)")},
+               {QStringLiteral("renglones"), QStringLiteral("select count(*) from %1").arg(tabla)},
+               {QStringLiteral("limpiar"), QStringLiteral("delete from %1").arg(tabla)},
+               TextoSql::dinamico(QStringLiteral("TAsistenteCarga"),
+                                  QStringLiteral("el asistente de carga inserta los renglones de la hoja en la tabla de paso"),
+                                  {QStringLiteral("dbo.") + tabla}),
+           }
+           + catalogos::TextosReserva();
 }
 
 PantallaCargaFactura::PantallaCargaFactura(const EntornoPantalla &entorno, QWidget *owner, const TextosPantalla &sql,
                                            const DescripcionCargaFactura &d)
-    : Pantalla(entorno, owner), sql_(sql), d_(d)
+    : Pantalla(entorno, owner), sql_(sql), d_(d),
+      reserva_(*this, sql[QStringLiteral("reservar")], sql[QStringLiteral("liberar")])
 {
     setObjectName(QString::fromLatin1(d.nombre));
     setWindowTitle(d.titulo);
@@ -198,6 +200,7 @@ qint64 PantallaCargaFactura::revisar()
 
 void PantallaCargaFactura::nuevaCarga()
 {
+    reserva_.tomar(d_.tabla);
     // A load the wizard refuses leaves the staging table as it was; the check runs all the same.
     catalogos::ImportarCatalogo(*this, carga_);
     if (d_.pideFolio) {
@@ -212,9 +215,11 @@ void PantallaCargaFactura::nuevaCarga()
 
 void PantallaCargaFactura::insertar()
 {
+    reserva_.tomar(d_.tabla);
     QSqlDatabase db = conexion().db();
     // Nothing staged is nothing merged: no success is claimed for it.
     if (execNamed(db, sql_[QStringLiteral("renglones")]).scalar().toLongLong() == 0) {
+        reserva_.soltar(d_.tabla);
         MostrarMensaje(QStringLiteral("No hay renglones en el archivo temporal"));
         return;
     }
@@ -237,6 +242,7 @@ void PantallaCargaFactura::insertar()
     fusion.tabla = d_.tabla;
     fusion.fusion = sql_[QStringLiteral("fusion")];
     catalogos::CargarConProgreso(*this, fusion, nullptr);
+    reserva_.soltar(d_.tabla);
     abrir(qCarga, GridCarga);
     abrir(qErrores, GridErrores);
     if (!d_.terminado.isEmpty())
@@ -245,6 +251,7 @@ void PantallaCargaFactura::insertar()
 
 void PantallaCargaFactura::limpiar()
 {
+    reserva_.tomar(d_.tabla);
     {
         QSqlDatabase db = conexion().db();
         Transaction tx(db);
@@ -252,6 +259,7 @@ void PantallaCargaFactura::limpiar()
         execNamed(db, sql_[QStringLiteral("limpiar")]);
         tx.commit();
     }
+    reserva_.soltar(d_.tabla);
     MostrarMensaje(QStringLiteral("Archivo eliminado"));
     abrir(qCarga, GridCarga);
     abrir(qErrores, GridErrores);

@@ -79,6 +79,8 @@ private:
     const TextosPantalla &sql_;
     const DescripcionCargaFactura &d_;
     catalogos::CargaCatalogo carga_;
+    // From "Nueva Carga" to "Insertar" or "Limpiar" the staging table is this workstation's.
+    catalogos::ReservaCarga reserva_;
 };
 
 } // namespace wexa::facturas

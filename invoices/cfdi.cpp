@@ -1,6 +1,7 @@
 #include "invoices/cfdi.h"
 
 #include "app/data/error.h"
+#include "app/data/xmlacotado.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,8 @@ Nodo leerArbol(const QByteArray &xml, const LimitesXml &limites)
 {
     if (xml.size() > limites.bytes)
         throw Error(QStringLiteral("el archivo pasa de %1 bytes").arg(limites.bytes));
+    if (AtributosMaximosPorElemento(xml) > limites.atributos)
+        throw Error(QStringLiteral("un elemento trae más de %1 atributos").arg(limites.atributos));
     QXmlStreamReader lector(xml);
     lector.setEntityExpansionLimit(0);
     std::vector<Nodo> pila;

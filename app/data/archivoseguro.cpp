@@ -62,6 +62,12 @@ void ArchivoSeguro::escribir(const QByteArray &bytes)
         fallar(errno ? errno : EIO);
 }
 
+void ArchivoSeguro::recortar(qint64 largo)
+{
+    if (!archivo_.flush() || ::ftruncate(fd_, largo) != 0 || !archivo_.seek(largo))
+        fallar(errno ? errno : EIO);
+}
+
 void ArchivoSeguro::confirmar()
 {
     if (fd_ < 0)

@@ -25,6 +25,8 @@ public:
     // The open device to write to (for streams and painters).
     QIODevice *dispositivo() { return &archivo_; }
     void escribir(const QByteArray &bytes);
+    // Cuts what was written back to its first `largo` bytes; writing goes on from there.
+    void recortar(qint64 largo);
 
     // Puts the written file in the destination's place; throws wexa::Error when anything failed.
     void confirmar();

@@ -183,6 +183,41 @@ const CargaCatalogo &CargaAgentes()
     return c;
 }
 
+ReservaCarga::ReservaCarga(Pantalla &pantalla, const QString &reservar, const QString &liberar)
+    : pantalla_(pantalla), reservar_(reservar), liberar_(liberar)
+{
+}
+
+ReservaCarga::~ReservaCarga()
+{
+    for (const QString &tabla : std::as_const(tomadas_)) {
+        try {
+            execNamed(pantalla_.conexion().db(), liberar_, {{QStringLiteral("tabla"), tabla}});
+        } catch (const Error &) {
+            // A connection that is gone holds nothing any more.
+        }
+    }
+}
+
+void ReservaCarga::tomar(const QString &tabla)
+{
+    execNamed(pantalla_.conexion().db(), reservar_, {{QStringLiteral("tabla"), tabla}});
+    if (!tomadas_.contains(tabla))
+        tomadas_ << tabla;
+}
+
+void ReservaCarga::soltar(const QString &tabla)
+{
+    execNamed(pantalla_.conexion().db(), liberar_, {{QStringLiteral("tabla"), tabla}});
+    tomadas_.removeAll(tabla);
+}
+
+QList<TextoSql> TextosReserva()
+{
+    return {{QStringLiteral("reservar"), QStringLiteral("select dbo.carga_reservar(:tabla)")},
+            {QStringLiteral("liberar"), QStringLiteral("select dbo.carga_liberar(:tabla)")}};
+}
+
 QList<TextoSql> TextosDeCarga(const CargaCatalogo &carga)
 {
     QList<TextoSql> r{{QStringLiteral("carga.candado"), QStringLiteral("select dbo.carga_candado(:tabla)")},

@@ -72,6 +72,29 @@ qint64 EjecutarCarga(QSqlDatabase db, const CargaCatalogo &carga, const Asistent
 // writes nothing). Answers the rows staged; throws wexa::Error on failure or cancellation.
 qint64 CargarConProgreso(Pantalla &pantalla, const CargaCatalogo &carga, const AsistenteCarga *filas);
 
+// The staging tables a screen keeps for a later merge ("Nueva Carga" now, "Insertar" later): from
+// the load until the merge or the clearing, the table is this workstation's, held on the
+// screen's connection (dbo.carga_reservar); another workstation's load, merge or clearing of it
+// is refused at once. The screen declares the two texts (TextosReserva) and lets go of what it
+// holds when it closes.
+class ReservaCarga {
+public:
+    explicit ReservaCarga(Pantalla &pantalla, const QString &reservar, const QString &liberar);
+    ~ReservaCarga();
+    ReservaCarga(const ReservaCarga &) = delete;
+    ReservaCarga &operator=(const ReservaCarga &) = delete;
+
+    // Throws wexa::Error (SQLSTATE 55P03) when another workstation holds the table.
+    void tomar(const QString &tabla);
+    void soltar(const QString &tabla);
+
+private:
+    Pantalla &pantalla_;
+    QString reservar_, liberar_;
+    QStringList tomadas_;
+};
+QList<TextoSql> TextosReserva();
+
 // "Importar": shows the import wizard on the member's staging table; its "Realizar Carga" runs
 // the whole load (CargarConProgreso) and says "Proceso Terminado". When the wizard is left
 // without a load, members that merge on leaving run the merge on the empty table and the

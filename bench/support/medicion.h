@@ -45,4 +45,10 @@ inline double mejorDeTres(const std::function<void()> &preparar, const std::func
     return mejor;
 }
 
+// The same without a preparation.
+inline double mejorDeTres(const std::function<void()> &medir)
+{
+    return mejorDeTres([] {}, medir);
+}
+
 } // namespace wexa::bench

@@ -1,6 +1,7 @@
 #include "outgoing/services/soap.h"
 
 #include "app/data/error.h"
+#include "app/data/xmlacotado.h"
 #include "app/shell/instalacion.h"
 
 #include <QEventLoop>
@@ -74,56 +75,6 @@ QSslConfiguration configuracionTls(const AjustesServicios &ajustes)
         conf.addCaCertificates(propias);
     }
     return conf;
-}
-
-// The most attributes any start tag of the document carries, counted in one pass over the bytes:
-// an '=' outside quotes inside a start tag is one attribute. Comments, processing instructions,
-// character data and declarations are skipped; whatever is malformed is left to the XML reader.
-int atributosMaximosPorElemento(const QByteArray &xml)
-{
-    const char *p = xml.constData();
-    const char *const fin = p + xml.size();
-    auto saltarHasta = [&](const char *cierre) {
-        const qsizetype largo = qsizetype(qstrlen(cierre));
-        const qsizetype i = QByteArrayView(p, fin - p).indexOf(QByteArrayView(cierre, largo));
-        p = i < 0 ? fin : p + i + largo;
-    };
-    int maximo = 0;
-    while (p < fin) {
-        const char *menor = static_cast<const char *>(memchr(p, '<', size_t(fin - p)));
-        if (!menor)
-            break;
-        p = menor + 1;
-        const QByteArrayView resto(p, fin - p);
-        if (resto.startsWith("!--")) {
-            saltarHasta("-->");
-        } else if (resto.startsWith("![CDATA[")) {
-            saltarHasta("]]>");
-        } else if (resto.startsWith("?")) {
-            saltarHasta("?>");
-        } else if (resto.startsWith("!") || resto.startsWith("/")) {
-            saltarHasta(">");
-        } else {
-            int atributos = 0;
-            char comilla = 0;
-            for (; p < fin; ++p) {
-                const char c = *p;
-                if (comilla) {
-                    if (c == comilla)
-                        comilla = 0;
-                } else if (c == '"' || c == '\'') {
-                    comilla = c;
-                } else if (c == '=') {
-                    ++atributos;
-                } else if (c == '>') {
-                    ++p;
-                    break;
-                }
-            }
-            maximo = std::max(maximo, atributos);
-        }
-    }
-    return maximo;
 }
 
 } // namespace
@@ -294,7 +245,7 @@ NodoXml LeerXml(const QByteArray &xml)
     auto invalida = [](const QString &motivo) {
         return Error(QStringLiteral("La respuesta del servicio no es un documento válido: %1").arg(motivo));
     };
-    if (atributosMaximosPorElemento(xml) > kAtributosMaximos)
+    if (AtributosMaximosPorElemento(xml) > kAtributosMaximos)
         throw invalida(QStringLiteral("un elemento trae más de %1 atributos").arg(kAtributosMaximos));
     QXmlStreamReader lector(xml);
     std::vector<NodoXml> pila;

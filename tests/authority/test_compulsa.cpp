@@ -270,6 +270,17 @@ TEST_F(Compulsa, WithoutOneDataStageSchemaTheUpdateChangesNothing)
     ActualizarProcesoCompulsa(db, false, carpeta.path());
     EXPECT_EQ(estado(), QStringLiteral("0"));
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pg_proc where proname = 'fechaoriginal'")).toInt(), 1);
+
+    // A schema whose name would close the function's body: the body keeps it whole, and the
+    // function reads that schema.
+    t.exec(QStringLiteral("create schema \"ds$$ $fecha$ x\";"
+                          "create table \"ds$$ $fecha$ x\".t501 (like dbo.t501 including all);"
+                          "create table \"ds$$ $fecha$ x\".t701 (like dbo.t701 including all);"
+                          "insert into \"ds$$ $fecha$ x\".t501 (pedimentoarmado, fechapagoreal) values ('P-1', '2024-03-05');"
+                          "update settings set value = 'ds$$ $fecha$ x' where settings = 'M_DATASTAGE';"
+                          "drop function dbo.fechaoriginal"));
+    ActualizarProcesoCompulsa(db, true, carpeta.path());
+    EXPECT_EQ(t.scalar(QStringLiteral("select dbo.fechaoriginal('P-1')")).toString(), QStringLiteral("2024-03-05"));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/data/error.h"
 #include "app/jobs/trabajo.h"
 #include "tests/authority/ayuda.h"
+#include "tests/support/enlace.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
@@ -91,8 +92,11 @@ TEST(DataStage, LoadsHeadersAndItemsAndAddsTheNewDeclarationsToTheGlosaOnce)
     QDir(carpeta).rename(QStringLiteral("datos/3120_551.ASC"), QStringLiteral("3120_551.ASC"));
     const QStringList lista{QStringLiteral("3120_501.ASC"), QStringLiteral("3120_551.ASC")};
 
+    // A link planted where a statement copy goes is replaced, and what it pointed at kept.
+    const wexa::test::EnlacePlantado enlace(QDir(carpeta).filePath(QStringLiteral("551.sql")));
     QStringList avisos;
     ASSERT_EQ(cargaConTrabajo(t, carpeta, lista, &avisos), QStringLiteral("terminado"));
+    EXPECT_TRUE(enlace.respetado());
     ASSERT_FALSE(avisos.isEmpty());
     EXPECT_TRUE(avisos.last().startsWith(QStringLiteral("EJECUTANDO SCRIPT: 3120_551.ASC INICIO:"))) << avisos.last().toStdString();
 
@@ -150,6 +154,16 @@ TEST(DataStage, TheStatementCopyHasAGoEveryTenThousandRows)
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from t551")).toInt(), 25000);
 }
 
+namespace {
+
+QByteArray Utf16(const QByteArray &latin1)
+{
+    const QString texto = QString::fromLatin1(latin1);
+    return QByteArray(reinterpret_cast<const char *>(texto.utf16()), texto.size() * 2);
+}
+
+} // namespace
+
 // A file whose name gives another table, or whose header names what the table has not, refuses
 // the whole load before anything is written: the last load's rows and the glosa stay.
 TEST(DataStage, NamesOutsideTheTwoTablesAreRefusedBeforeAnythingIsWritten)
@@ -169,6 +183,16 @@ TEST(DataStage, NamesOutsideTheTwoTablesAreRefusedBeforeAnythingIsWritten)
         {"d_551.ASC", "Patente|T551KEY|\r\n1|2|\r\n", "El archivo d_551.ASC nombra la columna T551KEY, que la tabla T551 no tiene; no se cargó nada."},
         {"e_551.ASC", "Patente|patente|\r\n1|2|\r\n", "El archivo e_551.ASC nombra dos veces la columna patente; no se cargó nada."},
         {"f_551.ASC", "\r\n|Patente|\r\n", "El archivo f_551.ASC no tiene encabezado; no se cargó nada."},
+        // Another encoding says so, never passes its marks or NUL bytes off as column names.
+        {"g_501.ASC", "\xEF\xBB\xBF" + k501,
+         "El archivo g_501.ASC está en UTF-8 con marca de orden de bytes; se espera texto Windows-1252 (ANSI) sin marca de "
+         "orden de bytes."},
+        {"h_501.ASC", "\xFF\xFE" + Utf16(k501),
+         "El archivo h_501.ASC está en UTF-16 LE con marca de orden de bytes; se espera texto Windows-1252 (ANSI) sin "
+         "marca de orden de bytes."},
+        {"i_501.ASC", Utf16(k501),
+         "El archivo i_501.ASC está en UTF-16 LE sin marca de orden de bytes; se espera texto Windows-1252 (ANSI) sin "
+         "marca de orden de bytes."},
     };
     TestDatabase t;
     QTemporaryDir previa;

@@ -7,6 +7,7 @@
 #include "authority/frmtextoa31.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
+#include "tests/support/enlace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,8 +112,11 @@ TEST_F(Escritores, TheDischargeWriterSavesTheRecordsOfItsConnection)
     TfrmTXTDescargosA31 w(wexa::EntornoPantalla::de(dm));
     w.show();
     EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("02|A1|2024|01|ABC\n03|39269099|300.00|N\n04|3456|4000123|240"));
+    // A link planted at the name is replaced, and what it pointed at kept.
+    const wexa::test::EnlacePlantado enlace(carpeta.filePath(QStringLiteral("descargos.txt")));
     usuario.guardarComo(carpeta.filePath(QStringLiteral("descargos")));
     QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
+    EXPECT_TRUE(enlace.respetado());
     EXPECT_EQ(leer(carpeta.filePath(QStringLiteral("descargos.txt"))),
               QByteArray("02|A1|2024|01|ABC\r\n03|39269099|300.00|N\r\n04|3456|4000123|240\r\n"));
     wexa::test::capturar(&w, QStringLiteral("TfrmTXTDescargosA31"));

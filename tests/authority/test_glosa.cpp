@@ -5,6 +5,8 @@
 #include "app/data/error.h"
 #include "app/jobs/trabajo.h"
 #include "tests/authority/ayuda.h"
+#include "tests/support/carrera.h"
+#include "tests/support/enlace.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
@@ -46,6 +48,20 @@ QString filas(TestDatabase &t, const QString &sql)
         out << v.join(QLatin1Char('|'));
     }
     return out.join(QLatin1Char('\n'));
+}
+
+// Digits and letters that barely compress, so that an archive may carry many of them.
+QByteArray Revuelto(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[x % 62];
+    }
+    return b;
 }
 
 struct Archivo {
@@ -95,7 +111,10 @@ TEST(CargaGlosa, TheScriptIsWrittenAndRunIntoTheTwoStagingTables)
                {"2501Partida.ASC", kPartidas}, {"3420_501.ASC", "no se extrae|"}});
     EXPECT_EQ(a.archivos, (QStringList{"2501Partida.ASC", "3420_Contribuciones.ASC", "3420_Partida.ASC"}));
     QStringList avisos;
+    // A link planted where the script goes is replaced, and what it pointed at kept.
+    const wexa::test::EnlacePlantado enlace(a.script);
     EXPECT_EQ(correr(TrabajoCrearScriptGlosa(t.params(), a.carpeta, a.archivos, a.script), &avisos), QStringLiteral("5"));
+    EXPECT_TRUE(enlace.respetado());
     EXPECT_TRUE(avisos.contains(QStringLiteral("El archivo 2501Partida.ASC no es de Contribuciones ni de Partida; se omite.")));
     EXPECT_EQ(avisos.last(), QStringLiteral("GENERANDO SCRIPT: 3420_Partida.ASC Registro (2)"));
     EXPECT_EQ(wexa::test::LeerArchivo(a.script), wexa::test::LeerArchivo(QStringLiteral(WEXA_AUTORIDAD_DATOS "/Carga.sql")));
@@ -140,6 +159,16 @@ TEST(CargaGlosa, ARowWithoutItsClosingBarStopsTheScript)
         {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3.5|Z|USA|USA|1|1|1|\n",
          "Archivo 3420_Partida.ASC, registro 3: la columna Sec tiene \"3.5\", que no se puede leer como número entero;"
          " no se creó el script."},
+        // Amounts are exact decimals: the server's numeric would take these.
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA| NaN |1|1|\n",
+         "Archivo 3420_Partida.ASC, registro 3: la columna ValorenAduana tiene \" NaN\", que no se puede leer como número;"
+         " no se creó el script."},
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA|1|-Infinity|1|\n",
+         "Archivo 3420_Partida.ASC, registro 3: la columna ValorComercial tiene \"-Infinity\", que no se puede leer como número;"
+         " no se creó el script."},
+        // Far longer than any record: refused once that much of it is read.
+        {kPartidas + Revuelto(3 << 20) + "|\n",
+         "Archivo 3420_Partida.ASC, registro 3: el renglón pasa de 1048576 bytes, más que cualquier registro."},
     };
     TestDatabase t;
     for (const auto &c : casos) {
@@ -165,6 +194,28 @@ TEST(CargaGlosa, AmountsWithThousandsSeparatorsAreStagedAsNumbers)
     EXPECT_EQ(filas(t, QStringLiteral("select importe from contribuciones")), QStringLiteral("1500.25"));
     EXPECT_EQ(filas(t, QStringLiteral("select sec, valorenaduana, valorcomercial, cantidadenumt from partidasglosa")),
               QStringLiteral("1001|1234.5|12345678|2500"));
+}
+
+// Both steps may be cancelled while they read: "Crear Script" stops inside its reading and
+// leaves the script that was there.
+TEST(CargaGlosa, BothStepsStopWhenTheUserCancels)
+{
+    TestDatabase t;
+    Archivo a({{"3420_Contribuciones.ASC", kContribuciones}, {"3420_Partida.ASC", kPartidas}});
+    EXPECT_TRUE(TrabajoCrearScriptGlosa(t.params(), a.carpeta, a.archivos, a.script)->cancelable());
+    EXPECT_TRUE(TrabajoEjecutarScriptGlosa(t.params(), a.script)->cancelable());
+    wexa::test::EscribirArchivo(a.script, "anterior");
+    int preguntas = 0;
+    const auto cancelar = [&] {
+        ++preguntas;
+        throw wexa::TrabajoCancelado();
+    };
+    EXPECT_THROW(CrearScriptGlosa(t.db(), a.carpeta, a.archivos, a.script, {}, cancelar), wexa::TrabajoCancelado);
+    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(wexa::test::LeerArchivo(a.script), QByteArray("anterior"));
+    CrearScriptGlosa(t.db(), a.carpeta, a.archivos, a.script);
+    EXPECT_THROW(EjecutarScriptGlosa(t.db(), a.script, {}, cancelar), wexa::TrabajoCancelado);
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from contribuciones")).toInt(), 0);
 }
 
 // "Ejecutar Script" runs only what "Crear Script" writes: a line altered by hand refuses the
@@ -206,6 +257,9 @@ TEST(CargaGlosa, AScriptAlteredByHandIsRefusedBeforeAnythingIsDeleted)
         // Two rows with one key.
         {cambiar(9, cabezaC + "(1 ,'3420','4001234','470','85423902','2','3','9','12.5')"),
          "Carga.sql, renglón 9: duplicate key value violates unique constraint \"contribuciones_contribucionkey_ux\""},
+        // An amount that is no finite number, as the server would take it.
+        {cambiar(7, cabezaC + "(2 ,'3420','4001234','470','85423901','1','6','0','Infinity')"),
+         "Carga.sql, renglón 7: la columna Importe tiene \"Infinity\", que no se puede leer como número; no se ejecutó nada."},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.mensaje);
@@ -335,6 +389,19 @@ TEST(GlosaUnida, ReconciliationFindings)
                   QString::fromUtf8(casos[i].hallazgos));
     }
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from errorglosa where glosakey = 99")).toInt(), 0);
+}
+
+// Two workstations reconciling at once: the second waits for the first and replaces its
+// findings, so each finding is listed once.
+TEST(GlosaUnida, TwoReconciliationsAtOnceListEachFindingOnce)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into glosa (glosakey, t_oper, pedimentoarmado, sec, cve_docto, fraccion, valor_en_aduana,"
+                          " cantu_m_t) values (1, 1, '470-3420-4001234', '2', 'IN', '85423901', 1000, 10)"));
+    EXPECT_EQ(wexa::test::DosALaVez(t, QStringLiteral("dbo.errorglosa"), QStringLiteral("call dbo.compulsaglosafinal()")),
+              QStringList());
+    EXPECT_EQ(filas(t, QStringLiteral("select glosakey, error from errorglosa")),
+              QStringLiteral("1|LA PARTIDA NO EXISTE EN EL SISTEMA"));
 }
 
 // The downloader's key of the authority files is never shown: the files view leaves it out and

@@ -2,7 +2,12 @@
 // the Windows-1252 text.
 #include "authority/lectorasc.h"
 
+#include "app/data/error.h"
+
 #include <QBuffer>
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,85 @@ TEST(LectorAsc, LinesEndInCrLfOrLfAndBlankLinesAreSkipped)
     EXPECT_EQ(lector.numeroLinea(), 4);
     EXPECT_FALSE(lector.siguiente(l));
     EXPECT_EQ(lector.lineas(), 2);
+}
+
+namespace {
+
+// A file made on the fly: its first bytes, then `largo` bytes of one line and its end; counts
+// what is read of it.
+class Generado : public QIODevice {
+public:
+    Generado(QByteArray inicio, qint64 largo) : inicio_(std::move(inicio)), largo_(largo) { open(QIODevice::ReadOnly); }
+    qint64 leidos = 0;
+
+protected:
+    qint64 readData(char *destino, qint64 max) override
+    {
+        const qint64 total = inicio_.size() + largo_ + 2;
+        const qint64 k = std::min(max, total - leidos);
+        for (qint64 i = 0; i < k; ++i) {
+            const qint64 p = leidos + i;
+            destino[i] = p < inicio_.size() ? inicio_.at(p) : p < total - 2 ? 'x' : p == total - 2 ? '\r' : '\n';
+        }
+        leidos += k;
+        return k;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray inicio_;
+    qint64 largo_;
+};
+
+} // namespace
+
+// A line longer than any record is refused once that much of it is read, however long it goes
+// on: the reader never holds nor reads the rest. A line of exactly the limit is read whole.
+TEST(LectorAsc, ALineBeyondTheLimitIsRefusedOnceThatMuchOfItIsRead)
+{
+    const qint64 gigante = qint64(200) << 20;
+    const struct {
+        const char *inicio;
+        qint64 largo;
+        const char *mensaje;   // empty: read whole
+    } casos[] = {
+        {"", gigante, "Archivo 3420_501.ASC, encabezado: el renglón pasa de 1048576 bytes, más que cualquier registro."},
+        {"A|B|\r\n1|2|\r\n\r\n", gigante,
+         "Archivo 3420_501.ASC, registro 2: el renglón pasa de 1048576 bytes, más que cualquier registro."},
+        {"A|B|\n", kLargoMaximoRenglon + 1,
+         "Archivo 3420_501.ASC, registro 1: el renglón pasa de 1048576 bytes, más que cualquier registro."},
+        {"A|B|\n", kLargoMaximoRenglon, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.largo);
+        Generado g(c.inicio, c.largo);
+        int comprobaciones = 0;
+        LectorAsc lector(g, QStringLiteral("3420_501.ASC"), [&] { ++comprobaciones; });
+        QByteArray l;
+        QString mensaje;
+        try {
+            while (lector.siguiente(l)) {
+            }
+        } catch (const wexa::Error &e) {
+            mensaje = e.mensaje();
+        }
+        EXPECT_EQ(mensaje.toStdString(), c.mensaje);
+        EXPECT_LT(g.leidos, kLargoMaximoRenglon + (qint64(1) << 18));
+        // Before every block it reads, the reader asks whether to go on.
+        EXPECT_GE(comprobaciones, g.leidos >> 16);
+        if (!*c.mensaje)
+            EXPECT_EQ(l.size(), kLargoMaximoRenglon);
+    }
+    // A job that asks to stop stops the reading where it is.
+    Generado g("A|B|\n", gigante);
+    int vez = 0;
+    LectorAsc lector(g, {}, [&] {
+        if (++vez == 3)
+            throw wexa::Error(QStringLiteral("cancelado"));
+    });
+    QByteArray l;
+    EXPECT_THROW(lector.siguiente(l) && lector.siguiente(l), wexa::Error);
+    EXPECT_LT(g.leidos, qint64(1) << 18);
 }
 
 TEST(LectorAsc, TheValueRule)

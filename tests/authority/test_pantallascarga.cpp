@@ -419,6 +419,42 @@ TEST_F(PantallasCarga, ClearingTheDeclarationsRefusesAnOpenTransactionAndOtherwi
     EXPECT_EQ(w->cxPageControl1->currentIndex(), 0);
 }
 
+// The declarations staged by one workstation stay its own until it inserts or clears them:
+// another workstation's screen is refused at once on each command and changes nothing.
+TEST_F(PantallasCarga, StagedDeclarationsAreTheLoadingWorkstationsUntilItInsertsOrClearsThem)
+{
+    t.exec(QStringLiteral("insert into cargapedimentosie (cargakey, aduana, numeropedimento) values (1, '24', '1')"));
+    auto *a = qobject_cast<TfrmCargaFacturas *>(abrir(QStringLiteral("Carga Archivo Pedimentos")));
+    ASSERT_NE(a, nullptr);
+    usuario.dejarAsistente = true;
+    usuario.mensajes.clear();
+    pulsar(a, "btnNuevaCarga");
+    EXPECT_TRUE(usuario.mensajes.isEmpty()) << usuario.mensajes.join('\n').toStdString();
+
+    wexa::Connection otra(QStringLiteral("otra-estacion"));
+    otra.configure(t.params());
+    otra.open();
+    wexa::EntornoPantalla entorno = wexa::EntornoPantalla::de(sesion->dm);
+    entorno.conexion = &otra;
+    TfrmCargaFacturas b(entorno);
+    b.resize(1300, 700);
+    b.show();
+    QApplication::processEvents();
+    for (const char *boton : {"btnNuevaCarga", "btnInsertar", "btnLimpiar"}) {
+        SCOPED_TRACE(boton);
+        usuario.mensajes.clear();
+        pulsar(&b, boton);
+        EXPECT_EQ(usuario.mensajes, QStringList{"Otra estación tiene una carga de cargapedimentosie sin terminar; intente de "
+                                                "nuevo cuando la inserte o la limpie."});
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from cargapedimentosie")).toInt(), 1);
+    usuario.mensajes.clear();
+    pulsar(a, "btnLimpiar");
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from cargapedimentosie")).toInt(), 0);
+    pulsar(&b, "btnNuevaCarga");
+    EXPECT_TRUE(usuario.mensajes.isEmpty()) << usuario.mensajes.join('\n').toStdString();
+}
+
 // Left without a load, the export invoices' wizard still merges what is staged; the generic
 // screen without a table reads nothing and keeps its title.
 // The errors of the row the user selects show whole under the staging grid, the short ones

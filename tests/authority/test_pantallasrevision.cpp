@@ -154,6 +154,45 @@ protected:
 
 } // namespace
 
+// Files chosen together, each checked on its own: one whose year has two digits is refused with
+// its line, one far larger than any filing is refused before it is read, and the good one is
+// loaded and discharged.
+TEST_F(RevisionDemo, OneRefusedFileNeverStopsTheOthersChosenWithIt)
+{
+    QSqlDatabase otra = t.openConnection(QStringLiteral("archivos"));
+    ASSERT_TRUE(GenerarDescargosA31(otra, {anio, mes, {}}, QStringLiteral("23"), false).generado);
+    QStringList lineas = LineasDescargo(LeerG6(otra));
+    escribir(QStringLiteral("c_descargos.txt"), ArchivoDeTexto(lineas.join(u'\n')));
+    QStringList cabeza = lineas.first().split(u'|');
+    cabeza[2] = cabeza[2].right(2);
+    lineas[0] = cabeza.join(u'|');
+    escribir(QStringLiteral("a_anio.txt"), ArchivoDeTexto(lineas.join(u'\n')));
+    {
+        QFile grande(carpeta.filePath(QStringLiteral("b_grande.txt")));
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(kBytesMaximosRevision + 1));
+    }
+    auto *f = qobject_cast<TFrmRevisionA31 *>(abrir("Revision A31"));
+    ASSERT_NE(f, nullptr);
+    f->cxPageControl1->setCurrentWidget(f->archivos);
+    QStringList elegidos;
+    for (const char *n : {"a_anio.txt", "b_grande.txt", "c_descargos.txt"})
+        elegidos << QLatin1Char('"') + carpeta.filePath(QString::fromLatin1(n)) + QLatin1Char('"');
+    usuario.guardarComo(elegidos.join(u' '));
+    // The findings and the load are answered; the refusal of the large file is the error's own.
+    usuario.responder(QStringLiteral("OK"));
+    usuario.responder(QStringLiteral("OK"));
+    usuario.responder(QStringLiteral("Yes"));
+    QTest::mouseClick(f->archivos->btnSeleccionar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), (QStringList{QStringLiteral("errores:  Linea(1) Ejercicio"),
+                                            QStringLiteral("El archivo b_grande.txt pasa de 32 MB; ningún archivo del anexo 31 "
+                                                           "llega a tanto."),
+                                            kCargado, QStringLiteral("¿Desea ejecutar la descarga?"),
+                                            QStringLiteral("Descargo terminado")}));
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(distinct ejercicio, ',') from a31_descargasf")).toString(), anio);
+    EXPECT_GT(t.scalar(QStringLiteral("select count(*) from a31_trazo")).toInt(), 0);
+}
+
 TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
 {
     ASSERT_FALSE(mes.isEmpty());

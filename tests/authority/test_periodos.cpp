@@ -32,6 +32,12 @@ TEST(PeriodosA31, TheCataloguesStartWithTheirRowsAndKeysFollowThem)
               QStringLiteral("A3 - Regularización de mercancía fuera de plazo"));
     EXPECT_EQ(e.valor(QStringLiteral("select dbo.generador('destinatario', 'destinatariokey')")).toLongLong(), 33);
     EXPECT_EQ(e.valor(QStringLiteral("select dbo.generador('periodo', 'periodokey')")).toLongLong(), 43);
+    // A row added without its key takes the next one of the same counter.
+    EXPECT_EQ(e.valor(QStringLiteral("insert into periodo (clave, descripcion, desde, hasta) values ('43', 'X', '0101', '3112')"
+                                     " returning periodokey")).toLongLong(), 44);
+    EXPECT_EQ(e.valor(QStringLiteral("insert into destinatario (clave, descripcion) values ('33', 'X') returning destinatariokey"))
+                  .toLongLong(), 34);
+    EXPECT_EQ(e.valor(QStringLiteral("select dbo.generador('periodo', 'periodokey')")).toLongLong(), 45);
 }
 
 TEST(PeriodosA31, APeriodOfAYearRunsFromItsFirstDayToTheLastInstantOfItsLastDay)

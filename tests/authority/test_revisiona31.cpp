@@ -4,9 +4,20 @@
 
 #include "tests/discharges/empresa.h"
 
+#include "app/data/connection.h"
 #include "app/data/error.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using namespace wexa::a31;
 using wexa::test::Empresa;
@@ -82,6 +93,13 @@ TEST(RevisionA31, EachDischargeFileIsCheckedWholeBeforeAnythingOfItIsLoaded)
         {"valor con signo", {"02|DES|2024|01", "03|39269099|-10.00|N", "07|CFDI-1"}, {" Linea(2) Valor Pesos"}},
         {"periodo no entero", {"02|DES|2024|1a", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Periodo"}},
         {"periodo inexistente", {"02|DES|2024|99", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Periodo"}},
+        // The code as the catalogue writes it: "1" is no period's code.
+        {"periodo sin su cero", {"02|DES|2024|1", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Periodo"}},
+        // Stored, these would fail on the server's widths, or stop every later run.
+        {"clave larga", {"02|DESPAC|2024|01", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Clave"}},
+        {"año de dos cifras", {"02|RT|24|02", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Ejercicio"}},
+        {"documento largo", {"02|DES|2024|01", "03|39269099|10.00|N", "07|" + QString(31, u'9')},
+         {" Linea(3) Pedimento"}},
         {"pedimento corto", {"02|DES|2024|01", "03|3926909|10.00|N", "04|342|400012|24"},
          {" Linea(3) Clave Seccion", " Linea(3) Patente", " Linea(3) Pedimento"}},
         {"tipo de encabezado", {"01|DES|2024|01", "03|39269099|10.00|N", "05|X"}, {" Linea(1) Tipo"}},
@@ -151,6 +169,43 @@ TEST(RevisionA31, ALoadThatFailsHalfWayLeavesTheEarlierLoadWhole)
     // Loaded again, the inventory replaces its own entries and keeps the imported ones.
     CargarInventario(t.db(), r.filas);
     EXPECT_EQ(e.filas(sql), esperado);
+}
+
+// A file in UTF-16 without its mark is named as such, never read as values full of NUL bytes;
+// with its mark, or in UTF-8 with its, it is read.
+TEST(RevisionA31, AFileOfAnotherEncodingIsReadWithItsMarkAndNamedWithoutIt)
+{
+    QTemporaryDir dir;
+    const QString linea = QStringLiteral("01|3420|4000001|240|2023-05-10|39269099|600.00|N\r\n");
+    const QByteArray utf16(reinterpret_cast<const char *>(linea.utf16()), linea.size() * 2);
+    const struct {
+        const char *nombre;
+        QByteArray bytes;
+        const char *error;
+    } casos[] = {
+        {"ansi.txt", linea.toLatin1(), ""},
+        {"utf8.txt", "\xEF\xBB\xBF" + linea.toUtf8(), ""},
+        {"utf16.txt", "\xFF\xFE" + utf16, ""},
+        {"utf16sin.txt", utf16,
+         "El archivo utf16sin.txt está en UTF-16 LE sin marca de orden de bytes; se espera Windows-1252 (ANSI), o UTF-8 o "
+         "UTF-16 con su marca de orden de bytes."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QString::fromLatin1(c.nombre));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        try {
+            const InventarioRevision r = LeerInventarioRevision(LeerArchivoRevision(ruta));
+            EXPECT_STREQ(c.error, "");
+            ASSERT_EQ(r.filas.size(), 1);
+            EXPECT_EQ(r.filas.first().valor, QStringLiteral("600.00"));
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje().toStdString(), c.error);
+        }
+    }
 }
 
 TEST(RevisionA31, TheInventoryFileIsCheckedRowByRowAndAValueNotANumberStagesNothing)
@@ -565,4 +620,149 @@ TEST(RevisionA31, AnImportOfEntriesThatFailsAtItsLastStepChangesNothing)
     }
     EXPECT_EQ(e.filas(kEntradasDS), antes);
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) from a31_entradas")).toInt(), 1);
+}
+
+// The period of a file is its code as the catalogue shows it: a period deleted and added again
+// under a new key still takes its files, and a code that no period has is refused even when
+// some period's key is that number.
+TEST(RevisionA31, APeriodIsCheckedByItsCodeNeverByItsKey)
+{
+    TestDatabase t;
+    Empresa e(t);
+    e.exec(QStringLiteral("delete from periodo where clave = '02'"));
+    e.exec(QStringLiteral("insert into periodo (clave, descripcion, desde, hasta) values ('02', 'FEB', '0102', '2802')"));
+    ASSERT_EQ(e.valor(QStringLiteral("select periodokey from periodo where clave = '02'")).toLongLong(), 43);
+    QStringList febrero = kArchivo;
+    febrero[0] = QStringLiteral("02|DES|2024|02");
+    EXPECT_EQ(RevisarDescargo(t.db(), LeerDescargo(Archivo(febrero))), QStringList());
+    QStringList clave43 = kArchivo;
+    clave43[0] = QStringLiteral("02|DES|2024|43");
+    EXPECT_EQ(RevisarDescargo(t.db(), LeerDescargo(Archivo(clave43))), QStringList{QStringLiteral(" Linea(1) Periodo")});
+    // The re-created period runs.
+    CargarDescargo(t.db(), LeerDescargo(Archivo(febrero)));
+    Entrada(e, QStringLiteral("2024-02-10"), QStringLiteral("39269099"), QStringLiteral("400"));
+    Descargar(t.db());
+    EXPECT_EQ(e.filas(QStringLiteral("select fraccion, descargo, falto from a31_trazo order by a31_trazokey")),
+              QStringLiteral("39269099|400.0000|600.0000\n8471300|0.0000|250.5000"));
+}
+
+// A record whose year is no four digits (stored before the load refused it) is left out: the
+// run and both comparisons go on with the other files.
+TEST(RevisionA31, ARecordOfAnUnreadableYearNeverStopsTheOtherFiles)
+{
+    TestDatabase t;
+    Empresa e(t);
+    Entrada(e, QStringLiteral("2024-01-05"), QStringLiteral("39269099"), QStringLiteral("600.00"));
+    Filed(e, QStringLiteral("2024"), QStringLiteral("01"), QStringLiteral("39269099"), QStringLiteral("100.00"));
+    Filed(e, QStringLiteral("24"), QStringLiteral("02"), QStringLiteral("39269099"), QStringLiteral("50.00"));
+    Descargar(t.db());
+    EXPECT_EQ(e.filas(QStringLiteral("select d.ejercicio, t.descargo from a31_trazo t join a31_descargasf d"
+                                     " on d.a31_fraccionkey = t.a31_fraccionkey")),
+              QStringLiteral("2024|100.0000"));
+    e.call(QStringLiteral("call comparativadescarga31()"));
+    EXPECT_EQ(e.filas(QStringLiteral("select ejercicioa31, valora31 from diferenciasa31")), QStringLiteral("2024|100.0000"));
+    e.call(QStringLiteral("call comparativadescarga31_detalle('02', '24')"));
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from diferenciasa31_detalle")).toInt(), 0);
+}
+
+namespace {
+
+void Llamar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw wexa::Error::deSql(q.lastError());
+}
+
+} // namespace
+
+// Every load, run, comparison and import of the review against a second workstation. The first
+// is held half-way (it has the review's lock and waits on a table a third session holds); the
+// second, on another session, is told at once and writes nothing; the first then ends, and the
+// tables hold one copy of what it wrote.
+TEST(RevisionA31, ASecondWorkstationIsRefusedAtOnceWhileAnotherWorks)
+{
+    TestDatabase t;
+    Empresa e(t);
+    const DataStage ds{e};
+    ds.declaracion(QStringLiteral("240-3420-5000001"), QStringLiteral("IN"), QStringLiteral("2024.03.10"));
+    ds.conIva(QStringLiteral("240-3420-5000001"), QStringLiteral("39269099"), QStringLiteral("100"), QStringLiteral("21"),
+              QStringLiteral("16"));
+    const InventarioRevision inventario = LeerInventarioRevision(Archivo(
+        {"01|3420|4000001|240|2023-05-10|39269099|600.00|N", "01|3420|4000002|240|2023-06-01|8471300|300.00|N"}));
+    const DescargoLeido archivo = LeerDescargo(Archivo(kArchivo));
+    Entrada(e, QStringLiteral("2023-12-01"), QStringLiteral("39269099"), QStringLiteral("1000"), QStringLiteral("N"),
+            QStringLiteral("SI"), QStringLiteral("240-3420-4000009"));
+    e.exec(QStringLiteral("update a31_entradas set tipooperacion = '02'"));
+
+    using Hacer = std::function<void(const QSqlDatabase &)>;
+    struct Caso {
+        const char *nombre;
+        const char *frenada;   // the table the first one waits on
+        Hacer hacer;
+        const char *copia;     // what the tables hold afterwards
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {"inventario", "a31_entradas", [&](const QSqlDatabase &db) { CargarInventario(db, inventario.filas); },
+         "select count(*), sum(valocomercial) from a31_entradas where tipooperacion = '01'", "2|900.0000"},
+        {"archivo", "a31_descargasf", [&](const QSqlDatabase &db) { CargarDescargo(db, archivo); },
+         "select (select count(*) from a31_descargasf) || '/' || (select count(*) from a31_pedimentoss)", "2/2"},
+        {"importar", "a31_entradas", [](const QSqlDatabase &db) { ImportarEntradasDS(db); },
+         "select count(*), sum(valocomercial) from a31_entradas where tipooperacion = '02'", "2|1100.0000"},
+        {"descarga", "a31_trazo", [](const QSqlDatabase &db) { Descargar(db); },
+         "select count(*), sum(valordescargado) from a31_descargas", "2|1000.0000"},
+        {"historia", "a31_historiadescargas", [](const QSqlDatabase &db) { HistoriaDescargas(db); },
+         "select count(*) from a31_historiadescargas", "4"},
+        {"comparativa", "descarga31", [](const QSqlDatabase &db) { Llamar(db, QStringLiteral("call dbo.comparativadescarga31()")); },
+         "select count(*) from descarga31", "2"},
+        {"comparativa del periodo", "descarga31_detalle",
+         [](const QSqlDatabase &db) { Llamar(db, QStringLiteral("call dbo.comparativadescarga31_detalle('01', '2024')")); },
+         "select count(*) from descarga31_detalle", "2"},
+        {"borrar archivo", "a31_pedimentoss", [](const QSqlDatabase &db) { BorrarArchivo(db, QStringLiteral("02-DES-2024-01")); },
+         "select count(*) from a31_descargasf", "0"},
+    };
+    QSqlDatabase freno = t.openConnection(QStringLiteral("freno-") + t.name());
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QSqlQuery f(freno);
+        ASSERT_TRUE(freno.transaction());
+        ASSERT_TRUE(f.exec(QStringLiteral("lock table dbo.%1 in share mode").arg(QLatin1String(c.frenada))));
+        QString fallo;
+        std::thread primera([&] {
+            const QString nombre = QStringLiteral("primera-") + t.name();
+            {
+                QSqlDatabase db = wexa::openDatabase(nombre, t.params());
+                try {
+                    c.hacer(db);
+                } catch (const wexa::Error &error) {
+                    fallo = error.mensaje();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(nombre);
+        });
+        int esperando = 0;
+        for (int i = 0; i < 200 && esperando == 0; ++i) {
+            QThread::msleep(20);
+            esperando = e.valor(QStringLiteral("select count(*) from pg_stat_activity"
+                                               " where datname = current_database() and wait_event_type = 'Lock'")).toInt();
+        }
+        EXPECT_EQ(esperando, 1);
+        QElapsedTimer reloj;
+        reloj.start();
+        try {
+            c.hacer(t.db());
+            ADD_FAILURE() << "la segunda no fue rechazada";
+        } catch (const wexa::Error &error) {
+            EXPECT_TRUE(error.mensaje().contains(QStringLiteral("Otra carga de anexo 31 está en curso")))
+                << error.mensaje().toStdString();
+            EXPECT_EQ(error.codigo(), QStringLiteral("55P03"));
+        }
+        EXPECT_LT(reloj.elapsed(), 2000);
+        freno.rollback();
+        primera.join();
+        EXPECT_TRUE(fallo.isEmpty()) << fallo.toStdString();
+        EXPECT_EQ(e.filas(QString::fromLatin1(c.copia)).toStdString(), c.esperado);
+    }
 }

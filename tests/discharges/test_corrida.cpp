@@ -190,7 +190,12 @@ TEST(Corrida, RefusesASecondRunAtOnce)
 
     for (const QString &sql : {QStringLiteral("call dbo.descargaxfecha51('2024-02-01')"),
                                QStringLiteral("call dbo.descargatodosdirigidos()"),
-                               QStringLiteral("call dbo.ligadesperdicios()")}) {
+                               QStringLiteral("call dbo.ligadesperdicios()"),
+                               // Deleting an outgoing line or document gives its discharges back.
+                               QStringLiteral("select dbo.scriptdeldescarga(1)"),
+                               QStringLiteral("select dbo.scriptdeldescargaped(1)"),
+                               // Replacing a document's lines from its staged detail, too.
+                               QStringLiteral("call dbo.valida_i_detallenp('E-1', 2)")}) {
         SCOPED_TRACE(sql.toStdString());
         QElapsedTimer reloj;
         reloj.start();

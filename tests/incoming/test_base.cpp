@@ -3,6 +3,7 @@
 #include "incoming/frmimportacion.h"
 #include "app/forms/textossql.h"
 #include "tests/discharges/empresa.h"
+#include "tests/support/carrera.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,4 +104,11 @@ TEST(BaseEntradas, QuickCaptureMarkSearchPatternAndStructuresOfDismantledLines)
                                      " join materialdesensamble m on m.desensamblelink = e.desensamblekey order by m.clave")),
               QStringLiteral("2024-02-10|PLACA|1\n2024-02-10|TORNILLO|2"));
     EXPECT_EQ(e.valor(QStringLiteral("select dbo.estructuras1a1()")).toInt(), 0);
+
+    // Two workstations at once: the second waits for the first and finds its structure made.
+    e.exec(QStringLiteral("delete from materialdesensamble; delete from estdesensamble"));
+    EXPECT_EQ(wexa::test::DosALaVez(t, QStringLiteral("dbo.estdesensamble"), QStringLiteral("select dbo.estructuras1a1()")),
+              QStringList());
+    EXPECT_EQ(e.filas(QStringLiteral("select count(*) from estdesensamble union all select count(*) from materialdesensamble")),
+              QStringLiteral("1\n2"));
 }

@@ -7,6 +7,7 @@
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "invoices/cargacfdi.h"
+#include "tests/support/enlace.h"
 #include "tests/support/testdb.h"
 
 #include <QDir>
@@ -121,20 +122,23 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
     OpcionesCargaCfdi op;
     op.usuario = QStringLiteral("ADMIN");
     op.carpetaTrabajo = trabajo.path();
+    // A link planted at the work file's name is replaced, and what it pointed at kept.
+    const wexa::test::EnlacePlantado enlace(trabajo.filePath(QStringLiteral("actual.xml")));
 
     const ResumenCargaCfdi r = CargarCfdi(t.db(), rutas, op);
+    EXPECT_TRUE(enlace.respetado());
     EXPECT_EQ(TextoResumen(r).toStdString(),
               "Proceso Terminado\n"
               "TC_CERO.XML: cargado; adenda no cargada: su tipo de cambio (TipoCambio) es 0\n"
               "con_adenda.xml: cargado, con 2 partidas de adenda\n"
               "con_dtd.xml: rechazado: declara un tipo de documento (DTD)\n"
-              "profundo.xml: rechazado: anida más de 32 elementos\n"
+              "profundo.xml: cargado, sin adenda\n"
               "sello_2048.xml: cargado, sin adenda\n"
               "sin_adenda.xml: cargado, sin adenda\n"
               "sin_timbre.xml: cargado, sin adenda, sin timbre fiscal\n"
               "truncado.xml: rechazado: no es un XML bien formado (línea 21: el archivo termina antes de cerrar sus elementos)");
     // The file itself is kept with the lines of its addenda only.
-    EXPECT_EQ(cuentas(t).toStdString(), "5|5|5|0|7|5|2|1");
+    EXPECT_EQ(cuentas(t).toStdString(), "6|6|6|0|8|6|2|1");
 
     // The header with its stamp whole, empty values as NULL.
     EXPECT_EQ(filas(t, "select serie, folio, subtotal, total, moneda, tipodecomprobante, length(sellocfd), length(sellosat),"
@@ -192,7 +196,7 @@ TEST(CargaCfdi, LoadsAFolderAndTellsWhatBecameOfEachFile)
     int yaCargados = 0;
     for (const ResultadoArchivo &a : otra)
         yaCargados += a.estado == EstadoArchivo::YaCargado;
-    EXPECT_EQ(yaCargados, 5);
+    EXPECT_EQ(yaCargados, 6);
     EXPECT_EQ(TextoResumen(otra).section(QLatin1Char('\n'), 7, 7),
               "sin_timbre.xml: ya estaba cargado (sin timbre: emisor CPA9901019Z3, serie B, folio 79)");
 }

@@ -56,10 +56,13 @@ protected:
 
     void TearDown() override { wexa::setAbrirConShell({}); }
 
-    std::unique_ptr<PantallaCargaFactura> abrir(const char *clase)
+    // On the company connection, or on another workstation's.
+    std::unique_ptr<PantallaCargaFactura> abrir(const char *clase, wexa::Connection *conexion = nullptr)
     {
         std::unique_ptr<PantallaCargaFactura> f;
-        const wexa::EntornoPantalla e = wexa::EntornoPantalla::de(dm);
+        wexa::EntornoPantalla e = wexa::EntornoPantalla::de(dm);
+        if (conexion)
+            e.conexion = conexion;
         if (QLatin1String(clase) == QLatin1String("TfrmCargaImportDiario"))
             f = std::make_unique<TfrmCargaImportDiario>(e);
         else if (QLatin1String(clase) == QLatin1String("TfrmCargaPreciosPT"))
@@ -190,6 +193,51 @@ TEST_F(CargasFactura, OnlyTheFindingsOfItsKindLetTheMergeThrough)
             EXPECT_EQ(filas(QString::fromUtf8(c.destino)).toStdString(), c.esperado);
         }
     }
+}
+
+// Between one workstation's "Nueva Carga" and its "Insertar" the staged rows are its own:
+// another workstation's load, merge and clearing are refused at once and change nothing; once
+// merged (or the screen closed), the other one goes.
+TEST_F(CargasFactura, StagedRowsAreTheLoadingWorkstationsUntilItMergesThem)
+{
+    t.exec(QStringLiteral("insert into carga_preciospt (carga_pt_key, clavept, valormp, valortotalpt) values (1, 'PT1', 1.25, 7.75)"));
+    wexa::Connection otra(QStringLiteral("otra-estacion"));
+    otra.configure(t.params());
+    otra.open();
+    auto a = abrir("TfrmCargaPreciosPT");
+    auto b = abrir("TfrmCargaPreciosPT", &otra);
+    Usuario u;
+    int asistentes = 0;
+    u.otraVentana = [&](QDialog *d) {
+        if (auto *w = qobject_cast<TAsistenteCarga *>(d); w && w->isVisible()) {
+            ++asistentes;
+            QTimer::singleShot(0, w, [w] { QTest::keyClick(w, Qt::Key_Escape); });
+        }
+        return true;
+    };
+    clic(a->btnNuevaCarga);
+    EXPECT_EQ(asistentes, 1);
+    EXPECT_EQ(u.tomar(), QStringList{QStringLiteral("Existen errores")});   // PT1's price is replaced
+    const QString ocupada = QStringLiteral("Otra estación tiene una carga de carga_preciospt sin terminar; intente de nuevo "
+                                           "cuando la inserte o la limpie.");
+    for (QAbstractButton *boton : {b->btnNuevaCarga, b->btnInsertar, b->btnLimpiar}) {
+        SCOPED_TRACE(boton->objectName().toStdString());
+        clic(boton);
+        EXPECT_EQ(u.tomar(), QStringList{ocupada});
+    }
+    EXPECT_EQ(asistentes, 1);
+    EXPECT_EQ(filas(QString::fromUtf8(kPrecios)).toStdString(), "PT1|5.5000");
+    EXPECT_EQ(filas(QStringLiteral("select clavept from carga_preciospt")).toStdString(), "PT1");
+    clic(a->btnInsertar);
+    EXPECT_EQ(u.tomar(), QStringList{QStringLiteral("Precios cargados")});
+    EXPECT_EQ(filas(QString::fromUtf8(kPrecios)).toStdString(), "PT1|1.2500|7.7500");
+    clic(b->btnNuevaCarga);
+    EXPECT_EQ(asistentes, 2);
+    EXPECT_EQ(u.tomar(), QStringList());
+    // The loading screen closed lets go as well.
+    b.reset();
+    clic(a->btnLimpiar);
+    EXPECT_EQ(u.tomar(), QStringList{QStringLiteral("Archivo eliminado")});
 }
 
 // A folio already saved blocks the daily import: merged lines are never written twice.

@@ -34,6 +34,25 @@ QString motivo(const QByteArray &xml, const LimitesXml &limites = {})
     return QStringLiteral("(leído)");
 }
 
+// An invoice whose addenda nests `niveles` elements, and one whose root carries `n` attributes.
+QByteArray Anidado(int niveles)
+{
+    QByteArray xml = R"(<c:Comprobante xmlns:c="http://www.sat.gob.mx/cfd/3" version="3.2"><c:Addenda>)";
+    for (int i = 0; i < niveles; ++i)
+        xml += "<n>";
+    for (int i = 0; i < niveles; ++i)
+        xml += "</n>";
+    return xml + "</c:Addenda></c:Comprobante>";
+}
+
+QByteArray ConAtributos(int n)
+{
+    QByteArray xml = R"(<c:Comprobante xmlns:c="http://www.sat.gob.mx/cfd/3" version="3.2")";
+    for (int i = 0; i < n; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"1\"";
+    return xml + "/>";
+}
+
 const QByteArray kMinimo = R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2" total="1"><cfdi:Emisor rfc="X"/></cfdi:Comprobante>)";
 
 } // namespace
@@ -148,7 +167,8 @@ TEST(Cfdi, RefusesWhatIsNoSafeInvoice)
         {"document type with entities", fixture("con_dtd.xml"), "declara un tipo de documento (DTD)"},
         {"external entity", externa, "declara un tipo de documento (DTD)"},
         {"undeclared entity", R"(<c:Comprobante xmlns:c="http://www.sat.gob.mx/cfd/3" serie="&e;"/>)", "no es un XML bien formado"},
-        {"50 levels deep", fixture("profundo.xml"), "anida más de 32 elementos"},
+        {"100,000 levels deep", Anidado(100000), "anida más de 512 elementos"},
+        {"100,000 attributes on one element", ConAtributos(100000), "un elemento trae más de 256 atributos"},
         {"truncated", fixture("truncado.xml"), "no es un XML bien formado"},
         {"empty", "", "no es un XML bien formado"},
         {"root of no namespace", R"(<Comprobante version="3.2"/>)", "no es un CFDI"},
@@ -159,6 +179,12 @@ TEST(Cfdi, RefusesWhatIsNoSafeInvoice)
     };
     for (const Caso &c : casos)
         EXPECT_TRUE(motivo(c.xml).startsWith(QString::fromUtf8(c.motivo))) << c.nombre << ": " << motivo(c.xml).toStdString();
+
+    // What real invoices carry stays well inside both bounds: an addenda of 50 levels, a
+    // complement of a few hundred, a start tag with 200 attributes.
+    EXPECT_EQ(LeerCfdi(fixture("profundo.xml")).timbre->uuid, QStringLiteral("C1D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E5F"));
+    EXPECT_EQ(motivo(Anidado(500)), "(leído)");
+    EXPECT_EQ(motivo(ConAtributos(200)), "(leído)");
 
     LimitesXml chico;
     chico.bytes = kMinimo.size() - 1;

@@ -55,7 +55,7 @@ TEST(PantallaCfdi, LoadsTheTickedFilesOfTheFolderAndTellsWhatBecameOfEach)
     dm.conectar(t.params());
     dm.usuario = QStringLiteral("ADMIN");
     QTemporaryDir dir;
-    for (const char *n : {"con_adenda.xml", "sin_timbre.xml", "TC_CERO.XML"})
+    for (const char *n : {"con_adenda.xml", "profundo.xml", "sin_timbre.xml", "TC_CERO.XML"})
         QFile::copy(QStringLiteral(WEXA_CFDI_FIXTURES "/") + QLatin1String(n), dir.filePath(QLatin1String(n)));
     QFile::copy(QStringLiteral(WEXA_CFDI_FIXTURES "/sellos_2048.txt"), dir.filePath(QStringLiteral("notas.txt")));
 
@@ -71,7 +71,7 @@ TEST(PantallaCfdi, LoadsTheTickedFilesOfTheFolderAndTellsWhatBecameOfEach)
     QStringList listados;
     for (int i = 0; i < f.CheckFileListBoxEx1->count(); ++i)
         listados << f.CheckFileListBoxEx1->item(i)->text();
-    EXPECT_EQ(listados.join(QLatin1Char(' ')).toStdString(), "con_adenda.xml sin_timbre.xml TC_CERO.XML");
+    EXPECT_EQ(listados.join(QLatin1Char(' ')).toStdString(), "con_adenda.xml profundo.xml sin_timbre.xml TC_CERO.XML");
 
     const QList<QWidget *> controles{f.cxShellComboBox1, f.DirectoryListBoxEx1, f.CheckFileListBoxEx1,
                                      f.selectAll, f.btnCarga, f.ProgressBar1};
@@ -84,12 +84,13 @@ TEST(PantallaCfdi, LoadsTheTickedFilesOfTheFolderAndTellsWhatBecameOfEach)
         f.grab().save(QString::fromLocal8Bit(png) + QStringLiteral("/TfrmCFDICanceladas.png"));
 
     clicEnMarca(f.selectAll);
-    ASSERT_EQ(f.CheckFileListBoxEx1->item(2)->checkState(), Qt::Checked);
+    ASSERT_EQ(f.CheckFileListBoxEx1->item(3)->checkState(), Qt::Checked);
     Usuario u;
     QTest::mouseClick(f.btnCarga, Qt::LeftButton);
     const QString esperado = QStringLiteral(
         "Proceso Terminado\n"
         "con_adenda.xml: cargado, con 2 partidas de adenda\n"
+        "profundo.xml: cargado, sin adenda\n"
         "sin_timbre.xml: cargado, sin adenda, sin timbre fiscal\n"
         "TC_CERO.XML: cargado; adenda no cargada: su tipo de cambio (TipoCambio) es 0");
     EXPECT_EQ(u.textos().join(QLatin1Char('|')).toStdString(), esperado.toStdString());
@@ -106,6 +107,10 @@ TEST(PantallaCfdi, LoadsTheTickedFilesOfTheFolderAndTellsWhatBecameOfEach)
                   " join cfdi_impuestofactura i using (cfdifacturakey) join cfdi_conceptofactura c using (cfdifacturakey)"
                   " where h.uuid = ''")).toString().toStdString(),
               "B|79|2900.58|''|NULL|CONECTORES DEL PACIFICO SA DE CV|MND950301AB1|IVA|16.00|25.5|2500.50");
+    // The invoice whose addenda nests 50 levels, read back.
+    EXPECT_EQ(t.scalar(QStringLiteral("select serie || folio || ' ' || total from cfdifactura"
+                                      " where uuid = 'C1D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E5F'")).toString().toStdString(),
+              "B80 2900.58");
 
     // The work file goes to the user's data folder, never beside the program.
     EXPECT_TRUE(QFile::exists(trabajo));

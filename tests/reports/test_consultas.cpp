@@ -100,6 +100,20 @@ TEST(ConsultaUsuario, OnlyTheRunnersRoleCallsTheFunctionAndOnlyWithinItsLimits)
               QStringLiteral("42501 permission denied to set parameter \"temp_file_limit\""));
     q.finish();
     errorDe(q, QStringLiteral("rollback"));
+    // A member with a client of its own raises either limit to its maximum: refused, and the
+    // maxima are not its to change.
+    const QString pasados = QStringLiteral("42501 Los límites de la consulta pasan de los que permite el servidor (dbo.consulta_limites)");
+    for (const char *limites : {"set local statement_timeout = 2147483647; set local temp_file_limit = '1MB'",
+                                "set local statement_timeout = '20s'; set local temp_file_limit = 2147483647"}) {
+        SCOPED_TRACE(limites);
+        ASSERT_EQ(errorDe(q, QStringLiteral("begin read only")), QStringLiteral("ok"));
+        for (const QString &s : QString::fromLatin1(limites).split(QStringLiteral("; ")))
+            ASSERT_EQ(errorDe(q, s), QStringLiteral("ok"));
+        EXPECT_EQ(errorDe(q, llamada), pasados);
+        errorDe(q, QStringLiteral("rollback"));
+    }
+    EXPECT_TRUE(errorDe(q, QStringLiteral("update dbo.consulta_limites set temporales_maximo_kb = 2147483647"))
+                    .startsWith(QStringLiteral("42501 permission denied")));
     errorDe(q, QStringLiteral("reset role"));
     t.exec(QStringLiteral("revoke usage on schema dbo from prueba_ajeno, prueba_miembro"));
 }

@@ -1,3 +1,10 @@
+-- A destination or period added without a key takes the next one of its table's counter, the
+-- one the catalogue screens take theirs from.
+create or replace trigger destinatario_clave before insert on destinatario
+    for each row execute function dbo.clave_de_generador('destinatariokey');
+create or replace trigger periodo_clave before insert on periodo
+    for each row execute function dbo.clave_de_generador('periodokey');
+
 -- The dates of an Annex 31 period of a year, for every procedure that takes a period key.
 -- desde and hasta of the period row are four digits, day then month. An end in February after
 -- the 20th is that February's last day, decided before the date is built (the table says 28).

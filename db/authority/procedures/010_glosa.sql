@@ -174,6 +174,7 @@ language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 begin
+    perform dbo.carga_candado('errorglosa');
     delete from errorglosa;
     insert into errorglosa (glosakey, error, va24, vglosa, diferencia)
     with g as (

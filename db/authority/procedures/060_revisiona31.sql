@@ -2,6 +2,25 @@
 -- remaining value of the entries of its fraction and asset flag dated by the end of its period.
 -- Each run starts from the entries' full values, so it can be repeated. numeric throughout.
 
+-- The review's loads, runs, comparisons and import rewrite the same company-wide tables: each
+-- takes this lock first, inside its transaction. A second workstation is told at once and
+-- writes nothing.
+create or replace function dbo.a31_candado()
+returns void
+language plpgsql volatile
+as $$
+begin
+    perform dbo.carga_candado('anexo 31', interval '0');
+end;
+$$;
+
+-- A filed year the period dates can be built from: four digits. A record of another year is
+-- left out of the run and the comparisons, so it never stops the others.
+create or replace function dbo.a31_ejercicio_valido(p_ejercicio varchar)
+returns boolean
+language sql immutable
+as $$ select coalesce(btrim(p_ejercicio), '') collate "C" ~ '^[0-9]{4}$' $$;
+
 -- One 03 record: the entries in date order, each giving what is still asked of it; set-based
 -- over the running sum of the balances before it. A value that is not positive consumes nothing.
 create or replace procedure dbo.a31_saldos(fkey integer, fraccion varchar, fecha timestamp, esaf varchar, valor numeric)
@@ -55,15 +74,17 @@ as $$
 declare
     r record;
 begin
+    perform dbo.a31_candado();
     delete from dbo.a31_trazo;
     delete from dbo.a31_descargas;
     update dbo.a31_entradas set saldo = valocomercial;
 
     for r in
-        select d.a31_fraccionkey, d.fraccion, d.af, d.valor, f.hasta
+        select d.a31_fraccionkey, d.fraccion, d.af, d.valor,
+               case when dbo.a31_ejercicio_valido(d.ejercicio) then (dbo.fechasperiodo(d.ejercicio, d.periodo)).hasta end as hasta
           from dbo.a31_descargasf d
           join lateral (select min(l.linea) as linea from dbo.listadoperiodo l where l.clave = d.periodo) l on l.linea is not null
-          cross join lateral dbo.fechasperiodo(d.ejercicio, d.periodo) f
+         where dbo.a31_ejercicio_valido(d.ejercicio)
          order by d.ejercicio collate "C", l.linea, d.a31_fraccionkey
     loop
         call dbo.a31_saldos(r.a31_fraccionkey::integer, r.fraccion, r.hasta, r.af, r.valor);
@@ -77,6 +98,7 @@ create or replace procedure dbo.descagara31()
 language plpgsql
 as $$
 begin
+    perform dbo.a31_candado();
     delete from dbo.a31_historiadescargas;
 
     insert into dbo.a31_historiadescargas (origen, pedimentoarmado, fecha, fracccion, valocomercial, valorsaldo,
@@ -129,6 +151,7 @@ create or replace procedure dbo.comparativadescarga31()
 language plpgsql
 as $$
 begin
+    perform dbo.a31_candado();
     delete from dbo.descarga31;
     delete from dbo.comparativa31;
     delete from dbo.diferenciasa31;
@@ -136,6 +159,7 @@ begin
     insert into dbo.descarga31 (fraccion, valor, periodo, unico, ejercicio)
     select d.fraccion, sum(d.valor), d.periodo, d.fraccion || '-' || d.periodo || '-' || d.ejercicio, d.ejercicio
       from dbo.a31_descargasf d
+     where dbo.a31_ejercicio_valido(d.ejercicio)
      group by d.fraccion, d.periodo, d.ejercicio;
 
     insert into dbo.comparativa31 (fraccion, valor, periodo, unico, ejercicio)
@@ -163,6 +187,7 @@ create or replace procedure dbo.comparativadescarga31_detalle(periodo varchar, a
 language plpgsql
 as $$
 begin
+    perform dbo.a31_candado();
     delete from dbo.descarga31_detalle;
     delete from dbo.comparativa31_detalle;
     delete from dbo.diferenciasa31_detalle;
@@ -173,6 +198,7 @@ begin
       from dbo.a31_descargasf d
      where d.periodo collate "C" = comparativadescarga31_detalle.periodo collate "C"
        and d.ejercicio collate "C" = comparativadescarga31_detalle.anio collate "C"
+       and dbo.a31_ejercicio_valido(d.ejercicio)
      group by d.fraccion, d.periodo, d.ejercicio, d.clavepedimento;
 
     insert into dbo.comparativa31_detalle (fraccion, valor, periodo, unico, ejercicio, clavepedimento)
@@ -256,6 +282,7 @@ create or replace procedure dbo.insertafaltantesa31()
 language plpgsql
 as $$
 begin
+    perform dbo.a31_candado();
     -- The new entries are read whole before any is written: a look-up of the entries planned
     -- while they are few would otherwise read again, for every line, all that this insert adds.
     create temp table a31_nuevas on commit drop as

@@ -12,6 +12,8 @@ declare
     v_estructura bigint;
     v_hechas integer := 0;
 begin
+    -- A structure is made where none is yet: one workstation at a time, or both would make it.
+    perform dbo.carga_candado('estdesensamble');
     for r in
         select distinct on (m.materialkey, date_trunc('day', i.fecha))
                m.materialkey, date_trunc('day', i.fecha) as vigencia, p.partidakey, p.cantidad,

@@ -16,6 +16,9 @@ declare
     v_filas integer;
     v_primera bigint;
 begin
+    -- The replaced lines' discharges go back as a line delete gives them back, never while a
+    -- batch run works.
+    perform dbo.descarga_compartida();
     if v_tipo = 2 and exists (select 1 from dbo.psalidas ps join dbo.salidas s on s.salidakey = ps.salidalink
                                where s.documento = v_pedimento and ps.bloqueado = 1) then
         raise exception ' El pedimento esta bloqueado ';

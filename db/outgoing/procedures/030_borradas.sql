@@ -74,11 +74,13 @@ $$;
 
 -- The discharges of a document (p_salidakey) or of one line (p_psalidakey) go, and each import
 -- line gets back what they took from it, once per discharge row; a missing amount counts as 0.
+-- Refused while a batch run works, as the manual give-back is.
 create or replace function dbo.devolver_descargas(p_salidakey bigint, p_psalidakey bigint)
 returns void
 language plpgsql
 as $$
 begin
+    perform dbo.descarga_compartida();
     with borradas as (
         delete from dbo.descarga d
          where (p_salidakey is not null and d.salidalink = p_salidakey)

@@ -5,7 +5,8 @@
 -- nothing in the query reaches the rights of the signed-in login.
 -- Only the runner's role (wexa_consultores) may call it, and only as the runner does: in a
 -- read-only transaction with a statement timeout and a limit on temporary files, which the
--- query cannot lift (wexa_consultas may not set it). It answers at most p_filas + 1 rows, read
+-- query cannot lift (wexa_consultas may not set it), neither beyond the maxima of
+-- dbo.consulta_limites, which the caller cannot change. It answers at most p_filas + 1 rows, read
 -- from a cursor, so a result beyond the runner's limit is never held whole on the server.
 drop function if exists dbo.consulta_usuario(text, json);
 
@@ -26,6 +27,15 @@ begin
     if current_setting('transaction_read_only') <> 'on' or current_setting('statement_timeout') = '0'
        or current_setting('temp_file_limit') = '-1' or p_filas is null or p_filas < 1 then
         raise exception 'Las consultas de los usuarios corren solo desde la pantalla de consultas, con sus límites'
+            using errcode = '42501';
+    end if;
+    -- Limits the caller raised with a client of its own are no limits.
+    if not exists (select 1 from dbo.consulta_limites l
+                    where (select s.setting::bigint from pg_settings s where s.name = 'statement_timeout')
+                              <= l.segundos_maximo::bigint * 1000
+                      and (select s.setting::bigint from pg_settings s where s.name = 'temp_file_limit')
+                              <= l.temporales_maximo_kb) then
+        raise exception 'Los límites de la consulta pasan de los que permite el servidor (dbo.consulta_limites)'
             using errcode = '42501';
     end if;
     open cursor_consulta no scroll for execute p_consulta using valores;
