@@ -1,8 +1,9 @@
 -- The first-in first-out consumption of material needs. Each need takes the open balances of the
 -- incoming lines of its material (or of an alternative of the same unit), oldest import first,
 -- writes one discharge row per line consumed and one trace row, and leaves the shortfall in the
--- trace. Needs are taken to 6 decimals, shares to 6, amounts are kept to 5 while computed and
--- stored to 4.
+-- trace. Needs are taken to 6 decimals; what a line gives is taken to the 4 places it is stored
+-- with, and split like its need so that its parts, their values and their tariff quantities add
+-- up exactly to it (dbo.reparto). A balance is lowered by exactly what its rows take.
 --
 -- The outgoing lines to explode go into the session's table peps_salida, numbered 1, 2, ... in
 -- the order in which they consume, and the lines of their bills of materials into
@@ -101,15 +102,15 @@ declare
     t_total numeric[] := '{}';
     t_resto numeric[] := '{}';
     t_tipo text[] := '{}';
-    -- Per consumption since the last write: outgoing line, line of bill of materials, the need's
-    -- split, incoming line, quantity, and the line's key and balance after it.
+    -- Per consumption since the last write: outgoing line, line of bill of materials, incoming
+    -- line, quantity and the bounds of its split (the incorporated part, then the incorporated
+    -- and waste parts together; shrinkage is the rest), and the line's key and balance after it.
     c_salida integer[] := '{}';
     c_bom integer[] := '{}';
-    c_pinc numeric[] := '{}';
-    c_pdesp numeric[] := '{}';
-    c_pmerma numeric[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
+    c_util numeric[] := '{}';
+    c_util_desp numeric[] := '{}';
     c_partida bigint[] := '{}';
     c_saldo numeric[] := '{}';
     v_necesidades integer := 0;
@@ -123,9 +124,6 @@ declare
     v_merma numeric;
     v_total numeric;
     v_resto numeric;
-    v_pinc numeric;
-    v_pdesp numeric;
-    v_pmerma numeric;
     v_cant numeric;
     v_s numeric;
     v_fecha timestamp;
@@ -256,11 +254,6 @@ begin
             v_merma := round(v_q * b_merma[b], 6);
             v_total := v_inc + v_desp + v_merma;
             continue when v_total <= p_minimo;
-            if v_total > 0 then
-                v_pinc := round(v_inc * 100 / v_total, 6);
-                v_pdesp := round(v_desp * 100 / v_total, 6);
-                v_pmerma := round(v_merma * 100 / v_total, 6);
-            end if;
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
             v_g := b_clase[b];
@@ -275,8 +268,9 @@ begin
                 g_sig[v_g] := v_j;
                 v_alterno := false;
             end if;
-            -- The line takes the whole need or its whole balance, then the next line is found.
-            while v_resto > 0.00001 and v_g <> 0 loop
+            -- The line takes what is left of the need, to 4 places, or its whole balance, then the
+            -- next line is found; less than half of the last place is nothing to take.
+            while v_resto >= 0.00005 and v_g <> 0 loop
                 v_mejor := 0;
                 if v_g > 0 then
                     while v_j <= v_fin loop
@@ -317,11 +311,12 @@ begin
                 end if;
                 exit when v_mejor = 0;
                 v_s := l_saldo[v_mejor];
-                v_cant := least(v_s, v_resto);
-                if v_s >= v_resto then
-                    v_s := round(v_s - v_resto, 4);
+                v_cant := round(v_resto, 4);
+                if v_s >= v_cant then
+                    v_s := v_s - v_cant;
                     v_resto := 0;
                 else
+                    v_cant := v_s;
                     v_s := 0;
                     v_resto := v_resto - v_cant;
                 end if;
@@ -329,11 +324,10 @@ begin
                 v_tomas := v_tomas + 1;
                 c_salida[v_tomas] := s;
                 c_bom[v_tomas] := b;
-                c_pinc[v_tomas] := v_pinc;
-                c_pdesp[v_tomas] := v_pdesp;
-                c_pmerma[v_tomas] := v_pmerma;
                 c_linea[v_tomas] := v_mejor;
                 c_cant[v_tomas] := v_cant;
+                c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
+                c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
                 c_partida[v_tomas] := l_partida[v_mejor];
                 c_saldo[v_tomas] := v_s;
                 v_tipo := case when v_alterno then 'AL' else 'BO' end;
@@ -363,21 +357,21 @@ begin
                                   val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
                                   impuestos_causados, linea, orden, promkey, originalitem, tipoitem,
                                   saldodesperdicio)
-        select l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util, x.des, x.mer,
-               l.unidad, l.unidadt, l.origen, round(x.util * l.unitario, 5),
-               round(round(x.util * l.unitario, 5) / nullif(l.ptc, 0), 5),
-               round(x.des * l.unitario, 5), round(x.mer * l.unitario, 5),
-               round(x.util * l.factor, 5), round(x.mer * l.factor, 5), round(x.des * l.factor, 5),
+        -- Quantities, values and tariff quantities are split as dbo.reparto splits them, written
+        -- out here so that each bound is computed in the row itself.
+        select l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util, x.util_desp - x.util,
+               x.cant - x.util_desp, l.unidad, l.unidadt, l.origen, round(x.util * l.unitario, 4),
+               round(round(x.util * l.unitario, 4) / nullif(l.ptc, 0), 4),
+               round(x.util_desp * l.unitario, 4) - round(x.util * l.unitario, 4),
+               round(x.cant * l.unitario, 4) - round(x.util_desp * l.unitario, 4),
+               round(x.util * l.factor, 4), round(x.cant * l.factor, 4) - round(x.util_desp * l.factor, 4),
+               round(x.util_desp * l.factor, 4) - round(x.util * l.factor, 4),
                0, 0, sa.base + e.pos, 1, e.prodmatkey, e.item,
                case when l.grupo = e.grupo then 'BO' else 'AL' end,
                -- The waste not yet linked, as the waste linking leaves it.
-               case when round(x.des, 4) <> 0 then x.des end
-          -- Each quantity once, not once per column that uses it.
-          from (select c.*, round(c.cant * c.pinc / 100, 5) as util, round(c.cant * c.pdesp / 100, 5) as des,
-                       round(c.cant * c.pmerma / 100, 5) as mer
-                  from unnest(c_salida, c_bom, c_pinc, c_pdesp, c_pmerma, c_linea, c_cant)
-                       with ordinality as c(s, b, pinc, pdesp, pmerma, idx, cant, k)
-                offset 0) x
+               nullif(x.util_desp - x.util, 0)
+          from unnest(c_salida, c_bom, c_linea, c_cant, c_util, c_util_desp)
+               with ordinality as x(s, b, idx, cant, util, util_desp, k)
           join pg_temp.peps_cola sa on sa.s = x.s
           join pg_temp.peps_bom e on e.b = x.b
           join pg_temp.peps_linea l on l.idx = x.idx
@@ -412,11 +406,10 @@ begin
         t_tipo := '{}';
         c_salida := '{}';
         c_bom := '{}';
-        c_pinc := '{}';
-        c_pdesp := '{}';
-        c_pmerma := '{}';
         c_linea := '{}';
         c_cant := '{}';
+        c_util := '{}';
+        c_util_desp := '{}';
         c_partida := '{}';
         c_saldo := '{}';
         v_necesidades := 0;
