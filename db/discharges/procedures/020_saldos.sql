@@ -135,6 +135,7 @@ declare
     v_fin integer;
     v_mejor integer;
     v_alterno boolean;
+    v_clave bigint;
 begin
     -- The lines of bill of materials of the structures to explode, in explosion order, each with
     -- its place in its structure.
@@ -351,17 +352,20 @@ begin
             continue;
         end if;
 
-        -- A line of the material itself is consumed as such, any other as an alternative.
-        insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
-                                  merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
+        -- The rows are numbered in the order of their consumptions and needs, so they are
+        -- written as the joins give them, unsorted.
+        v_clave := dbo.descarga_claves('descarga', 'descargakey', v_tomas) - 1;
+        insert into dbo.descarga (descargakey, entradalink, pentradalink, salidalink, psalidalink, cantutil,
+                                  desperdicio, merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
                                   val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
                                   impuestos_causados, linea, orden, promkey, originalitem, tipoitem,
                                   saldodesperdicio)
         -- Quantities, values and tariff quantities are split as dbo.reparto splits them, written
-        -- out here so that each bound is computed in the row itself.
-        select l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util, x.util_desp - x.util,
-               x.cant - x.util_desp, l.unidad, l.unidadt, l.origen, round(x.util * l.unitario, 4),
-               round(round(x.util * l.unitario, 4) / nullif(l.ptc, 0), 4),
+        -- out here so that each bound is computed in the row itself. A line of the material
+        -- itself is consumed as such, any other as an alternative.
+        select v_clave + x.k, l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util,
+               x.util_desp - x.util, x.cant - x.util_desp, l.unidad, l.unidadt, l.origen,
+               round(x.util * l.unitario, 4), round(round(x.util * l.unitario, 4) / nullif(l.ptc, 0), 4),
                round(x.util_desp * l.unitario, 4) - round(x.util * l.unitario, 4),
                round(x.cant * l.unitario, 4) - round(x.util_desp * l.unitario, 4),
                round(x.util * l.factor, 4), round(x.cant * l.factor, 4) - round(x.util_desp * l.factor, 4),
@@ -370,29 +374,31 @@ begin
                case when l.grupo = e.grupo then 'BO' else 'AL' end,
                -- The waste not yet linked, as the waste linking leaves it.
                nullif(x.util_desp - x.util, 0)
-          from unnest(c_salida, c_bom, c_linea, c_cant, c_util, c_util_desp)
-               with ordinality as x(s, b, idx, cant, util, util_desp, k)
+          -- Unnested in the select list, side by side, without a store for each list.
+          from (select generate_series(1, v_tomas) as k, unnest(c_salida) as s, unnest(c_bom) as b,
+                       unnest(c_linea) as idx, unnest(c_cant) as cant, unnest(c_util) as util,
+                       unnest(c_util_desp) as util_desp) x
           join pg_temp.peps_cola sa on sa.s = x.s
           join pg_temp.peps_bom e on e.b = x.b
-          join pg_temp.peps_linea l on l.idx = x.idx
-         order by x.k;
+          join pg_temp.peps_linea l on l.idx = x.idx;
 
-        insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
+        v_clave := dbo.descarga_claves('trazo', 'trazokey', v_necesidades) - 1;
+        insert into dbo.trazo (trazokey, psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
                                observacion, prodmatkey, claveoriginal)
-        select sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
+        select v_clave + u.m, sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
                case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
                e.prodmatkey, e.item
-          from unnest(t_salida, t_bom, t_total, t_resto, t_tipo) with ordinality as u(s, b, total, resto, tipo, m)
+          from (select generate_series(1, v_necesidades) as m, unnest(t_salida) as s, unnest(t_bom) as b,
+                       unnest(t_total) as total, unnest(t_resto) as resto, unnest(t_tipo) as tipo) u
           join pg_temp.peps_cola sa on sa.s = u.s
-          join pg_temp.peps_bom e on e.b = u.b
-         order by u.m;
+          join pg_temp.peps_bom e on e.b = u.b;
 
         -- The balances of the lines taken from since the last write: a balance only goes down,
         -- so a line's last is its lowest.
         update dbo.partidas p
            set saldo = u.saldo
           from (select x.partidakey, min(x.saldo) as saldo
-                  from unnest(c_partida, c_saldo) as x(partidakey, saldo)
+                  from (select unnest(c_partida) as partidakey, unnest(c_saldo) as saldo) x
                  group by x.partidakey) u
          where p.partidakey = u.partidakey;
 
