@@ -136,6 +136,7 @@ declare
     v_mejor integer;
     v_alterno boolean;
     v_clave bigint;
+    v_nestloop text := current_setting('enable_nestloop');
 begin
     -- The lines of bill of materials of the structures to explode, in explosion order, each with
     -- its place in its structure.
@@ -182,7 +183,10 @@ begin
     update pg_temp.peps_bom k set grupo = g.grupo from pg_temp.peps_grupo g where g.clave = k.item;
 
     -- A line without quantity has no tariff factor nor unit value, and without an exchange rate
-    -- the dollar value is unknown: neither stops the run.
+    -- the dollar value is unknown: neither stops the run. The batch run has just rewritten the
+    -- columns that pick the lines, so the planner's figures for them are old: hashing the codes
+    -- stays right whatever they say, looping over them for each line would not.
+    perform set_config('enable_nestloop', 'off', true);
     create temp table peps_linea as
     select (row_number() over (order by g.grupo, p.pfechaimpo, p.ordendescarga, p.partidakey))::integer as idx,
            g.grupo, p.partidakey, p.importacionlink, p.saldo, p.pfechaimpo, p.pfechavence,
@@ -198,7 +202,10 @@ begin
        and p.saldo > 0.001
        and p.pfechaimpo is not null
        and p.pfechavence is not null;
-    analyze pg_temp.peps_linea;
+    perform set_config('enable_nestloop', v_nestloop, true);
+    -- Its rows are joined by their number only; sampling its texts too would cost more than it
+    -- tells the planner.
+    analyze pg_temp.peps_linea (idx);
 
     select array_agg(partidakey order by idx), array_agg(saldo order by idx), array_agg(pfechaimpo order by idx),
            array_agg(pfechavence order by idx), array_agg(ordendescarga order by idx)

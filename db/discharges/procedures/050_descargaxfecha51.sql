@@ -89,7 +89,6 @@ begin
            + coalesce(pm.cant_desperdiciada, 0) > 0
        -- A line outside every structure can never be exploded.
        and pm.estructuralink is not null;
-    analyze dbo.estructurasml;
     commit;
 
     call dbo.descarga_estado('Calcula estructura para exportaciones');
@@ -217,9 +216,6 @@ begin
     update dbo.settings set value = v_total::text where settings = 'TOTAL_REGISTROS_DESCARGA_';
     commit;
 
-    -- The run has rewritten the columns that pick the candidate lines: the planner learns them
-    -- anew, as it did for the flat bills of materials and the queue.
-    analyze dbo.partidas (pdescarga, saldo, pfechaimpo, pfechavence);
     -- Every queued line with a quantity and a structure is exploded; its needs are numbered
     -- through the whole run, and those of 0.0001 or less keep their number but consume nothing.
     call dbo.peps_entrada();
