@@ -128,7 +128,7 @@ declare
     v_s numeric;
     v_fecha timestamp;
     v_piso timestamp;
-    v_tipo text;
+    v_primera integer;
     v_g integer;
     v_grupo integer;
     v_j integer;
@@ -264,8 +264,8 @@ begin
             continue when v_total <= p_minimo;
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
+            v_primera := v_tomas;
             v_g := b_clase[b];
-            v_tipo := '';
             if v_g > 0 then
                 v_fin := g_fin[v_g];
                 v_j := g_sig[v_g];
@@ -274,7 +274,6 @@ begin
                     v_j := v_j + 1;
                 end loop;
                 g_sig[v_g] := v_j;
-                v_alterno := false;
             end if;
             -- The line takes what is left of the need, to 4 places, or its whole balance, then the
             -- next line is found; less than half of the last place is nothing to take.
@@ -338,9 +337,10 @@ begin
                 c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
                 c_partida[v_tomas] := l_partida[v_mejor];
                 c_saldo[v_tomas] := v_s;
-                v_tipo := case when v_alterno then 'AL' else 'BO' end;
             end loop;
-            t_tipo[v_necesidades] := v_tipo;
+            -- The kind of the last line taken from, none when nothing was.
+            t_tipo[v_necesidades] := case when v_tomas = v_primera then '' when v_g > 0 or not v_alterno then 'BO'
+                                          else 'AL' end;
             t_salida[v_necesidades] := s;
             t_bom[v_necesidades] := b;
             t_total[v_necesidades] := v_total;
