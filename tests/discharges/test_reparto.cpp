@@ -57,7 +57,7 @@ qint64 linea(Empresa &e, const char *pedimento, const char *fecha, const char *c
                      cantidadT ? QString::fromLatin1(cantidadT) : QString());
 }
 
-// The issue's own export: 0.5 KG of the material and 0.02 KG of shrinkage (or of waste) per piece,
+// An export of 0.5 KG of the material and 0.02 KG of shrinkage (or of waste) per piece,
 // 200 pieces; 104 KG taken, 100 from the first line and 4 from the second, at 87.50 pesos a KG.
 void cientoCuatro(Empresa &e, bool desperdicio)
 {
