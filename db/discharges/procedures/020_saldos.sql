@@ -242,10 +242,10 @@ begin
            array_agg(coalesce(s.fin, 0) order by s.s), coalesce(sum(s.fin - s.ini + 1), 0)
       into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin, v_lote
       from pg_temp.peps_cola s;
-    -- The rows are written in about four batches whatever the size, so that each write's
-    -- reading of the lists of lines is paid for by as many rows; a very large run in more, so
-    -- that a batch stays within about a hundred megabytes.
-    v_lote := least(greatest(v_lote / 4, 16384), 1048576);
+    -- The rows are written at once, so that the lists of lines are read for them once and a line
+    -- taken from by many needs has its balance written once; a very large run in batches of about
+    -- a million consumptions, so that a batch stays within about a hundred megabytes.
+    v_lote := least(greatest(v_lote, 16384), 1048576);
     q_piso := q_fecha;
     for i in reverse v_salidas - 1 .. 1 loop
         q_piso[i] := least(q_fecha[i], q_piso[i + 1]);
