@@ -2,11 +2,11 @@
 // For each size it prints the time of the run, the time per material need, and the floor: a
 // bare bulk insert of the same discharge and trace rows plus the bulk update of the same
 // balances, timed on the same database right after the run. Each size runs three times, each on
-// a fresh company, and the best run and the best floor count. It fails when the 1x run takes more
-// than 5 times its floor, or the 4x run more than 4.5 times the 1x run (the same proportion for
-// other sizes given). With the argument `antes` it also times, at each size and on a company of
-// its own, the run that the present one replaced (the one the row-by-row comparison test keeps),
-// and prints both side by side.
+// a fresh company, and the best run and the best floor count. It prints whether each goal is met
+// and fails (exits non-zero) when the first size's run takes more than 2 times its floor, or the
+// 4x run more than 4.5 times the 1x run (the same proportion for other sizes given). With the
+// argument `antes` it also times, at each size and on a company of its own, the row-by-row run
+// that the row-by-row comparison test keeps, and prints both side by side.
 //
 // At 1x: 2,000 materials, 50,000 incoming lines in 1,000 declarations, 200 products with one
 // 20-material bill of materials each, 10,000 outgoing lines in 1,000 documents.
@@ -148,6 +148,10 @@ Medida medir(int escala)
     return m;
 }
 
+// The goals: the run within twice its floor, and four times the data within 4.5 times the time.
+constexpr double kVecesPiso = 2.0;
+constexpr double kVecesEscala = 1.125;
+
 } // namespace
 
 TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
@@ -185,14 +189,20 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
             std::printf(" %10.2f %16.1f %13.2f", m.antes, m.antes * porNecesidad, m.antes / m.corrida);
         std::printf("\n");
     }
-    std::printf("\n(la mejor de tres corridas por escala)\nlimites: la corrida de %dx hasta 5 veces su piso; cada corrida hasta 1.125 veces la base"
-                " por su escala (4x: 4.5 veces la de 1x)%s\n", base.escala,
-                antes ? "; cada corrida al menos 4 veces mas rapida que la anterior" : "");
+    std::printf("\n(la mejor de tres corridas por escala)\nmetas: la corrida de %dx hasta %.1f veces su piso (ahora %.2f: %s);"
+                " cada corrida hasta %.3f veces la base por su escala (4x: %.1f veces la de 1x)%s\n",
+                base.escala, kVecesPiso, base.corrida / base.piso, base.corrida <= kVecesPiso * base.piso ? "cumple" : "NO CUMPLE",
+                kVecesEscala, 4 * kVecesEscala, antes ? "; cada corrida al menos 4 veces mas rapida que la anterior" : "");
+    for (const Medida &m : medidas)
+        if (m.escala != base.escala)
+            std::printf("escala %dx: %.2f veces la base, meta %.2f: %s\n", m.escala, m.corrida / base.corrida,
+                        kVecesEscala * m.escala / base.escala,
+                        m.corrida <= kVecesEscala * m.escala / base.escala * base.corrida ? "cumple" : "NO CUMPLE");
     std::fflush(stdout);
 
-    EXPECT_LE(base.corrida, 5 * base.piso) << "escala " << base.escala << " contra su piso";
+    EXPECT_LE(base.corrida, kVecesPiso * base.piso) << "escala " << base.escala << " contra su piso";
     for (const Medida &m : medidas) {
-        EXPECT_LE(m.corrida, 1.125 * m.escala / base.escala * base.corrida) << "escala " << m.escala;
+        EXPECT_LE(m.corrida, kVecesEscala * m.escala / base.escala * base.corrida) << "escala " << m.escala;
         // At least four times faster than the run it replaced.
         if (m.antes > 0) {
             EXPECT_LE(4 * m.corrida, m.antes) << "escala " << m.escala << " contra la corrida anterior";

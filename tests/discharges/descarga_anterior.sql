@@ -1,6 +1,8 @@
 -- The batch discharge as it stood before the needs were walked in memory: one search, one
 -- discharge row and one balance update per consumption. Installed in schema anterior of a test
--- database only, so that a test can hold the present run against it row by row.
+-- database only, so that a test can hold the present run against it row by row. It splits what
+-- each line gives as the present run does: taken to 4 places, the bounds between the parts
+-- rounded, each part the difference of two bounds.
 create schema if not exists anterior;
 
 create index if not exists partidas_anterior_ix on dbo.partidas (clave, pfechaimpo, ordendescarga)
@@ -26,9 +28,6 @@ as $$
 declare
     v_inicial numeric := p_inc + p_desp + p_merma;
     v_resto numeric := p_inc + p_desp + p_merma;
-    v_pinc numeric := 0;
-    v_pdesp numeric := 0;
-    v_pmerma numeric := 0;
     v_alternos varchar[];
     v_codigos varchar[];
     v_tipos varchar[];
@@ -38,16 +37,13 @@ declare
     v_unitario numeric;
     v_cant numeric;
     v_util numeric;
-    v_des numeric;
-    v_mer numeric;
+    v_util_desp numeric;
     v_pesos numeric;
+    v_pesos_desp numeric;
+    v_util_t numeric;
+    v_util_desp_t numeric;
     c record;
 begin
-    if v_inicial > 0 then
-        v_pinc := round(p_inc * 100 / v_inicial, 6);
-        v_pdesp := round(p_desp * 100 / v_inicial, 6);
-        v_pmerma := round(p_merma * 100 / v_inicial, 6);
-    end if;
 
     -- Alternatives of this line of this product whose catalogue unit is the need's unit.
     if p_alternos and exists (select 1 from dbo.alternativo a where a.prodmatkey = p_prodmatkey) then
@@ -69,7 +65,7 @@ begin
         end if;
     end if;
 
-    while v_resto > 0.00001 loop
+    while v_resto >= 0.00005 loop
         if v_codigos is null then
             select p.partidakey, p.importacionlink, p.saldo, p.cantidad, p.cantidadt, p.val_comercial,
                    p.unidad, p.unidadt, p.origen, p.ptc, 'BO'::varchar as tipo
@@ -109,29 +105,31 @@ begin
         -- unknown: neither stops the run.
         v_factor := coalesce(round(c.cantidadt::numeric / nullif(c.cantidad, 0), 4), 0);
         v_unitario := coalesce(round(c.val_comercial::numeric / nullif(c.cantidad, 0), 4), 0);
-        v_cant := least(c.saldo, v_resto);
-        v_util := round(v_cant * v_pinc / 100, 5);
-        v_des := round(v_cant * v_pdesp / 100, 5);
-        v_mer := round(v_cant * v_pmerma / 100, 5);
-        v_pesos := round(v_util * v_unitario, 5);
+        v_cant := least(c.saldo, round(v_resto, 4));
+        v_util := round(p_inc * v_cant / v_inicial, 4);
+        v_util_desp := round((p_inc + p_desp) * v_cant / v_inicial, 4);
+        v_pesos := round(v_util * v_unitario, 4);
+        v_pesos_desp := round(v_util_desp * v_unitario, 4);
+        v_util_t := round(v_util * v_factor, 4);
+        v_util_desp_t := round(v_util_desp * v_factor, 4);
         insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
                                   merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
                                   val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
                                   impuestos_causados, linea, orden, promkey, originalitem, tipoitem)
-        values (c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, v_util, v_des,
-                v_mer, c.unidad::char(5), c.unidadt, c.origen::char(5), v_pesos,
-                round(v_pesos / nullif(c.ptc, 0), 5),
-                round(v_des * v_unitario, 5), round(v_mer * v_unitario, 5),
-                round(v_util * v_factor, 5), round(v_mer * v_factor, 5), round(v_des * v_factor, 5),
+        values (c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, v_util, v_util_desp - v_util,
+                v_cant - v_util_desp, c.unidad::char(5), c.unidadt, c.origen::char(5), v_pesos,
+                round(v_pesos / nullif(c.ptc, 0), 4),
+                v_pesos_desp - v_pesos, round(v_cant * v_unitario, 4) - v_pesos_desp,
+                v_util_t, round(v_cant * v_factor, 4) - v_util_desp_t, v_util_desp_t - v_util_t,
                 0, 0, p_linea, 1, p_prodmatkey, p_item, c.tipo);
-        if c.saldo >= v_resto then
-            update dbo.partidas set saldo = saldo - v_resto where partidakey = c.partidakey;
-        else
-            update dbo.partidas set saldo = 0 where partidakey = c.partidakey;
-        end if;
+        update dbo.partidas set saldo = saldo - v_cant where partidakey = c.partidakey;
 
         v_tipo := c.tipo;
-        v_resto := greatest(v_resto - c.saldo, 0);
+        if v_cant = round(v_resto, 4) then
+            v_resto := 0;
+        else
+            v_resto := v_resto - v_cant;
+        end if;
     end loop;
 
     v_falto := case when v_resto < 0.001 then 0 else v_resto end;

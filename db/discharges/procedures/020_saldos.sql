@@ -1,8 +1,9 @@
 -- The first-in first-out consumption of material needs. Each need takes the open balances of the
 -- incoming lines of its material (or of an alternative of the same unit), oldest import first,
 -- writes one discharge row per line consumed and one trace row, and leaves the shortfall in the
--- trace. Needs are taken to 6 decimals, shares to 6, amounts are kept to 5 while computed and
--- stored to 4.
+-- trace. Needs are taken to 6 decimals; what a line gives is taken to the 4 places it is stored
+-- with, and split like its need so that its parts, their values and their tariff quantities add
+-- up exactly to it (dbo.reparto). A balance is lowered by exactly what its rows take.
 --
 -- The outgoing lines to explode go into the session's table peps_salida, numbered 1, 2, ... in
 -- the order in which they consume, and the lines of their bills of materials into
@@ -101,15 +102,15 @@ declare
     t_total numeric[] := '{}';
     t_resto numeric[] := '{}';
     t_tipo text[] := '{}';
-    -- Per consumption since the last write: outgoing line, line of bill of materials, the need's
-    -- split, incoming line, quantity, and the line's key and balance after it.
+    -- Per consumption since the last write: outgoing line, line of bill of materials, incoming
+    -- line, quantity and the bounds of its split (the incorporated part, then the incorporated
+    -- and waste parts together; shrinkage is the rest), and the line's key and balance after it.
     c_salida integer[] := '{}';
     c_bom integer[] := '{}';
-    c_pinc numeric[] := '{}';
-    c_pdesp numeric[] := '{}';
-    c_pmerma numeric[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
+    c_util numeric[] := '{}';
+    c_util_desp numeric[] := '{}';
     c_partida bigint[] := '{}';
     c_saldo numeric[] := '{}';
     v_necesidades integer := 0;
@@ -123,20 +124,19 @@ declare
     v_merma numeric;
     v_total numeric;
     v_resto numeric;
-    v_pinc numeric;
-    v_pdesp numeric;
-    v_pmerma numeric;
     v_cant numeric;
     v_s numeric;
     v_fecha timestamp;
     v_piso timestamp;
-    v_tipo text;
+    v_primera integer;
     v_g integer;
     v_grupo integer;
     v_j integer;
     v_fin integer;
     v_mejor integer;
     v_alterno boolean;
+    v_clave bigint;
+    v_nestloop text := current_setting('enable_nestloop');
 begin
     -- The lines of bill of materials of the structures to explode, in explosion order, each with
     -- its place in its structure.
@@ -183,7 +183,10 @@ begin
     update pg_temp.peps_bom k set grupo = g.grupo from pg_temp.peps_grupo g where g.clave = k.item;
 
     -- A line without quantity has no tariff factor nor unit value, and without an exchange rate
-    -- the dollar value is unknown: neither stops the run.
+    -- the dollar value is unknown: neither stops the run. The batch run has just rewritten the
+    -- columns that pick the lines, so the planner's figures for them are old: hashing the codes
+    -- stays right whatever they say, looping over them for each line would not.
+    perform set_config('enable_nestloop', 'off', true);
     create temp table peps_linea as
     select (row_number() over (order by g.grupo, p.pfechaimpo, p.ordendescarga, p.partidakey))::integer as idx,
            g.grupo, p.partidakey, p.importacionlink, p.saldo, p.pfechaimpo, p.pfechavence,
@@ -199,7 +202,10 @@ begin
        and p.saldo > 0.001
        and p.pfechaimpo is not null
        and p.pfechavence is not null;
-    analyze pg_temp.peps_linea;
+    perform set_config('enable_nestloop', v_nestloop, true);
+    -- Its rows are joined by their number only; sampling its texts too would cost more than it
+    -- tells the planner.
+    analyze pg_temp.peps_linea (idx);
 
     select array_agg(partidakey order by idx), array_agg(saldo order by idx), array_agg(pfechaimpo order by idx),
            array_agg(pfechavence order by idx), array_agg(ordendescarga order by idx)
@@ -236,10 +242,10 @@ begin
            array_agg(coalesce(s.fin, 0) order by s.s), coalesce(sum(s.fin - s.ini + 1), 0)
       into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin, v_lote
       from pg_temp.peps_cola s;
-    -- The rows are written in about four batches whatever the size, so that each write's
-    -- reading of the lists of lines is paid for by as many rows; a very large run in more, so
-    -- that a batch stays within about a hundred megabytes.
-    v_lote := least(greatest(v_lote / 4, 16384), 1048576);
+    -- The rows are written at once, so that the lists of lines are read for them once and a line
+    -- taken from by many needs has its balance written once; a very large run in batches of about
+    -- a million consumptions, so that a batch stays within about a hundred megabytes.
+    v_lote := least(greatest(v_lote, 16384), 1048576);
     q_piso := q_fecha;
     for i in reverse v_salidas - 1 .. 1 loop
         q_piso[i] := least(q_fecha[i], q_piso[i + 1]);
@@ -256,15 +262,10 @@ begin
             v_merma := round(v_q * b_merma[b], 6);
             v_total := v_inc + v_desp + v_merma;
             continue when v_total <= p_minimo;
-            if v_total > 0 then
-                v_pinc := round(v_inc * 100 / v_total, 6);
-                v_pdesp := round(v_desp * 100 / v_total, 6);
-                v_pmerma := round(v_merma * 100 / v_total, 6);
-            end if;
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
+            v_primera := v_tomas;
             v_g := b_clase[b];
-            v_tipo := '';
             if v_g > 0 then
                 v_fin := g_fin[v_g];
                 v_j := g_sig[v_g];
@@ -273,10 +274,10 @@ begin
                     v_j := v_j + 1;
                 end loop;
                 g_sig[v_g] := v_j;
-                v_alterno := false;
             end if;
-            -- The line takes the whole need or its whole balance, then the next line is found.
-            while v_resto > 0.00001 and v_g <> 0 loop
+            -- The line takes what is left of the need, to 4 places, or its whole balance, then the
+            -- next line is found; less than half of the last place is nothing to take.
+            while v_resto >= 0.00005 and v_g <> 0 loop
                 v_mejor := 0;
                 if v_g > 0 then
                     while v_j <= v_fin loop
@@ -317,11 +318,12 @@ begin
                 end if;
                 exit when v_mejor = 0;
                 v_s := l_saldo[v_mejor];
-                v_cant := least(v_s, v_resto);
-                if v_s >= v_resto then
-                    v_s := round(v_s - v_resto, 4);
+                v_cant := round(v_resto, 4);
+                if v_s >= v_cant then
+                    v_s := v_s - v_cant;
                     v_resto := 0;
                 else
+                    v_cant := v_s;
                     v_s := 0;
                     v_resto := v_resto - v_cant;
                 end if;
@@ -329,16 +331,16 @@ begin
                 v_tomas := v_tomas + 1;
                 c_salida[v_tomas] := s;
                 c_bom[v_tomas] := b;
-                c_pinc[v_tomas] := v_pinc;
-                c_pdesp[v_tomas] := v_pdesp;
-                c_pmerma[v_tomas] := v_pmerma;
                 c_linea[v_tomas] := v_mejor;
                 c_cant[v_tomas] := v_cant;
+                c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
+                c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
                 c_partida[v_tomas] := l_partida[v_mejor];
                 c_saldo[v_tomas] := v_s;
-                v_tipo := case when v_alterno then 'AL' else 'BO' end;
             end loop;
-            t_tipo[v_necesidades] := v_tipo;
+            -- The kind of the last line taken from, none when nothing was.
+            t_tipo[v_necesidades] := case when v_tomas = v_primera then '' when v_g > 0 or not v_alterno then 'BO'
+                                          else 'AL' end;
             t_salida[v_necesidades] := s;
             t_bom[v_necesidades] := b;
             t_total[v_necesidades] := v_total;
@@ -357,48 +359,53 @@ begin
             continue;
         end if;
 
-        -- A line of the material itself is consumed as such, any other as an alternative.
-        insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio,
-                                  merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
+        -- The rows are numbered in the order of their consumptions and needs, so they are
+        -- written as the joins give them, unsorted.
+        v_clave := dbo.descarga_claves('descarga', 'descargakey', v_tomas) - 1;
+        insert into dbo.descarga (descargakey, entradalink, pentradalink, salidalink, psalidalink, cantutil,
+                                  desperdicio, merma, unidad, unidadt, origen, valor_pesos, valor_dolares,
                                   val_desperdicio, val_merma, cantutilt, mermat, desperdiciot, tasa,
                                   impuestos_causados, linea, orden, promkey, originalitem, tipoitem,
                                   saldodesperdicio)
-        select l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util, x.des, x.mer,
-               l.unidad, l.unidadt, l.origen, round(x.util * l.unitario, 5),
-               round(round(x.util * l.unitario, 5) / nullif(l.ptc, 0), 5),
-               round(x.des * l.unitario, 5), round(x.mer * l.unitario, 5),
-               round(x.util * l.factor, 5), round(x.mer * l.factor, 5), round(x.des * l.factor, 5),
+        -- Quantities, values and tariff quantities are split as dbo.reparto splits them, written
+        -- out here so that each bound is computed in the row itself. A line of the material
+        -- itself is consumed as such, any other as an alternative.
+        select v_clave + x.k, l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util,
+               x.util_desp - x.util, x.cant - x.util_desp, l.unidad, l.unidadt, l.origen,
+               round(x.util * l.unitario, 4), round(round(x.util * l.unitario, 4) / nullif(l.ptc, 0), 4),
+               round(x.util_desp * l.unitario, 4) - round(x.util * l.unitario, 4),
+               round(x.cant * l.unitario, 4) - round(x.util_desp * l.unitario, 4),
+               round(x.util * l.factor, 4), round(x.cant * l.factor, 4) - round(x.util_desp * l.factor, 4),
+               round(x.util_desp * l.factor, 4) - round(x.util * l.factor, 4),
                0, 0, sa.base + e.pos, 1, e.prodmatkey, e.item,
                case when l.grupo = e.grupo then 'BO' else 'AL' end,
                -- The waste not yet linked, as the waste linking leaves it.
-               case when round(x.des, 4) <> 0 then x.des end
-          -- Each quantity once, not once per column that uses it.
-          from (select c.*, round(c.cant * c.pinc / 100, 5) as util, round(c.cant * c.pdesp / 100, 5) as des,
-                       round(c.cant * c.pmerma / 100, 5) as mer
-                  from unnest(c_salida, c_bom, c_pinc, c_pdesp, c_pmerma, c_linea, c_cant)
-                       with ordinality as c(s, b, pinc, pdesp, pmerma, idx, cant, k)
-                offset 0) x
+               nullif(x.util_desp - x.util, 0)
+          -- Unnested in the select list, side by side, without a store for each list.
+          from (select generate_series(1, v_tomas) as k, unnest(c_salida) as s, unnest(c_bom) as b,
+                       unnest(c_linea) as idx, unnest(c_cant) as cant, unnest(c_util) as util,
+                       unnest(c_util_desp) as util_desp) x
           join pg_temp.peps_cola sa on sa.s = x.s
           join pg_temp.peps_bom e on e.b = x.b
-          join pg_temp.peps_linea l on l.idx = x.idx
-         order by x.k;
+          join pg_temp.peps_linea l on l.idx = x.idx;
 
-        insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
+        v_clave := dbo.descarga_claves('trazo', 'trazokey', v_necesidades) - 1;
+        insert into dbo.trazo (trazokey, psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
                                observacion, prodmatkey, claveoriginal)
-        select sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
+        select v_clave + u.m, sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
                case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
                e.prodmatkey, e.item
-          from unnest(t_salida, t_bom, t_total, t_resto, t_tipo) with ordinality as u(s, b, total, resto, tipo, m)
+          from (select generate_series(1, v_necesidades) as m, unnest(t_salida) as s, unnest(t_bom) as b,
+                       unnest(t_total) as total, unnest(t_resto) as resto, unnest(t_tipo) as tipo) u
           join pg_temp.peps_cola sa on sa.s = u.s
-          join pg_temp.peps_bom e on e.b = u.b
-         order by u.m;
+          join pg_temp.peps_bom e on e.b = u.b;
 
         -- The balances of the lines taken from since the last write: a balance only goes down,
         -- so a line's last is its lowest.
         update dbo.partidas p
            set saldo = u.saldo
           from (select x.partidakey, min(x.saldo) as saldo
-                  from unnest(c_partida, c_saldo) as x(partidakey, saldo)
+                  from (select unnest(c_partida) as partidakey, unnest(c_saldo) as saldo) x
                  group by x.partidakey) u
          where p.partidakey = u.partidakey;
 
@@ -412,11 +419,10 @@ begin
         t_tipo := '{}';
         c_salida := '{}';
         c_bom := '{}';
-        c_pinc := '{}';
-        c_pdesp := '{}';
-        c_pmerma := '{}';
         c_linea := '{}';
         c_cant := '{}';
+        c_util := '{}';
+        c_util_desp := '{}';
         c_partida := '{}';
         c_saldo := '{}';
         v_necesidades := 0;

@@ -2,7 +2,10 @@
 -- number (and, when given, invoice) instead of first in, first out.
 
 -- One directed row: consumes the need from the lines of that declaration and part number with
--- a balance above 0.01, oldest declaration first, and leaves one trace row.
+-- a balance above 0.01, oldest declaration first, and leaves one trace row. The need is taken to
+-- the 4 places its rows are stored with, and each line's share is split like the need, its
+-- values and tariff quantities with it (dbo.reparto), so that the rows add up to what they take
+-- and a balance goes down by exactly that.
 create or replace procedure dbo.saldosdirigidos(
     p_item varchar,
     p_totincorporado double precision,
@@ -19,28 +22,20 @@ declare
     v_desp numeric := coalesce(p_totdesperdiciado, 0)::numeric;
     v_merma numeric := coalesce(p_totmermado, 0)::numeric;
     v_necesidad numeric;
+    v_pedida numeric;
     v_resto numeric;
-    v_pinc numeric;
-    v_pdesp numeric;
-    v_pmerma numeric;
     v_factura varchar := nullif(trim(p_facturai), '');
     v_cant numeric;
-    v_util numeric;
-    v_des numeric;
-    v_mer numeric;
-    v_unitario numeric;
-    v_factor numeric;
-    v_pesos numeric;
+    q record;
+    v record;
+    t record;
     c record;
 begin
     v_necesidad := v_inc + v_desp + v_merma;
-    v_resto := v_necesidad;
+    v_pedida := round(v_necesidad, 4);
+    v_resto := v_pedida;
     -- A row without quantities (only a bulk load writes one) discharges nothing.
     if v_necesidad > 0 then
-        v_pinc := v_inc * 100 / v_necesidad;
-        v_pdesp := v_desp * 100 / v_necesidad;
-        v_pmerma := v_merma * 100 / v_necesidad;
-
         for c in
             select p.partidakey, p.importacionlink, p.saldo, p.cantidad, p.cantidadt, p.val_comercial,
                    p.unidad, p.unidadt, p.origen, p.arancel, i.tc
@@ -52,40 +47,32 @@ begin
                and (v_factura is null or p.factura = v_factura)
              order by i.fecha, i.ipedimentokey, p.partidakey
         loop
+            exit when v_resto <= 0;
             v_cant := least(c.saldo, v_resto);
-            v_util := v_cant * v_pinc / 100;
-            v_des := v_cant * v_pdesp / 100;
-            v_mer := v_cant * v_pmerma / 100;
+            select * into q from dbo.reparto(v_inc, v_desp, v_merma, v_cant, v_necesidad);
             -- A line without quantity has no unit value nor tariff factor: its amounts stay 0.
-            v_unitario := coalesce(c.val_comercial::numeric / nullif(c.cantidad, 0), 0);
-            v_factor := coalesce(c.cantidadt::numeric / nullif(c.cantidad, 0), 0);
-            v_pesos := v_util * v_unitario;
+            select * into v from dbo.reparto(q.a, q.b, q.c, coalesce(c.val_comercial::numeric, 0), c.cantidad);
+            select * into t from dbo.reparto(q.a, q.b, q.c, coalesce(c.cantidadt::numeric, 0), c.cantidad);
 
             insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil,
                                       desperdicio, merma, unidad, valor_pesos, valor_dolares, origen,
                                       tasa, impuestos_causados, val_desperdicio, val_merma, cantutilt,
                                       desperdiciot, mermat, unidadt, linea, originalitem, tipoitem)
-            values (c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, v_util,
-                    v_des, v_mer, c.unidad::char(5), v_pesos,
+            values (c.importacionlink, c.partidakey, p_salidalink, p_psalidalink, q.a,
+                    q.b, q.c, c.unidad::char(5), coalesce(v.a, 0),
                     -- Without an exchange rate the dollar value is unknown.
-                    v_pesos / nullif(c.tc::numeric, 0), c.origen::char(5),
-                    c.arancel, (v_pesos * c.arancel::numeric / 100)::double precision,
-                    v_des * v_unitario, v_mer * v_unitario, v_util * v_factor,
-                    v_des * v_factor, v_mer * v_factor, c.unidadt,
-                    case when c.saldo >= v_resto then null else 0 end, p_item, 'DI');
+                    round(coalesce(v.a, 0) / nullif(c.tc::numeric, 0), 4), c.origen::char(5),
+                    c.arancel, (coalesce(v.a, 0) * c.arancel::numeric / 100)::double precision,
+                    coalesce(v.b, 0), coalesce(v.c, 0), coalesce(t.a, 0), coalesce(t.b, 0), coalesce(t.c, 0),
+                    c.unidadt, case when c.saldo >= v_resto then null else 0 end, p_item, 'DI');
 
-            if c.saldo >= v_resto then
-                update dbo.partidas set saldo = saldo - v_resto where partidakey = c.partidakey;
-                v_resto := 0;
-                exit;
-            end if;
-            update dbo.partidas set saldo = 0 where partidakey = c.partidakey;
-            v_resto := v_resto - c.saldo;
+            update dbo.partidas set saldo = saldo - v_cant where partidakey = c.partidakey;
+            v_resto := v_resto - v_cant;
         end loop;
     end if;
 
     insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey)
-    values (p_psalidalink, p_item, v_necesidad, null, v_necesidad - v_resto,
+    values (p_psalidalink, p_item, v_necesidad, null, v_pedida - v_resto,
             case when v_resto < 0.01 then 0 else v_resto end, 'DIR', p_salidalink);
 end;
 $$;

@@ -14,6 +14,7 @@ declare
     v_falto numeric;
     v_work_mem text := current_setting('work_mem');
     v_jit text := current_setting('jit');
+    v_borradas bigint;
 begin
     perform dbo.descarga_exclusiva(true);
     -- The run works on whole tables at once: its sorts and hashes stay in memory, and its plans
@@ -88,27 +89,12 @@ begin
            + coalesce(pm.cant_desperdiciada, 0) > 0
        -- A line outside every structure can never be exploded.
        and pm.estructuralink is not null;
-    analyze dbo.estructurasml;
     commit;
 
     call dbo.descarga_estado('Calcula estructura para exportaciones');
     commit;
-    -- Every line takes its document's date (a line without document keeps its own) and, of all
-    -- the structures of its product code started on or before that date, the latest.
-    update dbo.psalidas ps
-       set fechadescarga = n.fecha, estructurakey = n.estructurakey
-      from (select distinct on (f.psalidakey) f.psalidakey, f.fecha, coalesce(e.estructurakey, 0) as estructurakey
-              from (select y.psalidakey, y.clave,
-                           case when s.salidakey is null then y.fechadescarga else s.fecha end as fecha
-                      from dbo.psalidas y
-                      left join dbo.salidas s on s.salidakey = y.salidalink) f
-              left join (dbo.productos pr join dbo.estructuras e on e.productolink = pr.productokey)
-                     on pr.cve_producto = f.clave and e.inicio <= f.fecha
-             order by f.psalidakey, e.inicio desc, e.estructurakey desc) n
-     where n.psalidakey = ps.psalidakey
-       and (ps.fechadescarga, ps.estructurakey) is distinct from (n.fecha, n.estructurakey);
-    commit;
-
+    -- The lines' dates and structures are written with their places in the queue, below, in one
+    -- pass over the lines.
     call dbo.descarga_estado('Ordena importaciones');
     commit;
     -- Every line is written once: the declaration's data copied onto it, "NO" where it has no
@@ -142,22 +128,34 @@ begin
 
     call dbo.descarga_estado('Ordenando exportaciones');
     commit;
+    -- Every line takes its document's date (a line without document keeps its own) and, of all
+    -- the structures of its product code started on or before that date, the latest; and its
+    -- place in the queue, 0 when it is not queued.
     update dbo.psalidas ps
-       set ordendescarga = coalesce(n.orden, 0)
-      from dbo.psalidas x
-      left join (select q.psalidakey,
-                        row_number() over (order by s.fecha, s.salidakey, q.psalidakey) as orden
-                   from dbo.psalidas q
-                   join dbo.salidas s on s.salidakey = q.salidalink
-                  where q.cantidad > 0
-                    and coalesce(q.bloqueado, 0) = 0
-                    and not exists (select 1 from dbo.dirigido d
-                                     where d.salidakey = q.salidalink and d.psalidakey = q.psalidakey)
-                    and s.descarga = 'SI'
-                    and s.tipodescarga = ''
-                    and coalesce(s.fechadescarga, s.fecha) < p_hasta) n on n.psalidakey = x.psalidakey
-     where x.psalidakey = ps.psalidakey
-       and ps.ordendescarga is distinct from coalesce(n.orden, 0);
+       set fechadescarga = n.fecha, estructurakey = n.estructurakey, ordendescarga = n.orden
+      from (select f.psalidakey, f.fecha, f.estructurakey, coalesce(c.orden, 0) as orden
+              from (select distinct on (y.psalidakey) y.psalidakey,
+                           case when s.salidakey is null then y.fechadescarga else s.fecha end as fecha,
+                           coalesce(e.estructurakey, 0) as estructurakey
+                      from dbo.psalidas y
+                      left join dbo.salidas s on s.salidakey = y.salidalink
+                      left join (dbo.productos pr join dbo.estructuras e on e.productolink = pr.productokey)
+                             on pr.cve_producto = y.clave
+                            and e.inicio <= case when s.salidakey is null then y.fechadescarga else s.fecha end
+                     order by y.psalidakey, e.inicio desc, e.estructurakey desc) f
+              left join (select q.psalidakey,
+                                row_number() over (order by s.fecha, s.salidakey, q.psalidakey) as orden
+                           from dbo.psalidas q
+                           join dbo.salidas s on s.salidakey = q.salidalink
+                          where q.cantidad > 0
+                            and coalesce(q.bloqueado, 0) = 0
+                            and not exists (select 1 from dbo.dirigido d
+                                             where d.salidakey = q.salidalink and d.psalidakey = q.psalidakey)
+                            and s.descarga = 'SI'
+                            and s.tipodescarga = ''
+                            and coalesce(s.fechadescarga, s.fecha) < p_hasta) c on c.psalidakey = f.psalidakey) n
+     where n.psalidakey = ps.psalidakey
+       and (ps.fechadescarga, ps.estructurakey, ps.ordendescarga) is distinct from (n.fecha, n.estructurakey, n.orden);
     analyze dbo.psalidas (ordendescarga, estructurakey);
     commit;
 
@@ -186,11 +184,16 @@ begin
                                or exists (select 1 from dbo.dirigido d
                                            where d.salidakey = ps.salidalink
                                              and d.psalidakey = ps.psalidakey)));
+    get diagnostics v_borradas = row_count;
     commit;
 
     call dbo.descarga_estado('ACTUALIZANDO SALDOS');
     commit;
-    call dbo.descarga_saldos();
+    -- The directed step has just set every balance by the rule and lowered it by exactly what its
+    -- rows take; only rows deleted since would change it.
+    if v_borradas > 0 then
+        call dbo.descarga_saldos();
+    end if;
     -- Lines without bill of materials. A blocked line keeps its trace rows, so it gets one only
     -- while it has none yet.
     insert into dbo.trazo (psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
@@ -213,9 +216,6 @@ begin
     update dbo.settings set value = v_total::text where settings = 'TOTAL_REGISTROS_DESCARGA_';
     commit;
 
-    -- The run has rewritten the columns that pick the candidate lines: the planner learns them
-    -- anew, as it did for the flat bills of materials and the queue.
-    analyze dbo.partidas (pdescarga, saldo, pfechaimpo, pfechavence);
     -- Every queued line with a quantity and a structure is exploded; its needs are numbered
     -- through the whole run, and those of 0.0001 or less keep their number but consume nothing.
     call dbo.peps_entrada();

@@ -4,7 +4,9 @@
 
 -- Discharges the quantities from the incoming line and answers the new row's key. The balance
 -- is checked and lowered in one step, so of two workstations taking the last of it the second
--- finds it gone; 0.1 above the balance is tolerated.
+-- finds it gone; 0.1 above the balance is tolerated. Each quantity is taken to the 4 places it is
+-- stored with and the balance goes down by their sum; the values and the tariff quantities of
+-- the three are split from those of the whole (dbo.reparto), so that they add up to them.
 create or replace function dbo.descarga_manual(
     p_partidakey bigint,
     p_salidalink bigint,
@@ -16,13 +18,13 @@ returns bigint
 language plpgsql volatile
 as $$
 declare
-    v_inc numeric := coalesce(p_incorporado, 0);
-    v_desp numeric := coalesce(p_desperdicio, 0);
-    v_merma numeric := coalesce(p_merma, 0);
-    v_total numeric := coalesce(p_incorporado, 0) + coalesce(p_desperdicio, 0) + coalesce(p_merma, 0);
+    v_inc numeric := round(coalesce(p_incorporado, 0), 4);
+    v_desp numeric := round(coalesce(p_desperdicio, 0), 4);
+    v_merma numeric := round(coalesce(p_merma, 0), 4);
+    v_total numeric := v_inc + v_desp + v_merma;
     v_linea record;
-    v_cantidad numeric;
-    v_pesos numeric(18,4);
+    v record;
+    t record;
     v_clave bigint;
 begin
     if v_total <= 0 then
@@ -45,21 +47,17 @@ begin
     end if;
 
     -- Per unit of the line's quantity; a line without quantity gives values of 0.
-    v_cantidad := nullif(v_linea.cantidad, 0);
-    v_pesos := coalesce(v_linea.val_aduanal * v_inc / v_cantidad, 0);
+    select * into v from dbo.reparto(v_inc, v_desp, v_merma, v_linea.val_aduanal, v_linea.cantidad);
+    select * into t from dbo.reparto(v_inc, v_desp, v_merma, coalesce(v_linea.cantidadt::numeric, 0), v_linea.cantidad);
     insert into dbo.descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, desperdicio, merma,
                               unidad, unidadt, origen, valor_pesos, valor_dolares, tasa, impuestos_causados,
                               val_desperdicio, val_merma, cantutilt, desperdiciot, mermat)
     values (v_linea.importacionlink, p_partidakey, p_salidalink, p_psalidalink, v_inc, v_desp, v_merma,
-            v_linea.unidad::char(5), v_linea.unidadt, v_linea.origen::char(5), v_pesos,
-            coalesce(v_linea.val_dolares * v_inc / v_cantidad, 0),
+            v_linea.unidad::char(5), v_linea.unidadt, v_linea.origen::char(5), coalesce(v.a, 0),
+            coalesce(round(v_linea.val_dolares * v_inc / nullif(v_linea.cantidad, 0), 4), 0),
             v_linea.arancel,
-            (v_linea.arancel::numeric / 100 * v_pesos)::double precision,
-            coalesce(v_linea.val_aduanal * v_desp / v_cantidad, 0),
-            coalesce(v_linea.val_aduanal * v_merma / v_cantidad, 0),
-            coalesce(v_inc * coalesce(v_linea.cantidadt::numeric, 0) / v_cantidad, 0),
-            coalesce(v_desp * coalesce(v_linea.cantidadt::numeric, 0) / v_cantidad, 0),
-            coalesce(v_merma * coalesce(v_linea.cantidadt::numeric, 0) / v_cantidad, 0))
+            (v_linea.arancel::numeric / 100 * coalesce(v.a, 0))::double precision,
+            coalesce(v.b, 0), coalesce(v.c, 0), coalesce(t.a, 0), coalesce(t.b, 0), coalesce(t.c, 0))
     returning descargakey into v_clave;
     return v_clave;
 end;
