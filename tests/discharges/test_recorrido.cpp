@@ -1,10 +1,106 @@
-// The second walk along the road: what a newcomer meets on the way that is not the road itself.
+// The second walk along the road: what a newcomer meets on the way besides the road itself,
+// each step as the user takes it, with clicks and keys on the controls the screen shows.
 #include "tests/discharges/camino.h"
 
 using namespace camino;
 
 namespace {
 
-class Recorrido : public CaminoPrincipal {};
+class Recorrido : public CaminoPrincipal {
+protected:
+    // A saved import declaration (exchange rate 20, factors 1) shown on "Datos" of its screen,
+    // opened from the side bar, through its " Ver " on "Buscar".
+    TfrmImportacion *importacionGuardada(const QString &numero = QStringLiteral("240-3456-4000010"))
+    {
+        const qint64 k = e.importacion(numero, QDate::currentDate().toString(Qt::ISODate));
+        e.exec(QStringLiteral("update importaciones set factorinc = 1, factorme = 1, aduana = '240', patente = '3456',"
+                              " cveproveedor = 'PROV-1' where ipedimentokey = ?"),
+               {k});
+        auto *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
+        if (!imp)
+            return nullptr;
+        const int r = fila(imp->gridBuscar, QStringLiteral("Numero de pedimento"), numero);
+        if (r < 0)
+            return nullptr;
+        clicCelda(imp->gridBuscar, r, 0);
+        EXPECT_EQ(imp->PageControl1->currentWidget(), imp->tabDatos);
+        return imp;
+    }
+};
 
 } // namespace
+
+// The invoice date of a new line starts at the zero date; typed over from its start, with or
+// without separators, the digits take its place, as they do in a header's date box.
+TEST_F(Recorrido, DigitsTypedOverADateBoxTakeThePlaceOfItsText)
+{
+    TfrmImportacion *imp = importacionGuardada();
+    ASSERT_NE(imp, nullptr);
+    const auto sobreescribir = [](wexa::DBDateEdit *caja, const QString &tecleado) {
+        clic(caja);
+        QTest::keyClick(caja, Qt::Key_Home);
+        QTest::keyClicks(caja, tecleado);
+        QTest::keyClick(caja, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    ConDialogo<TDetailImport>([imp] { insertarEn(imp->DBGridlist); }, [&](TDetailImport *d) {
+        auto *fecha = d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura"));
+        ASSERT_NE(fecha, nullptr);
+        EXPECT_EQ(fecha->text(), QStringLiteral("30/12/1899"));
+        for (const auto &[tecleado, dia] : {std::pair{"03122026", QDate(2026, 12, 3)}, std::pair{"15/01/2027", QDate(2027, 1, 15)},
+                                            std::pair{"0402", QDate(2027, 2, 4)}}) {
+            sobreescribir(fecha, QString::fromLatin1(tecleado));
+            EXPECT_EQ(fecha->date(), dia) << tecleado << ": " << fecha->text().toStdString();
+        }
+        EXPECT_EQ(d->linea().field(QStringLiteral("FechaFactura")).asDate(), QDate(2027, 2, 4));
+        pulsar(d->Cancelar);
+    });
+    // The header's payment date, typed over the same way.
+    auto *pago = imp->findChild<wexa::DBDateEdit *>(QStringLiteral("Fecha"));
+    ASSERT_NE(pago, nullptr);
+    sobreescribir(pago, QStringLiteral("01022026"));
+    EXPECT_EQ(pago->date(), QDate(2026, 2, 1)) << pago->text().toStdString();
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+}
+
+// Dollars and the invoice currency typed, each "=" computes from what the boxes show (beside an
+// empty box, from the box that holds a value) and never empties a box the user typed.
+TEST_F(Recorrido, TheCalculatorsOfALineWorkFromWhatTheBoxesShow)
+{
+    TfrmImportacion *imp = importacionGuardada();
+    ASSERT_NE(imp, nullptr);
+    ConDialogo<TDetailImport>([imp] { insertarEn(imp->DBGridlist); }, [&](TDetailImport *d) {
+        const auto cajas = [d] {
+            return QStringList{d->edDolares->text(), d->edComercial->text(), d->edAduana->text(), d->edME->text()};
+        };
+        teclear(d->edDolares, QStringLiteral("500"));
+        teclear(d->edME, QStringLiteral("500"));
+        usuario.tomar();
+        // Beside the empty customs value: from the dollars the boxes show.
+        pulsar(d->btnAduana);
+        EXPECT_EQ(cajas(), (QStringList{QStringLiteral("500"), QStringLiteral("10000"), QStringLiteral("10000"), QStringLiteral("500")}));
+        EXPECT_TRUE(usuario.tomar().isEmpty());
+        for (QPushButton *b : {d->btnComercial, d->btnDolares}) {
+            pulsar(b);
+            EXPECT_EQ(cajas(), (QStringList{QStringLiteral("500"), QStringLiteral("10000"), QStringLiteral("10000"), QStringLiteral("500")}))
+                << b->objectName().toStdString();
+        }
+        EXPECT_TRUE(usuario.tomar().isEmpty());
+        pulsar(d->btnME);
+        EXPECT_TRUE(usuario.tomar().isEmpty()) << "DEPURAR";
+        // With every box emptied by hand there is nothing to start from: it says so.
+        for (QLineEdit *caja : {static_cast<QLineEdit *>(d->edDolares), static_cast<QLineEdit *>(d->edComercial),
+                                static_cast<QLineEdit *>(d->edAduana), static_cast<QLineEdit *>(d->edME)}) {
+            clic(caja);
+            QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(caja, Qt::Key_Delete);
+            QTest::keyClick(caja, Qt::Key_Tab);
+        }
+        EXPECT_TRUE(usuario.tomar().isEmpty());
+        EXPECT_EQ(cajas(), QStringList(4));
+        pulsar(d->btnME);
+        EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Escriba primero uno de los valores: Valor Dolares, "
+                                                              "Valor Comercial, Valor Aduana o Valor Moneda Extranjera")});
+        pulsar(d->Cancelar);
+    });
+}
