@@ -482,6 +482,21 @@ void DBDateEdit::keyPressEvent(QKeyEvent *e)
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && edited_)
         commit(false);
+    // Typed over its text (the box is as long as a date may be), a digit or separator takes the
+    // place of the character at the cursor; a digit typed on a separator, of the digit after it.
+    const QString t = e->text();
+    const QString actual = text();
+    int pos = cursorPosition();
+    if (!isReadOnly() && t.size() == 1 && !hasSelectedText() && pos < actual.size()
+        && (t.at(0).isDigit() || QStringLiteral("/.- ").contains(t.at(0)))) {
+        if (t.at(0).isDigit())
+            while (pos < actual.size() && !actual.at(pos).isDigit())
+                ++pos;
+        if (pos < actual.size())
+            setSelection(pos, 1);
+        else
+            setCursorPosition(pos);
+    }
     QLineEdit::keyPressEvent(e);
 }
 
