@@ -134,7 +134,6 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     lblNumero = new QLabel(QStringLiteral("Numero de Pedimento:"));
     connect(cbTipoOper, &QComboBox::activated, this, [this] { lblNumero->setText(QStringLiteral("Numero de Operacion:")); });
     poner(0, etiqueta(QStringLiteral("Tipo de Operacion:")), cbTipoOper);
-    // The fields of V1 come last in the column: hidden, they leave no gap.
     cbAduana = enlazar(lista(Aduanas, true), "Aduana");
     poner(0, etiqueta(QStringLiteral("Aduana:")), cbAduana);
     cbClavePedimento = enlazar(lista(d.clavesPedimento, false), "Cve_pedimento");
@@ -345,15 +344,16 @@ void EditorImportacion::reglasDeClave(bool porElUsuario)
                                        : Table1->field(QStringLiteral("Cve_pedimento")).asString().trimmed();
     const bool v1 = clave.compare(QLatin1String("V1"), Qt::CaseInsensitive) == 0;
     const bool a1 = clave.compare(QLatin1String("A1"), Qt::CaseInsensitive) == 0;
+    // The fields stay where they are, so the next click lands where the user aims; those the
+    // key leaves out are disabled.
     for (QWidget *w : {static_cast<QWidget *>(cbRecibe), static_cast<QWidget *>(lblRecibe),
                        static_cast<QWidget *>(cbPorcentaje), static_cast<QWidget *>(lblPorcentaje)})
-        w->setVisible(v1);
+        Aplica(w, v1);
     for (QWidget *w : {static_cast<QWidget *>(lblFactorIva), static_cast<QWidget *>(edFactorIva), btnFactorIva})
-        if (w)
-            w->setVisible(a1);
+        Aplica(w, a1);
     if (porElUsuario) {
-        cbPrograma->setVisible(v1);
-        lblPrograma->setVisible(v1);
+        Aplica(cbPrograma, v1);
+        Aplica(lblPrograma, v1);
     }
 }
 

@@ -502,6 +502,34 @@ void DBDateEdit::keyPressEvent(QKeyEvent *e)
 
 // ---------------------------------------------------------------------------------------------
 
+void Aplica(QWidget *control, bool aplica)
+{
+    if (!control)
+        return;
+    FieldLink *link = nullptr;
+    if (auto *e = qobject_cast<DBEdit *>(control))
+        link = &e->link();
+    else if (auto *c = qobject_cast<DBComboBox *>(control))
+        link = &c->link();
+    else if (auto *l = qobject_cast<DBLookupComboBox *>(control))
+        link = &l->link();
+    else if (auto *d = qobject_cast<DBDateEdit *>(control))
+        link = &d->link();
+    else if (auto *k = qobject_cast<DBCheckBox *>(control))
+        link = &k->link();
+    else if (auto *m = qobject_cast<DBMemo *>(control))
+        link = &m->link();
+    if (link)
+        link->setApplies(aplica);
+    // The lists enable themselves by their field; the boxes that only turn read-only, a caption
+    // or a button are disabled here.
+    if (!qobject_cast<DBComboBox *>(control) && !qobject_cast<DBLookupComboBox *>(control)
+        && !qobject_cast<DBCheckBox *>(control))
+        control->setEnabled(aplica);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent)
 {
     link_.onRead = [this] {

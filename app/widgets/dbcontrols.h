@@ -139,6 +139,10 @@ private:
     QCalendarWidget *calendar_ = nullptr;
 };
 
+// Whether the control of a field (or its caption, its button) applies to the record as it is:
+// one that does not stays where it is, shown disabled and unchangeable.
+void Aplica(QWidget *control, bool aplica);
+
 // A check box over a Boolean field, or over a text or number field with the values for
 // checked and unchecked (for instance "SI" and "NO").
 class DBCheckBox : public QCheckBox {

@@ -104,3 +104,85 @@ TEST_F(Recorrido, TheCalculatorsOfALineWorkFromWhatTheBoxesShow)
         pulsar(d->Cancelar);
     });
 }
+
+namespace {
+
+// Where each control of a header stands, by its name or caption: shown ones only.
+QStringList posiciones(QWidget *area)
+{
+    QStringList r;
+    for (QWidget *w : area->findChildren<QWidget *>()) {
+        const auto *l = qobject_cast<QLabel *>(w);
+        if (!w->isVisibleTo(area) || (w->objectName().isEmpty() && !l))
+            continue;
+        const QRect g(w->mapTo(area, QPoint(0, 0)), w->size());
+        r << QStringLiteral("%1 %2,%3 %4x%5").arg(l ? l->text() : w->objectName()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+    }
+    r.sort();
+    return r;
+}
+
+QLabel *etiqueta(QWidget *area, const QString &texto)
+{
+    for (QLabel *l : area->findChildren<QLabel *>())
+        if (l->text() == texto)
+            return l;
+    ADD_FAILURE() << "sin etiqueta " << texto.toStdString();
+    return nullptr;
+}
+
+} // namespace
+
+// Choosing a declaration key moves no field of a new header: what the key leaves out is shown
+// disabled where it stands, and comes back when a key needs it.
+TEST_F(Recorrido, ADeclarationKeyDisablesWhatItLeavesOutAndMovesNothing)
+{
+    auto *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(imp, nullptr);
+    pulsar(imp->navEncabezado, DBNavigator::Insert);
+    QApplication::processEvents();
+    const QStringList antes = posiciones(imp->areaEncabezado);
+    QLabel *programa = etiqueta(imp->areaEncabezado, QStringLiteral("Reg. Programa"));
+    QLabel *recibe = etiqueta(imp->areaEncabezado, QStringLiteral("La mercancia se recibe de:"));
+    ASSERT_TRUE(programa && recibe);
+    for (const auto &[clave, aplica] : {std::pair{"IN", false}, std::pair{"V1", true}, std::pair{"A1", false}}) {
+        SCOPED_TRACE(clave);
+        // A list closed a moment ago does not open again on the next click.
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        elegirDeLista(imp->cbClavePedimento, QString::fromLatin1(clave));
+        QApplication::processEvents();
+        EXPECT_EQ(posiciones(imp->areaEncabezado), antes);
+        for (QWidget *w : {static_cast<QWidget *>(programa), static_cast<QWidget *>(imp->cbPrograma),
+                           static_cast<QWidget *>(recibe), static_cast<QWidget *>(imp->cbRecibe)}) {
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->isEnabled(), aplica) << w->objectName().toStdString();
+        }
+    }
+    // The box after the key takes the next click: the customs office, typed.
+    elegirDeLista(imp->cbAduana, QStringLiteral("240"));
+    EXPECT_EQ(imp->Table1->field(QStringLiteral("Aduana")).asString().trimmed(), QStringLiteral("240"));
+
+    auto *f = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+    ASSERT_NE(f, nullptr);
+    usuario.tomar();
+    pulsar(f->navEncabezado, DBNavigator::Insert);
+    QApplication::processEvents();
+    const QStringList salida = posiciones(f->areaEncabezado);
+    QLabel *transfiere = etiqueta(f->areaEncabezado, QStringLiteral("Transfiere:"));
+    QLabel *fechaDescarga = etiqueta(f->areaEncabezado, QStringLiteral("Fecha descarga:"));
+    ASSERT_TRUE(transfiere && fechaDescarga);
+    EXPECT_TRUE(fechaDescarga->isVisible());
+    EXPECT_FALSE(fechaDescarga->isEnabled());
+    for (const auto &[clave, aplica] : {std::pair{"RT", false}, std::pair{"V1", true}, std::pair{"A1", false}}) {
+        SCOPED_TRACE(clave);
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        elegirDeLista(f->cbClavePedimento, QString::fromLatin1(clave));
+        QApplication::processEvents();
+        EXPECT_EQ(posiciones(f->areaEncabezado), salida);
+        EXPECT_TRUE(transfiere->isVisible() && f->cbTransfiere->isVisible());
+        EXPECT_EQ(transfiere->isEnabled(), aplica);
+        EXPECT_EQ(f->cbTransfiere->isEnabled(), aplica);
+        EXPECT_TRUE(fechaDescarga->isEnabled());
+    }
+    pulsar(f->navEncabezado, DBNavigator::Cancel);
+}
