@@ -560,6 +560,25 @@ void EditorDocumento::salvar()
         Table1->post();
 }
 
+bool EditorDocumento::puedeDejarse()
+{
+    Table1->updateDataRequested();
+    const bool pendiente = Table1->state() == DatasetState::Insert
+                           || (Table1->state() == DatasetState::Edit && Table1->isModified());
+    if (!pendiente)
+        return true;
+    switch (MensajeDlg(QStringLiteral("Desea guardar los cambios?"), mtWarning, {mbYes, mbNo, mbCancel}, 0)) {
+    case mrYes:
+        // Refused by its checks, the header stays with what was typed.
+        return accion([this] { salvar(); }) && !Table1->isEditing();
+    case mrNo:
+        Table1->cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void EditorDocumento::verDocumento(int fila)
 {
     Table1->setRecNo(fila);

@@ -175,6 +175,9 @@ public:
     // The value of a line column remembered from the last line saved (declararRecordados).
     QVariant recordado(const QString &columna) const;
 
+    // A header being captured (new, or changed) is kept, saved or dropped as the user answers.
+    bool puedeDejarse() override;
+
 protected:
     // Opening: periods, the headers of the newest period, their lines; the "Buscar" page.
     void abrir();

@@ -1,4 +1,5 @@
 #include "app/shell/mainfrm.h"
+#include "app/shell/pantalla.h"
 
 #include "app/signin/claves.h"
 #include "app/data/error.h"
@@ -424,6 +425,8 @@ void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)
         MostrarMensaje(QStringLiteral("Esta pantalla aun no esta disponible en esta version del sistema."));
         return;
     }
+    if (auto *actual = qobject_cast<wexa::Pantalla *>(frmClient.data()); actual && !actual->puedeDejarse())
+        return;
     LiberarPantalla();
     ActiveFrm = 0;
     claseActiva.clear();

@@ -86,8 +86,6 @@ TEST_F(Recorrido, TheCalculatorsOfALineWorkFromWhatTheBoxesShow)
                 << b->objectName().toStdString();
         }
         EXPECT_TRUE(usuario.tomar().isEmpty());
-        pulsar(d->btnME);
-        EXPECT_TRUE(usuario.tomar().isEmpty()) << "DEPURAR";
         // With every box emptied by hand there is nothing to start from: it says so.
         for (QLineEdit *caja : {static_cast<QLineEdit *>(d->edDolares), static_cast<QLineEdit *>(d->edComercial),
                                 static_cast<QLineEdit *>(d->edAduana), static_cast<QLineEdit *>(d->edME)}) {
@@ -162,9 +160,11 @@ TEST_F(Recorrido, ADeclarationKeyDisablesWhatItLeavesOutAndMovesNothing)
     elegirDeLista(imp->cbAduana, QStringLiteral("240"));
     EXPECT_EQ(imp->Table1->field(QStringLiteral("Aduana")).asString().trimmed(), QStringLiteral("240"));
 
+    // Left unsaved.
+    usuario.responder(QStringLiteral("No"));
     auto *f = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
     ASSERT_NE(f, nullptr);
-    usuario.tomar();
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
     pulsar(f->navEncabezado, DBNavigator::Insert);
     QApplication::processEvents();
     const QStringList salida = posiciones(f->areaEncabezado);
@@ -185,4 +185,44 @@ TEST_F(Recorrido, ADeclarationKeyDisablesWhatItLeavesOutAndMovesNothing)
         EXPECT_TRUE(fechaDescarga->isEnabled());
     }
     pulsar(f->navEncabezado, DBNavigator::Cancel);
+}
+
+// Leaving a half-filled new declaration through the side bar asks once whether to keep it:
+// "Cancel" stays on it as it was, "No" leaves it unsaved, "Yes" saves it (its checks refusing a
+// half-filled one, which then stays).
+TEST_F(Recorrido, LeavingAHalfFilledHeaderThroughTheSideBarAsksOnce)
+{
+    const auto empezar = [&] {
+        auto *imp = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
+        if (!imp)
+            return imp;
+        pulsar(imp->navEncabezado, DBNavigator::Insert);
+        teclear(imp->edNumero, QStringLiteral("240-3456-4000020"));
+        teclear(imp->edTC, QStringLiteral("18.5"));
+        EXPECT_TRUE(usuario.tomar().isEmpty());
+        return imp;
+    };
+    TfrmMain &m = sesion->principal();
+    TfrmImportacion *imp = empezar();
+    ASSERT_NE(imp, nullptr);
+    usuario.responder(QStringLiteral("Cancel"));
+    clicEnMenu(m.MenuLateral, m.ItemMenuLateral(QStringLiteral("Inicio")));
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
+    ASSERT_EQ(m.frmClient.data(), imp);
+    EXPECT_EQ(imp->Table1->state(), wexa::DatasetState::Insert);
+    EXPECT_EQ(imp->edNumero->text(), QStringLiteral("240-3456-4000020"));
+
+    usuario.responder(QStringLiteral("Yes"));
+    clicEnMenu(m.MenuLateral, m.ItemMenuLateral(QStringLiteral("Inicio")));
+    const QStringList refusal = usuario.tomar();
+    ASSERT_EQ(refusal.size(), 2) << refusal.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(refusal.at(0), QStringLiteral("Desea guardar los cambios?"));
+    EXPECT_TRUE(refusal.at(1).startsWith(QStringLiteral("Errores : "))) << refusal.at(1).toStdString();
+    ASSERT_EQ(m.frmClient.data(), imp);
+
+    usuario.responder(QStringLiteral("No"));
+    clicEnMenu(m.MenuLateral, m.ItemMenuLateral(QStringLiteral("Inicio")));
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Desea guardar los cambios?")});
+    EXPECT_NE(qobject_cast<TfrmInicio *>(m.frmClient.data()), nullptr);
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from importaciones")).toInt(), 0);
 }
