@@ -226,3 +226,32 @@ TEST_F(Recorrido, LeavingAHalfFilledHeaderThroughTheSideBarAsksOnce)
     EXPECT_NE(qobject_cast<TfrmInicio *>(m.frmClient.data()), nullptr);
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) from importaciones")).toInt(), 0);
 }
+
+// "Realizar el Descargo." without the two lines it needs says which one is missing, step by step
+// as the user chooses them.
+TEST_F(Recorrido, ADischargeWithoutItsLinesSaysWhatIsMissing)
+{
+    const qint64 s = e.salida(QStringLiteral("240-3456-5000030"), QDate::currentDate().toString(Qt::ISODate));
+    e.psalida(s, QStringLiteral("ESTRUCTURA-100"), QStringLiteral("10"));
+    TfrmDescargas *d = abrir<TfrmDescargas>(QStringLiteral("Descargos"));
+    ASSERT_NE(d, nullptr);
+    usuario.tomar();
+    pulsar(d->RealizarDescargo);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Falta la partida de salida: elija el documento en \"Documento de "
+                                                          "Salida:\", pulse \"Buscar\" y elija la partida")});
+    elegirDeLista(d->cbSalidas, QStringLiteral("240-3456-5000030"));
+    pulsar(d->Buscar);
+    pulsar(d->RealizarDescargo);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Falta el material: elíjalo en \"Materiales de Importacion:\"")});
+    for (const auto &[pagina, falta] :
+         {std::pair{"Por Lote", "Falta el lote: elíjalo en \"Lotes con Saldo:\""},
+          std::pair{"Por Importacion", "Falta el pedimento: elíjalo en \"Pedimento de Importacion:\""},
+          std::pair{"Por Estructura.", "Elija la pestaña \"Por Articulo\", \"Por Lote\" o \"Por Importacion\" y en ella la "
+                                       "partida de entrada a descargar"}}) {
+        pestana(d->Paginas, QString::fromLatin1(pagina));
+        if (d->RealizarDescargo->isVisible())
+            pulsar(d->RealizarDescargo);
+        EXPECT_EQ(usuario.tomar(), QStringList{QString::fromUtf8(falta)}) << pagina;
+    }
+    EXPECT_EQ(e.valor(QStringLiteral("select count(*) from descarga")).toInt(), 0);
+}
