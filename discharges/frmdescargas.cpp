@@ -7,6 +7,7 @@
 #include "app/widgets/datagrid.h"
 #include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
+#include "app/widgets/dbnavigator.h"
 #include "discharges/frmdescargatodos.h"
 
 #include <QAction>
@@ -388,6 +389,11 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
                Desperdiciada);
     accionMenu(QStringLiteral("Agragar el Saldo a &Merma"), QKeySequence(Qt::CTRL | Qt::Key_Insert), Mermada);
     PanelCantidades->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Reached by keys or the right button only: the amounts' hint names them.
+    QStringList teclas;
+    for (const QAction *a : PanelCantidades->actions())
+        teclas << wexa::TextoConTecla(a);
+    PanelCantidades->setToolTip(teclas.join(QLatin1Char('\n')) + QStringLiteral("\n(también con el botón derecho)"));
     filaDescargos->addWidget(PanelCantidades);
 
     auto *comandos = new QGridLayout;

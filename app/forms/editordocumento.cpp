@@ -210,6 +210,10 @@ void EditorDocumento::construir()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         DBGridlist->addAction(a);
     }
+    // The lines' commands are keys of the grid: the navigator's buttons name them.
+    DBNavigator1->nameCommand(DBNavigator::Insert, mnuAgregar);
+    DBNavigator1->nameCommand(DBNavigator::Edit, mnuModificar);
+    DBNavigator1->nameCommand(DBNavigator::Delete, mnuBorrar);
     DBGridlist->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridlist->tableView(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         RxPopupMenu1->popup(DBGridlist->tableView()->viewport()->mapToGlobal(p));

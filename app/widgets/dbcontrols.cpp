@@ -327,7 +327,7 @@ DBDateEdit::DBDateEdit(QWidget *parent) : QLineEdit(parent)
     setMaxLength(10);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.\\- ]*")), this));
     button_ = addAction(calendarIcon(), QLineEdit::TrailingPosition);
-    button_->setToolTip(QStringLiteral("Calendario"));
+    button_->setToolTip(QStringLiteral("Calendario (F4)"));
     connect(button_, &QAction::triggered, this, &DBDateEdit::showCalendar);
     link_.onRead = [this] { showValue(); };
     link_.onEnable = [this](bool on) {

@@ -63,6 +63,8 @@
 #include <QProcess>
 #include <QTreeWidget>
 #include <QScrollBar>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 

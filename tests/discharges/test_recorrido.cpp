@@ -255,3 +255,49 @@ TEST_F(Recorrido, ADischargeWithoutItsLinesSaysWhatIsMissing)
     }
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) from descarga")).toInt(), 0);
 }
+
+namespace {
+
+// The hint a control shows when the mouse rests on it, on what lies at that point (a disabled
+// button shows its hint too); empty when none shows.
+QString pista(QWidget *w, const QPoint &donde = {})
+{
+    const QRect pantalla = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(w->isVisible() && pantalla.contains(w->mapToGlobal(w->rect().center())))
+        << w->objectName().toStdString();
+    QPoint p = donde.isNull() ? w->rect().center() : donde;
+    if (QWidget *hijo = w->childAt(p)) {
+        p = hijo->mapFrom(w, p);
+        w = hijo;
+    }
+    QToolTip::hideText();
+    QTest::mouseMove(w, p);
+    QHelpEvent e(QEvent::ToolTip, p, w->mapToGlobal(p));
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+} // namespace
+
+// The commands reached by a key name it where the user looks for them: the lines' buttons of a
+// document, the amounts of a manual discharge, a date's calendar.
+TEST_F(Recorrido, ACommandReachedByAKeyNamesItsKey)
+{
+    TfrmImportacion *imp = importacionGuardada();
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(pista(imp->DBNavigator1->button(DBNavigator::Insert)), QStringLiteral("Agregar (Insert)"));
+    EXPECT_EQ(pista(imp->DBNavigator1->button(DBNavigator::Edit)), QStringLiteral("Modificar (F2)"));
+    EXPECT_EQ(pista(imp->DBNavigator1->button(DBNavigator::Delete)), QStringLiteral("Borrar (Supr)"));
+    auto *fecha = imp->findChild<wexa::DBDateEdit *>(QStringLiteral("Fecha"));
+    ASSERT_NE(fecha, nullptr);
+    // The calendar button at the box's right end.
+    EXPECT_EQ(pista(fecha, QPoint(fecha->width() - 10, fecha->height() / 2)), QStringLiteral("Calendario (F4)"));
+
+    usuario.responder(QStringLiteral("No"));
+    TfrmDescargas *d = abrir<TfrmDescargas>(QStringLiteral("Descargos"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(pista(d->Incorporada),
+              QStringLiteral("Agregar el Saldo Incorporado (Insert)\nAgregar el Saldo a Desperdiciado (Mayús+Insert)\n"
+                             "Agragar el Saldo a Merma (Ctrl+Insert)\n(también con el botón derecho)"));
+}
