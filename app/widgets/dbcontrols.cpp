@@ -15,10 +15,13 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wexa {
 
@@ -235,6 +238,35 @@ void DBLookupComboBox::setListSource(DataSource *list, const QString &keyField, 
     setModelColumn(qMax(0, model_.columnOf(listField.section(QLatin1Char('='), 0, 0).trimmed())));
     listReset_ = list ? list->rowsReset.subscribe([this] { showValue(); }) : Subscription();
     showValue();
+}
+
+void DBLookupComboBox::showPopup()
+{
+    auto *lista = qobject_cast<QTableView *>(view());
+    if (lista) {
+        // Each column as wide as its caption and its values, within reason; the list at least
+        // as wide as its columns.
+        constexpr int kAnchoMaximo = 320;
+        int total = 2 * lista->frameWidth();
+        for (int c = 0; c < model_.columnCount(); ++c) {
+            lista->resizeColumnToContents(c);
+            lista->setColumnWidth(c, std::min(kAnchoMaximo, lista->columnWidth(c) + 8));
+            total += lista->columnWidth(c);
+        }
+        if (lista->verticalScrollBar())
+            total += lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        lista->setMinimumWidth(std::max(width(), total));
+    }
+    QComboBox::showPopup();
+    if (QWidget *ventana = view()->window(); ventana && ventana != window()) {
+        const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+        QRect r = ventana->geometry();
+        if (r.width() > area.width())
+            r.setWidth(area.width());
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+        ventana->setGeometry(r);
+    }
 }
 
 QVariant DBLookupComboBox::keyValue() const

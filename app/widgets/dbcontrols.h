@@ -82,6 +82,8 @@ public:
                        const QString &gridFields = {});
     FieldLink &link() { return link_; }
     QVariant keyValue() const;
+    // The list shows its values whole, and stays inside the screen.
+    void showPopup() override;
 
 private:
     Subscription listReset_;

@@ -16,6 +16,7 @@
 #include "catalogs/registro.h"
 #include "discharges/frmdescargas.h"
 #include "discharges/frmdescargatodos.h"
+#include "discharges/frmdescargasbloqueadas.h"
 #include "discharges/frmtrazocompleto.h"
 #include "discharges/registro.h"
 #include "incoming/detailimport.h"
@@ -64,6 +65,7 @@
 #include <QTreeWidget>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QHeaderView>
 #include <QHelpEvent>
 
 #include <gtest/gtest.h>

@@ -301,3 +301,137 @@ TEST_F(Recorrido, ACommandReachedByAKeyNamesItsKey)
               QStringLiteral("Agregar el Saldo Incorporado (Insert)\nAgregar el Saldo a Desperdiciado (Mayús+Insert)\n"
                              "Agragar el Saldo a Merma (Ctrl+Insert)\n(también con el botón derecho)"));
 }
+
+namespace {
+
+// The columns of a grid by caption.
+int columnaDe(wexa::DataGrid *g, const QString &titulo)
+{
+    QAbstractItemModel *m = g->tableView()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+            return c;
+    return -1;
+}
+
+// Each caption shows whole (no part of it left for the hover) in a column at least as wide as its
+// longest word.
+void captionsEnteros(wexa::DataGrid *g, const QStringList &titulos)
+{
+    QHeaderView *h = g->tableView()->horizontalHeader();
+    QFont negrita = h->font();
+    negrita.setBold(true);
+    const QFontMetrics fm(negrita);
+    for (const QString &t : titulos) {
+        const int c = columnaDe(g, t);
+        ASSERT_GE(c, 0) << t.toStdString();
+        g->tableView()->scrollTo(g->tableView()->model()->index(0, c));
+        int palabra = 0;
+        for (const QString &w : t.split(QLatin1Char(' ')))
+            palabra = std::max(palabra, fm.horizontalAdvance(w));
+        EXPECT_GE(h->sectionSize(c), palabra) << t.toStdString();
+        const QPoint p(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2);
+        QToolTip::hideText();
+        QHelpEvent e(QEvent::ToolTip, p, h->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(h->viewport(), &e);
+        EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == t) << "cortado: " << t.toStdString();
+    }
+}
+
+// The value of the row under that caption shows whole in its cell.
+void valorEntero(wexa::DataGrid *g, int fila, const QString &titulo)
+{
+    const int c = columnaDe(g, titulo);
+    ASSERT_GE(c, 0) << titulo.toStdString();
+    const QString v = g->cellText(fila, c).trimmed();
+    EXPECT_GE(g->tableView()->columnWidth(c), g->tableView()->fontMetrics().horizontalAdvance(v) + 4)
+        << titulo.toStdString() << ": " << v.toStdString();
+}
+
+// A picker opened with a click: inside the screen, each value of its list whole in its column.
+void listaEntera(QComboBox *lista)
+{
+    clic(lista);
+    auto *vista = qobject_cast<QTableView *>(lista->view());
+    ASSERT_NE(vista, nullptr);
+    ASSERT_TRUE(esperar([&] { return vista->isVisible(); }, 2000));
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    const QRect marco(vista->window()->mapToGlobal(QPoint(0, 0)), vista->window()->size());
+    EXPECT_TRUE(area.contains(marco)) << lista->objectName().toStdString() << " " << marco.x() << "," << marco.y() << " "
+                                      << marco.width() << "x" << marco.height();
+    QAbstractItemModel *m = vista->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString v = m->index(r, c).data().toString().trimmed();
+            EXPECT_GE(vista->columnWidth(c), vista->fontMetrics().horizontalAdvance(v)) << v.toStdString();
+            EXPECT_LE(vista->columnViewportPosition(c) + vista->columnWidth(c), vista->viewport()->width() + 1) << v.toStdString();
+        }
+    QTest::keyClick(vista, Qt::Key_Escape);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// The captions and values the road meets show whole: the declarations' search grids, the
+// discharge screens, the products catalogue; and the pickers of a document, a warehouse and a
+// material keep their lists whole inside the screen.
+TEST_F(Recorrido, CaptionsDeclarationNumbersAndPickersShowWhole)
+{
+    const QString hoy = QDate::currentDate().toString(Qt::ISODate);
+    const QString numero = QStringLiteral("470-3210-6003921");
+    const QString documento = QStringLiteral("470-3210-6103477");
+    const qint64 imp = e.importacion(numero, hoy);
+    e.exec(QStringLiteral("update importaciones set factorinc = 1, factorme = 1 where ipedimentokey = ?"), {imp});
+    e.psalida(e.salida(documento, hoy), QStringLiteral("ESTRUCTURA-100"), QStringLiteral("1"));
+    e.exec(QStringLiteral("insert into almacen (almacenkey, almacen, descripcion) values"
+                          " (7, 'MATERIA-PRIMA-NORTE', 'MATERIA PRIMA DE LA PLANTA INDUSTRIAL NORTE')"));
+    e.material(QStringLiteral("SOLERA-ACERO-6MM-X-6100"));
+    const qint64 producto = e.producto(QStringLiteral("ESTRUCTURA-METALICA-100"));
+    e.estructura(producto, QStringLiteral("2020-01-01"));
+
+    auto *importacion = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(importacion, nullptr);
+    captionsEnteros(importacion->gridBuscar, {QStringLiteral("Numero de pedimento"), QStringLiteral("Clave del pedimento"),
+                                              QStringLiteral("Fecha de pago declarada en pedimento")});
+    const int r = fila(importacion->gridBuscar, QStringLiteral("Numero de pedimento"), numero);
+    ASSERT_GE(r, 0);
+    valorEntero(importacion->gridBuscar, r, QStringLiteral("Numero de pedimento"));
+    // The warehouse of a new line, picked from its list.
+    clicCelda(importacion->gridBuscar, r, 0);
+    ConDialogo<TDetailImport>([importacion] { insertarEn(importacion->DBGridlist); }, [&](TDetailImport *d) {
+        listaEntera(d->findChild<wexa::DBLookupComboBox *>(QStringLiteral("ALMACENKEY")));
+        pulsar(d->Cancelar);
+    });
+
+    auto *exportacion = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+    ASSERT_NE(exportacion, nullptr);
+    const int s = fila(exportacion->gridBuscar, QStringLiteral("Documento"), documento);
+    ASSERT_GE(s, 0);
+    valorEntero(exportacion->gridBuscar, s, QStringLiteral("Documento"));
+
+    TfrmDescargas *descargas = abrir<TfrmDescargas>(QStringLiteral("Descargos"));
+    ASSERT_NE(descargas, nullptr);
+    listaEntera(descargas->cbSalidas);
+    captionsEnteros(descargas->GridDescargas, {QStringLiteral("Cantidad utilizada"), QStringLiteral("Clave Art. Importacion")});
+
+    auto *bloqueos = abrir<TfrmDescargasBloqueadas>(QStringLiteral("Bloquear descargos"));
+    ASSERT_NE(bloqueos, nullptr);
+    pulsar(bloqueos->Activar);
+    captionsEnteros(bloqueos->Grid, {QStringLiteral("TIENE DESCARGA"), QStringLiteral("BLOQUEADO")});
+
+    // The material of a bill of materials, picked from its list.
+    auto *productos = abrir<TfrmCatProductos>(QStringLiteral("Productos"));
+    ASSERT_NE(productos, nullptr);
+    captionsEnteros(productos->cxGrid1, {QStringLiteral("Lista de Materiales")});
+    const int p = fila(productos->cxGrid1, QStringLiteral("Clave de Identificacion"), QStringLiteral("ESTRUCTURA-METALICA-100"));
+    ASSERT_GE(p, 0);
+    ConDialogo<Tfrmstruct>([&] { clicCelda(productos->cxGrid1, p, columna(productos->cxGrid1, QStringLiteral("Lista de Materiales"))); },
+                           [&](Tfrmstruct *st) {
+                               ConDialogo<TfrmListaMaterial>([st] { pulsar(st->NavegadorLineas, DBNavigator::Insert); },
+                                                             [&](TfrmListaMaterial *d) {
+                                                                 listaEntera(d->Material);
+                                                                 pulsar(d->Cancelar);
+                                                             });
+                               st->close();
+                           });
+}
