@@ -130,7 +130,7 @@ public:
     DataSource *dsFiltros;
 
     // Controls.
-    QGroupBox *cxGroupBox3;          // "Periodos de Fechas"
+    QGroupBox *cxGroupBox3;          // "Periodos de Fechas", on "Buscar" beside the headers
     QLabel *lblPeriodos;             // the family's caption over the periods
     DataGrid *gridPeriodos;
     QWidget *panelTitulos;           // the screen's titles
@@ -143,7 +143,8 @@ public:
     QWidget *tabDatos;
     QWidget *tabBuscar;
     QWidget *areaEncabezado;         // the screen's header controls
-    QTabWidget *pestanas;            // the header's detail tabs
+    QTabWidget *pestanas;            // the header's detail tabs, the lines' page first
+    QWidget *paginaPartidas;         // "Partidas": the lines
     QVBoxLayout *zonaPartidas;       // where the lines grid sits (a screen may add an alternative)
     DBNavigator *DBNavigator1;       // lines navigator
     DataGrid *DBGridlist;            // lines grid

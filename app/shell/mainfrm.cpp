@@ -33,6 +33,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -370,6 +371,11 @@ void TfrmMain::AcoplarPantalla(QWidget *pantalla)
     MainPanel->layout()->addWidget(pantalla);
     frmClient = pantalla;
     MostrarFormulario(pantalla);
+    // A screen taller than the window opens at its top, whatever control took the focus.
+    if (auto *area = findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
+        area->verticalScrollBar()->setValue(0);
+        area->horizontalScrollBar()->setValue(0);
+    }
 }
 
 void TfrmMain::AcoplarInicio()

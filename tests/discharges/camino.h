@@ -6,6 +6,7 @@
 #include "app/shell/mainfrm.h"
 #include "app/shell/screenregistry.h"
 #include "app/widgets/datagrid.h"
+#include "app/forms/editordocumento.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/altarapida.h"

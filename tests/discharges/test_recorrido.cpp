@@ -435,3 +435,91 @@ TEST_F(Recorrido, CaptionsDeclarationNumbersAndPickersShowWhole)
                                st->close();
                            });
 }
+
+namespace {
+
+// The screen as the window shows it: the main window's scrolling area does not scroll, its
+// titles, toolbar and header fields lie inside it, and the lines grid shows `lineas` whole rows.
+void deUnVistazo(TfrmMain &m, wexa::EditorDocumento *doc, int lineas)
+{
+    QApplication::processEvents();
+    auto *area = m.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
+        << "la pagina se desplaza " << area->verticalScrollBar()->maximum() << " px a " << m.height() << " de alto";
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    const QRect vista(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    const auto dentro = [&](QWidget *w) {
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersected(vista) == QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    EXPECT_TRUE(dentro(doc->panelTitulos));
+    EXPECT_TRUE(dentro(doc->navEncabezado));
+    for (QWidget *w : doc->areaEncabezado->findChildren<QWidget *>())
+        if (w->isVisibleTo(doc->areaEncabezado) && w->parentWidget() == doc->areaEncabezado)
+            EXPECT_TRUE(dentro(w)) << "fuera de la vista: " << w->objectName().toStdString();
+    ASSERT_EQ(doc->pestanas->currentWidget(), doc->paginaPartidas);
+    QTableView *v = doc->DBGridlist->tableView();
+    ASSERT_TRUE(dentro(doc->DBGridlist));
+    int enteras = 0;
+    for (int r = 0; r < v->model()->rowCount(); ++r)
+        if (v->viewport()->rect().contains(v->visualRect(v->model()->index(r, 0)).adjusted(0, 0, -1, -1)))
+            ++enteras;
+    EXPECT_GE(enteras, lineas);
+}
+
+} // namespace
+
+// The two document screens of the road open at their top and show a declaration's header and
+// ten of its lines without scrolling: maximized, and with the height a window manager's title
+// bar leaves; a new header, once saved, shows its lines' page.
+TEST_F(Recorrido, ADocumentScreenShowsItsHeaderAndTenLinesWithoutScrolling)
+{
+    const QString hoy = QDate::currentDate().toString(Qt::ISODate);
+    const qint64 imp = e.importacion(QStringLiteral("240-3456-4000040"), hoy);
+    e.exec(QStringLiteral("update importaciones set factorinc = 1, factorme = 1, aduana = '240', patente = '3456',"
+                          " cveproveedor = 'PROV-1' where ipedimentokey = ?"),
+           {imp});
+    const qint64 sal = e.salida(QStringLiteral("240-3456-5000040"), hoy);
+    for (int i = 1; i <= 12; ++i) {
+        e.partida(imp, QStringLiteral("MAT-%1").arg(i), QStringLiteral("10"), QStringLiteral("100"));
+        e.psalida(sal, QStringLiteral("PT-%1").arg(i), QStringLiteral("1"));
+    }
+    TfrmMain &m = sesion->principal();
+    const QRect pantalla = QApplication::primaryScreen()->availableGeometry();
+    for (const int alto : {pantalla.height(), pantalla.height() - 30}) {
+        SCOPED_TRACE(alto);
+        m.showNormal();
+        m.setGeometry(QRect(pantalla.topLeft(), QSize(pantalla.width(), alto)));
+        QApplication::processEvents();
+        auto *importacion = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
+        ASSERT_NE(importacion, nullptr);
+        clicCelda(importacion->gridBuscar, fila(importacion->gridBuscar, QStringLiteral("Numero de pedimento"),
+                                                QStringLiteral("240-3456-4000040")), 0);
+        deUnVistazo(m, importacion, 10);
+        capturar(importacion, QStringLiteral("recorrido-importacion-%1").arg(alto));
+
+        auto *exportacion = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
+        ASSERT_NE(exportacion, nullptr);
+        clicCelda(exportacion->gridBuscar, fila(exportacion->gridBuscar, QStringLiteral("Documento"),
+                                                QStringLiteral("240-3456-5000040")), 0);
+        deUnVistazo(m, exportacion, 10);
+        capturar(exportacion, QStringLiteral("recorrido-exportacion-%1").arg(alto));
+    }
+
+    // A new header: saved, its lines' page comes to the front.
+    auto *importacion = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
+    ASSERT_NE(importacion, nullptr);
+    pulsar(importacion->navEncabezado, DBNavigator::Insert);
+    EXPECT_NE(importacion->pestanas->currentWidget(), importacion->paginaPartidas);
+    elegirDeLista(importacion->lcPatente, QStringLiteral("3456"));
+    elegirDeLista(importacion->cbAduana, QStringLiteral("240"));
+    elegirDeLista(importacion->lcProveedor, QStringLiteral("PROV-1"));
+    elegirDeLista(importacion->cbClavePedimento, QStringLiteral("IN"));
+    teclear(importacion->edNumero, QStringLiteral("240-3456-4000041"));
+    teclear(importacion->edTC, QStringLiteral("18.25"));
+    teclear(importacion->findChild<wexa::DBDateEdit *>(QStringLiteral("Fecha")), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    pulsar(importacion->BitBtn1);
+    ASSERT_TRUE(usuario.tomar().isEmpty());
+    EXPECT_EQ(importacion->pestanas->currentWidget(), importacion->paginaPartidas);
+    EXPECT_TRUE(alcanzable(importacion->DBGridlist->tableView()->viewport()));
+}
