@@ -252,21 +252,13 @@ TEST_F(PantallasA31, TheMissingOperationsOfThePeriodSayWhy)
     QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(pestana).center());
     ASSERT_EQ(f->Paginas->currentWidget(), f->faltantes.pagina);
     wexa::DataGrid *g = f->faltantes.grid;
-    QAbstractItemModel *m = g->tableView()->model();
-    int documento = -1, motivo = -1;
-    for (int c = 0; c < m->columnCount(); ++c) {
-        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
-        if (titulo == QLatin1String("Documento"))
-            documento = c;
-        if (titulo == QLatin1String("Motivo"))
-            motivo = c;
-    }
-    ASSERT_GE(documento, 0);
-    ASSERT_GE(motivo, 0);
-    EXPECT_FALSE(g->tableView()->isColumnHidden(motivo));
+    EXPECT_FALSE(g->tableView()->isColumnHidden(g->columnOf(QStringLiteral("motivo"))));
+    const QStringList documentos = wexa::test::celdasBajo(g, QStringLiteral("Documento"));
+    const QStringList textos = wexa::test::celdasBajo(g, QStringLiteral("Motivo"));
+    ASSERT_EQ(documentos.size(), textos.size());
     QMap<QString, QString> motivos;
-    for (int r = 0; r < m->rowCount(); ++r)
-        motivos.insert(g->cellText(r, documento).trimmed(), g->cellText(r, motivo));
+    for (int r = 0; r < documentos.size(); ++r)
+        motivos.insert(documentos.at(r), textos.at(r));
     EXPECT_EQ(motivos.value(QStringLiteral("240-3456-7000010")),
               QStringLiteral("Las partidas de importación que descarga no tienen \"Fp iva\" 21 o 22 (240-3456-7000001)"));
     EXPECT_EQ(motivos.value(QStringLiteral("240-3456-7000011")), QStringLiteral("No tiene descargas"));

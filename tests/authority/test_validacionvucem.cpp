@@ -619,20 +619,13 @@ TEST_F(PantallasVucem, ADeclarationVucemDoesNotHoldIsReportedAsNotInVucem)
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Proceso Terminado")});
     pestana(f->cxPageControl1, QStringLiteral("Reporte de errores"));
     pulsar(f->btnActivarReporte);
-    QAbstractItemModel *m = f->gErrores->tableView()->model();
-    int pedimento = -1, error = -1;
-    for (int c = 0; c < m->columnCount(); ++c) {
-        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
-        if (titulo == QLatin1String("PEDIMENTO"))
-            pedimento = c;
-        if (titulo == QLatin1String("ERROR"))
-            error = c;
-    }
-    ASSERT_TRUE(pedimento >= 0 && error >= 0);
+    const QStringList pedimentos = wexa::test::celdasBajo(f->gErrores, QStringLiteral("PEDIMENTO"));
+    const QStringList errores = wexa::test::celdasBajo(f->gErrores, QStringLiteral("ERROR"));
+    ASSERT_TRUE(!pedimentos.isEmpty() && pedimentos.size() == errores.size());
     QStringList suyos;
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (f->gErrores->cellText(r, pedimento).trimmed() == numero)
-            suyos << f->gErrores->cellText(r, error);
+    for (int r = 0; r < pedimentos.size(); ++r)
+        if (pedimentos.at(r) == numero)
+            suyos << errores.at(r);
     EXPECT_EQ(suyos, QStringList{QStringLiteral("EL PEDIMENTO: 240-3456-7700001 NO EXISTE EN VUCEM CLAVE:IN")});
     EXPECT_EQ(t.scalar(QStringLiteral("select validadovu from importaciones where numero_ped = '%1'").arg(numero)).toString(),
               QStringLiteral("NO"));

@@ -304,16 +304,6 @@ TEST_F(Recorrido, ACommandReachedByAKeyNamesItsKey)
 
 namespace {
 
-// The columns of a grid by caption.
-int columnaDe(wexa::DataGrid *g, const QString &titulo)
-{
-    QAbstractItemModel *m = g->tableView()->model();
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
-            return c;
-    return -1;
-}
-
 // Each caption shows whole (no part of it left for the hover) in a column at least as wide as its
 // longest word.
 void captionsEnteros(wexa::DataGrid *g, const QStringList &titulos)
@@ -323,7 +313,7 @@ void captionsEnteros(wexa::DataGrid *g, const QStringList &titulos)
     negrita.setBold(true);
     const QFontMetrics fm(negrita);
     for (const QString &t : titulos) {
-        const int c = columnaDe(g, t);
+        const int c = columna(g, t);
         ASSERT_GE(c, 0) << t.toStdString();
         g->tableView()->scrollTo(g->tableView()->model()->index(0, c));
         int palabra = 0;
@@ -341,7 +331,7 @@ void captionsEnteros(wexa::DataGrid *g, const QStringList &titulos)
 // The value of the row under that caption shows whole in its cell.
 void valorEntero(wexa::DataGrid *g, int fila, const QString &titulo)
 {
-    const int c = columnaDe(g, titulo);
+    const int c = columna(g, titulo);
     ASSERT_GE(c, 0) << titulo.toStdString();
     const QString v = g->cellText(fila, c).trimmed();
     EXPECT_GE(g->tableView()->columnWidth(c), g->tableView()->fontMetrics().horizontalAdvance(v) + 4)
@@ -486,24 +476,23 @@ TEST_F(Recorrido, ADocumentScreenShowsItsHeaderAndTenLinesWithoutScrolling)
     }
     TfrmMain &m = sesion->principal();
     const QRect pantalla = QApplication::primaryScreen()->availableGeometry();
+    // Each screen from the side bar, its document shown through its " Ver " on "Buscar".
+    const auto verDocumento = [&](auto *doc, const QString &titulo, const QString &numero, const QString &foto) {
+        ASSERT_NE(doc, nullptr);
+        clicCelda(doc->gridBuscar, fila(doc->gridBuscar, titulo, numero), 0);
+        deUnVistazo(m, doc, 10);
+        capturar(doc, foto);
+    };
     for (const int alto : {pantalla.height(), pantalla.height() - 30}) {
         SCOPED_TRACE(alto);
         m.showNormal();
         m.setGeometry(QRect(pantalla.topLeft(), QSize(pantalla.width(), alto)));
         QApplication::processEvents();
-        auto *importacion = abrir<TfrmImportacion>(QStringLiteral("Importacion"));
-        ASSERT_NE(importacion, nullptr);
-        clicCelda(importacion->gridBuscar, fila(importacion->gridBuscar, QStringLiteral("Numero de pedimento"),
-                                                QStringLiteral("240-3456-4000040")), 0);
-        deUnVistazo(m, importacion, 10);
-        capturar(importacion, QStringLiteral("recorrido-importacion-%1").arg(alto));
-
-        auto *exportacion = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
-        ASSERT_NE(exportacion, nullptr);
-        clicCelda(exportacion->gridBuscar, fila(exportacion->gridBuscar, QStringLiteral("Documento"),
-                                                QStringLiteral("240-3456-5000040")), 0);
-        deUnVistazo(m, exportacion, 10);
-        capturar(exportacion, QStringLiteral("recorrido-exportacion-%1").arg(alto));
+        verDocumento(abrir<TfrmImportacion>(QStringLiteral("Importacion")), QStringLiteral("Numero de pedimento"),
+                     QStringLiteral("240-3456-4000040"), QStringLiteral("recorrido-importacion-%1").arg(alto));
+        verDocumento(abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias")),
+                     QStringLiteral("Documento"), QStringLiteral("240-3456-5000040"),
+                     QStringLiteral("recorrido-exportacion-%1").arg(alto));
     }
 
     // A new header: saved, its lines' page comes to the front.
