@@ -346,7 +346,7 @@ const wexa::TextosPantalla TfrmInformeDescargosA31::Sql{{
                texto("qDestinos", QStringLiteral("select clave, clave_pedimento, descripcion from destinatario"
                                                  " where clave is distinct from '15' order by clave")),
                texto("qHoja", kHoja), texto("qTotales", kTotalesA31),
-               texto("qFaltantes", QStringLiteral("select documento, fecha, clave from salidasa31key"
+               texto("qFaltantes", QStringLiteral("select documento, fecha, clave, motivo from salidasa31key"
                                                   " where sesion = :sesion order by clave, salidaa31key")),
                TextoSql::dinamico(QStringLiteral("qVu"),
                                   QStringLiteral("validacionvu es la tabla de la validación VUCEM de la empresa;"
@@ -375,9 +375,11 @@ TfrmInformeDescargosA31::TfrmInformeDescargosA31(const wexa::EntornoPantalla &en
     totalizado = agregarHoja(QStringLiteral("Totalizado"), "gridTotales", &dsTotales);
     erroresVu = agregarHoja(QStringLiteral("Errores Validacion VU"), "gridVu", &dsVu);
     faltantes = agregarHoja(QStringLiteral("Operaciones faltantes del periodo"), "gridFaltantes", &dsFaltantes);
-    QList<wexa::GridColumn> cf = columnas({{"documento", "Documento"}, {"fecha", "Fecha"}, {"clave", "Clave"}});
+    QList<wexa::GridColumn> cf =
+        columnas({{"documento", "Documento"}, {"fecha", "Fecha"}, {"clave", "Clave"}, {"motivo", "Motivo"}});
     cf[0].width = 220;
     cf[1].width = 140;
+    cf[3].width = 600;
     faltantes.grid->setColumns(cf);
     faltantes.grid->setGroupField(QStringLiteral("clave"));
 }

@@ -7,6 +7,7 @@
 #include "app/widgets/datagrid.h"
 #include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
+#include "app/widgets/dbnavigator.h"
 #include "discharges/frmdescargatodos.h"
 
 #include <QAction>
@@ -388,6 +389,11 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
                Desperdiciada);
     accionMenu(QStringLiteral("Agragar el Saldo a &Merma"), QKeySequence(Qt::CTRL | Qt::Key_Insert), Mermada);
     PanelCantidades->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Reached by keys or the right button only: the amounts' hint names them.
+    QStringList teclas;
+    for (const QAction *a : PanelCantidades->actions())
+        teclas << wexa::TextoConTecla(a);
+    PanelCantidades->setToolTip(teclas.join(QLatin1Char('\n')) + QStringLiteral("\n(también con el botón derecho)"));
     filaDescargos->addWidget(PanelCantidades);
 
     auto *comandos = new QGridLayout;
@@ -559,11 +565,36 @@ Decimal TfrmDescargas::cantidad(QLineEdit *edit) const
     return Decimal::fromString(texto);
 }
 
+QString TfrmDescargas::faltaParaDescargar()
+{
+    if (!qpsalidas.isActive() || qpsalidas.isEmpty())
+        return QStringLiteral("Falta la partida de salida: elija el documento en \"Documento de Salida:\", pulse \"Buscar\""
+                              " y elija la partida");
+    const QString tab = Paginas->tabText(Paginas->currentIndex());
+    const struct {
+        const QString &pestana;
+        wexa::DBLookupComboBox *elector;
+        const char *falta;
+    } porPestana[] = {{kPorArticulo, cbMateriales, "Falta el material: elíjalo en \"Materiales de Importacion:\""},
+                      {kPorLote, cbLotes, "Falta el lote: elíjalo en \"Lotes con Saldo:\""},
+                      {kPorImportacion, cbPedimentos, "Falta el pedimento: elíjalo en \"Pedimento de Importacion:\""}};
+    for (const auto &p : porPestana)
+        if (tab == p.pestana) {
+            if (p.elector->currentText().trimmed().isEmpty())
+                return QString::fromUtf8(p.falta);
+            return QStringLiteral("Falta la partida de entrada: elija una con saldo en la lista");
+        }
+    return QStringLiteral("Elija la pestaña \"Por Articulo\", \"Por Lote\" o \"Por Importacion\" y en ella la partida de"
+                          " entrada a descargar");
+}
+
 void TfrmDescargas::Descargar()
 {
     wexa::Dataset *linea = listaActiva();
-    if (!linea || !qpsalidas.isActive() || qpsalidas.isEmpty())
+    if (!linea || !qpsalidas.isActive() || qpsalidas.isEmpty()) {
+        MostrarMensaje(faltaParaDescargar());
         return;
+    }
     const Decimal incorporada = cantidad(Incorporada);
     const Decimal desperdiciada = cantidad(Desperdiciada);
     const Decimal mermada = cantidad(Mermada);

@@ -71,8 +71,10 @@ public:
 
     // "Buscar", or Enter in the document chooser.
     void BuscarDocumento();
-    // "Realizar el Descargo.", or Enter in one of the amounts.
+    // "Realizar el Descargo.", or Enter in one of the amounts; without the lines to discharge
+    // it says which is missing (faltaParaDescargar).
     void Descargar();
+    QString faltaParaDescargar();
     // "E&liminar" and "Eliminar &Todos": give the discharges back.
     void EliminarDescarga();
     void EliminarTodas();

@@ -2,6 +2,7 @@
 
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
+#include "app/data/error.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/forms/textossql.h"
 
@@ -97,22 +98,31 @@ QList<Campo> DialogoImportacion::camposCantidades(const QString &tituloCantidadT
 
 QList<Campo> DialogoImportacion::camposValores()
 {
+    // Each "=" starts from its box, or from the box that holds a value when its own is empty.
+    const auto desde = [](const QString &columna) {
+        return [columna](ValoresPartida &l, const Tasas &t) {
+            if (!CalcularValores(l, t, columna))
+                throw Error(QStringLiteral("Escriba primero uno de los valores: Valor Dolares, Valor Comercial, "
+                                           "Valor Aduana o Valor Moneda Extranjera"));
+            return true;
+        };
+    };
     return {{.columna = QStringLiteral("Val_dolares"), .titulo = QStringLiteral("Valor Dolares"), .control = Control::Numero,
              .alSalir =
                  [this] {
                      if (FactME == Decimal(1))
                          linea().field(QStringLiteral("ValorME")).setValue(linea().field(QStringLiteral("Val_dolares")).value());
                  },
-             .calculo = Calculo{"btnDolares", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeDolares(l, t); }, &btnDolares},
+             .calculo = Calculo{"btnDolares", "=", desde(QStringLiteral("Val_dolares")), &btnDolares},
              .requerido = QStringLiteral("Valor dolares, "), .orden = 6, .tomar = guardar(edDolares)},
             {.columna = QStringLiteral("Val_comercial"), .titulo = QStringLiteral("Valor Comercial."), .control = Control::Numero,
-             .calculo = Calculo{"btnComercial", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdePesos(l, t); }, &btnComercial},
+             .calculo = Calculo{"btnComercial", "=", desde(QStringLiteral("Val_comercial")), &btnComercial},
              .requerido = QStringLiteral("Valor comercial, "), .orden = 7, .tomar = guardar(edComercial)},
             {.columna = QStringLiteral("Val_aduanal"), .titulo = QStringLiteral("Valor Aduana"), .control = Control::Numero,
-             .calculo = Calculo{"btnAduana", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeAduana(l, t); }, &btnAduana},
+             .calculo = Calculo{"btnAduana", "=", desde(QStringLiteral("Val_aduanal")), &btnAduana},
              .requerido = QStringLiteral("Valor aduanal, "), .orden = 8, .tomar = guardar(edAduana)},
             {.columna = QStringLiteral("ValorME"), .titulo = QStringLiteral("Valor Moneda Extranjera:"), .control = Control::Numero,
-             .calculo = Calculo{"btnME", "=", [](ValoresPartida &l, const Tasas &t) { return CalcularDesdeMonedaExtranjera(l, t); }, &btnME}, .tomar = guardar(edME)}};
+             .calculo = Calculo{"btnME", "=", desde(QStringLiteral("ValorME")), &btnME}, .tomar = guardar(edME)}};
 }
 
 Campo DialogoImportacion::campoPais(const QString &columna, const QString &titulo)

@@ -108,12 +108,13 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
 {
     auto *rejilla = new QGridLayout(areaEncabezado);
     rejilla->setContentsMargins(0, 0, 0, 0);
+    rejilla->setVerticalSpacing(3);
     int fila[3] = {0, 0, 0};
     auto poner = [&](int col, QLabel *etiqueta, QWidget *control, QWidget *extra = nullptr) {
         const int r = fila[col]++;
         etiqueta->setParent(areaEncabezado);
         control->setParent(areaEncabezado);
-        control->setMinimumWidth(170);
+        control->setMinimumWidth(130);
         rejilla->addWidget(etiqueta, r, col * 3);
         rejilla->addWidget(control, r, col * 3 + 1);
         if (extra) {
@@ -134,7 +135,6 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     lblNumero = new QLabel(QStringLiteral("Numero de Pedimento:"));
     connect(cbTipoOper, &QComboBox::activated, this, [this] { lblNumero->setText(QStringLiteral("Numero de Operacion:")); });
     poner(0, etiqueta(QStringLiteral("Tipo de Operacion:")), cbTipoOper);
-    // The fields of V1 come last in the column: hidden, they leave no gap.
     cbAduana = enlazar(lista(Aduanas, true), "Aduana");
     poner(0, etiqueta(QStringLiteral("Aduana:")), cbAduana);
     cbClavePedimento = enlazar(lista(d.clavesPedimento, false), "Cve_pedimento");
@@ -144,11 +144,6 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     cbPorcentaje = enlazar(lista({QStringLiteral("Maquiladora"), QStringLiteral("PITEX"), QStringLiteral("RECIME"),
                                   QStringLiteral("Proveedor nacional")}, true), "porcentaje");
     lblPorcentaje = poner(0, etiqueta(QStringLiteral("Porcentaje:")), cbPorcentaje);
-    cbPrograma = enlazar(lista(d.programas, true), "programa");
-    lblPrograma = poner(0, etiqueta(QStringLiteral("Reg. Programa")), cbPrograma);
-    for (QComboBox *c : {static_cast<QComboBox *>(cbClavePedimento), static_cast<QComboBox *>(cbRecibe),
-                         static_cast<QComboBox *>(cbPrograma)})
-        connect(c, &QComboBox::activated, this, [this] { reglasDeClave(true); });
 
     lcPatente = enlazar(new DBLookupComboBox, "Patente");
     lcPatente->setListSource(dsAgentes_, QStringLiteral("patente"), QStringLiteral("patente"),
@@ -183,11 +178,19 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     poner(2, etiqueta(QStringLiteral("F. Incrementables :")), edFactorInc, boton(QStringLiteral("..."), [this] { factorInc(); }));
     if (d.fechaEntrada)
         poner(2, etiqueta(QStringLiteral("Fecha de entrada (opcional):")), enlazar(new DBDateEdit, "FechaEntrada"));
+    // The third of the fields that only a V1 declaration fills, where the columns are even.
+    cbPrograma = enlazar(lista(d.programas, true), "programa");
+    lblPrograma = poner(2, etiqueta(QStringLiteral("Reg. Programa")), cbPrograma);
+    for (QComboBox *c : {static_cast<QComboBox *>(cbClavePedimento), static_cast<QComboBox *>(cbRecibe),
+                         static_cast<QComboBox *>(cbPrograma)})
+        connect(c, &QComboBox::activated, this, [this] { reglasDeClave(true); });
 
     // The totals, read-only.
     auto *totales = new QGroupBox(QStringLiteral("Totales"), areaEncabezado);
     totales->setToolTip(QStringLiteral("Los Totales son Calculados por el sistema."));
     auto *lt = new QGridLayout(totales);
+    lt->setContentsMargins(8, 2, 8, 4);
+    lt->setVerticalSpacing(2);
     const struct {
         const char *titulo;
         const char *campo;
@@ -345,15 +348,16 @@ void EditorImportacion::reglasDeClave(bool porElUsuario)
                                        : Table1->field(QStringLiteral("Cve_pedimento")).asString().trimmed();
     const bool v1 = clave.compare(QLatin1String("V1"), Qt::CaseInsensitive) == 0;
     const bool a1 = clave.compare(QLatin1String("A1"), Qt::CaseInsensitive) == 0;
+    // The fields stay where they are, so the next click lands where the user aims; those the
+    // key leaves out are disabled.
     for (QWidget *w : {static_cast<QWidget *>(cbRecibe), static_cast<QWidget *>(lblRecibe),
                        static_cast<QWidget *>(cbPorcentaje), static_cast<QWidget *>(lblPorcentaje)})
-        w->setVisible(v1);
+        Aplica(w, v1);
     for (QWidget *w : {static_cast<QWidget *>(lblFactorIva), static_cast<QWidget *>(edFactorIva), btnFactorIva})
-        if (w)
-            w->setVisible(a1);
+        Aplica(w, a1);
     if (porElUsuario) {
-        cbPrograma->setVisible(v1);
-        lblPrograma->setVisible(v1);
+        Aplica(cbPrograma, v1);
+        Aplica(lblPrograma, v1);
     }
 }
 

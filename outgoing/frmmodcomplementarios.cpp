@@ -172,7 +172,6 @@ TfrmModComplementarios::TfrmModComplementarios(const EntornoPantalla &entorno, Q
     lr->setColumnStretch(2, 1);
     lr->setRowStretch(1, 1);
     pestanas->addTab(rectificaciones, QStringLiteral("Rectificaciones"));
-    pestanas->setMaximumHeight(90);
 
     verificarTexto(QStringLiteral("Aduana"), QStringLiteral(" Falta Aduana "));
     verificarTexto(QStringLiteral("Patente"), QStringLiteral(" Falta Agente Aduanal "));

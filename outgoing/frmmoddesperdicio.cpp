@@ -120,8 +120,6 @@ TfrmModDesperdicio::TfrmModDesperdicio(const EntornoPantalla &entorno, QWidget *
     DBGridlist->setFooterVisible(false);
     navEncabezado->setButtonVisible(DBNavigator::Post, false);
     mnuActualizar->setShortcut(QKeySequence(Qt::Key_F5));
-    // No page under the header.
-    pestanas->hide();
 
     // The list shows what the deleted line leaves of its certificate.
     lineas->afterDelete.add([this](Dataset &) {

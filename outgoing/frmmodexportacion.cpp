@@ -117,9 +117,9 @@ void TfrmModExportacion::construirEncabezado()
         mostrarTransfiere(clave);
     });
     connect(cbClavePedimento, &QComboBox::activated, this, [this] {
-        // The discharge date, once shown, stays.
-        edFechaDescarga->show();
-        lblFechaDescarga->show();
+        // The discharge date, once it applies, stays so.
+        Aplica(edFechaDescarga, true);
+        Aplica(lblFechaDescarga, true);
     });
 
     edDocumento = texto("Documento", 20);
@@ -139,8 +139,9 @@ void TfrmModExportacion::construirEncabezado()
     ponerAlmacen(2, QStringLiteral("Division/Almacen:"));
     edFechaDescarga = fecha("FECHADESCARGA");
     lblFechaDescarga = poner(2, QStringLiteral("Fecha descarga:"), edFechaDescarga);
-    edFechaDescarga->hide();
-    lblFechaDescarga->hide();
+    // Every field keeps its place whatever the key: what does not apply is disabled.
+    Aplica(edFechaDescarga, false);
+    Aplica(lblFechaDescarga, false);
 
     QList<QPushButton *> botones;
     const struct {
@@ -192,8 +193,8 @@ void TfrmModExportacion::mostrarTransfiere(const QString &clave)
 {
     const QString c = clave.trimmed().toUpper();
     const bool ver = c == QLatin1String("V1") || c == QLatin1String("V2");
-    cbTransfiere->setVisible(ver);
-    lblTransfiere->setVisible(ver);
+    Aplica(cbTransfiere, ver);
+    Aplica(lblTransfiere, ver);
 }
 
 void TfrmModExportacion::valoresPartida(Dataset &l)

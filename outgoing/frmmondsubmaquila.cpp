@@ -128,7 +128,6 @@ TFrmMondSubmaquila::TFrmMondSubmaquila(const EntornoPantalla &entorno, QWidget *
     g->setColumnStretch(2, 1);
     alPulsar(btnRetornar, [this] { retornar(); });
     alPulsar(btnCarga, [this] { cargar(); });
-    pestanas->hide();
 
     verificarTexto(QStringLiteral("Documento"), QStringLiteral(" Falta Pedimento "));
     verificarFecha(QStringLiteral("Fecha"), QStringLiteral(" Falta Fecha de Pedimento"));

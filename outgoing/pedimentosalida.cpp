@@ -116,9 +116,9 @@ EditorPedimentoSalida::EditorPedimentoSalida(const EntornoPantalla &entorno, con
     dsRectificados_ = new DataSource(qRectificados, this);
     alMostrar();
 
-    pestanas->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     rejilla_ = new QGridLayout(areaEncabezado);
     rejilla_->setContentsMargins(0, 0, 0, 0);
+    rejilla_->setVerticalSpacing(3);
     encabezadoEnGrupos(rejilla_, 3, 3);
 
     FlatComboBox1->addItems(d.busquedas);
@@ -295,6 +295,7 @@ void EditorPedimentoSalida::cerrarEncabezado(const QList<QPushButton *> &botones
 {
     auto *totales = new QGroupBox(QStringLiteral("Totales."), areaEncabezado);
     auto *lt = new QHBoxLayout(totales);
+    lt->setContentsMargins(8, 2, 8, 4);
     for (const auto &[titulo, campo] : {std::pair{"Pesos:", "totpesos"}, std::pair{"Dolares:", "totdlls"}}) {
         auto *e = enlazado(new DBNumericEdit(totales), DataSource3, campo);
         e->setObjectName(QStringLiteral("tot_") + QString::fromLatin1(campo));
@@ -303,15 +304,17 @@ void EditorPedimentoSalida::cerrarEncabezado(const QList<QPushButton *> &botones
         lt->addWidget(new QLabel(QString::fromLatin1(titulo), totales));
         lt->addWidget(e);
     }
+    // The totals and the commands in one row under every field: it holds them side by side
+    // without setting the width of any column of fields.
     auto *fila = new QHBoxLayout;
+    fila->addWidget(totales);
     for (QPushButton *b : botones) {
         b->setParent(areaEncabezado);
-        fila->addWidget(b);
+        fila->addWidget(b, 0, Qt::AlignBottom);
     }
     fila->addStretch();
     const int abajo = qMax(filas_[0], qMax(filas_[1], filas_[2]));
-    rejilla_->addWidget(totales, abajo, 0, 1, 5);
-    rejilla_->addLayout(fila, abajo, 5, 1, 4);
+    rejilla_->addLayout(fila, abajo, 0, 1, 9);
     rejilla_->setColumnStretch(9, 1);
 }
 

@@ -44,9 +44,14 @@ Decimal divisorMonedaExtranjera(const Tasas &t)
     return t.factME.isZero() ? Decimal(1) : t.factME;
 }
 
-bool esCero(const Monto &m)
+// A calculator's result; one that could not be computed (an operand missing) leaves the box as
+// it was, so nothing the user typed is emptied. Answers whether it was written.
+bool poner(ValoresPartida &l, const QString &campo, const Monto &valor)
 {
-    return m && m->isZero();
+    if (!valor)
+        return false;
+    l.escribir(campo, valor);
+    return true;
 }
 
 } // namespace
@@ -107,54 +112,81 @@ Decimal Redondea(const Monto &x)
 
 bool CalcularDesdeDolares(ValoresPartida &l, const Tasas &t, const ColumnasValor &c)
 {
-    l.escribir(c.comercial, por(l.leer(c.dolares), t.tc));
-    l.escribir(c.aduana, por(l.leer(c.comercial), l.leer(c.factor)));
-    l.escribir(c.me, entre(l.leer(c.dolares), divisorMonedaExtranjera(t), l.escala(c.me)));
-    l.escribir(c.comercial, Redondea(l.leer(c.comercial)));
-    l.escribir(c.aduana, Redondea(l.leer(c.aduana)));
+    if (!l.leer(c.dolares))
+        return false;
+    const bool comercial = poner(l, c.comercial, por(l.leer(c.dolares), t.tc));
+    const bool aduana = poner(l, c.aduana, por(l.leer(c.comercial), l.leer(c.factor)));
+    poner(l, c.me, entre(l.leer(c.dolares), divisorMonedaExtranjera(t), l.escala(c.me)));
+    if (comercial)
+        l.escribir(c.comercial, Redondea(l.leer(c.comercial)));
+    if (aduana)
+        l.escribir(c.aduana, Redondea(l.leer(c.aduana)));
     return true;
 }
 
 bool CalcularDesdePesos(ValoresPartida &l, const Tasas &t, const ColumnasValor &c)
 {
-    if (t.tc.isZero())
+    if (t.tc.isZero() || !l.leer(c.comercial))
         return false;
-    l.escribir(c.dolares, entre(l.leer(c.comercial), t.tc, l.escala(c.dolares)));
-    l.escribir(c.aduana, por(l.leer(c.comercial), l.leer(c.factor)));
-    l.escribir(c.me, entre(l.leer(c.dolares), divisorMonedaExtranjera(t), l.escala(c.me)));
-    l.escribir(c.aduana, Redondea(l.leer(c.aduana)));
+    poner(l, c.dolares, entre(l.leer(c.comercial), t.tc, l.escala(c.dolares)));
+    if (poner(l, c.aduana, por(l.leer(c.comercial), l.leer(c.factor))))
+        l.escribir(c.aduana, Redondea(l.leer(c.aduana)));
+    poner(l, c.me, entre(l.leer(c.dolares), divisorMonedaExtranjera(t), l.escala(c.me)));
     return true;
 }
 
 bool CalcularDesdeAduana(ValoresPartida &l, const Tasas &t, const ColumnasValor &c)
 {
-    // A factor of 0 would divide by zero: like a rate of 0, it changes nothing.
+    // A factor of 0 would divide by zero: like a rate of 0, it changes nothing; so does a
+    // missing one, from which nothing follows.
     const Monto factor = l.leer(c.factor);
-    if (t.tc.isZero() || esCero(factor))
+    if (t.tc.isZero() || !factor || factor->isZero() || !l.leer(c.aduana))
         return false;
-    l.escribir(c.comercial, factor ? entre(l.leer(c.aduana), *factor, l.escala(c.comercial)) : Monto());
-    l.escribir(c.dolares, entre(l.leer(c.comercial), t.tc, l.escala(c.dolares)));
-    l.escribir(c.me, entre(l.leer(c.dolares), divisorMonedaExtranjera(t), l.escala(c.me)));
+    poner(l, c.comercial, entre(l.leer(c.aduana), *factor, l.escala(c.comercial)));
+    poner(l, c.dolares, entre(l.leer(c.comercial), t.tc, l.escala(c.dolares)));
+    poner(l, c.me, entre(l.leer(c.dolares), divisorMonedaExtranjera(t), l.escala(c.me)));
     l.escribir(c.comercial, Redondea(l.leer(c.comercial)));
     return true;
 }
 
 bool CalcularDesdeMonedaExtranjera(ValoresPartida &l, const Tasas &t, const ColumnasValor &c)
 {
-    l.escribir(c.dolares, por(l.leer(c.me), t.factME));
-    l.escribir(c.comercial, por(l.leer(c.dolares), t.tc));
-    l.escribir(c.aduana, por(l.leer(c.comercial), l.leer(c.factor)));
+    if (!l.leer(c.me))
+        return false;
+    poner(l, c.dolares, por(l.leer(c.me), t.factME));
+    poner(l, c.comercial, por(l.leer(c.dolares), t.tc));
+    poner(l, c.aduana, por(l.leer(c.comercial), l.leer(c.factor)));
     return true;
+}
+
+std::optional<QString> CalcularValores(ValoresPartida &l, const Tasas &t, const QString &junto, const ColumnasValor &c)
+{
+    using Calculo = bool (*)(ValoresPartida &, const Tasas &, const ColumnasValor &);
+    const std::pair<QString, Calculo> orden[] = {{c.dolares, &CalcularDesdeDolares},
+                                                 {c.comercial, &CalcularDesdePesos},
+                                                 {c.aduana, &CalcularDesdeAduana},
+                                                 {c.me, &CalcularDesdeMonedaExtranjera}};
+    for (const auto &[columna, calculo] : orden)
+        if (columna.compare(junto, Qt::CaseInsensitive) == 0 && l.leer(columna)) {
+            calculo(l, t, c);
+            return columna;
+        }
+    for (const auto &[columna, calculo] : orden)
+        if (l.leer(columna)) {
+            calculo(l, t, c);
+            return columna;
+        }
+    return {};
 }
 
 bool CalcularDesdeComercialNacional(ValoresPartida &l, const Tasas &t, const ColumnasValor &c)
 {
-    if (t.tc.isZero() || t.factME.isZero())
+    if (t.tc.isZero() || t.factME.isZero() || !l.leer(c.comercial))
         return false;
-    l.escribir(c.dolares, entre(l.leer(c.comercial), t.tc, l.escala(c.dolares)));
-    l.escribir(c.aduana, por(l.leer(c.comercial), l.leer(c.factor)));
-    l.escribir(c.me, entre(l.leer(c.dolares), t.factME, l.escala(c.me)));
-    l.escribir(c.aduana, Redondea(l.leer(c.aduana)));
+    poner(l, c.dolares, entre(l.leer(c.comercial), t.tc, l.escala(c.dolares)));
+    if (poner(l, c.aduana, por(l.leer(c.comercial), l.leer(c.factor))))
+        l.escribir(c.aduana, Redondea(l.leer(c.aduana)));
+    poner(l, c.me, entre(l.leer(c.dolares), t.factME, l.escala(c.me)));
     return true;
 }
 

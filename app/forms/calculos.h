@@ -71,8 +71,10 @@ struct Tasas {
     Decimal factME;   // dollars per unit of the invoice currency
 };
 
-// The four "=" buttons. Each answers whether it changed the line. The divisor of the value in
-// the invoice currency is the currency factor, or 1 when that is 0.
+// The four "=" buttons. Each answers whether it changed the line; none runs without the value
+// it starts from, and a result that cannot be computed (an operand missing) leaves its box as it
+// was. The divisor of the value in the invoice currency is the currency factor, or 1 when that
+// is 0.
 // From dollars: commercial := dollars × tc, customs := commercial × factor, currency := dollars
 // / divisor; then commercial and customs are rounded to whole pesos.
 bool CalcularDesdeDolares(ValoresPartida &l, const Tasas &t, const ColumnasValor &c = {});
@@ -85,6 +87,11 @@ bool CalcularDesdeAduana(ValoresPartida &l, const Tasas &t, const ColumnasValor 
 // From the invoice currency: dollars := currency × currency factor, commercial := dollars × tc,
 // customs := commercial × factor; nothing rounded.
 bool CalcularDesdeMonedaExtranjera(ValoresPartida &l, const Tasas &t, const ColumnasValor &c = {});
+// The "=" beside the box of column `junto`: its calculator when that box holds a value, else the
+// calculator of the first box that does (dollars, commercial, customs, currency), so that the
+// button computes from what the boxes show. Answers the column it started from; nothing when
+// no box holds a value.
+std::optional<QString> CalcularValores(ValoresPartida &l, const Tasas &t, const QString &junto, const ColumnasValor &c = {});
 // The national-purchase calculator (only with tc and the currency factor not 0): dollars :=
 // commercial / tc, customs := commercial × factor (rounded), currency := dollars / currency factor.
 bool CalcularDesdeComercialNacional(ValoresPartida &l, const Tasas &t, const ColumnasValor &c = {});

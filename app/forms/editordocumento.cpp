@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -86,17 +88,18 @@ EditorDocumento::EditorDocumento(const EntornoPantalla &entorno, const FamiliaDo
 
 EditorDocumento::~EditorDocumento()
 {
-    // The grids go before the datasets they show.
+    // The grids (the periods' among them, on "Buscar") go before the datasets they show.
     delete PageControl1;
-    delete gridPeriodos;
 }
 
 void EditorDocumento::construir()
 {
-    auto *principal = new QHBoxLayout(contenido());
-    principal->setContentsMargins(4, 4, 4, 4);
+    // Titles, the record toolbar and the pages take the whole width: the header gets the room
+    // for its fields side by side, and the lines the room for their rows.
+    auto *derecha = new QVBoxLayout(contenido());
+    derecha->setContentsMargins(4, 4, 4, 4);
 
-    cxGroupBox3 = new QGroupBox(QStringLiteral("Periodos de Fechas"), contenido());
+    cxGroupBox3 = new QGroupBox(QStringLiteral("Periodos de Fechas"));
     cxGroupBox3->setObjectName(QStringLiteral("cxGroupBox3"));
     cxGroupBox3->setFixedWidth(180);
     auto *lp = new QVBoxLayout(cxGroupBox3);
@@ -123,10 +126,7 @@ void EditorDocumento::construir()
         gridPeriodos->setColumns({anio, mes, ver});
     }
     lp->addWidget(gridPeriodos, 1);
-    principal->addWidget(cxGroupBox3);
 
-    auto *derecha = new QVBoxLayout;
-    principal->addLayout(derecha, 1);
     panelTitulos = new QWidget(contenido());
     panelTitulos->setObjectName(QStringLiteral("panelTitulos"));
     derecha->addWidget(panelTitulos);
@@ -165,15 +165,21 @@ void EditorDocumento::construir()
     PageControl1->addTab(tabBuscar, QStringLiteral("Buscar"));
     derecha->addWidget(PageControl1, 1);
 
+    // "Datos": the header's fields, then its detail tabs, the first of which holds the lines.
     auto *ld = new QVBoxLayout(tabDatos);
+    ld->setContentsMargins(4, 4, 4, 4);
     areaEncabezado = new QWidget(tabDatos);
     areaEncabezado->setObjectName(QStringLiteral("areaEncabezado"));
     ld->addWidget(areaEncabezado);
     pestanas = new QTabWidget(tabDatos);
     pestanas->setObjectName(QStringLiteral("pestanas"));
-    ld->addWidget(pestanas);
-    zonaPartidas = new QVBoxLayout;
-    DBNavigator1 = new DBNavigator(tabDatos);
+    ld->addWidget(pestanas, 1);
+    paginaPartidas = new QWidget;
+    paginaPartidas->setObjectName(QStringLiteral("paginaPartidas"));
+    pestanas->addTab(paginaPartidas, QStringLiteral("Partidas"));
+    zonaPartidas = new QVBoxLayout(paginaPartidas);
+    zonaPartidas->setContentsMargins(2, 2, 2, 2);
+    DBNavigator1 = new DBNavigator(paginaPartidas);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(DataSource2);
     // The lines' navigator adds, opens and deletes lines as the pop-up commands do: through the
@@ -183,24 +189,33 @@ void EditorDocumento::construir()
     DBNavigator1->setAction(DBNavigator::Edit, [this] { modificarPartida(); });
     DBNavigator1->setAction(DBNavigator::Delete, [this] { borrarPartida(); });
     zonaPartidas->addWidget(DBNavigator1);
-    DBGridlist = new DataGrid(tabDatos);
+    DBGridlist = new DataGrid(paginaPartidas);
     DBGridlist->setObjectName(QStringLiteral("DBGridlist"));
     DBGridlist->setDataSource(DataSource2);
     DBGridlist->setReadOnly(true);
     DBGridlist->setFooterVisible(true);
     zonaPartidas->addWidget(DBGridlist, 1);
-    ld->addLayout(zonaPartidas, 1);
 
-    // Grids with many columns scroll; they do not widen the screen.
-    DBGridlist->setMinimumSize(300, 120);
+    // Grids with many columns scroll; they do not widen the screen. Ten lines always show.
+    DBGridlist->setMinimumWidth(300);
     DBGridlist->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    {
+        QTableView *v = DBGridlist->tableView();
+        DBGridlist->setMinimumHeight(10 * v->verticalHeader()->defaultSectionSize() + 3 * v->fontMetrics().lineSpacing()
+                                     + 2 * v->horizontalScrollBar()->sizeHint().height());
+    }
+    // "Buscar": the periods beside the headers they load.
     auto *lb = new QVBoxLayout(tabBuscar);
+    auto *periodosYEncabezados = new QHBoxLayout;
+    cxGroupBox3->setParent(tabBuscar);
+    periodosYEncabezados->addWidget(cxGroupBox3);
     gridBuscar = new DataGrid(tabBuscar);
     gridBuscar->setObjectName(QStringLiteral("gridBuscar"));
     gridBuscar->setDataSource(DataSource1);
     gridBuscar->setMinimumSize(300, 120);
     gridBuscar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    lb->addWidget(gridBuscar);
+    periodosYEncabezados->addWidget(gridBuscar, 1);
+    lb->addLayout(periodosYEncabezados, 1);
 
     RxPopupMenu1 = new QMenu(DBGridlist);
     RxPopupMenu1->setObjectName(QStringLiteral("RxPopupMenu1"));
@@ -215,6 +230,10 @@ void EditorDocumento::construir()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         DBGridlist->addAction(a);
     }
+    // The lines' commands are keys of the grid: the navigator's buttons name them.
+    DBNavigator1->nameCommand(DBNavigator::Insert, mnuAgregar);
+    DBNavigator1->nameCommand(DBNavigator::Edit, mnuModificar);
+    DBNavigator1->nameCommand(DBNavigator::Delete, mnuBorrar);
     DBGridlist->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridlist->tableView(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         RxPopupMenu1->popup(DBGridlist->tableView()->viewport()->mapToGlobal(p));
@@ -414,8 +433,10 @@ void EditorDocumento::recordar(Dataset &l)
 
 void EditorDocumento::ponerTitulos(const QString &titulo, const QString &subtitulo)
 {
-    auto *l = new QVBoxLayout(panelTitulos);
+    // One line: the subtitle after the title.
+    auto *l = new QHBoxLayout(panelTitulos);
     l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(16);
     auto *t = new QLabel(titulo, panelTitulos);
     QFont f = t->font();
     f.setBold(true);
@@ -423,7 +444,8 @@ void EditorDocumento::ponerTitulos(const QString &titulo, const QString &subtitu
     t->setFont(f);
     l->addWidget(t);
     if (!subtitulo.isEmpty())
-        l->addWidget(new QLabel(subtitulo, panelTitulos));
+        l->addWidget(new QLabel(subtitulo, panelTitulos), 0, Qt::AlignBottom);
+    l->addStretch();
     declararTitulo(t);
 }
 
@@ -566,6 +588,25 @@ void EditorDocumento::salvar()
         Table1->post();
 }
 
+bool EditorDocumento::puedeDejarse()
+{
+    Table1->updateDataRequested();
+    const bool pendiente = Table1->state() == DatasetState::Insert
+                           || (Table1->state() == DatasetState::Edit && Table1->isModified());
+    if (!pendiente)
+        return true;
+    switch (MensajeDlg(QStringLiteral("Desea guardar los cambios?"), mtWarning, {mbYes, mbNo, mbCancel}, 0)) {
+    case mrYes:
+        // Refused by its checks, the header stays with what was typed.
+        return accion([this] { salvar(); }) && !Table1->isEditing();
+    case mrNo:
+        Table1->cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void EditorDocumento::verDocumento(int fila)
 {
     Table1->setRecNo(fila);
@@ -576,6 +617,16 @@ void EditorDocumento::actualizarVisibilidad(bool abierto)
 {
     DBGridlist->setVisible(abierto);
     DBNavigator1->setVisible(abierto);
+    // While there are no lines to show their page steps aside for the header's other tabs; it
+    // comes back in front once a header is saved.
+    const int pagina = pestanas->indexOf(paginaPartidas);
+    if (pestanas->isTabEnabled(pagina) != abierto) {
+        pestanas->setTabEnabled(pagina, abierto);
+        if (abierto)
+            pestanas->setCurrentIndex(pagina);
+        else if (pestanas->currentIndex() == pagina && pestanas->count() > 1)
+            pestanas->setCurrentIndex(pagina + 1);
+    }
 }
 
 void EditorDocumento::agregarPartida()
@@ -668,6 +719,8 @@ void EditorDocumento::showEvent(QShowEvent *e)
         PageControl1->setCurrentWidget(tabBuscar);
         if (pestanas->count() > 0)
             pestanas->setCurrentIndex(0);
+        // A header without pages of its own shows its lines without a tab over them.
+        pestanas->tabBar()->setVisible(pestanas->count() > 1);
     });
     if (rejilla_) {
         for (QWidget *p = parentWidget(); p; p = p->parentWidget())

@@ -132,7 +132,7 @@ public:
     DataSource *dsFiltros;
 
     // Controls.
-    QGroupBox *cxGroupBox3;          // "Periodos de Fechas"
+    QGroupBox *cxGroupBox3;          // "Periodos de Fechas", on "Buscar" beside the headers
     QLabel *lblPeriodos;             // the family's caption over the periods
     DataGrid *gridPeriodos;
     QWidget *panelTitulos;           // the screen's titles
@@ -145,7 +145,8 @@ public:
     QWidget *tabDatos;
     QWidget *tabBuscar;
     QWidget *areaEncabezado;         // the screen's header controls
-    QTabWidget *pestanas;            // the header's detail tabs
+    QTabWidget *pestanas;            // the header's detail tabs, the lines' page first
+    QWidget *paginaPartidas;         // "Partidas": the lines
     QVBoxLayout *zonaPartidas;       // where the lines grid sits (a screen may add an alternative)
     DBNavigator *DBNavigator1;       // lines navigator
     DataGrid *DBGridlist;            // lines grid
@@ -176,6 +177,9 @@ public:
 
     // The value of a line column remembered from the last line saved (declararRecordados).
     QVariant recordado(const QString &columna) const;
+
+    // A header being captured (new, or changed) is kept, saved or dropped as the user answers.
+    bool puedeDejarse() override;
 
 protected:
     // Opening: periods, the headers of the newest period, their lines; the "Buscar" page.

@@ -1,4 +1,5 @@
 #include "app/shell/mainfrm.h"
+#include "app/shell/pantalla.h"
 
 #include "app/signin/claves.h"
 #include "app/data/error.h"
@@ -32,6 +33,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -369,6 +371,11 @@ void TfrmMain::AcoplarPantalla(QWidget *pantalla)
     MainPanel->layout()->addWidget(pantalla);
     frmClient = pantalla;
     MostrarFormulario(pantalla);
+    // A screen taller than the window opens at its top, whatever control took the focus.
+    if (auto *area = findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
+        area->verticalScrollBar()->setValue(0);
+        area->horizontalScrollBar()->setValue(0);
+    }
 }
 
 void TfrmMain::AcoplarInicio()
@@ -424,6 +431,8 @@ void TfrmMain::AbrirEntrada(const EntradaPantalla *entrada)
         MostrarMensaje(QStringLiteral("Esta pantalla aun no esta disponible en esta version del sistema."));
         return;
     }
+    if (auto *actual = qobject_cast<wexa::Pantalla *>(frmClient.data()); actual && !actual->puedeDejarse())
+        return;
     LiberarPantalla();
     ActiveFrm = 0;
     claseActiva.clear();

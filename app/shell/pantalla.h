@@ -68,6 +68,10 @@ public:
     // trabajo.resultado()), false when the user cancelled it; a failure throws wexa::Error.
     bool ejecutarTrabajo(Trabajo &trabajo, const QString &titulo);
 
+    // Asked before the dispatcher replaces the docked screen: false keeps it (the user chose to
+    // stay, or what he typed could not be saved).
+    virtual bool puedeDejarse() { return true; }
+
 protected:
     // Docked, Escape and Enter belong to the screen's controls, not to a dialog.
     void keyPressEvent(QKeyEvent *event) override;

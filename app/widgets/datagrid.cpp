@@ -347,8 +347,10 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Column captions: a caption wider than its column starts at the column's left edge and ends in
-// an ellipsis (never cut on both sides), and the whole caption shows on hover.
+// Column captions: a caption wider than its column breaks between its words onto a second line
+// (the header grows by a line); one that does not fit in two lines (a column narrowed by hand)
+// ends in an ellipsis on its second line, starting at the column's left edge, and the whole
+// caption shows on hover. A column is never made narrower than its caption needs in two lines.
 
 namespace {
 
@@ -361,22 +363,73 @@ public:
         setHighlightSections(true);
     }
 
-    // The caption, and whether it fits its section as painted (bold when highlighted).
-    QString caption(int logical, bool *fits, QFont *font = nullptr) const
+    QFont captionFont(int logical) const
     {
-        const QString text = model() ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString() : QString();
         QFont f = this->font();
         if (model())
             if (const QVariant v = model()->headerData(logical, orientation(), Qt::FontRole); v.canConvert<QFont>())
                 f = v.value<QFont>();
         f.setBold(true);
-        int room = sectionSize(logical) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) - 2;
-        if (isSortIndicatorShown() && sortIndicatorSection() == logical)
-            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + 4;
-        *fits = QFontMetrics(f).horizontalAdvance(text) <= room;
+        return f;
+    }
+
+    // The caption as painted in its section: one line, or two broken between words, the second
+    // elided when even two do not hold it. `fits` says whether it shows whole.
+    QString caption(int logical, bool *fits, QFont *font = nullptr) const
+    {
+        const QString text = model() ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString() : QString();
+        const QFont f = captionFont(logical);
         if (font)
             *font = f;
-        return *fits ? text : QFontMetrics(f).elidedText(text, Qt::ElideRight, std::max(0, room));
+        const QFontMetrics fm(f);
+        const int room = roomOf(logical);
+        *fits = true;
+        if (fm.horizontalAdvance(text) <= room)
+            return text;
+        // The first line takes as many words as it holds.
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int taken = 0;
+        QString first;
+        while (taken < words.size()) {
+            const QString next = first.isEmpty() ? words.at(taken) : first + QLatin1Char(' ') + words.at(taken);
+            if (fm.horizontalAdvance(next) > room)
+                break;
+            first = next;
+            ++taken;
+        }
+        if (taken == 0) {
+            *fits = false;
+            return fm.elidedText(text, Qt::ElideRight, std::max(0, room));
+        }
+        const QString second = words.mid(taken).join(QLatin1Char(' '));
+        *fits = fm.horizontalAdvance(second) <= room;
+        return first + QLatin1Char('\n') + (*fits ? second : fm.elidedText(second, Qt::ElideRight, std::max(0, room)));
+    }
+
+    // The narrowest section that shows the caption whole in at most two lines.
+    int captionWidth(int logical) const
+    {
+        const QString text = model() ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString() : QString();
+        const QFontMetrics fm(captionFont(logical));
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int best = fm.horizontalAdvance(text);
+        for (int i = 1; i < words.size(); ++i)
+            best = std::min(best, std::max(fm.horizontalAdvance(words.mid(0, i).join(QLatin1Char(' '))),
+                                           fm.horizontalAdvance(words.mid(i).join(QLatin1Char(' ')))));
+        return best + sectionSize(logical) - roomOf(logical);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        for (int i = 0; i < count(); ++i) {
+            bool fits = true;
+            if (!isSectionHidden(i) && caption(i, &fits).contains(QLatin1Char('\n'))) {
+                s.setHeight(s.height() + QFontMetrics(captionFont(i)).lineSpacing());
+                break;
+            }
+        }
+        return s;
     }
 
 protected:
@@ -385,7 +438,7 @@ protected:
         bool fits = true;
         QFont f;
         const QString shown = caption(logical, &fits, &f);
-        if (fits || !rect.isValid()) {
+        if ((fits && !shown.contains(QLatin1Char('\n'))) || !rect.isValid()) {
             QHeaderView::paintSection(p, rect, logical);
             return;
         }
@@ -394,7 +447,7 @@ protected:
         initStyleOptionForIndex(&opt, logical);
         opt.rect = rect;
         opt.text = shown;
-        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        opt.textAlignment = (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
         p->save();
         p->setFont(f);
         style()->drawControl(QStyle::CE_Header, &opt, p, this);
@@ -417,6 +470,15 @@ protected:
             }
         }
         return QHeaderView::viewportEvent(e);
+    }
+
+private:
+    int roomOf(int logical) const
+    {
+        int room = sectionSize(logical) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) - 2;
+        if (isSortIndicatorShown() && sortIndicatorSection() == logical)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + 4;
+        return room;
     }
 };
 
@@ -530,6 +592,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     });
     for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(&model_, sig, this, &DataGrid::scheduleFooter);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) { fitColumns(first); });
     connect(&model_, &QAbstractItemModel::dataChanged, this, &DataGrid::scheduleFooter);
 }
 
@@ -622,9 +685,40 @@ void DataGrid::applyColumns()
             tree_->header()->resizeSection(i, w);
         }
     }
+    fitColumns(0);
     if (readOnly_)
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rebuildOverlays();
+}
+
+void DataGrid::fitColumns(int firstRow)
+{
+    // The rows it looks at: the first ones read, so that a large result costs nothing more.
+    constexpr int kFilas = 100;
+    // A code wider than this is rare; a column wider than this would hide the others.
+    constexpr int kAnchoMaximo = 260;
+    auto *header = static_cast<GridHeader *>(table_->horizontalHeader());
+    const QFontMetrics fm(table_->font());
+    const int margen = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 8;
+    const int ultima = std::min(model_.rowCount(), kFilas);
+    for (int i = 0; i < model_.columnCount(); ++i) {
+        int w = firstRow == 0 ? header->captionWidth(i) : 0;
+        const GridColumn *c = shownColumn(i);
+        if (c && c->kind == GridColumn::Kind::Button)
+            w = std::max(w, fm.horizontalAdvance(c->buttonText) + 2 * margen);
+        else if (!c || c->kind == GridColumn::Kind::Data)
+            // A value without blanks (a declaration number, a code, a date, an amount) is shown
+            // whole; a text of words may end in an ellipsis.
+            for (int r = firstRow; r < ultima; ++r) {
+                const QString t = model_.displayText(r, i).trimmed();
+                if (!t.contains(QLatin1Char(' ')))
+                    w = std::max(w, std::min(kAnchoMaximo, fm.horizontalAdvance(t) + margen));
+            }
+        if (w > header->sectionSize(i)) {
+            header->resizeSection(i, w);
+            tree_->header()->resizeSection(i, w);
+        }
+    }
 }
 
 void DataGrid::setReadOnly(bool on)

@@ -140,6 +140,9 @@ private:
     const GridColumn *shownColumn(int viewColumn) const;
     void showQuickMenu(const QPoint &pos);
     void ensureColumns();
+    // Widens the columns to their captions (in two lines at most) and to the values without
+    // blanks of the rows from `firstRow` on (of the first ones read); never narrows one.
+    void fitColumns(int firstRow);
     void updateGroupBox();
     bool headerEvent(QEvent *event);
 

@@ -15,10 +15,13 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wexa {
 
@@ -237,6 +240,35 @@ void DBLookupComboBox::setListSource(DataSource *list, const QString &keyField, 
     showValue();
 }
 
+void DBLookupComboBox::showPopup()
+{
+    auto *lista = qobject_cast<QTableView *>(view());
+    if (lista) {
+        // Each column as wide as its caption and its values, within reason; the list at least
+        // as wide as its columns.
+        constexpr int kAnchoMaximo = 320;
+        int total = 2 * lista->frameWidth();
+        for (int c = 0; c < model_.columnCount(); ++c) {
+            lista->resizeColumnToContents(c);
+            lista->setColumnWidth(c, std::min(kAnchoMaximo, lista->columnWidth(c) + 8));
+            total += lista->columnWidth(c);
+        }
+        if (lista->verticalScrollBar())
+            total += lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        lista->setMinimumWidth(std::max(width(), total));
+    }
+    QComboBox::showPopup();
+    if (QWidget *ventana = view()->window(); ventana && ventana != window()) {
+        const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+        QRect r = ventana->geometry();
+        if (r.width() > area.width())
+            r.setWidth(area.width());
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+        ventana->setGeometry(r);
+    }
+}
+
 QVariant DBLookupComboBox::keyValue() const
 {
     const Field *f = const_cast<FieldLink &>(link_).field();
@@ -327,7 +359,7 @@ DBDateEdit::DBDateEdit(QWidget *parent) : QLineEdit(parent)
     setMaxLength(10);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.\\- ]*")), this));
     button_ = addAction(calendarIcon(), QLineEdit::TrailingPosition);
-    button_->setToolTip(QStringLiteral("Calendario"));
+    button_->setToolTip(QStringLiteral("Calendario (F4)"));
     connect(button_, &QAction::triggered, this, &DBDateEdit::showCalendar);
     link_.onRead = [this] { showValue(); };
     link_.onEnable = [this](bool on) {
@@ -482,7 +514,50 @@ void DBDateEdit::keyPressEvent(QKeyEvent *e)
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && edited_)
         commit(false);
+    // Typed over its text (the box is as long as a date may be), a digit or separator takes the
+    // place of the character at the cursor; a digit typed on a separator, of the digit after it.
+    const QString t = e->text();
+    const QString actual = text();
+    int pos = cursorPosition();
+    if (!isReadOnly() && t.size() == 1 && !hasSelectedText() && pos < actual.size()
+        && (t.at(0).isDigit() || QStringLiteral("/.- ").contains(t.at(0)))) {
+        if (t.at(0).isDigit())
+            while (pos < actual.size() && !actual.at(pos).isDigit())
+                ++pos;
+        if (pos < actual.size())
+            setSelection(pos, 1);
+        else
+            setCursorPosition(pos);
+    }
     QLineEdit::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Aplica(QWidget *control, bool aplica)
+{
+    if (!control)
+        return;
+    FieldLink *link = nullptr;
+    if (auto *e = qobject_cast<DBEdit *>(control))
+        link = &e->link();
+    else if (auto *c = qobject_cast<DBComboBox *>(control))
+        link = &c->link();
+    else if (auto *l = qobject_cast<DBLookupComboBox *>(control))
+        link = &l->link();
+    else if (auto *d = qobject_cast<DBDateEdit *>(control))
+        link = &d->link();
+    else if (auto *k = qobject_cast<DBCheckBox *>(control))
+        link = &k->link();
+    else if (auto *m = qobject_cast<DBMemo *>(control))
+        link = &m->link();
+    if (link)
+        link->setApplies(aplica);
+    // The lists enable themselves by their field; the boxes that only turn read-only, a caption
+    // or a button are disabled here.
+    if (!qobject_cast<DBComboBox *>(control) && !qobject_cast<DBLookupComboBox *>(control)
+        && !qobject_cast<DBCheckBox *>(control))
+        control->setEnabled(aplica);
 }
 
 // ---------------------------------------------------------------------------------------------

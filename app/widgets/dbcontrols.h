@@ -82,6 +82,8 @@ public:
                        const QString &gridFields = {});
     FieldLink &link() { return link_; }
     QVariant keyValue() const;
+    // The list shows its values whole, and stays inside the screen.
+    void showPopup() override;
 
 private:
     Subscription listReset_;
@@ -138,6 +140,10 @@ private:
     QFrame *popup_ = nullptr;
     QCalendarWidget *calendar_ = nullptr;
 };
+
+// Whether the control of a field (or its caption, its button) applies to the record as it is:
+// one that does not stays where it is, shown disabled and unchangeable.
+void Aplica(QWidget *control, bool aplica);
 
 // A check box over a Boolean field, or over a text or number field with the values for
 // checked and unchecked (for instance "SI" and "NO").

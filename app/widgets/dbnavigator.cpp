@@ -2,9 +2,32 @@
 
 #include "app/widgets/messages.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QRegularExpression>
 
 namespace wexa {
+
+QString TextoConTecla(const QAction *accion)
+{
+    QString texto = accion->text();
+    texto.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    texto = texto.trimmed();
+    if (accion->shortcut().isEmpty())
+        return texto;
+    // The key caps of a Spanish keyboard.
+    QStringList partes = accion->shortcut().toString(QKeySequence::PortableText).split(QLatin1Char('+'));
+    for (QString &p : partes) {
+        if (p == QLatin1String("Ins"))
+            p = QStringLiteral("Insert");
+        else if (p == QLatin1String("Del"))
+            p = QStringLiteral("Supr");
+        else if (p == QLatin1String("Shift"))
+            p = QStringLiteral("Mayús");
+    }
+    return texto + QStringLiteral(" (") + partes.join(QLatin1Char('+')) + QLatin1Char(')');
+}
 
 DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
 {
@@ -51,6 +74,12 @@ void DBNavigator::setDataSource(DataSource *source)
         links_.push_back(source->rowInserted.subscribe([this](int) { updateButtons(); }));
     }
     updateButtons();
+}
+
+void DBNavigator::nameCommand(Button b, const QAction *command)
+{
+    if (QToolButton *btn = buttons_.value(b))
+        btn->setToolTip(TextoConTecla(command));
 }
 
 void DBNavigator::setButtonVisible(Button b, bool visible)

@@ -9,11 +9,16 @@
 
 #include <functional>
 
+class QAction;
+
 namespace wexa {
 
 // The record navigator: first, prior, next, last, insert, delete (after its confirmation),
 // edit, post, cancel and refresh of the dataset behind a data source. Errors reach the user
 // through the error hook; a refused post (Abort) ends silently.
+// The text of a command with its key, as a hint names it: "Agregar (Insert)".
+QString TextoConTecla(const QAction *accion);
+
 class DBNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +39,8 @@ public:
     void click(Button b);
     // What the button does in place of its own action (a screen's dialog on a new record...).
     void setAction(Button b, std::function<void()> action) { actions_[b] = std::move(action); }
+    // The button stands for a command that also has a key: its hint names both.
+    void nameCommand(Button b, const QAction *command);
 
 signals:
     // After the button's action went through.

@@ -130,7 +130,15 @@ Field *FieldLink::field() const
 bool FieldLink::canModify() const
 {
     Field *f = field();
-    return f && dataset()->canModify() && !f->isReadOnly() && f->kind() == FieldKind::Data;
+    return applies_ && f && dataset()->canModify() && !f->isReadOnly() && f->kind() == FieldKind::Data;
+}
+
+void FieldLink::setApplies(bool applies)
+{
+    if (applies == applies_)
+        return;
+    applies_ = applies;
+    updateState();
 }
 
 bool FieldLink::edit()

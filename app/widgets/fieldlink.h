@@ -24,8 +24,13 @@ public:
     Field *field() const;
     Dataset *dataset() const { return source_ ? source_->dataset() : nullptr; }
 
-    // Whether the user may change the value now (dataset open, modifiable, field writable).
+    // Whether the user may change the value now (dataset open, modifiable, field writable, and
+    // the field applying to the record as it is).
     bool canModify() const;
+    // A rule of the screen (a declaration key, say) says whether the field applies; one that
+    // does not stays in its place but cannot be changed.
+    void setApplies(bool applies);
+    bool applies() const { return applies_; }
     // Puts the dataset into edit when it is browsing; answers whether it is editing.
     bool edit();
     // Writes a value into the field (after edit()); errors reach the user, answer false.
@@ -60,6 +65,7 @@ private:
     QString fieldName_;
     bool modified_ = false;
     bool writing_ = false;
+    bool applies_ = true;
     std::vector<Subscription> links_;
 };
 

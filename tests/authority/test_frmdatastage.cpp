@@ -140,7 +140,9 @@ TEST(PantallaCargaGlosa, CreatesAndRunsTheScript)
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Carga Glosa ASC"));
     EXPECT_TRUE(p.btnEjecutar->isEnabled());
 
-    const QString zip = dir.filePath(QStringLiteral("glosa.zip"));
+    // Extracted into a folder of the program's named after the archive, which other runs on the
+    // machine share: a name of this run's own.
+    const QString zip = dir.filePath(QStringLiteral("glosa-%1.zip").arg(QCoreApplication::applicationPid()));
     const QByteArray partida = "h|\r\n3420|4001234|470|1|IN|R|N|2024-01-15|1|85423901|1|D|USA|USA|1|2|3|\r\n";
     wexa::test::CrearZip(zip, {{"3420_Contribuciones.ASC", "h|\r\n3420|4001234|470|85423901|1|6|0|15|\r\n"},
                                {"3420_Partida.ASC", partida}, {"2501Partida.ASC", partida},

@@ -30,6 +30,7 @@
 #include <QSqlQuery>
 #include <QAction>
 #include <QFileDialog>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -216,6 +217,57 @@ TEST_F(PantallasA31, AFailedGenerationLeavesNothingToWrite)
     generar(f, anio);
     EXPECT_TRUE(f->btnTexto->isEnabled());
     EXPECT_GT(f->qInforme.recordCount(), 0);
+}
+
+// The operations of the period that contribute nothing to the file are listed with the reason
+// beside each: a return whose import line's VAT was not paid by certification names that
+// declaration, a return never discharged says so.
+TEST_F(PantallasA31, TheMissingOperationsOfThePeriodSayWhy)
+{
+    ASSERT_FALSE(mes.isEmpty());
+    const QString dia = anio + QLatin1Char('-') + mes + QStringLiteral("-05");
+    t.exec(QStringLiteral(
+               "insert into importaciones (ipedimentokey, numero_ped, fecha, tipooper, cve_pedimento, tc, descarga)"
+               " values (dbo.generador('importaciones', 'ipedimentokey'), '240-3456-7000001', '%1', 'Importacion', 'IN', 20, 'SI');"
+               "insert into partidas (partidakey, importacionlink, clave, cantidad, saldo, val_comercial, categoria)"
+               " select dbo.generador('partidas', 'partidakey'), ipedimentokey, 'MAT-SIN-IVA', 10, 10, 100, 'I'"
+               " from importaciones where numero_ped = '240-3456-7000001';"
+               "insert into salidas (salidakey, documento, fecha, tipo_operacion, cve_pedimento, tc, descarga, bloqueado)"
+               " select dbo.generador('salidas', 'salidakey'), d, '%1', 'Retorno', 'RT', 20, 'SI', 0"
+               " from unnest(array['240-3456-7000010', '240-3456-7000011']) d;"
+               "insert into psalidas (psalidakey, salidalink, clave, cantidad, bloqueado)"
+               " select dbo.generador('psalidas', 'psalidakey'), salidakey, 'PT-1', 1, 0 from salidas"
+               " where documento in ('240-3456-7000010', '240-3456-7000011');"
+               "insert into descarga (entradalink, pentradalink, salidalink, psalidalink, cantutil, merma, desperdicio)"
+               " select p.importacionlink, p.partidakey, s.salidakey, ps.psalidakey, 4, 0, 0"
+               " from partidas p, salidas s join psalidas ps on ps.salidalink = s.salidakey"
+               " where p.clave = 'MAT-SIN-IVA' and s.documento = '240-3456-7000010'")
+               .arg(dia));
+
+    auto *f = qobject_cast<TfrmInformeDescargosA31 *>(abrir("Informe de descargos"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(elegirValor(f->cbPeriodo, mes));
+    ASSERT_TRUE(elegirValor(f->cbDestino, QStringLiteral("23")));
+    generar(f, anio);
+    EXPECT_TRUE(usuario.tomar().contains(wexa::a31::kFaltantes));
+    // Its tab, clicked (the VUCEM errors of the new returns may be shown first).
+    QTabBar *barra = f->Paginas->tabBar();
+    const int pestana = f->Paginas->indexOf(f->faltantes.pagina);
+    ASSERT_TRUE(barra->isVisible());
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(pestana).center());
+    ASSERT_EQ(f->Paginas->currentWidget(), f->faltantes.pagina);
+    wexa::DataGrid *g = f->faltantes.grid;
+    EXPECT_FALSE(g->tableView()->isColumnHidden(g->columnOf(QStringLiteral("motivo"))));
+    const QStringList documentos = wexa::test::celdasBajo(g, QStringLiteral("Documento"));
+    const QStringList textos = wexa::test::celdasBajo(g, QStringLiteral("Motivo"));
+    ASSERT_EQ(documentos.size(), textos.size());
+    QMap<QString, QString> motivos;
+    for (int r = 0; r < documentos.size(); ++r)
+        motivos.insert(documentos.at(r), textos.at(r));
+    EXPECT_EQ(motivos.value(QStringLiteral("240-3456-7000010")),
+              QStringLiteral("Las partidas de importación que descarga no tienen \"Fp iva\" 21 o 22 (240-3456-7000001)"));
+    EXPECT_EQ(motivos.value(QStringLiteral("240-3456-7000011")), QStringLiteral("No tiene descargas"));
+    wexa::test::capturar(f, QStringLiteral("TfrmInformeDescargosA31_faltantes"));
 }
 
 // The F4 report and the initial inventory open from the side bar and run over the demo company.

@@ -113,7 +113,8 @@ struct Vucem : ::testing::Test {
 //   3 import at 19.25 that VUCEM holds at 19.2600 and paid a day earlier;
 //   4 an A3 regularisation (outgoing here, an import in VUCEM): compared with the outgoing rate;
 //   5 a return that matches VUCEM in everything;
-//   6 an import VUCEM does not know: its tariff item does not exist there, and its status is NO;
+//   6 an import VUCEM does not know: the declaration is not in VUCEM (not each of its tariff
+//     items), and its status is NO;
 //   7 an import of a key not reviewed (V1): not reviewed;
 //   8 an import of 2023, outside the period: untouched.
 void declaraciones(Vucem &v)
@@ -173,7 +174,7 @@ TEST_F(Vucem, TheValidationWritesOneRowPerDifferenceAndEachDeclarationsStatus)
                                         "1|3|HAY FRACCION FALTANTES POR CAPTURAR\n"
                                         "1|3|HAY PARTIDAS FALTANTES POR CAPTURAR\n"
                                         "1|2|HAY DIFERENCIAS EN EL VALOR COMERCIAL 500 CORRECTO 498.9900\n"
-                                        "6|1|LA FRACCION 85366999 NO EXISTE"));
+                                        "6|0|EL PEDIMENTO: 24 47 3210 4000006 NO EXISTE EN VUCEM CLAVE:IN"));
     EXPECT_EQ(estados(), QStringLiteral("8:-,1:ERROR,3:ERROR,6:NO,7:S/R 4:ERROR,5:OK"));
 
     // A key text reviews the keys that contain it: only the return now, which has no difference.
@@ -589,4 +590,43 @@ TEST_F(PantallasVucem, TheQuantityComparisonFromTheSideBar)
     const QStringList textos = usuario.tomar();
     ASSERT_EQ(textos.size(), 1);
     EXPECT_TRUE(textos.first().contains(QStringLiteral("20x4"))) << textos.first().toStdString();
+}
+
+// A declaration of the period that VUCEM does not hold is reported once, as not being in VUCEM,
+// not as each of its tariff items missing there.
+TEST_F(PantallasVucem, ADeclarationVucemDoesNotHoldIsReportedAsNotInVucem)
+{
+    const QString numero = QStringLiteral("240-3456-7700001");
+    t.exec(QStringLiteral("insert into importaciones (ipedimentokey, numero_ped, fecha, tipooper, cve_pedimento, tc, descarga)"
+                          " values (dbo.generador('importaciones', 'ipedimentokey'), '%1', current_date, 'Importacion',"
+                          " 'IN', 20, 'SI');"
+                          "insert into partidas (partidakey, importacionlink, partida, clave, fraccion, cantidad, saldo,"
+                          " val_comercial, categoria)"
+                          " select dbo.generador('partidas', 'partidakey'), ipedimentokey, n, 'MAT-' || n, f, 1, 1, 5, 'I'"
+                          " from importaciones, (values (1, '85366999'), (2, '85369099')) v(n, f)"
+                          " where numero_ped = '%1'")
+               .arg(numero));
+    sesion->principal().Outlook1ItemClick(QStringLiteral("VUCEM"));
+    auto *f = qobject_cast<TFrmValidacionVucem *>(sesion->principal().frmClient.data());
+    ASSERT_NE(f, nullptr);
+    pestana(f->cxPageControl1, QStringLiteral("Validar"));
+    f->cbFechas->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(f->cbFechas, Qt::Key_Down);
+    ASSERT_EQ(f->cbFechas->currentText(), QStringLiteral("ESTE AÑO"));
+    usuario.tomar();
+    pulsar(f->btnValidar);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Proceso Terminado")});
+    pestana(f->cxPageControl1, QStringLiteral("Reporte de errores"));
+    pulsar(f->btnActivarReporte);
+    const QStringList pedimentos = wexa::test::celdasBajo(f->gErrores, QStringLiteral("PEDIMENTO"));
+    const QStringList errores = wexa::test::celdasBajo(f->gErrores, QStringLiteral("ERROR"));
+    ASSERT_TRUE(!pedimentos.isEmpty() && pedimentos.size() == errores.size());
+    QStringList suyos;
+    for (int r = 0; r < pedimentos.size(); ++r)
+        if (pedimentos.at(r) == numero)
+            suyos << errores.at(r);
+    EXPECT_EQ(suyos, QStringList{QStringLiteral("EL PEDIMENTO: 240-3456-7700001 NO EXISTE EN VUCEM CLAVE:IN")});
+    EXPECT_EQ(t.scalar(QStringLiteral("select validadovu from importaciones where numero_ped = '%1'").arg(numero)).toString(),
+              QStringLiteral("NO"));
 }

@@ -145,12 +145,12 @@ TEST_F(Manual, RefusesWithTheTextsOfEveryCheckThatFails)
     // Tolerated up to 0.1 above the balance: it is left at -0.05.
     EXPECT_EQ(saldo(partidas.value(QStringLiteral("TOLERADO"))), QStringLiteral("-0.0500"));
 
-    // An empty material hides the by-article list, and the command then does nothing.
+    // An empty material hides the by-article list, and the command then only says so.
     f->Paginas->setCurrentIndex(0);
     EXPECT_FALSE(f->GridSaldos->isVisibleTo(f.get()));
     escribir(f->Incorporada, QStringLiteral("1"));
     f->RealizarDescargo->click();
-    EXPECT_TRUE(usuario.tomar().isEmpty());
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Falta el material: elíjalo en \"Materiales de Importacion:\"")});
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) from descarga")).toInt(), 3);
 }
 

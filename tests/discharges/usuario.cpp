@@ -111,6 +111,17 @@ void clicFila(wexa::DataGrid *grid, int fila)
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(celda).center());
 }
 
+QStringList celdasBajo(wexa::DataGrid *grid, const QString &titulo)
+{
+    QAbstractItemModel *m = grid->tableView()->model();
+    QStringList celdas;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+            for (int r = 0; r < m->rowCount(); ++r)
+                celdas << grid->cellText(r, c).trimmed();
+    return celdas;
+}
+
 void escribir(QLineEdit *edit, const QString &texto)
 {
     edit->setFocus();

@@ -64,6 +64,8 @@ private:
 bool elegir(QComboBox *lista, const QString &texto);
 // Clicks a row of a grid (in its second column, the first may be a button).
 void clicFila(wexa::DataGrid *grid, int fila);
+// What each row of a grid shows under the column of that caption, trimmed (empty: no such column).
+QStringList celdasBajo(wexa::DataGrid *grid, const QString &titulo);
 // Replaces what an edit holds by `texto`, typed.
 void escribir(QLineEdit *edit, const QString &texto);
 // Whether the user can reach the control: shown, enabled, its middle on the screen and not

@@ -136,14 +136,52 @@ TEST(Calculos, ValueAndTaxCalculatorsGiveExactAmounts)
     }
 }
 
-TEST(Calculos, AnEmptyAmountStaysEmptyUntilItMustBeRounded)
+// A calculator never empties a box: without the value it starts from it changes nothing, and a
+// result it cannot compute (an operand missing) leaves its box as the user typed it, unrounded.
+TEST(Calculos, AnAmountThatCannotBeComputedLeavesItsBoxAsItWas)
 {
-    // The steps before the failing one keep what they wrote.
-    Linea l{{"Val_dolares", nullptr}, {"FacInc", "1"}, {"Val_comercial", "5"}, {"ValorME", "5"}};
-    EXPECT_THROW(wexa::CalcularDesdeDolares(l, tasas("17", "1")), wexa::Error);
-    EXPECT_EQ(l.texto("Val_comercial"), QStringLiteral("vacio"));
-    EXPECT_EQ(l.texto("Val_aduanal"), QStringLiteral("vacio"));
-    EXPECT_EQ(l.texto("ValorME"), QStringLiteral("vacio"));
+    Linea sinDolares{{"Val_dolares", nullptr}, {"FacInc", "1"}, {"Val_comercial", "5"}, {"ValorME", "5"}};
+    EXPECT_FALSE(wexa::CalcularDesdeDolares(sinDolares, tasas("17", "1")));
+    EXPECT_EQ(sinDolares.texto("Val_comercial"), QStringLiteral("5"));
+    EXPECT_EQ(sinDolares.texto("ValorME"), QStringLiteral("5"));
+    Linea sinFactor{{"Val_dolares", "100"}, {"FacInc", nullptr}, {"Val_aduanal", "77.7"}};
+    EXPECT_TRUE(wexa::CalcularDesdeDolares(sinFactor, tasas("17.5", "0")));
+    EXPECT_EQ(sinFactor.texto("Val_comercial"), QStringLiteral("1750"));
+    EXPECT_EQ(sinFactor.texto("Val_aduanal"), QStringLiteral("77.7"));
+    EXPECT_EQ(sinFactor.texto("ValorME"), QStringLiteral("100"));
+    Linea aduanaSinFactor{{"Val_aduanal", "1772"}, {"FacInc", nullptr}, {"Val_comercial", "9"}};
+    EXPECT_FALSE(wexa::CalcularDesdeAduana(aduanaSinFactor, tasas("17.5", "1")));
+    EXPECT_EQ(aduanaSinFactor.texto("Val_comercial"), QStringLiteral("9"));
+}
+
+// The "=" beside an empty box starts from the first box that holds a value; with none, nothing.
+TEST(Calculos, AnEqualsBesideAnEmptyBoxStartsFromTheBoxThatHoldsAValue)
+{
+    struct Caso {
+        const char *junto;
+        Linea linea;
+        const char *desde;   // nullptr: none
+        std::vector<std::pair<const char *, const char *>> despues;
+    };
+    const Caso casos[] = {
+        {"Val_aduanal", {{"Val_dolares", "500"}, {"ValorME", "500"}, {"FacInc", "1"}}, "Val_dolares",
+         {{"Val_comercial", "10000"}, {"Val_aduanal", "10000"}, {"ValorME", "500"}}},
+        {"Val_comercial", {{"Val_dolares", "500"}, {"ValorME", "500"}, {"FacInc", "1"}}, "Val_dolares",
+         {{"Val_comercial", "10000"}}},
+        {"Val_dolares", {{"ValorME", "30"}, {"FacInc", "1"}}, "ValorME",
+         {{"Val_dolares", "30"}, {"Val_comercial", "600"}, {"Val_aduanal", "600"}}},
+        {"Val_aduanal", {{"Val_aduanal", "400"}, {"Val_dolares", "1"}, {"FacInc", "1"}}, "Val_aduanal",
+         {{"Val_comercial", "400"}, {"Val_dolares", "20"}}},
+        {"ValorME", {{"FacInc", "1"}}, nullptr, {{"Val_dolares", "vacio"}, {"ValorME", "vacio"}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.junto);
+        Linea l = c.linea;
+        const std::optional<QString> desde = wexa::CalcularValores(l, tasas("20", "1"), QString::fromLatin1(c.junto));
+        EXPECT_EQ(desde.value_or(QStringLiteral("ninguno")), c.desde ? QString::fromLatin1(c.desde) : QStringLiteral("ninguno"));
+        for (const auto &[campo, valor] : c.despues)
+            EXPECT_EQ(l.texto(campo), QString::fromLatin1(valor)) << campo;
+    }
 }
 
 TEST(Calculos, NationalLineValuesOnSaveAreNotRoundedAndRefuseARateOfZero)

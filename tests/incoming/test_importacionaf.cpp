@@ -95,17 +95,21 @@ TEST_F(ImportacionAF, ADeclarationWithTwoLinesFromTheSideBarToItsDelete)
                             "Errores :  Falta la fecha Falta clave del proveedor Falta clave del pedimento Falta Tipo de Cambio")});
     mensajes.clear();
 
-    // The programme fields for V1, the VAT factor for A1; another key hides them.
+    // The programme fields for V1, the VAT factor for A1; another key disables them where they
+    // stand.
     elegir(f->cbClavePedimento, QStringLiteral("V1"));
-    EXPECT_FALSE(f->cbRecibe->isHidden());
-    EXPECT_FALSE(f->cbPrograma->isHidden());
-    EXPECT_TRUE(f->edFactorIva->isHidden());
+    EXPECT_TRUE(f->cbRecibe->isEnabled());
+    EXPECT_TRUE(f->cbPrograma->isEnabled());
+    EXPECT_FALSE(f->edFactorIva->isEnabled());
     elegir(f->cbClavePedimento, QStringLiteral("A1"));
-    EXPECT_TRUE(f->cbRecibe->isHidden());
-    EXPECT_FALSE(f->edFactorIva->isHidden());
+    EXPECT_FALSE(f->cbRecibe->isEnabled());
+    EXPECT_TRUE(f->edFactorIva->isEnabled());
     elegir(f->cbClavePedimento, QStringLiteral("AF"));
-    EXPECT_TRUE(f->cbPrograma->isHidden());
-    EXPECT_TRUE(f->edFactorIva->isHidden());
+    EXPECT_FALSE(f->cbPrograma->isEnabled());
+    EXPECT_FALSE(f->edFactorIva->isEnabled());
+    for (QWidget *w : {static_cast<QWidget *>(f->cbRecibe), static_cast<QWidget *>(f->cbPrograma),
+                       static_cast<QWidget *>(f->edFactorIva)})
+        EXPECT_FALSE(w->isHidden());
 
     // A number another declaration has is refused.
     Escribir(f->edNumero, QStringLiteral("240-3456-1000"));

@@ -142,11 +142,12 @@ TEST_F(Exportacion, AnExportFromTheSideBarDischargedAndItsDischargePrinted)
     Salir(f->edTC);
     EXPECT_EQ(f->edDocumento->text(), QStringLiteral("240-3456-O'5001"));
     elegir(f->cbClavePedimento, QStringLiteral("V1"));
-    EXPECT_TRUE(f->cbTransfiere->isVisibleTo(f));
-    EXPECT_TRUE(f->edFechaDescarga->isVisibleTo(f));
+    EXPECT_TRUE(f->cbTransfiere->isEnabled());
+    EXPECT_TRUE(f->edFechaDescarga->isEnabled());
     elegir(f->cbClavePedimento, QStringLiteral("RT"));
-    EXPECT_FALSE(f->cbTransfiere->isVisibleTo(f));
-    EXPECT_TRUE(f->edFechaDescarga->isVisibleTo(f));
+    EXPECT_FALSE(f->cbTransfiere->isEnabled());
+    EXPECT_TRUE(f->cbTransfiere->isVisibleTo(f));
+    EXPECT_TRUE(f->edFechaDescarga->isEnabled());
     elegir(f->lcCliente, QStringLiteral("CLI-1"));
     f->edFecha->setDate(QDate(2024, 3, 10));
     Escribir(f->edTC, QStringLiteral("0"));

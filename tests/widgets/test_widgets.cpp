@@ -135,6 +135,9 @@ TEST_F(WidgetTest, GridFooterSumsAndFilterRowOverARealQuery)
 
 // A caption wider than its column is shown from its start with an ellipsis and whole on hover;
 // one that fits gives no hover text.
+// A caption wider than its column breaks between its words onto a second line of the header,
+// and the column widens to what two lines need; a column narrowed by hand below that shows its
+// caption whole on hover.
 TEST_F(WidgetTest, AColumnCaptionTooWideForItsColumnIsWholeOnHover)
 {
     wexa::DataGrid grid;
@@ -149,14 +152,23 @@ TEST_F(WidgetTest, AColumnCaptionTooWideForItsColumnIsWholeOnHover)
     grid.show();
     docs.open();
     QHeaderView *h = grid.tableView()->horizontalHeader();
-    ASSERT_EQ(h->sectionSize(0), 60);
+    QFont negrita = h->font();
+    negrita.setBold(true);
+    const QFontMetrics fm(negrita);
+    EXPECT_GT(h->sectionSize(0), fm.horizontalAdvance(QStringLiteral("Numero de pedimento")));
+    EXPECT_LT(h->sectionSize(0), fm.horizontalAdvance(QStringLiteral("Numero de pedimento de importacion")));
+    EXPECT_EQ(h->sectionSize(1), 200);
+    EXPECT_GE(h->height(), 2 * fm.lineSpacing());
     auto pasar = [h](int seccion) {
         const QPoint p(h->sectionViewportPosition(seccion) + h->sectionSize(seccion) / 2, h->height() / 2);
         QHelpEvent e(QEvent::ToolTip, p, h->viewport()->mapToGlobal(p));
+        QToolTip::hideText();
         QApplication::sendEvent(h->viewport(), &e);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_EQ(pasar(1), QString());
+    EXPECT_EQ(pasar(0), QString());
+    h->resizeSection(0, 60);
     EXPECT_EQ(pasar(0), QStringLiteral("Numero de pedimento de importacion"));
 }
 

@@ -176,6 +176,52 @@ begin
 end;
 $$;
 
+-- Why an outgoing document (every outgoing document of that number) contributes nothing to the
+-- discharge file: it has no discharges, or each of its discharges fails one of the conditions of
+-- v_g6 (the first, in the view's order), named with the import declarations concerned.
+create or replace function dbo.anexo31_motivo_faltante(p_documento varchar)
+returns varchar
+language sql stable
+as $$
+    with filas as (
+        select case when ps.psalidakey is null then 1
+                    when p.partidakey is null then 2
+                    when coalesce(p.cantidad, 0) <= 0 then 3
+                    when coalesce(ps.anexo, '') = 'A' then 4
+                    when not (coalesce(p.fpiva in (21, 22), false)
+                              or coalesce(p.pfechaimpo < (select g.fechavigencia from dbo.datosgenerales g limit 1), false))
+                         then 5
+                    when coalesce(p.pdescarga, '') = 'NO' then 6
+                    when coalesce(i.descarga, '') = 'NO' then 7
+               end as falla,
+               btrim(i.numero_ped)::varchar as importacion
+          from dbo.salidas s
+          join dbo.descarga d on d.salidalink = s.salidakey
+          left join dbo.psalidas ps on ps.psalidakey = d.psalidalink and ps.salidalink = s.salidakey
+          left join dbo.partidas p on p.partidakey = d.pentradalink
+          left join dbo.importaciones i on i.ipedimentokey = p.importacionlink
+         where btrim(s.documento) = btrim(p_documento)
+    ), fallas as (
+        select f.falla, string_agg(distinct f.importacion collate "C", ', ') as importaciones
+          from filas f
+         where f.falla is not null
+         group by f.falla
+    )
+    select case when not exists (select 1 from filas) then 'No tiene descargas'
+                else (select upper(left(m.texto, 1)) || substr(m.texto, 2) from (select string_agg(
+                                 case x.falla
+                                      when 1 then 'sus descargas no corresponden a sus partidas'
+                                      when 2 then 'la partida de importación que descarga ya no existe'
+                                      when 3 then 'las partidas de importación que descarga no tienen cantidad'
+                                      when 4 then 'sus partidas son del apartado A'
+                                      when 5 then 'las partidas de importación que descarga no tienen "Fp iva" 21 o 22'
+                                      when 6 then 'las partidas de importación que descarga tienen Descarga NO'
+                                      when 7 then 'los pedimentos de importación que descarga tienen Descarga NO'
+                                 end || coalesce(' (' || x.importaciones || ')', ''), '; ' order by x.falla) as texto
+                        from fallas x) m)
+           end::varchar
+$$;
+
 -- The discharge file of a year, a period and a destination: one 02 header, the discharged
 -- commercial value per fraction and asset flag (each discharge row's value truncated to cents
 -- before it is added), and the documents that covered it, as 04 records of their customs
@@ -210,8 +256,8 @@ begin
           from dbo.salidas t
          where btrim(t.documento) in (select p.documento from del_periodo p)
     )
-    insert into dbo.salidasa31key (sesion, documento, fecha, clave)
-    select v_sesion, p.documento, p.fecha, p.cve_pedimento
+    insert into dbo.salidasa31key (sesion, documento, fecha, clave, motivo)
+    select v_sesion, p.documento, p.fecha, p.cve_pedimento, dbo.anexo31_motivo_faltante(p.documento)
       from del_periodo p
      where not exists (select 1 from mismos m where m.documento = p.documento and coalesce(m.tipodescarga, '') <> '')
        and not exists (select 1 from mismos m

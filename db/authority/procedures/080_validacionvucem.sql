@@ -215,13 +215,26 @@ begin
        and abs(s.suma - p.valor) > 1
      order by p.ped, p.sec;
 
-    -- 9. Lines of the system whose item and tariff item VUCEM does not have.
+    -- 9. Declarations of the system that VUCEM does not hold at all: one row each, saying so ...
+    insert into dbo.validacionvu (pedimento, sec, error)
+    select d.ped, 0, 'EL PEDIMENTO: ' || d.ped || ' NO EXISTE EN VUCEM CLAVE:' || d.clave
+      from (select distinct on (o.ped) o.ped, o.clave
+              from vu_ops o
+             where o.fecha between v_desde and v_hasta
+               and o.clave in (select r.clave from vu_revisar r)
+               and not exists (select 1 from vu_enc e where e.ped = o.ped)
+               and not exists (select 1 from vu_par p where p.ped = o.ped)
+             order by o.ped, o.sec) d
+     order by d.ped;
+
+    -- ... and the lines of the others whose item and tariff item VUCEM does not have.
     insert into dbo.validacionvu (pedimento, sec, error)
     select o.ped, o.sec, 'LA FRACCION ' || o.fraccion || ' NO EXISTE'
       from vu_ops o
      where o.fecha between v_desde and v_hasta
        and o.clave in (select r.clave from vu_revisar r)
        and not exists (select 1 from vu_par p where p.ped = o.ped and p.sec = o.sec and p.fraccion = o.fraccion)
+       and (exists (select 1 from vu_enc e where e.ped = o.ped) or exists (select 1 from vu_par p where p.ped = o.ped))
      order by o.ped, o.sec;
 
     -- 10, 11. The status of each declaration of the period: not in VUCEM, with differences,

@@ -86,6 +86,8 @@ create table if not exists salidasa31key (
     fecha timestamp(3),
     clave varchar(10) collate ci
 );
+-- Why the document contributes nothing, for the user to mend it.
+alter table salidasa31key add column if not exists motivo varchar(500) collate ci;
 create index if not exists salidasa31key_sesion_ix on salidasa31key (sesion);
 
 -- Findings of the F4 check.
