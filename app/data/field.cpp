@@ -182,8 +182,10 @@ QString Field::format(const QVariant &v, bool forEdit) const
             return formatNumber(v, mask);
         if (isInteger())
             return QString::number(v.toLongLong());
-        if (isDecimal(v))
-            return defaultNumberText(v.value<Decimal>());
+        if (isDecimal(v)) {
+            const Decimal d = v.value<Decimal>();
+            return defaultNumberText(d.scale() > DefaultNumericDecimals ? d.rounded(DefaultNumericDecimals) : d);
+        }
         if (v.typeId() == QMetaType::QString)
             return v.toString();   // a numeric the program cannot hold exactly: the server's text
         return defaultNumberText(v.toDouble());
@@ -200,6 +202,9 @@ QString Field::format(const QVariant &v, bool forEdit) const
     }
     case FieldType::Blob:
         return QStringLiteral("(Blob)");
+    case FieldType::FixedChar:
+        // A char(n) code shows without the blanks that pad it.
+        return forEdit ? v.toString() : trimTrailingBlanks(v.toString());
     default:
         return v.toString();
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/data/field.h"
 #include "app/data/recordstream.h"
+#include "app/export/libroexcel.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -27,7 +29,13 @@ struct ColumnaExportacion {
     QString titulo;
     TipoColumnaExportacion tipo = TipoColumnaExportacion::Valor;
     bool visible = true;
+    FormatoColumna formato;   // as the grid shows the column
 };
+
+// The sheet's number format that shows a field's numbers and dates as a grid shows them through
+// the display mask (the field's own when empty; see Field::format), and the trimming of its
+// char(n) codes.
+FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara);
 
 // A result read forward, row by row: what an export needs of a dataset.
 class FuenteFilas {
