@@ -2,6 +2,7 @@
 
 #include "app/data/decimal.h"
 #include "app/data/error.h"
+#include "app/data/format.h"
 #include "app/data/rowreader.h"
 
 #include <QDateTime>
@@ -378,14 +379,6 @@ bool orillaEnBlanco(QStringView t)
     return !t.isEmpty() && (blanco(t.front()) || blanco(t.back()));
 }
 
-QString sinBlancosFinales(const QString &t)
-{
-    qsizetype n = t.size();
-    while (n > 0 && t.at(n - 1) == u' ')
-        --n;
-    return t.left(n);
-}
-
 // The days since the spreadsheet's day zero, with the 29 February 1900 that it counts.
 qint64 diasExcel(const QDate &d)
 {
@@ -517,7 +510,7 @@ public:
         case QMetaType::QString: {
             const QString &t = *static_cast<const QString *>(v.constData());
             if (estiloDe(c).recortar && t.endsWith(QLatin1Char(' ')))
-                texto(c, sinBlancosFinales(t));
+                texto(c, trimTrailingBlanks(t));
             else
                 texto(c, t);
             return;

@@ -94,7 +94,16 @@ struct ColumnaInforme {
     GridColumn::Footer pie = GridColumn::Footer::None;
     int ancho = 0;
     bool visible = true;
+    // Names the row (declaration, line): a printout that continues the columns on further pages
+    // repeats it on each.
+    bool clave = false;
 };
+
+// The display formats of the report columns: amounts in pesos and dollars, quantities, unit
+// values.
+inline constexpr const char *FormatoImporte = "#,##0.00";
+inline constexpr const char *FormatoCantidad = "#,##0.0000";
+inline constexpr const char *FormatoUnitario = "#,##0.00000";
 
 // A further run of a report, in a box (or a tab) of its own beside the main one: its filters,
 // its button, its steps and its select. The grid shows whichever run was made last.
