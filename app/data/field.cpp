@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace wexa {
 
 Field::Field(Dataset *owner, FieldDefinition definition) : owner_(owner), d_(std::move(definition)) {}
@@ -184,7 +186,8 @@ QString Field::format(const QVariant &v, bool forEdit) const
             return QString::number(v.toLongLong());
         if (isDecimal(v)) {
             const Decimal d = v.value<Decimal>();
-            return defaultNumberText(d.scale() > DefaultNumericDecimals ? d.rounded(DefaultNumericDecimals) : d);
+            const int decimales = std::max(DefaultNumericDecimals, d_.scale);
+            return defaultNumberText(d.scale() > decimales ? d.rounded(decimales) : d);
         }
         if (v.typeId() == QMetaType::QString)
             return v.toString();   // a numeric the program cannot hold exactly: the server's text

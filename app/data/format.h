@@ -49,9 +49,9 @@ struct DateMaskPart {
 };
 QList<DateMaskPart> parseDateMask(const QString &mask);
 
-// The decimals a numeric field without a display format shows at most: the amounts and
-// quantities of the database have four, exchange rates six; what a division leaves beyond them
-// is noise.
+// The decimals a numeric field without a display format shows at most, unless its column
+// declares more (the quantities of a bill of materials have seven): the amounts and quantities
+// of the database have four, exchange rates six; what a division leaves beyond them is noise.
 constexpr int DefaultNumericDecimals = 6;
 
 // The text without its trailing blanks: char(n) values as they are shown.

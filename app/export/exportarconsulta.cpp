@@ -115,7 +115,7 @@ QString fechaExcel(const QString &mascara)
 
 } // namespace
 
-FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara)
+FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara, int escala)
 {
     FormatoColumna f;
     switch (tipo) {
@@ -129,9 +129,9 @@ FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara)
     case FieldType::Numeric:
         if (!mascara.isEmpty())
             return formatoNumero(mascara);
-        f.codigo = QStringLiteral("0.") + QString(DefaultNumericDecimals, QLatin1Char('#'));
+        f.decimales = std::max(DefaultNumericDecimals, escala);
+        f.codigo = QStringLiteral("0.") + QString(f.decimales, QLatin1Char('#'));
         f.sinFraccion = QStringLiteral("0");
-        f.decimales = DefaultNumericDecimals;
         return f;
     case FieldType::Float:
         // Without a mask a double shows its shortest text, as the sheet's General does.
@@ -230,7 +230,7 @@ QList<ColumnaExportacion> FuenteDataset::columnas() const
         ColumnaExportacion c;
         c.titulo = f.displayLabel();
         c.visible = f.isVisible();
-        c.formato = FormatoDeCampo(f.type(), f.displayFormat());
+        c.formato = FormatoDeCampo(f.type(), f.displayFormat(), f.scale());
         switch (f.type()) {
         case FieldType::Blob:
             c.tipo = TipoColumnaExportacion::Blob;

@@ -35,7 +35,8 @@ struct ColumnaExportacion {
 // The sheet's number format that shows a field's numbers and dates as a grid shows them through
 // the display mask (the field's own when empty; see Field::format), and the trimming of its
 // char(n) codes.
-FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara);
+// `escala`: the decimals the column declares.
+FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara, int escala = 0);
 
 // A result read forward, row by row: what an export needs of a dataset.
 class FuenteFilas {

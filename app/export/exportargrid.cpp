@@ -57,7 +57,8 @@ public:
                 e.tipo = TipoColumnaExportacion::Entero64;
             else if (c.campo->type() == FieldType::Blob)
                 e.tipo = TipoColumnaExportacion::Blob;
-            e.formato = FormatoDeCampo(c.campo->type(), c.formato.isEmpty() ? c.campo->displayFormat() : c.formato);
+            e.formato = FormatoDeCampo(c.campo->type(), c.formato.isEmpty() ? c.campo->displayFormat() : c.formato,
+                                       c.campo->scale());
             r << e;
         }
         return r;

@@ -272,6 +272,7 @@ TEST(ExportarGrid, NumbersAndDatesAreValuesThatTheSheetShowsAsTheirCells)
         {"(array[4000, 0.0001, 18340.0000])[n]::numeric(18,4)", "#,##0.0000"},
         {"(array[5, 2.5, 1.9996])[n]::numeric(18,4)", "0.###"},
         {"(array[7641.94 / 3000 * 2100, 80.0000, 0.085])[n]", ""},
+        {"(array[2.1234568, 2, 0.0000001])[n]::numeric(18,7)", ""},
         {"(array[42, -7, 0])[n]::integer", ""},
         {"(array[1.5, -1.5, 0])[n]::numeric", "#,##0.00;(#,##0.00);'cero'"},
         {"(array[0.125, 1, 0.0004])[n]::numeric", "0.0%"},
@@ -317,5 +318,6 @@ TEST(ExportarGrid, NumbersAndDatesAreValuesThatTheSheetShowsAsTheirCells)
             EXPECT_EQ(hoja.value(c), grid.cellText(r, c)) << rejilla.at(c).field.toStdString() << " fila " << r;
     }
     EXPECT_EQ(grid.cellText(0, 3), QStringLiteral("5349.358"));
+    EXPECT_EQ(grid.cellText(0, 4), QStringLiteral("2.1234568"));
     EXPECT_EQ(grid.cellText(0, rejilla.size() - 1), QStringLiteral("IN"));
 }
