@@ -42,7 +42,7 @@ const QString kHoja = QStringLiteral(
     "select h.*, h.pu * h.incorporado as valorcomercialincorporado, h.pu * h.desperdiciado as valorcomercialdesperdicio,"
     " h.pu * h.mermado as valorcomercialmermado"
     " from historiadescargasalida h where h.sesion = :sesion"
-    " order by h.fechasalida, h.salida, h.partidasalida, h.fechaentrada, h.historiadescargaskey");
+    " order by h.fechasalida, h.salida, h.psalidakey, h.fechaentrada, h.historiadescargaskey");
 
 // The table of the company's VUCEM check exists only where the company runs that check.
 const QString kVu = QStringLiteral(

@@ -16,7 +16,7 @@ const TextosPantalla TfrmInformeDescargos1::Sql{{
          QStringLiteral("call dbo.proc_historiadescargasalida('1899-12-30', '1899-12-30', '', '', :documento)")},
         {QStringLiteral("qInforme"),
          QStringLiteral("select * from historiadescargasalida where sesion = pg_backend_pid()"
-                        " order by fechasalida, salida, partidasalida, fechaentrada nulls first, historiadescargaskey")},
+                        " order by fechasalida, salida, psalidakey, fechaentrada nulls first, historiadescargaskey")},
     }}};
 
 namespace {

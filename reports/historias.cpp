@@ -33,7 +33,7 @@ const QString HistoriaSalidas = QStringLiteral(
     " fpigi as \"FPIGI\", tasaigi as \"TASAIGI\", valordescargaigi as \"VALORDESCARGAIGI\", salida as \"Salida\","
     " lote, fechavigencia as \"Fechavigencia\""
     " from historiadescargasalida where sesion = :sesion"
-    " order by fechasalida, salida, partidasalida, numeropedimentoentrada nulls first, fechaentrada nulls first,"
+    " order by fechasalida, salida, psalidakey, numeropedimentoentrada nulls first, fechaentrada nulls first,"
     " historiadescargaskey");
 
 // Both exit screens fill the rows with the shortfalls or without, as " Saldos negativos" says.
