@@ -264,6 +264,11 @@ bool FuenteDataset::textoServidor(int columna, ServerText &texto) const
     return registros_->serverText(columna, texto);
 }
 
+bool FuenteDataset::filaServidor(std::vector<ServerText> &fila) const
+{
+    return registros_->serverRow(fila);
+}
+
 qint64 FuenteDataset::cuenta()
 {
     return registros_->count();
@@ -316,10 +321,14 @@ qint64 ExportarConsultaExcel(FuenteFilas &fuente, const QString &archivo, const 
     };
     qint64 filas = 0;
     ServerText texto;
+    std::vector<ServerText> fila;
     while (fuente.siguiente()) {
+        const bool enFila = fuente.filaServidor(fila);
         libro.AbrirFila();
         for (size_t k = 0; k < columnas; ++k) {
-            if (fuente.textoServidor(indices[k], texto) && tomaTexto(tipos[k], TWexaLibroExcel::ClaseTexto(texto.type))) {
+            const auto i = size_t(indices[k]);
+            const bool hay = enFila ? i < fila.size() && (texto = fila[i], true) : fuente.textoServidor(indices[k], texto);
+            if (hay && tomaTexto(tipos[k], TWexaLibroExcel::ClaseTexto(texto.type))) {
                 libro.Poner(texto);
                 continue;
             }

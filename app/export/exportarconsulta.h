@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace wexa {
 
@@ -48,6 +49,9 @@ public:
     virtual QVariant valor(int columna) const = 0;          // of the current row
     // The current row's value as the server wrote it, when the source sees it.
     virtual bool textoServidor(int /*columna*/, ServerText & /*texto*/) const { return false; }
+    // The same for the row's first columns at once (fewer calls over millions of rows); false
+    // when the source sees none.
+    virtual bool filaServidor(std::vector<ServerText> & /*fila*/) const { return false; }
 };
 
 // A forward-only QSqlQuery that has been executed.
@@ -76,6 +80,7 @@ public:
     bool siguiente() override;
     QVariant valor(int columna) const override;
     bool textoServidor(int columna, ServerText &texto) const override;
+    bool filaServidor(std::vector<ServerText> &fila) const override;
     // The dataset whose fields the column indexes name.
     Dataset &campos() const;
     // Records, counted by the server when they are not held; before the first row only.

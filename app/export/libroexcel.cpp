@@ -42,8 +42,10 @@ constexpr qlonglong MaxEnteroExacto = 999999999999999LL;
 // Cells of one run of rows: about a megabyte or two of XML, large enough that compressing the
 // runs apart costs next to nothing in size, small enough that a few of them in flight are cheap.
 constexpr size_t CeldasPorTramo = size_t(1) << 16;
-// zlib's default level: with the runs compressed on several threads it keeps up with the rows.
-constexpr int NivelCompresion = 6;
+// Three: the sheets' XML repeats itself so much that it takes a sixth of its size more than at
+// zlib's default level, for a third of the work; on a busy machine the threads that compress
+// still keep up with the rows.
+constexpr int NivelCompresion = 3;
 // What a ZIP without its 64-bit extension can hold.
 constexpr quint64 MaxZip = 0xffffffffULL;
 
@@ -417,17 +419,24 @@ public:
         b_.agregar('"');
         b_.agregar(atributos);
         b_.agregar('>');
+        siguiente_ = 0;
     }
     void cerrarFila() { b_.agregar("</row>"); }
 
-    // <c r="B12" s=".." t="..">
+    // <c r="B12" s=".." t="..">; a cell right after the one before it goes without its reference,
+    // which readers take as the next column (a third of the sheet's bytes fewer to compress).
     void abrir(int columna, int estilo, const char *tipo)
     {
-        b_.agregar("<c r=\"");
-        b_.agregar(columna < int(letras_.size()) ? std::string_view(letras_[size_t(columna)])
-                                                 : std::string_view(letrasColumna(columna)));
-        b_.agregar(std::string_view(numero_, numeroLargo_));
-        b_.agregar('"');
+        if (columna == siguiente_) {
+            b_.agregar("<c");
+        } else {
+            b_.agregar("<c r=\"");
+            b_.agregar(columna < int(letras_.size()) ? std::string_view(letras_[size_t(columna)])
+                                                     : std::string_view(letrasColumna(columna)));
+            b_.agregar(std::string_view(numero_, numeroLargo_));
+            b_.agregar('"');
+        }
+        siguiente_ = columna + 1;
         if (estilo) {
             b_.agregar(" s=\"");
             agregarEntero(b_, estilo);
@@ -666,6 +675,7 @@ private:
     const std::vector<EstiloColumna> &estilos_;
     char numero_[12] = {};
     size_t numeroLargo_ = 0;
+    int siguiente_ = 0;   // the column a cell without reference stands in
 };
 
 // A piece of a sheet's XML compressed as raw deflate blocks that end on a byte boundary
