@@ -65,17 +65,6 @@ protected:
         qputenv("HOME", casa_);
     }
 
-    // The column of a grid under that caption (-1 when none).
-    static int columna(wexa::DataGrid *grid, const QString &titulo)
-    {
-        QAbstractItemModel *m = grid->tableView()->model();
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString() == titulo)
-                return c;
-        ADD_FAILURE() << "sin columna " << titulo.toStdString();
-        return -1;
-    }
-
     // Typed into a box as the user types it: a click, everything selected, the text.
     static void teclear(QLineEdit *caja, const QString &texto)
     {
@@ -154,12 +143,12 @@ TEST_F(CifrasDemo, TheBalancesInTheirFormatsToWorkbooksThatAddUpAndToAPrintoutNa
                 << grid->cellText(r, c).toStdString();
     int terminal = -1;
     for (int r = 0; r < filas && terminal < 0; ++r)
-        if (grid->cellText(r, columna(grid, QStringLiteral("Clave"))) == QStringLiteral("TERM-250-F"))
+        if (grid->cellText(r, grid->columnOf(QStringLiteral("Clave"))) == QStringLiteral("TERM-250-F"))
             terminal = r;
     ASSERT_GE(terminal, 0);
-    EXPECT_EQ(grid->cellText(terminal, columna(grid, QStringLiteral("Valor pesos del saldo"))), QStringLiteral("3,775.08"));
-    EXPECT_EQ(grid->cellText(terminal, columna(grid, QStringLiteral("Saldo"))), QStringLiteral("18,340.0000"));
-    EXPECT_EQ(grid->cellText(terminal, columna(grid, QStringLiteral("Clave Pedimento"))), QStringLiteral("IN"));
+    EXPECT_EQ(grid->cellText(terminal, grid->columnOf(QStringLiteral("Saldo en valor pesos"))), QStringLiteral("3,775.08"));
+    EXPECT_EQ(grid->cellText(terminal, grid->columnOf(QStringLiteral("Saldo"))), QStringLiteral("18,340.0000"));
+    EXPECT_EQ(grid->cellText(terminal, grid->columnOf(QStringLiteral("Clave Pedimento"))), QStringLiteral("IN"));
 
     // To a workbook from "Enviar a hoja de calculo": the save dialog opens in the documents
     // folder; the name is typed without its extension's right form.
@@ -190,7 +179,7 @@ TEST_F(CifrasDemo, TheBalancesInTheirFormatsToWorkbooksThatAddUpAndToAPrintoutNa
         EXPECT_EQ(h.formatos.at(h.columna(QStringLiteral("Fecha de Pago"))).toString(), QStringLiteral("dd/mm/yyyy"));
         // The amounts add up to the grid's totals, the balance to the report's.
         for (const QString &importe : importes)
-            EXPECT_NEAR(h.suma(importe), numero(grid->footerText(columna(grid, importe))), 0.005) << importe.toStdString();
+            EXPECT_NEAR(h.suma(importe), numero(grid->footerText(grid->columnOf(importe))), 0.005) << importe.toStdString();
         EXPECT_NEAR(h.suma(QStringLiteral("Saldo")),
                     t.scalar(QStringLiteral("select sum(\"Saldo\") from pr_informe_saldos(null, null, '')")).toDouble(), 1e-6);
     };
@@ -252,9 +241,9 @@ TEST_F(CifrasDemo, TheDischargeOfAnExportNamesItsLinesByNumberAndPrintsTheWholeA
         clicVisible(r->btnVerInforme);
         wexa::DataGrid *g = r->cxGrid1;
         for (int i = 0; i < g->model()->rowCount(); ++i)
-            if (g->cellText(i, columna(g, QStringLiteral("TipoColumna"))) == QStringLiteral("SALIDA")) {
-                partidas << g->cellText(i, columna(g, QStringLiteral("PartidaSalida")));
-                cantidades << g->cellText(i, columna(g, QStringLiteral("CantidadSalida")));
+            if (g->cellText(i, g->columnOf(QStringLiteral("TipoColumna"))) == QStringLiteral("SALIDA")) {
+                partidas << g->cellText(i, g->columnOf(QStringLiteral("PartidaSalida")));
+                cantidades << g->cellText(i, g->columnOf(QStringLiteral("CantidadSalida")));
             }
         d->reject();
         return true;
