@@ -41,10 +41,11 @@ QString seccionExcel(const NumberMaskSection &s, bool conDecimales = true)
     QString enteros(std::max(s.minInt, 1), QLatin1Char('0'));
     if (s.minInt == 0)
         enteros[0] = QLatin1Char('#');
-    if (s.thousands)
-        enteros = (enteros.size() < 4 ? QString(4 - enteros.size(), QLatin1Char('#')) : QString()) + enteros;
-    if (s.thousands)
+    if (s.thousands) {
+        if (enteros.size() < 4)
+            enteros.prepend(QString(4 - enteros.size(), QLatin1Char('#')));
         enteros.insert(enteros.size() - 3, QLatin1Char(','));
+    }
     QString decimales;
     if (conDecimales && s.maxDec > 0)
         decimales = QLatin1Char('.') + QString(s.minDec, QLatin1Char('0')) + QString(s.maxDec - s.minDec, QLatin1Char('#'));
@@ -88,23 +89,26 @@ QString fechaExcel(const QString &mascara)
         case Kind::Millisecond: out += QString(p.count, QLatin1Char('0')); break;
         case Kind::AmPm: out += QLatin1String("AM/PM"); break;
         case Kind::Literal: {
-            // Separators as they are; anything a format would read as a code, quoted.
-            QString suelto;
+            // Separators as they are; letters and digits, which a format reads as codes, quoted;
+            // any other sign escaped.
+            QString entreComillas;
+            const auto cerrar = [&] {
+                if (!entreComillas.isEmpty())
+                    out += QLatin1Char('"') + entreComillas + QLatin1Char('"');
+                entreComillas.clear();
+            };
             for (QChar c : p.text) {
-                if (c.isLetterOrNumber() || c == QLatin1Char('"'))
-                    suelto += c;
-                else {
-                    if (!suelto.isEmpty())
-                        out += QLatin1Char('"') + suelto.remove(QLatin1Char('"')) + QLatin1Char('"');
-                    suelto.clear();
-                    out += c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('-')
-                                   || c == QLatin1Char(' ')
-                               ? QString(c)
-                               : QStringLiteral("\\") + c;
+                if (c.isLetterOrNumber()) {
+                    entreComillas += c;
+                    continue;
                 }
+                cerrar();
+                if (QStringView(u"./:- ").contains(c))
+                    out += c;
+                else if (c != QLatin1Char('"'))
+                    out += QLatin1Char('\\') + QString(c);
             }
-            if (!suelto.isEmpty())
-                out += QLatin1Char('"') + suelto.remove(QLatin1Char('"')) + QLatin1Char('"');
+            cerrar();
             break;
         }
         }

@@ -637,15 +637,10 @@ public:
             }
             return;
         }
-        case Clase::Codigo:
-            while (!t.empty() && t.back() == ' ')
-                t.remove_suffix(1);
-            textoUtf8(c, t);
-            return;
         default:
-            if (estiloDe(c).recortar)
-                while (!t.empty() && t.back() == ' ')
-                    t.remove_suffix(1);
+            // A char(n) code without the blanks that pad it.
+            if (clase == Clase::Codigo || estiloDe(c).recortar)
+                t = t.substr(0, t.find_last_not_of(' ') + 1);
             textoUtf8(c, t);
             return;
         }

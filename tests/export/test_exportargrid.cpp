@@ -282,6 +282,7 @@ TEST(ExportarGrid, NumbersAndDatesAreValuesThatTheSheetShowsAsTheirCells)
         {"(array[timestamp '2025-07-24 00:00', timestamp '2025-07-24 13:05:09', timestamp '1999-12-31 23:59:59'])[n]", ""},
         {"(array[timestamp '2025-07-24 13:05', timestamp '2025-07-24 00:00', timestamp '2026-01-02 09:00'])[n]",
          "dd/mm/yyyy hh:nn"},
+        {"(array[date '2025-07-24', date '2026-01-02', date '2025-12-31'])[n]", "dd 'de' mmmm 'de' yyyy"},
         {"(array['IN', 'A1', 'V1'])[n]::char(5)", ""},
     };
     QStringList selecciones;
