@@ -43,7 +43,7 @@ const QString kHoja = QStringLiteral(
     " h.pu * h.mermado as valorcomercialmermado"
     " from historiadescargasalida h where h.sesion = :sesion"
     // An exit's own row has no entry date: it heads the rows of its discharges.
-    " order by h.fechasalida, h.salida, h.partidasalida, h.fechaentrada nulls first, h.historiadescargaskey");
+    " order by h.fechasalida, h.salida, h.psalidakey, h.fechaentrada nulls first, h.historiadescargaskey");
 
 // The table of the company's VUCEM check exists only where the company runs that check.
 const QString kVu = QStringLiteral(

@@ -193,6 +193,16 @@ DescripcionInforme cliente(const QString &titulo, const QString &consulta, const
     d.mensajeFechas = QStringLiteral("Indique rango de fechas");
     d.consulta = consulta;
     d.columnas = columnas;
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"CANTIDAD IMPORTACION", "CANTIDAD SALIDA", "DESCARGA INCORPORADO", "SALDO IMPORTACION",
+                      "DESCARGA DESPERDICIO"});
+    wexa::DarFormato(d, wexa::FormatoImporte,
+                     {"VALOR EN ADUANA DEL PEDIMENTO", "VALOR COMERCIAL DEL PEDIMENTO", "INCREMENTABLES - OTROS",
+                      "INCREMENTABLES - FLETES", "VALOR USD", "VALOR COMERCIAL", "VALOR ADUANA DESCARGA INCORPORADO",
+                      "VALOR COMERCIAL DESCARGA INCORPORADO", "VALOR DOLARES DESCARGA INCORPORADO",
+                      "TOTAL INCREMENTABLES DESCARGA INCORPORADO", "VALOR ADUANA SALDO", "VALOR COMERCIAL SALDO",
+                      "VALOR DOLARES SALDO", "VALOR ADUANA DESCARGA DESPERDICIO"});
+    wexa::DarClaves(d, {"PEDIMENTO IMPORTACION", "DOCUMENTO SALIDA"});
     return d;
 }
 

@@ -139,7 +139,12 @@ DescripcionInforme TfrmConsultasDescargas::descripcionInforme()
     pedimento.nombreBoton = QStringLiteral("cxButton3");
     pedimento.consulta = Sql[QStringLiteral("qPedimento")];
     d.corridas = {pedimento};
-    return d; // the grid shows the result's fields as they come
+    // The grid shows the result's fields as they come, in the formats of their amounts and quantities.
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"Cantidad", "Saldo", "Cantidad Incorporada", "Desperdicio", "Merma", "Descargado",
+                      "Cantidad Exportado"});
+    wexa::DarFormato(d, wexa::FormatoImporte, {"Valor Pesos", "Valor Dolares"});
+    return d;
 }
 
 TfrmConsultasDescargas::TfrmConsultasDescargas(const wexa::EntornoPantalla &entorno, QWidget *owner)
@@ -262,7 +267,7 @@ DescripcionInforme TfrmDescargaFacturas::descripcionInforme()
                                         {"Codigo Salida"}, {"Cantidad Exportado", nullptr, "#,##0.0000"},
                                         {"Factura Expo"}, {"Pedimento Temporal"},
                                         {"Fecha de Pedimento Temporal", nullptr, "dd/mm/yyyy"},
-                                        {"Clave Pedimento Temporal"}, {"PZAS"},
+                                        {"Clave Pedimento Temporal"}, {"PZAS", nullptr, wexa::FormatoCantidad},
                                         {"Cantidad Incorporada", nullptr, "#,##0.0000"},
                                         {"Fraccion Pedimento Temporal"}, {"Unidad Comercial Pedimento Temporal"}});
     return d;

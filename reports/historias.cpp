@@ -33,7 +33,7 @@ const QString HistoriaSalidas = QStringLiteral(
     " fpigi as \"FPIGI\", tasaigi as \"TASAIGI\", valordescargaigi as \"VALORDESCARGAIGI\", salida as \"Salida\","
     " lote, fechavigencia as \"Fechavigencia\""
     " from historiadescargasalida where sesion = :sesion"
-    " order by fechasalida, salida, partidasalida, numeropedimentoentrada nulls first, fechaentrada nulls first,"
+    " order by fechasalida, salida, psalidakey, numeropedimentoentrada nulls first, fechaentrada nulls first,"
     " historiadescargaskey");
 
 // Both exit screens fill the rows with the shortfalls or without, as " Saldos negativos" says.
@@ -101,6 +101,7 @@ DescripcionInforme TfrmInformeHistoriaDescargas::descripcionInforme()
         {"Mes"}, {"Año"}, {"Lote"}, {"Fecha ES"}, {"ValorComercialE", nullptr, "#,##0.00"},
         {"ClavePaisDE", "Clave Pais Destino E"}, {"CantidadDescargadaE", nullptr, "#,##0.0000"},
     });
+    wexa::DarClaves(d, {"PedimentoEntrada", "Partida"});
     return d;
 }
 
@@ -150,6 +151,8 @@ DescripcionInforme TfrmInformeHistoriaDescargasSalidas::descripcionInforme()
         {"FechaFacturaImportacion", nullptr, Fecha}, {"FPIGI"}, {"TASAIGI", nullptr, "#,##0.0000"},
         {"VALORDESCARGAIGI", nullptr, "#,##0.00"}, {"Salida"}, {"lote"},
     });
+    // Every row of an exit names its document and line so, its discharge rows too.
+    wexa::DarClaves(d, {"Salida", "PartidaSalida"});
     return d;
 }
 
@@ -196,6 +199,7 @@ DescripcionInforme TfrmInformematerialesutilizados::descripcionInforme()
         {"CodigoEntrada", "Codigo entrada"}, {"DescripcionEntrada", "Descripcion entrada"},
         {"CantidadImportada", "Cantidad Importada", "#,##0.0000"}, {"Salida"},
     });
+    wexa::DarClaves(d, {"Salida", "PartidaSalida"});
     return d;
 }
 

@@ -753,6 +753,14 @@ bool Dataset::serverText(int fieldIndex, ServerText &text) const
     return reader_->serverText(fieldIndex, text);
 }
 
+bool Dataset::serverRow(std::vector<ServerText> &texts) const
+{
+    if (!forwardOnly_ || !reader_ || !isActive() || eof_ || activeRow() != &streamRow_)
+        return false;
+    texts.resize(size_t(fields_.dataCount()));
+    return reader_->serverRow(texts.data(), fields_.dataCount());
+}
+
 QVariant Dataset::typedNull(int index) const
 {
     return QVariant(metaTypeOf(fields_.at(index).type()));

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace wexa {
 
@@ -148,6 +149,9 @@ public:
     // A forward-only stream's current value of a data field as the server's text, when its
     // reader sees it (exports write it as it came); false for other fields and datasets.
     bool serverText(int fieldIndex, ServerText &text) const;
+    // Every data field of the current record so, at once (data fields come first); false where
+    // serverText would be.
+    bool serverRow(std::vector<ServerText> &texts) const;
     bool isCurrentRow(int row) const { return row == cur_; }
 
     // Editing. Without update statements or an update table the dataset is read-only,

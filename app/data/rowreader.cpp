@@ -223,6 +223,19 @@ public:
         return true;
     }
 
+    bool serverRow(ServerText *texts, int count) const override
+    {
+        if (!row_ || PQntuples(row_) != 1 || count > PQnfields(row_))
+            return false;
+        for (int c = 0; c < count; ++c) {
+            ServerText &t = texts[c];
+            t.type = PQftype(row_, c);
+            t.data = PQgetisnull(row_, 0, c) ? nullptr : PQgetvalue(row_, 0, c);
+            t.size = t.data ? PQgetlength(row_, 0, c) : 0;
+        }
+        return true;
+    }
+
     QVariant value(int column, bool numeric) const override
     {
         QVariant v = query_->value(column);
@@ -245,6 +258,11 @@ QVariant RowReader::value(int, bool) const
 }
 
 bool RowReader::serverText(int, ServerText &) const
+{
+    return false;
+}
+
+bool RowReader::serverRow(ServerText *, int) const
 {
     return false;
 }

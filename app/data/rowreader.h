@@ -47,6 +47,8 @@ public:
     virtual QVariant value(int column, bool numeric) const;
     // The same, as the server's text, for readers that see it; false otherwise.
     virtual bool serverText(int column, ServerText &text) const;
+    // The first `count` columns of the current row at once, so (an export reads millions).
+    virtual bool serverRow(ServerText *texts, int count) const;
 };
 
 std::unique_ptr<RowReader> makeRowReader(RowReader::Mode mode, int blockRows = 0);

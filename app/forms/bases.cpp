@@ -185,6 +185,9 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
     SaveDialog1 = dialogo(this, "SaveDialog1", false);
     QExport4Dialog11 = dialogo(this, "QExport4Dialog11", true);
     dxComponentPrinter1 = impresora(this, cxGrid1, desc.titulo);
+    for (const ColumnaInforme &c : desc.columnas)
+        if (c.clave)
+            dxComponentPrinter1->currentLink()->keyFields << c.campo;
 
     declararTitulo(TitleLabel, Label3);
     alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });

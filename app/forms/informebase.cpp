@@ -48,6 +48,25 @@ bool PeriodoPredefinido(const QString &texto, const QDate &hoy, QDate &desde, QD
     return true;
 }
 
+void DarFormato(DescripcionInforme &d, const char *formato, std::initializer_list<const char *> campos)
+{
+    for (const char *c : campos) {
+        const QString campo = QString::fromUtf8(c);
+        d.formatos.append({campo, QString::fromUtf8(formato)});
+        for (ColumnaInforme &col : d.columnas)
+            if (col.campo.compare(campo, Qt::CaseInsensitive) == 0)
+                col.formato = QString::fromUtf8(formato);
+    }
+}
+
+void DarClaves(DescripcionInforme &d, std::initializer_list<const char *> campos)
+{
+    for (ColumnaInforme &col : d.columnas)
+        for (const char *c : campos)
+            if (col.campo.compare(QString::fromUtf8(c), Qt::CaseInsensitive) == 0)
+                col.clave = true;
+}
+
 QList<ColumnaInforme> ColumnasInforme(std::initializer_list<Col> columnas)
 {
     QList<ColumnaInforme> out;
@@ -90,6 +109,19 @@ InformeBase::InformeBase(const EntornoPantalla &entorno, DescripcionInforme desc
     qInforme.setSql(descripcion_.consulta);
     MSQInforme.setSql(descripcion_.paginado.pagina);
     MSQTotales.setSql(descripcion_.paginado.conteo);
+    // The formats go to the fields of every result, so that what the whole query exports shows
+    // as the grid does.
+    for (Dataset *ds : {&qInforme, &MSQInforme})
+        ds->afterOpen.add([this](Dataset &d) {
+            const auto dar = [&](const QString &campo, const QString &formato) {
+                if (Field *f = formato.isEmpty() ? nullptr : d.findField(campo))
+                    f->setDisplayFormat(formato);
+            };
+            for (const ColumnaInforme &c : descripcion_.columnas)
+                dar(c.campo, c.formato);
+            for (const auto &[campo, formato] : descripcion_.formatos)
+                dar(campo, formato);
+        });
 }
 
 InformeBase::~InformeBase() = default;

@@ -9,6 +9,7 @@
 #include "app/shell/modulos.h"
 #include "app/shell/screenregistry.h"
 #include "app/connections/origenesdatos.h"
+#include "app/look/carpetaguardado.h"
 #include "app/look/presentation.h"
 #include "app/shell/splash.h"
 #include "app/shell/version.h"
@@ -28,6 +29,7 @@ int EjecutarPrograma(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("wexa"));
     AplicarEstiloAplicacion();
     InstalarTraduccionQt();
+    InstalarCarpetaDeGuardado();
     // Questions and errors of the data-aware widgets use the system's dialogs.
     wexa::setConfirmHandler([](const QString &texto) {
         return MensajeDlg(texto, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;

@@ -369,7 +369,7 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     EXPECT_EQ(celda("En A24"), QStringLiteral("OK"));
     EXPECT_EQ(celda("Operacion"), QStringLiteral("1"));
     EXPECT_EQ(celda("Tipo de operacion"), QStringLiteral("02"));
-    EXPECT_EQ(celda("IVA FP21"), QStringLiteral("16.50"));
+    EXPECT_EQ(celda("IVA FP21"), QStringLiteral("16.5"));   // a number of the sheet
     EXPECT_EQ(celda("Clave de pedimento"), QStringLiteral("IN"));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_entradas"));
 

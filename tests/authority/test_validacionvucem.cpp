@@ -575,7 +575,8 @@ TEST_F(PantallasVucem, TheQuantityComparisonFromTheSideBar)
     EXPECT_TRUE(contiene(hoja, QStringLiteral("TipoMovimiento|Linea|PedimentoArmadoA24")))
         << hoja.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(contiene(hoja, QStringLiteral("Existe A24|Existe VUCEM"))) << hoja.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(contiene(hoja, QStringLiteral("FALTA|1|"))) << hoja.join(QLatin1Char('\n')).toStdString();
+    // Its line number a number of the sheet.
+    EXPECT_TRUE(contiene(hoja, QStringLiteral("FALTA|1.0000|"))) << hoja.join(QLatin1Char('\n')).toStdString();
 
     // Only this year: fewer rows, all of it.
     const QString este = QString::number(QDate::currentDate().year());
