@@ -46,6 +46,13 @@ private:
 // Opens a QSqlDatabase under a fresh name with the given parameters (throws on failure).
 QSqlDatabase openDatabase(const QString &connectionName, const ConnectionParams &params);
 
+// A second session to the database of `db`, as the same login, under a fresh connection name,
+// with the settings `db`'s session made its own (search path, dates, time zone, application
+// name), so the same statement reads the same there. What belongs to `db`'s session alone
+// (temporary tables, pg_backend_pid(), an open transaction) is not there. Throws on failure;
+// the caller closes it and removes the name.
+QSqlDatabase openSessionCopy(const QSqlDatabase &db, const QString &connectionName);
+
 // Quotes an identifier that comes from a setting or a command line.
 QString quoteIdentifier(const QString &name);
 

@@ -88,6 +88,13 @@ void Dataset::setFetchBlock(int rows)
     fetchBlock_ = qMax(0, rows);
 }
 
+void Dataset::setOwnSession(bool on)
+{
+    if (isActive())
+        throw Error(QStringLiteral("Cierre la consulta antes de cambiar su modo de lectura"));
+    ownSession_ = on;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fields
 
@@ -142,7 +149,9 @@ RowReader::Mode Dataset::readMode() const
 {
     if (forwardOnly_)
         return RowReader::Mode::ForwardOnly;
-    return fetchBlock_ > 0 ? RowReader::Mode::Blocks : RowReader::Mode::AllRows;
+    if (fetchBlock_ == 0)
+        return RowReader::Mode::AllRows;
+    return ownSession_ ? RowReader::Mode::SessionBlocks : RowReader::Mode::Blocks;
 }
 
 void Dataset::readRows()

@@ -88,6 +88,11 @@ public:
     bool isForwardOnly() const { return forwardOnly_; }
     void setFetchBlock(int rows);   // 0: every row at open
     int fetchBlock() const { return fetchBlock_; }
+    // Blocks read on a session of its own (see RowReader): the first block comes as soon as
+    // the server has it, not after the whole result. For statements that read nothing of this
+    // connection's session alone (bind the session as a parameter, not pg_backend_pid()).
+    void setOwnSession(bool on);
+    bool ownSession() const { return ownSession_; }
 
     void open();
     void close();
@@ -288,6 +293,7 @@ private:
     ParsedSql parsed_;
     bool forwardOnly_ = false;
     int fetchBlock_ = 0;
+    bool ownSession_ = false;
     QString sortFields_;
 
     DatasetState state_ = DatasetState::Inactive;
