@@ -170,10 +170,18 @@ TEST_F(DataTest, BlocksOnTheirOwnSessionComeBeforeTheWholeResult)
     todo.setSql(lineas);
     todo.setParam(QStringLiteral("desde"), 11);
     todo.open();
-    const auto sesiones = [&] {
-        return db->scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()")).toInt();
+    // A session that ends leaves the server's list a moment later.
+    const auto sesiones = [&](int esperadas = -1) {
+        int n = 0;
+        for (int i = 0; i < 500; ++i) {
+            n = db->scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()")).toInt();
+            if (esperadas < 0 || n == esperadas)
+                break;
+            db->exec(QStringLiteral("select pg_sleep(0.01)"));
+        }
+        return n;
     };
-    const int antes = sesiones();
+    const int antes = sesiones(1);
     ds.setSql(lineas);
     ds.setParam(QStringLiteral("desde"), 11);
     ds.open();
@@ -185,12 +193,12 @@ TEST_F(DataTest, BlocksOnTheirOwnSessionComeBeforeTheWholeResult)
         for (int c = 0; c < todo.fieldCount(); ++c)
             ASSERT_EQ(ds.valueAt(r, c), todo.valueAt(r, c)) << r << ", " << c;
     EXPECT_EQ(ds.valueAt(0, 4).toString(), QStringLiteral("SQL, DMY"));
-    EXPECT_EQ(sesiones(), antes);
+    EXPECT_EQ(sesiones(antes), antes);
     ds.close();
     ds.open();
     EXPECT_EQ(sesiones(), antes + 1);
     ds.close();
-    EXPECT_EQ(sesiones(), antes);
+    EXPECT_EQ(sesiones(antes), antes);
 }
 
 TEST_F(DataTest, ModelFollowsTheDatasetUnderTheModelTester)
