@@ -45,6 +45,7 @@ DescripcionInforme TfrmInformeSaldos::descripcionInforme()
     d.subtitulo = QStringLiteral("3. Reporte de saldos de mercancias de importación temporal");
     d.boton = QStringLiteral("Generar Reporte");
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = {columna("Documento"), columna("Fecha de Pago"), columna("Clave Pedimento"),
                   columna("Tipo de Operacion"), columna("tc"), columna("Clave"), columna("Descripcion"),
                   columna("Fraccion"), columna("Cant. Importado"), columna("Unidad", "Unidad comercial"),
@@ -86,6 +87,7 @@ DescripcionInforme TfrmInformeA24SaldosAFecha::descripcionInforme()
     d.filtros = {{QStringLiteral("cxDateEdit1"), QStringLiteral("Fecha:"), QStringLiteral("fecha"),
                   FiltroInforme::Tipo::Fecha}};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     const char *const columnas[] = {"PEDIMENTO", "FECHA DE PAGO", "CLAVE DEL PEDIMENTO", "CLAVE PROVEEDOR", "FACTURA",
                                     "FRACCION", "MATERIAL", "DESCRIPCION"};
     for (const char *c : columnas)

@@ -1,8 +1,9 @@
 // The balance report over 1,000,000 incoming lines: the report's function, as its screen opens
 // it (the first block of the grid) and read whole through COPY, beside a COPY of the bare SQL
 // that gives the same rows (one pass over the lines with the discharges summed once), each the
-// faster of two turns. Prints the times and the ratio of the report to the bare SQL (goal: at
-// most 1.5); exits with 1 when the goal is missed or the two differ in their rows.
+// fastest of three turns. Prints the times and the ratio of the report to the bare SQL (goals:
+// the first block within 1 s, the whole report at most 1.5 times the bare SQL); exits with 1
+// when a goal is missed or the two differ in their rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -14,6 +15,7 @@
 #include "app/data/dataset.h"
 #include "bench/reports/copia.h"
 #include "app/data/error.h"
+#include "app/forms/informebase.h"
 #include "reports/saldos.h"
 #include "tests/support/testdb.h"
 
@@ -100,17 +102,18 @@ int main(int argc, char **argv)
         empresaGrande(db, lineas);
         const double tDatos = reloj.elapsed() / 1000.0;
 
-        // As the screen opens it: the grid's first block.
-        const QString informe = TfrmInformeSaldos::Sql[QStringLiteral("qInforme")];
-        reloj.restart();
-        {
+        // As the screen opens it: the grid's first block, the best of three.
+        const wexa::DescripcionInforme pantalla = TfrmInformeSaldos::descripcionInforme();
+        const QString informe = pantalla.consulta;
+        double tPrimerBloque = 1e9;
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
             wexa::Dataset ds;
             ds.setConnectionName(t.connectionName());
-            ds.setSql(informe);
-            ds.setFetchBlock(10000);
+            wexa::PrepararConsultaInforme(ds, pantalla);
+            reloj.restart();
             ds.open();
+            tPrimerBloque = std::min(tPrimerBloque, reloj.elapsed() / 1000.0);
         }
-        const double tPrimerBloque = reloj.elapsed() / 1000.0;
 
         // The report's columns but the last (the line number it is ordered by) against the
         // bare SQL's, row by row through one digest.
@@ -122,11 +125,11 @@ int main(int argc, char **argv)
             " \"Desperdiciado\", \"Saldodesperdicio\", \"COVE\", \"Factura\", \"Tipo Material\", pu_vad, pu_vdo,"
             " val_aduanal, val_dolares, \"saldo en UMT\", unidadt, \"valor en pesos\", \"Saldo en valor pesos\", \"NICO\","
             " partida from (") + informe + QStringLiteral(") x");
-        // Each read twice, in turns, and the faster of each kept: neither gains from the other's
-        // cache.
+        // Each read three times, in turns, and the fastest of each kept: neither gains from the
+        // other's cache.
         Copia informeCopiado, directaCopiada;
         double tInforme = 1e9, tDirecta = 1e9;
-        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
             reloj.restart();
             informeCopiado = CopiarConsulta(db, columnasInforme);
             tInforme = std::min(tInforme, reloj.elapsed() / 1000.0);
@@ -142,11 +145,11 @@ int main(int argc, char **argv)
                     static_cast<long long>(lineas), static_cast<long long>(filasInforme),
                     static_cast<long long>(filasDirecta), iguales ? "mismas filas" : "FILAS DISTINTAS");
         std::printf("datos de prueba:          %8.2f s\n", tDatos);
-        std::printf("primer bloque del grid:   %8.2f s\n", tPrimerBloque);
+        std::printf("primer bloque del grid:   %8.2f s   (meta: <= 1 s)\n", tPrimerBloque);
         std::printf("informe completo (COPY):  %8.2f s\n", tInforme);
         std::printf("consulta directa (COPY):  %8.2f s\n", tDirecta);
         std::printf("razon:                    %8.2f   (meta: <= 1.5)\n", razon);
-        return razon <= 1.5 && iguales ? 0 : 1;
+        return razon <= 1.5 && tPrimerBloque <= 1.0 && iguales ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;
