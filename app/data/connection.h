@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -46,12 +48,16 @@ private:
 // Opens a QSqlDatabase under a fresh name with the given parameters (throws on failure).
 QSqlDatabase openDatabase(const QString &connectionName, const ConnectionParams &params);
 
-// A second session to the database of `db`, as the same login, under a fresh connection name,
-// with the settings `db`'s session made its own (search path, dates, time zone, application
-// name), so the same statement reads the same there. What belongs to `db`'s session alone
-// (temporary tables, pg_backend_pid(), an open transaction) is not there. Throws on failure;
-// the caller closes it and removes the name.
-QSqlDatabase openSessionCopy(const QSqlDatabase &db, const QString &connectionName);
+// The settings a session made its own (search path, dates, time zone, application name).
+using SessionSettings = QList<QPair<QString, QString>>;
+SessionSettings sessionSettings(const QSqlDatabase &db);
+
+// A second session to the database of the connection named `connectionName`, as the same login,
+// under the name `copyName`, with `settings` made its own, so the same statement reads the same
+// there. What belongs to the first session alone (temporary tables, pg_backend_pid(), an open
+// transaction) is not there. Callable on any thread: the copy belongs to the calling one, which
+// closes it and removes its name. Throws on failure.
+QSqlDatabase openSessionCopy(const QString &connectionName, const SessionSettings &settings, const QString &copyName);
 
 // Quotes an identifier that comes from a setting or a command line.
 QString quoteIdentifier(const QString &name);

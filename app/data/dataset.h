@@ -205,6 +205,16 @@ public:
     // and integers add up exactly (a wexa::Decimal); double columns as doubles.
     enum class SummaryKind { Sum, Count, Min, Max, Average };
     QVariant summary(SummaryKind kind, const QString &field);
+    // The same figures of a result not read whole in one pass of the server, on a session of
+    // its own while the program goes on (see setOwnSession), so a footer never holds the screen
+    // up: `done` gets them in the order asked, or the server's text as `error`, on this thread;
+    // never once the dataset has closed or read anew. With every record held it answers at once.
+    struct SummaryRequest {
+        SummaryKind kind;
+        QString field;
+    };
+    using SummariesDone = std::function<void(const QVariantList &figures, const QString &error)>;
+    void summariesLater(const QList<SummaryRequest> &asked, const SummariesDone &done);
 
     // Controls bound through data sources stop following the cursor between these calls.
     void disableControls();
@@ -252,6 +262,8 @@ private:
     void afterRead(int position);
     void failedRead();
     void closeInternal();
+    QString serverSummary(SummaryKind kind, const Field &f) const;
+    QVariant serverSummaryValue(SummaryKind kind, const Field &f, const QVariant &v) const;
     void reopen();
     void applyMasterValues();
     bool streamNext();
@@ -294,6 +306,8 @@ private:
     bool forwardOnly_ = false;
     int fetchBlock_ = 0;
     bool ownSession_ = false;
+    int readGeneration_ = 0;   // one more at every read and close: figures of an earlier one are stale
+    int summaryRuns_ = 0;
     QString sortFields_;
 
     DatasetState state_ = DatasetState::Inactive;

@@ -179,7 +179,7 @@ public:
     {
         close();
         name_ = QStringLiteral("wexa_sesion_lectura_%1").arg(++cursorCounter);
-        session_ = openSessionCopy(db, name_);
+        session_ = openSessionCopy(db.connectionName(), sessionSettings(db), name_);
         try {
             run(QStringLiteral("begin"));
             // JIT would compile the whole plan before the first row, for rows the user may
