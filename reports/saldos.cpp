@@ -201,9 +201,7 @@ const wexa::TextosPantalla TfrmInformeA24SALDOSCONCENTRADO::Sql{{
     .titulo = QStringLiteral("INFORME SALDOS CONCENTRADO"),
     .base = QStringLiteral("InformeA24"),
     .archivo = QStringLiteral(__FILE__),
-    .textos = {{QStringLiteral("spInforme"), QStringLiteral("call informe_concentradosaldos(:desde, :hasta, :sesion)")},
-               {QStringLiteral("qInforme"),
-                QStringLiteral("select * from concentradosaldos where sesion = :sesion order by linea")}},
+    .textos = {{QStringLiteral("qInforme"), QStringLiteral("select * from concentrado_saldos(:desde, :hasta, :sesion)")}},
 }};
 
 DescripcionInforme TfrmInformeA24SALDOSCONCENTRADO::descripcionInforme()
@@ -211,8 +209,8 @@ DescripcionInforme TfrmInformeA24SALDOSCONCENTRADO::descripcionInforme()
     DescripcionInforme d;
     d.titulo = QStringLiteral("INFORME SALDOS CONCENTRADO");
     d.periodo = true;
-    d.pasos = {Sql[QStringLiteral("spInforme")]};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     for (const auto &c : kColumnasConcentrado)
         d.columnas << columna(c[0], c[1]);
     return d;
@@ -239,6 +237,7 @@ DescripcionInforme TfrmConsultasSaldos::descripcionInforme()
     d.titulo = QStringLiteral("Informe Saldos");
     d.boton = QStringLiteral("Ver Informe");
     d.consulta = Sql[QStringLiteral("DS")];
+    d.enBloques = true;
     const char *const tres = "0.000";
     d.columnas = {columna("estructuras", "Existe Estructura"), columna("cve_pedimento", "Cve_pedimento"),
                   columna("aduana"), columna("patente"), columna("fecha"), columna("numero_ped", "Pedimento"),

@@ -205,6 +205,15 @@ TEST_F(Saldos, TheConsolidatedBalancesFillEveryRowOncePerSession)
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from concentradosaldos where sesion = -1")).toInt(), 0);
 }
 
+TEST_F(Saldos, TheConsolidatedBalancesReadStraightAreTheRowsKeptForTheSession)
+{
+    t.exec(QStringLiteral("call informe_concentradosaldos('2024-01-01', '2024-01-31')"));
+    const QStringList guardadas =
+        filas(t, QStringLiteral("select * from concentradosaldos where sesion = pg_backend_pid() order by linea"));
+    ASSERT_EQ(guardadas.size(), 8);
+    EXPECT_EQ(filas(t, QStringLiteral("select * from concentrado_saldos('2024-01-01', '2024-01-31')")), guardadas);
+}
+
 TEST_F(Saldos, ThePieAndTheExportQuery)
 {
     // MAT-A: 1000 imported, 1000 - 0 left in pesos (the fixture's discharges carry no values);
