@@ -61,6 +61,18 @@ int readRows(QSqlQuery &q, RowStore &rows, const QBitArray &numeric)
     return n;
 }
 
+// The cursor's next block, fetched and left to read in `pending`.
+void fetchBlock(std::optional<QSqlQuery> &pending, const QSqlDatabase &db, int rows, const QString &cursor)
+{
+    pending.emplace(db);
+    makeReader(*pending);
+    if (!pending->exec(QStringLiteral("fetch forward %1 from %2").arg(rows).arg(cursor))) {
+        const Error e = Error::deSql(pending->lastError());
+        pending.reset();
+        throw e;
+    }
+}
+
 class AllRowsReader final : public RowReader {
 public:
     Mode mode() const override { return Mode::AllRows; }
@@ -144,16 +156,7 @@ public:
     }
 
 private:
-    void fetch()
-    {
-        pending_.emplace(db_);
-        makeReader(*pending_);
-        if (!pending_->exec(QStringLiteral("fetch forward %1 from %2").arg(block_).arg(cursor_))) {
-            const Error e = Error::deSql(pending_->lastError());
-            pending_.reset();
-            throw e;
-        }
-    }
+    void fetch() { fetchBlock(pending_, db_, block_, cursor_); }
 
     int block_;
     QSqlDatabase db_;
@@ -249,16 +252,7 @@ private:
             throw Error::deSql(q.lastError());
     }
 
-    void fetch()
-    {
-        pending_.emplace(session_);
-        makeReader(*pending_);
-        if (!pending_->exec(QStringLiteral("fetch forward %1 from lectura").arg(block_))) {
-            const Error e = Error::deSql(pending_->lastError());
-            pending_.reset();
-            throw e;
-        }
-    }
+    void fetch() { fetchBlock(pending_, session_, block_, QStringLiteral("lectura")); }
 
     int block_;
     QString name_;
