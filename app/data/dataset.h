@@ -56,7 +56,8 @@ struct Bookmark {
 // A query with `:name` parameters, always bound, and the record buffer that forms, grids,
 // reports and exports work on. What it shows is its query description (statement, parameters,
 // the grid's condition, order, fields); how it reads is one of the RowReader ways: every row
-// at open (the default), in blocks (setFetchBlock(n)) or forward only (setForwardOnly(true)).
+// at open (the default), in blocks (setFetchBlock(n), on a session of its own with
+// setOwnSession(true)) or forward only (setForwardOnly(true)).
 // The record being edited sits in an edit buffer with the values read before the change.
 class Dataset : public QObject {
     Q_OBJECT

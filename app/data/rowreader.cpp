@@ -181,8 +181,9 @@ public:
     QSqlRecord open(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values) override
     {
         close();
-        name_ = QStringLiteral("wexa_sesion_lectura_%1").arg(++cursorCounter);
-        session_ = openSessionCopy(db.connectionName(), sessionSettings(db), name_);
+        const QString name = QStringLiteral("wexa_sesion_lectura_%1").arg(++cursorCounter);
+        session_ = openSessionCopy(db.connectionName(), sessionSettings(db), name);
+        name_ = name;
         try {
             run(QStringLiteral("begin"));
             // JIT would compile the whole plan before the first row, for rows the user may

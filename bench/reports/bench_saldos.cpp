@@ -110,7 +110,7 @@ int main(int argc, char **argv)
 
         const double razon = tInforme / tDirecta;
         const qint64 filasInforme = informeCopiado.filas, filasDirecta = directaCopiada.filas;
-        const bool iguales = filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;
+        const bool iguales = filasInforme > 0 && filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;
         std::printf("partidas: %lld, filas del informe: %lld, de la consulta directa: %lld (%s)\n",
                     static_cast<long long>(lineas), static_cast<long long>(filasInforme),
                     static_cast<long long>(filasDirecta), iguales ? "mismas filas" : "FILAS DISTINTAS");
