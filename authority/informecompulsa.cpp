@@ -269,6 +269,7 @@ wexa::DescripcionInforme TfrmInformeCompulsaDetallada2::descripcion()
     d.periodo = true;
     d.mensajeFechas = QStringLiteral("Indique un rango de fechas valido.");
     d.consulta = Sql[QStringLiteral("Compulsa")];
+    d.enBloques = true;
     static const char *const campos[] = {
         "compulsa_dsa24_key", "pedimentoarmado", "fecha", "ds_fecha_original", "a24_fecha", "status_fecha",
         "clavedocumento", "a24_clave_pedimento", "status_clave_pedimento", "ds_tipopedimento", "secuencia", "ds", "a24",

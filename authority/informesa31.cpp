@@ -331,6 +331,7 @@ DescripcionInforme descripcionDescargos(const QString &titulo, const wexa::Texto
     DescripcionInforme d;
     d.titulo = titulo;
     d.consulta = sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     return d;
 }
 
@@ -537,6 +538,7 @@ DescripcionInforme TfrmInformeInventarioInicial2::descripcionInforme()
                   .parametro = QStringLiteral("hasta"), .tipo = wexa::FiltroInforme::Tipo::Fecha}};
     d.pasos = {Sql[QStringLiteral("spG5")]};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = ColumnasInforme({{"tipo", "Tipo"}, {"patente", "Patente"}, {"pedimento", "Pedimento"},
                                   {"aduana", "Aduana"}, {"fecha", "Fecha de pago"}, {"fraccion", "Fraccion"},
                                   {"valorcomercial", "Valor comercial saldo"},

@@ -251,6 +251,7 @@ wexa::DescripcionInforme TfrmCompulsaRuvoVucem::descripcion()
     // A year of items takes a while: a job under the progress dialog, its rows this screen's.
     d.pasos = {Sql[QStringLiteral("Compulsa")]};
     d.trabajo = true;
+    d.enBloques = true;
     d.textoTrabajo = QStringLiteral("Generando la compulsa...");
     d.consulta = Sql[QStringLiteral("qInforme")];
     d.columnas = wexa::ColumnasInforme({{"tipomovimiento", "TipoMovimiento"},

@@ -215,6 +215,7 @@ DescripcionInforme TfrmConsultasDescarga::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spHistoria")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("DS")];
+    d.enBloques = true;
     d.columnas = wexa::ColumnasInforme({{"TipoColumna"}, {"PedimentoES"}, {"ClavePedimentoES"}, {"NumeroParteES"},
                                         {"NoParte"}, {"Descripcion"}, {"Cantidad", nullptr, "#,##0.0000"},
                                         {"saldo", nullptr, "#,##0.0000"}, {"origen"},

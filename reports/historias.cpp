@@ -74,6 +74,7 @@ DescripcionInforme TfrmInformeHistoriaDescargas::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spPeriodo")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     CorridaInforme pedimento;
     pedimento.caja = QStringLiteral("Filtro po pedimento");
     pedimento.filtros = {{QStringLiteral("edPedimento"), QStringLiteral("Pedimento:"), QStringLiteral("documento")}};
@@ -136,6 +137,7 @@ DescripcionInforme TfrmInformeHistoriaDescargasSalidas::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spHistoria")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = ColumnasInforme({
         {"TipoColumna"}, {"TipoOperacion"}, {"PedimentoSalida"}, {"FechaSalida", nullptr, Fecha},
         {"ClavePedimentoSalida"}, {"Apartado"}, {"CodigoProducto"}, {"UMCSALIDA", "UMCSalida"}, {"DescripcionSalida"},
@@ -184,6 +186,7 @@ DescripcionInforme TfrmInformematerialesutilizados::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spHistoria")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = ColumnasInforme({
         {"TipoColumna", "Tipo columna"}, {"TipoOperacion", "Tipo operacion"}, {"PedimentoSalida", "Pedimento salida"},
         {"FechaSalida", nullptr, Fecha}, {"ClavePedimentoSalida", "Clave pedimento salida"}, {"Apartado"},

@@ -67,6 +67,7 @@ DescripcionInforme TfrmInformeSaldos::descripcionInforme()
     d.subtitulo = QStringLiteral("3. Reporte de saldos de mercancias de importación temporal");
     d.boton = QStringLiteral("Generar Reporte");
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = {clave("Documento"), columna("Fecha de Pago"), columna("Clave Pedimento"),
                   columna("Tipo de Operacion"), columna("tc"), clave("Clave"), columna("Descripcion"),
                   columna("Fraccion"), cantidad("Cant. Importado"), columna("Unidad", "Unidad comercial"),
@@ -106,6 +107,7 @@ DescripcionInforme TfrmInformeA24SaldosAFecha::descripcionInforme()
     d.filtros = {{QStringLiteral("cxDateEdit1"), QStringLiteral("Fecha:"), QStringLiteral("fecha"),
                   FiltroInforme::Tipo::Fecha}};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     const char *const columnas[] = {"PEDIMENTO", "FECHA DE PAGO", "CLAVE DEL PEDIMENTO", "CLAVE PROVEEDOR", "FACTURA",
                                     "FRACCION", "MATERIAL", "DESCRIPCION"};
     for (const char *c : columnas)
@@ -226,9 +228,7 @@ const wexa::TextosPantalla TfrmInformeA24SALDOSCONCENTRADO::Sql{{
     .titulo = QStringLiteral("INFORME SALDOS CONCENTRADO"),
     .base = QStringLiteral("InformeA24"),
     .archivo = QStringLiteral(__FILE__),
-    .textos = {{QStringLiteral("spInforme"), QStringLiteral("call informe_concentradosaldos(:desde, :hasta, :sesion)")},
-               {QStringLiteral("qInforme"),
-                QStringLiteral("select * from concentradosaldos where sesion = :sesion order by linea")}},
+    .textos = {{QStringLiteral("qInforme"), QStringLiteral("select * from concentrado_saldos(:desde, :hasta, :sesion)")}},
 }};
 
 DescripcionInforme TfrmInformeA24SALDOSCONCENTRADO::descripcionInforme()
@@ -236,8 +236,8 @@ DescripcionInforme TfrmInformeA24SALDOSCONCENTRADO::descripcionInforme()
     DescripcionInforme d;
     d.titulo = QStringLiteral("INFORME SALDOS CONCENTRADO");
     d.periodo = true;
-    d.pasos = {Sql[QStringLiteral("spInforme")]};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     for (const auto &[campo, titulo, formato] : kColumnasConcentrado) {
         d.columnas << columna(campo, titulo, formato);
         d.columnas.last().clave = QByteArray(campo) == "importacion" || QByteArray(campo) == "partida";
@@ -266,6 +266,7 @@ DescripcionInforme TfrmConsultasSaldos::descripcionInforme()
     d.titulo = QStringLiteral("Informe Saldos");
     d.boton = QStringLiteral("Ver Informe");
     d.consulta = Sql[QStringLiteral("DS")];
+    d.enBloques = true;
     const char *const tres = "0.000";
     d.columnas = {columna("estructuras", "Existe Estructura"), columna("cve_pedimento", "Cve_pedimento"),
                   columna("aduana"), columna("patente"), columna("fecha"), clave("numero_ped", "Pedimento"),

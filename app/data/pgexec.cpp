@@ -484,6 +484,33 @@ qint64 CopyIn::finish()
     return rows_;
 }
 
+void sendCommand(const QSqlDatabase &db, const QString &sql)
+{
+    PGconn *conn = connectionOf(db);
+    if (!PQsendQuery(conn, sql.toUtf8().constData()))
+        throwResult(conn, nullptr);
+}
+
+void awaitCommand(const QSqlDatabase &db)
+{
+    drainResults(connectionOf(db), true);
+}
+
+void cancelCommand(const QSqlDatabase &db) noexcept
+{
+    try {
+        PGconn *conn = connectionOf(db);
+        if (PGcancel *c = PQgetCancel(conn)) {
+            char error[256];
+            PQcancel(c, error, int(sizeof error));
+            PQfreeCancel(c);
+        }
+        drainResults(conn, false);
+    } catch (...) {
+        // A connection already gone has nothing left running.
+    }
+}
+
 PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql)
 {
     PGconn *conn = connectionOf(db);

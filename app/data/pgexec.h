@@ -157,4 +157,11 @@ bool inTransaction(const QSqlDatabase &db);
 // Whether that transaction has failed and can only be rolled back.
 bool transactionFailed(const QSqlDatabase &db);
 
+// A command the server runs while this program goes on: nothing else may run on the
+// connection until awaitCommand() has read its end (and thrown the server's error, if any), or
+// cancelCommand() has stopped it and read its end.
+void sendCommand(const QSqlDatabase &db, const QString &sql);
+void awaitCommand(const QSqlDatabase &db);
+void cancelCommand(const QSqlDatabase &db) noexcept;
+
 } // namespace wexa

@@ -28,6 +28,16 @@
 
 namespace wexa {
 
+void PrepararConsultaInforme(Dataset &ds, const DescripcionInforme &d)
+{
+    ds.setSql(d.consulta);
+    if (d.enBloques) {
+        // A block reads in about a tenth of a second and lasts many pages of scrolling.
+        ds.setFetchBlock(10000);
+        ds.setOwnSession(true);
+    }
+}
+
 bool PeriodoPredefinido(const QString &texto, const QDate &hoy, QDate &desde, QDate &hasta)
 {
     const int y = hoy.year(), m = hoy.month();
@@ -106,7 +116,7 @@ InformeBase::InformeBase(const EntornoPantalla &entorno, DescripcionInforme desc
     dsqInforme.setObjectName(QStringLiteral("dsqInforme"));
     MSQInforme.setObjectName(QStringLiteral("MSQInforme"));
     MSQTotales.setObjectName(QStringLiteral("MSQTotales"));
-    qInforme.setSql(descripcion_.consulta);
+    PrepararConsultaInforme(qInforme, descripcion_);
     MSQInforme.setSql(descripcion_.paginado.pagina);
     MSQTotales.setSql(descripcion_.paginado.conteo);
     // The formats go to the fields of every result, so that what the whole query exports shows

@@ -140,6 +140,10 @@ struct DescripcionInforme {
     bool trabajo = false;
     QString textoTrabajo = QStringLiteral("Generando el informe...");
     QString consulta;          // the select of qInforme
+    // The grid reads it in blocks on a session of its own: on a large result the first rows
+    // show at once and the rest come as the user scrolls. For a select that reads nothing of the
+    // screen's session alone (work tables by `:sesion`, never by pg_backend_pid()).
+    bool enBloques = false;
     PaginadoInforme paginado;
     QList<ColumnaInforme> columnas; // empty: every field of the result, as it comes
     // Display formats of fields, by name, beside those of the columns (a report without columns
@@ -159,6 +163,8 @@ struct DescripcionInforme {
 void DarFormato(DescripcionInforme &d, const char *formato, std::initializer_list<const char *> campos);
 // Marks the columns of these fields as naming the row.
 void DarClaves(DescripcionInforme &d, std::initializer_list<const char *> campos);
+// qInforme as a base reads the description's select: every row at open, or in blocks.
+void PrepararConsultaInforme(Dataset &ds, const DescripcionInforme &d);
 
 // The date presets of the period filter: "HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO"; false
 // for a text that is none of them.

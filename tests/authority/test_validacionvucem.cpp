@@ -338,6 +338,35 @@ TEST_F(Vucem, TheQuantityComparisonConvertsToVucemsUnitAndFiltersByYearMonthAndD
               QStringLiteral("0"));
 }
 
+// What VUCEM has and the system lacks is judged against every line the system has of the
+// declaration, whatever its date; a discharge of F4, A3 or F5 is no line of it.
+TEST_F(Vucem, AnItemIsMissingOnlyWhenNoLineOfItsDeclarationHasItsSequence)
+{
+    const qint64 a = importacion(QStringLiteral("24 47 3210 4200001"), QStringLiteral("2024-03-01"), QStringLiteral("17"));
+    linea(a, 1, QStringLiteral("85366999"), QStringLiteral("1"), QStringLiteral("PZA"), QStringLiteral("10"));
+    const qint64 antes = importacion(QStringLiteral("24 47 3210 4200001"), QStringLiteral("2023-03-01"), QStringLiteral("17"));
+    linea(antes, 2, QStringLiteral("85366999"), QStringLiteral("1"), QStringLiteral("PZA"), QStringLiteral("10"));
+    encabezado(QStringLiteral("24 47 3210 4200001"), QStringLiteral("2024-03-01"), QStringLiteral("IN"), {},
+               QStringLiteral("17"), QStringLiteral("1"));
+    for (const char *sec : {"1", "2", "3"})
+        item(QStringLiteral("24 47 3210 4200001"), QString::fromLatin1(sec), QStringLiteral("85366999"), QStringLiteral("10"));
+    const qint64 f4 = e.salida(QStringLiteral("24 47 3210 4200002"), QStringLiteral("2024-04-01"));
+    e.exec(QStringLiteral("update salidas set cve_pedimento = 'F4' where salidakey = ?"), {f4});
+    lineaSalida(f4, 1, QStringLiteral("85444999"), QStringLiteral("1"), QStringLiteral("10"));
+    encabezado(QStringLiteral("24 47 3210 4200002"), QStringLiteral("2024-04-01"), QStringLiteral("IN"), {},
+               QStringLiteral("17"), QStringLiteral("2"));
+    item(QStringLiteral("24 47 3210 4200002"), QStringLiteral("1"), QStringLiteral("85444999"), QStringLiteral("10"));
+    const qint64 rt = e.salida(QStringLiteral("24 47 3210 4200003"), QStringLiteral("2024-05-01"));
+    lineaSalida(rt, 2, QStringLiteral("85444999"), QStringLiteral("1"), QStringLiteral("10"));
+    encabezado(QStringLiteral("24 47 3210 4200003"), QStringLiteral("2024-05-01"), QStringLiteral("RT"), {},
+               QStringLiteral("20"), QStringLiteral("2"));
+    item(QStringLiteral("24 47 3210 4200003"), QStringLiteral("2"), QStringLiteral("85444999"), QStringLiteral("10"));
+    wexa::execNamed(t.db(), QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)"));
+    EXPECT_EQ(e.filas(QStringLiteral("select right(pedimentoarmadoa24, 1) || '|' || secuenciaa24 from compulsacantidades"
+                                     " where sesion = pg_backend_pid() and tipomovimiento = 'FALTA' order by compulsakey")),
+              QStringLiteral("1|3\n2|1"));
+}
+
 namespace {
 
 const QString Demo = QStringLiteral("MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.");
