@@ -9,7 +9,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
 #include "catalogs/registro.h"
-#include "app/forms/selectores.h"
+#include "catalogs/selectores.h"
 #include "discharges/descargasrpt.h"
 #include "discharges/informedescargos1.h"
 #include "outgoing/detailexport.h"
