@@ -1,6 +1,7 @@
 #include "authority/cargadatastage.h"
 
 #include "app/data/archivoseguro.h"
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"

@@ -1,7 +1,7 @@
 #include "authority/copiaasc.h"
 
 #include "app/data/error.h"
-#include "authority/lectorasc.h"
+#include "app/data/codificacion.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
