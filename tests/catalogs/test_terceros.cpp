@@ -9,7 +9,7 @@
 #include "catalogs/pequenos.h"
 #include "catalogs/registro.h"
 #include "catalogs/terceros.h"
-#include "schema/installer.h"
+#include "tests/support/demo.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 
@@ -443,13 +443,7 @@ TEST_F(CatalogoTest, SmallCataloguesRefuseAnEmptyOrRepeatedCodeAndTakeAnUnchange
 // The demo company fills every one of these catalogues.
 TEST_F(CatalogoTest, TheDemoCompanyHasRowsInEachOfTheseCatalogues)
 {
-    QSqlQuery q(db->db());
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(wexa::test::InstalarEmpresaDemoSinDescargar(*db));
     {
         TfrmCatProveedores p(entorno());
         EXPECT_GE(p.qCatalogo.recordCount(), 3);

@@ -1,9 +1,7 @@
 // The value and tax calculators of the item lines, exactly, as a table of cases.
 #include "app/data/error.h"
 #include "app/forms/calculos.h"
-
-#include <QHash>
-#include <QString>
+#include "tests/support/lineacalculo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,40 +11,18 @@
 using wexa::Decimal;
 using wexa::Monto;
 using wexa::Tasas;
+using wexa::test::tasas;
 
 namespace {
 
 // A line held in memory with the scales of the partidas columns.
-class Linea : public wexa::ValoresPartida {
-public:
-    Linea(std::initializer_list<std::pair<const char *, const char *>> valores)
+struct Linea : wexa::test::LineaCalculo {
+    Linea(Valores valores)
+        : LineaCalculo({QStringLiteral("val_dolares"), QStringLiteral("valorme"), QStringLiteral("val_aduanal"),
+                       QStringLiteral("cantidad")}, valores)
     {
-        for (const auto &[c, v] : valores)
-            valores_.insert(QString::fromLatin1(c).toLower(),
-                            v ? Monto(Decimal::fromString(QString::fromLatin1(v))) : Monto());
     }
-    Monto leer(const QString &campo) const override { return valores_.value(campo.toLower()); }
-    void escribir(const QString &campo, const Monto &valor) override { valores_.insert(campo.toLower(), valor); }
-    int escala(const QString &campo) const override
-    {
-        static const QStringList cuatro{QStringLiteral("val_dolares"), QStringLiteral("valorme"),
-                                        QStringLiteral("val_aduanal"), QStringLiteral("cantidad")};
-        return cuatro.contains(campo.toLower()) ? 4 : 10;
-    }
-    QString texto(const char *campo) const
-    {
-        const Monto m = leer(QString::fromLatin1(campo));
-        return m ? m->trimmed().toString() : QStringLiteral("vacio");
-    }
-
-private:
-    QHash<QString, Monto> valores_;
 };
-
-Tasas tasas(const char *tc, const char *fme)
-{
-    return {Decimal::fromString(QString::fromLatin1(tc)), Decimal::fromString(QString::fromLatin1(fme))};
-}
 
 } // namespace
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the calculator tests share: a line held in memory as the calculators read and write it,
+// and exchange rates from their text.
+
+#include "app/forms/calculos.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <utility>
+
+namespace wexa::test {
+
+// Values by column name (in any case), each quotient kept at its column's scale: four decimals
+// for the columns named in `deCuatroDecimales`, ten for the others (floating-point columns).
+class LineaCalculo : public wexa::ValoresPartida {
+public:
+    using Valores = std::initializer_list<std::pair<const char *, const char *>>;   // null: no value
+
+    LineaCalculo(QStringList deCuatroDecimales, Valores valores) : deCuatro_(std::move(deCuatroDecimales))
+    {
+        for (const auto &[c, v] : valores)
+            valores_.insert(QString::fromLatin1(c).toLower(),
+                            v ? Monto(Decimal::fromString(QString::fromLatin1(v))) : Monto());
+    }
+    Monto leer(const QString &campo) const override { return valores_.value(campo.toLower()); }
+    void escribir(const QString &campo, const Monto &valor) override { valores_.insert(campo.toLower(), valor); }
+    int escala(const QString &campo) const override { return deCuatro_.contains(campo.toLower()) ? 4 : 10; }
+    // The value without trailing zeros, or "vacio".
+    QString texto(const char *campo) const
+    {
+        const Monto m = leer(QString::fromLatin1(campo));
+        return m ? m->trimmed().toString() : QStringLiteral("vacio");
+    }
+
+private:
+    QStringList deCuatro_;
+    QHash<QString, Monto> valores_;
+};
+
+inline Tasas tasas(const char *tc, const char *fme)
+{
+    return {Decimal::fromString(QString::fromLatin1(tc)), Decimal::fromString(QString::fromLatin1(fme))};
+}
+
+} // namespace wexa::test
