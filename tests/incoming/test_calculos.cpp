@@ -13,18 +13,7 @@ using wexa::Monto;
 using wexa::Tasas;
 using wexa::test::tasas;
 
-namespace {
-
-// A line held in memory with the scales of the partidas columns.
-struct Linea : wexa::test::LineaCalculo {
-    Linea(Valores valores)
-        : LineaCalculo({QStringLiteral("val_dolares"), QStringLiteral("valorme"), QStringLiteral("val_aduanal"),
-                       QStringLiteral("cantidad")}, valores)
-    {
-    }
-};
-
-} // namespace
+using Linea = wexa::test::LineaPartida;
 
 TEST(Calculos, RedondeaTakesUpFromAFractionAboveZeroPoint499AndTruncatesNegatives)
 {

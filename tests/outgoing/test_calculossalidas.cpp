@@ -13,18 +13,7 @@ using wexa::Monto;
 using wexa::Tasas;
 using wexa::test::tasas;
 
-namespace {
-
-// A line held in memory with the scales of the psalidas columns.
-struct Linea : wexa::test::LineaCalculo {
-    Linea(Valores valores)
-        : LineaCalculo({QStringLiteral("val_dolares"), QStringLiteral("val_pesos"), QStringLiteral("valmatprima"),
-                       QStringLiteral("valmanoobra")}, valores)
-    {
-    }
-};
-
-} // namespace
+using Linea = wexa::test::LineaSalida;
 
 TEST(CalculosSalidas, ConversionsGiveExactValues)
 {

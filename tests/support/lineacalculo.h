@@ -41,6 +41,24 @@ private:
     QHash<QString, Monto> valores_;
 };
 
+// With the scales of the incoming lines' columns (partidas) and of the outgoing ones (psalidas).
+struct LineaPartida : LineaCalculo {
+    LineaPartida(Valores valores)
+        : LineaCalculo({QStringLiteral("val_dolares"), QStringLiteral("valorme"), QStringLiteral("val_aduanal"),
+                        QStringLiteral("cantidad")},
+                       valores)
+    {
+    }
+};
+struct LineaSalida : LineaCalculo {
+    LineaSalida(Valores valores)
+        : LineaCalculo({QStringLiteral("val_dolares"), QStringLiteral("val_pesos"), QStringLiteral("valmatprima"),
+                        QStringLiteral("valmanoobra")},
+                       valores)
+    {
+    }
+};
+
 inline Tasas tasas(const char *tc, const char *fme)
 {
     return {Decimal::fromString(QString::fromLatin1(tc)), Decimal::fromString(QString::fromLatin1(fme))};
