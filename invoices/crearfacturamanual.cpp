@@ -488,6 +488,7 @@ TfrmCrearFacturaManual::~TfrmCrearFacturaManual()
         execNamed(conexion().db(), Sql[QStringLiteral("qBorrarMercancias")], {{QStringLiteral("captura"), captura_}});
         execNamed(conexion().db(), Sql[QStringLiteral("qBorrarVistaPrevia")], {{QStringLiteral("captura"), captura_}});
     } catch (...) {
+        // A destructor may not throw; rows it cannot remove keep this opening's key, which no other reads.
     }
 }
 
@@ -796,6 +797,7 @@ void TfrmCrearFacturaManual::BtnVisualizarClick()
             try {
                 execNamed(f->conexion().db(), Sql[QStringLiteral("qBorrarVistaPrevia")], {{QStringLiteral("captura"), f->captura_}});
             } catch (...) {
+                // The preview's outcome is what the user reads; the screen's closing removes these rows again.
             }
         }
     } limpieza{this};

@@ -263,6 +263,7 @@ PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHas
             try {
                 tipos = describeStatement(db, p.dollarText).paramTypes;
             } catch (const Error &) {
+                // The server's own error is the one to report; the fields then go unnamed.
             }
         }
         QList<CampoVisible> campos;
@@ -615,6 +616,7 @@ PgPipeline::~PgPipeline()
         try {
             collect();
         } catch (const Error &) {
+            // A destructor may not throw: the groups not collected are lost with the pipeline.
         }
         PQexitPipelineMode(conn);
     }
