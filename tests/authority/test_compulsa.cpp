@@ -297,7 +297,7 @@ TEST(PantallaCompulsa, OpensFromTheSideBarRunsOnTheDemoAndExportsUnderTheCompany
     t.exec(QStringLiteral("do $$ begin execute replace(pg_get_functiondef('dbo.pr_compulsadsa24'::regproc),"
                           " '''ERROR''', '''FALLA'''); end $$"));
 
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Compulsa vs Data Stage"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Compulsa vs Data Stage"));
     auto *f = qobject_cast<TfrmInformeCompulsaDetallada2 *>(sesion.principal().frmClient.data());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(sesion.principal().ActiveFrm, 1043);

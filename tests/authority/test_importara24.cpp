@@ -131,7 +131,7 @@ protected:
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
-        sesion->principal().Outlook1ItemClick(QStringLiteral("Importar al A24"));
+        sesion->principal().AbrirPantalla(QStringLiteral("Importar al A24"));
         f = qobject_cast<TfrmInformeA24DACArchivosImportar *>(sesion->principal().frmClient.data());
     }
     int contar(const char *tabla) { return t.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabla))).toInt(); }

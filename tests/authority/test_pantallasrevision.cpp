@@ -94,7 +94,7 @@ protected:
     }
     QWidget *abrir(const char *entrada)
     {
-        sesion->principal().Outlook1ItemClick(QString::fromUtf8(entrada));
+        sesion->principal().AbrirPantalla(QString::fromUtf8(entrada));
         return sesion->principal().frmClient.data();
     }
     void escribir(const QString &nombre, const QByteArray &bytes)

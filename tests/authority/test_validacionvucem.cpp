@@ -518,7 +518,7 @@ TEST_F(PantallasVucem, TheValidationTypedInAbrirModuloValidatesReportsAndEditsIt
 TEST_F(PantallasVucem, WithoutAVucemBaseTheValidationSaysSoAndOpensAllTheSame)
 {
     t.exec(QStringLiteral("update datosgenerales set basevucem = ''"));
-    sesion->principal().Outlook1ItemClick(QStringLiteral("VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("VUCEM"));
     QApplication::processEvents();
     auto *f = qobject_cast<TFrmValidacionVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
@@ -533,7 +533,7 @@ TEST_F(PantallasVucem, WithoutAVucemBaseTheValidationSaysSoAndOpensAllTheSame)
 
 TEST_F(PantallasVucem, TheQuantityComparisonFromTheSideBar)
 {
-    sesion->principal().Outlook1ItemClick(QStringLiteral("Compulsa VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("Compulsa VUCEM"));
     QApplication::processEvents();
     auto *f = qobject_cast<TfrmCompulsaRuvoVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);

@@ -494,7 +494,7 @@ TEST_F(CatalogoTest, EveryCatalogueOfTheSideBarOpensWithDemoRows)
             continue;
         }
         mensajes.clear();
-        sesion.principal().Outlook1ItemClick(n.texto);
+        sesion.principal().AbrirPantalla(n.texto);
         QWidget *p = sesion.principal().frmClient.data();
         ASSERT_NE(p, nullptr) << n.texto.toStdString();
         EXPECT_EQ(QString::fromLatin1(p->metaObject()->className()), clase);

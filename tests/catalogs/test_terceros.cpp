@@ -78,7 +78,7 @@ TEST_F(CatalogoTest, SuppliersAreCardsRefusingARepeatedCodeAndSavedByTheirKey)
                         " values ('PROV-9', 'ACEROS DEL NORTE', 'AN0101', 'NACIONAL', 7, 'RUIZ', 'JUNTO AL PUENTE')"));
     wexa::test::SesionPrueba sesion(*db);
     RegistrarPantallasCatalogos();
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Proveedores"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Proveedores"));
     auto *p = qobject_cast<TfrmCatProveedores *>(sesion.principal().frmClient.data());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Label1->text(), QStringLiteral("Catálogo de proveedores"));
