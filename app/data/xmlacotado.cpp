@@ -114,8 +114,6 @@ NodoXml LeerXmlAcotado(QByteArrayView xml, const LimitesXml &limites)
         case QXmlStreamReader::EntityReference:
             throw Error(QStringLiteral("usa la entidad %1").arg(lector.name().toString()));
         case QXmlStreamReader::StartElement: {
-            if (raiz)
-                throw Error(QStringLiteral("tiene más de un elemento raíz"));
             if (int(pila.size()) >= limites.profundidad)
                 throw Error(QStringLiteral("anida más de %1 elementos").arg(limites.profundidad));
             if (++elementos > limites.elementos)
