@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/data/sqltext.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>

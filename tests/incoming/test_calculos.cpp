@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
 using wexa::Decimal;
 using wexa::Monto;
 using wexa::Tasas;
@@ -30,15 +27,8 @@ TEST(Calculos, RedondeaTakesUpFromAFractionAboveZeroPoint499AndTruncatesNegative
 // not named keep their value; "vacio" is an empty amount).
 TEST(Calculos, ValueAndTaxCalculatorsGiveExactAmounts)
 {
-    using Calc = std::function<bool(wexa::ValoresPartida &, const Tasas &)>;
-    struct Caso {
-        const char *nombre;
-        Linea linea;
-        Tasas t;
-        Calc calc;
-        bool cambia;
-        std::vector<std::pair<const char *, const char *>> despues;
-    };
+    using Caso = wexa::test::CasoCalculo<Linea>;
+    using Calc = Caso::Calculo;
     const Calc dolares = [](auto &l, auto &t) { return wexa::CalcularDesdeDolares(l, t); };
     const Calc pesos = [](auto &l, auto &t) { return wexa::CalcularDesdePesos(l, t); };
     const Calc aduana = [](auto &l, auto &t) { return wexa::CalcularDesdeAduana(l, t); };
@@ -92,13 +82,7 @@ TEST(Calculos, ValueAndTaxCalculatorsGiveExactAmounts)
         {"prorrateo sin totales", {{"Cantotala", "0"}, {"Cantidad", "10"}}, tasas("1", "1"), prorrateo, false,
          {{"CantidadT", "vacio"}, {"Val_dolares", "vacio"}}},
     };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nombre);
-        Linea l = c.linea;
-        EXPECT_EQ(c.calc(l, c.t), c.cambia);
-        for (const auto &[campo, valor] : c.despues)
-            EXPECT_EQ(l.texto(campo), QString::fromLatin1(valor)) << campo;
-    }
+    wexa::test::ComprobarCasos(casos);
 }
 
 TEST(Calculos, AnEmptyAmountStaysEmptyUntilItMustBeRounded)

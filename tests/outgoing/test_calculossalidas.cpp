@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
 using wexa::Decimal;
 using wexa::Monto;
 using wexa::Tasas;
@@ -17,15 +14,8 @@ using Linea = wexa::test::LineaSalida;
 
 TEST(CalculosSalidas, ConversionsGiveExactValues)
 {
-    using Calc = std::function<bool(wexa::ValoresPartida &, const Tasas &)>;
-    struct Caso {
-        const char *nombre;
-        Linea linea;
-        Tasas t;
-        Calc calc;
-        bool cambia;
-        std::vector<std::pair<const char *, const char *>> despues;
-    };
+    using Caso = wexa::test::CasoCalculo<Linea>;
+    using Calc = Caso::Calculo;
     const Calc pesos = [](auto &l, auto &t) { return wexa::SalidaDesdePesos(l, t); };
     const Calc dolares = [](auto &l, auto &t) { return wexa::SalidaDesdeDolares(l, t); };
     const Calc me = [](auto &l, auto &t) { return wexa::SalidaDesdeMonedaExtranjera(l, t); };
@@ -67,13 +57,7 @@ TEST(CalculosSalidas, ConversionsGiveExactValues)
         {"materia prima a pesos", {{"ValMatPrima", "7.25"}}, tasas("18", "1"), pesosMateria, true, {{"valorcomercial", "130.5"}}},
         {"agregado a dolares", {{"valoragregado", "45"}}, tasas("18", "1"), dolaresAgregado, true, {{"ValManoObra", "2.5"}}},
     };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nombre);
-        Linea l = c.linea;
-        EXPECT_EQ(c.calc(l, c.t), c.cambia);
-        for (const auto &[campo, valor] : c.despues)
-            EXPECT_EQ(l.texto(campo), QString::fromLatin1(valor)) << campo;
-    }
+    wexa::test::ComprobarCasos(casos);
 }
 
 // The unit letters of the outgoing boxes, and a divisor of 0 that refuses and changes nothing.

@@ -9,8 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace wexa::test {
 
@@ -62,6 +67,32 @@ struct LineaSalida : LineaCalculo {
 inline Tasas tasas(const char *tc, const char *fme)
 {
     return {Decimal::fromString(QString::fromLatin1(tc)), Decimal::fromString(QString::fromLatin1(fme))};
+}
+
+// One case of a calculator table: the line before, the header's rates, the calculator, whether
+// it answers that it changed the line, and the line after (columns not named keep their value;
+// "vacio" is an empty amount).
+template <class Linea>
+struct CasoCalculo {
+    using Calculo = std::function<bool(ValoresPartida &, const Tasas &)>;
+    const char *nombre;
+    Linea linea;
+    Tasas t;
+    Calculo calc;
+    bool cambia;
+    std::vector<std::pair<const char *, const char *>> despues;
+};
+
+template <class Linea, std::size_t N>
+void ComprobarCasos(const CasoCalculo<Linea> (&casos)[N])
+{
+    for (const CasoCalculo<Linea> &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Linea l = c.linea;
+        EXPECT_EQ(c.calc(l, c.t), c.cambia);
+        for (const auto &[campo, valor] : c.despues)
+            EXPECT_EQ(l.texto(campo), QString::fromLatin1(valor)) << campo;
+    }
 }
 
 } // namespace wexa::test
