@@ -126,12 +126,7 @@ void escribirSinPrefijos(QXmlStreamWriter &w, const NodoXml &n)
 // a default namespace, or with none.
 const NodoXml *hijoEcfd(const NodoXml *n, QStringView nombre)
 {
-    if (!n)
-        return nullptr;
-    for (const NodoXml &h : n->hijos)
-        if (h.nombre == nombre)
-            return &h;
-    return nullptr;
+    return n ? n->hijo(nombre) : nullptr;
 }
 
 std::vector<const NodoXml *> hijosEcfd(const NodoXml *n, QStringView nombre)
