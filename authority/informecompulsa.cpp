@@ -331,7 +331,7 @@ TfrmInformeCompulsaDetallada2::TfrmInformeCompulsaDetallada2(const wexa::Entorno
     // The run's own failure is kept: the next update replaces the function even when valid.
     QObject::disconnect(botonGenerar, &QPushButton::clicked, nullptr, nullptr);
     alPulsar(botonGenerar, [this] { GenerarInforme(); });
-    alPulsar(btnActualizarProceso, [this] { ActualizarProcesoClick(); });
+    alPulsar(btnActualizarProceso, [this] { actualizarProceso(); });
     alPulsar(btnExportarExcel, [this] { ExportarExcel(); });
 }
 
@@ -385,7 +385,7 @@ void TfrmInformeCompulsaDetallada2::GenerarInforme()
     botonGenerar->setEnabled(FProcesoCorrecto);
 }
 
-void TfrmInformeCompulsaDetallada2::ActualizarProcesoClick()
+void TfrmInformeCompulsaDetallada2::actualizarProceso()
 {
     btnActualizarProceso->setEnabled(false);
     botonGenerar->setEnabled(false);

@@ -146,7 +146,7 @@ TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, Q
     p->layout()->addWidget(gClaves);
     marco->addWidget(cxPageControl1, 1);
 
-    connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { cbFechasPropertiesChange(); });
+    connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
     alPulsar(btnActivarReporte, [this] { ActivarReporte(); });
     alPulsar(btnExportarErrores, [this] { wexa::ExportarGridConDialogo(gErrores, this); });
     alPulsar(btnValidar, [this] { Validar(); });
@@ -169,7 +169,7 @@ void TFrmValidacionVucem::showEvent(QShowEvent *event)
     }
 }
 
-void TFrmValidacionVucem::cbFechasPropertiesChange()
+void TFrmValidacionVucem::aplicarPeriodo()
 {
     QDate a, b;
     if (!wexa::PeriodoPredefinido(cbFechas->currentText(), QDate::currentDate(), a, b))

@@ -376,7 +376,7 @@ TfrmInformeA5::TfrmInformeA5(const wexa::EntornoPantalla &entorno, QWidget *owne
         if (c == columna)
             accion([this, fila] { Imprimir(fila); });
     });
-    alPulsar(cxButton2, [this] { cxButton2Click(); });
+    alPulsar(cxButton2, [this] { exportarFacturasPdf(); });
 }
 
 void TfrmInformeA5::Imprimir(int fila)
@@ -388,7 +388,7 @@ void TfrmInformeA5::Imprimir(int fila)
     f.Impresion().Preview();
 }
 
-void TfrmInformeA5::cxButton2Click()
+void TfrmInformeA5::exportarFacturasPdf()
 {
     SaveDialog2->selectFile(QStringLiteral("guardar.txt"));
     if (SaveDialog2->exec() != QDialog::Accepted || SaveDialog2->selectedFiles().isEmpty())

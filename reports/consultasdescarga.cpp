@@ -163,7 +163,7 @@ void TfrmConsultasDescargas::elegirConsulta()
         usarConsulta(ConsultaExtendida);
 }
 
-void TfrmConsultasDescargas::FormShow()
+void TfrmConsultasDescargas::proponerPeriodo()
 {
     wexa::Dataset q(&conexion());
     q.setSql(Sql[QStringLiteral("qFechas")]);
@@ -179,7 +179,7 @@ void TfrmConsultasDescargas::showEvent(QShowEvent *event)
     TfrmConsultasG::showEvent(event);
     if (!mostrado_) {
         mostrado_ = true;
-        accion([this] { FormShow(); });
+        accion([this] { proponerPeriodo(); });
     }
 }
 

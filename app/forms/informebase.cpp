@@ -157,7 +157,7 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
             cbFechas->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
                                 QStringLiteral("EL AÑO PASADO")});
             cbFechas->setCurrentIndex(-1);
-            connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { cbFechasPropertiesChange(); });
+            connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
             form->addRow(cbFechas);
         }
         desde = new DBDateEdit(this);
@@ -328,7 +328,7 @@ void InformeBase::enlazar(Dataset &ds)
                 ds.setParam(f.parametro, valorFiltro(f));
 }
 
-void InformeBase::cbFechasPropertiesChange()
+void InformeBase::aplicarPeriodo()
 {
     QDate a, b;
     if (!cbFechas || !PeriodoPredefinido(cbFechas->currentText(), QDate::currentDate(), a, b))

@@ -194,8 +194,8 @@ public:
     int corridaActual() const { return corridaActual_; }
     // A page of the page list.
     void MostrarPagina(int pagina);
-    // The period presets combo's change ("cbFechasPropertiesChange").
-    void cbFechasPropertiesChange();
+    // The period presets combo's choice put into the two dates.
+    void aplicarPeriodo();
 
     // A filter's control (its object name), and the value it gives its parameter.
     QWidget *filtro(const QString &control) const;

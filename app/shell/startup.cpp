@@ -61,8 +61,8 @@ int EjecutarPrograma(int argc, char **argv)
 
     if (EsAutenticacionWindows(catalogo->user->text())) {
         try {
-            principal->EstablecerAcceso1Click();
-            principal->FormShow();
+            principal->EstablecerAcceso();
+            principal->PonerTitulos();
         } catch (const wexa::Error &e) {
             MostrarMensaje(e.mensaje());
         }

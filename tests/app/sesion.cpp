@@ -21,7 +21,7 @@ SesionPrueba::SesionPrueba(const TestDatabase &t)
     principal_ = std::make_unique<TfrmMain>();
     catalogo_ = std::make_unique<TfrmOrigenesDatos>(principal_.get(), ruta);
     principal_->show();
-    principal_->EstablecerAcceso1Click();
+    principal_->EstablecerAcceso();
 }
 
 QWidget *SesionPrueba::abrir(const QString &entrada)

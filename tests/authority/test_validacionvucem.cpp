@@ -12,11 +12,11 @@
 #include "app/widgets/messages.h"
 #include "authority/registro.h"
 #include "authority/validacionvucem.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
+#include "tests/support/demo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -371,18 +371,6 @@ namespace {
 
 const QString Demo = QStringLiteral("MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.");
 
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlDatabase db = t.db();
-    QSqlQuery q(db);
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-}
-
 QStringList libro(const QString &archivo)
 {
     return wexa::test::FilasDeLibro(archivo, 4);
@@ -397,7 +385,7 @@ class PantallasVucem : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instalarDemo(t);
+        wexa::test::InstalarEmpresaDemoSinDescargar(t);
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
@@ -560,7 +548,7 @@ TEST_F(PantallasVucem, TheValidationTypedInAbrirModuloValidatesReportsAndEditsIt
 TEST_F(PantallasVucem, WithoutAVucemBaseTheValidationSaysSoAndOpensAllTheSame)
 {
     t.exec(QStringLiteral("update datosgenerales set basevucem = ''"));
-    sesion->principal().Outlook1ItemClick(QStringLiteral("VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("VUCEM"));
     QApplication::processEvents();
     auto *f = qobject_cast<TFrmValidacionVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
@@ -575,7 +563,7 @@ TEST_F(PantallasVucem, WithoutAVucemBaseTheValidationSaysSoAndOpensAllTheSame)
 
 TEST_F(PantallasVucem, TheQuantityComparisonFromTheSideBar)
 {
-    sesion->principal().Outlook1ItemClick(QStringLiteral("Compulsa VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("Compulsa VUCEM"));
     QApplication::processEvents();
     auto *f = qobject_cast<TfrmCompulsaRuvoVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
@@ -636,7 +624,7 @@ TEST_F(PantallasVucem, ADeclarationVucemDoesNotHoldIsReportedAsNotInVucem)
                           " from importaciones, (values (1, '85366999'), (2, '85369099')) v(n, f)"
                           " where numero_ped = '%1'")
                .arg(numero));
-    sesion->principal().Outlook1ItemClick(QStringLiteral("VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("VUCEM"));
     auto *f = qobject_cast<TFrmValidacionVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
     pestana(f->cxPageControl1, QStringLiteral("Validar"));

@@ -60,7 +60,7 @@ TEST_F(CatalogoTest, SubmanufacturerDockedAddedRefusedUntilCompleteAndSaved)
 {
     wexa::test::SesionPrueba sesion(*db);
     RegistrarPantallasCatalogos();
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Submaquilas"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Submaquilas"));
     auto *s = qobject_cast<TfrmCatSubMaquila *>(sesion.principal().frmClient.data());
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->acoplada());

@@ -74,7 +74,7 @@ TEST_F(PantallasDemo, EveryReportOpensRunsAndGoesToASpreadsheetUnderTheCompanyHe
     QTemporaryDir dir;
     for (const CasoPantalla &c : kPantallas) {
         SCOPED_TRACE(c.elemento);
-        sesion.principal().Outlook1ItemClick(QString::fromUtf8(c.elemento));
+        sesion.principal().AbrirPantalla(QString::fromUtf8(c.elemento));
         auto *f = qobject_cast<wexa::InformeBase *>(sesion.principal().frmClient.data());
         ASSERT_NE(f, nullptr);
         if (f->desde) {
