@@ -49,6 +49,8 @@ function(wexa_catalogo)
   add_custom_command(OUTPUT ${rutas}
     COMMAND wexa-catalogo --salida ${salida} --fuentes ${PROJECT_SOURCE_DIR} --pg-local ${PROJECT_SOURCE_DIR}/scripts/pg-local
     DEPENDS wexa-catalogo ${PROJECT_SOURCE_DIR}/scripts/pg-local
+    # Where the compiler runs: a source path a compiler cache made relative is relative to it.
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Catálogo de esquema e inventario de pantallas"
     VERBATIM)
   add_library(wexa_catalogo STATIC ${PROJECT_SOURCE_DIR}/schema/catalogo_recurso.cpp)

@@ -7,6 +7,7 @@
 #include "schema/instalados.h"
 #include "schema/jsonordenado.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -268,6 +269,10 @@ private:
     QString archivoRelativo(const QString &archivo) const
     {
         QString a = archivo;
+        // A compiler cache may hand the compiler source paths relative to the build folder, where
+        // the compiler and this program both run: the name is the same either way.
+        if (!raiz_.isEmpty() && QDir::isRelativePath(a))
+            a = QDir::cleanPath(QDir::current().absoluteFilePath(a));
         if (!raiz_.isEmpty() && a.startsWith(raiz_))
             a = a.mid(raiz_.size());
         while (a.startsWith(QLatin1Char('/')))
