@@ -157,7 +157,6 @@ declare
     v_q numeric;
     v_inc numeric;
     v_desp numeric;
-    v_merma numeric;
     v_total numeric;
     v_resto numeric;
     v_cant numeric;
@@ -307,8 +306,7 @@ begin
         for b in q_ini[s] .. q_fin[s] loop
             v_inc := round(v_q * b_cant[b], 6);
             v_desp := round(v_q * b_desp[b], 6);
-            v_merma := round(v_q * b_merma[b], 6);
-            v_total := v_inc + v_desp + v_merma;
+            v_total := v_inc + v_desp + round(v_q * b_merma[b], 6);
             continue when v_total <= p_minimo;
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
@@ -325,20 +323,20 @@ begin
             end if;
             -- The line takes what is left of the need, to 4 places, or its whole balance, then the
             -- next line is found; less than half of the last place is nothing to take.
-            while v_resto >= 0.00005 and v_g <> 0 loop
-                v_mejor := 0;
+            while v_resto >= 0.00005 loop
                 if v_g > 0 then
-                    while v_j <= v_fin loop
-                        exit when l_impo[v_j] > v_fecha;
-                        if l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha then
-                            v_mejor := v_j;
-                            exit;
-                        end if;
+                    -- The first line of the group imported by the outgoing date and open on it.
+                    while v_j <= v_fin and l_impo[v_j] <= v_fecha
+                          and not (l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha) loop
                         v_j := v_j + 1;
                     end loop;
+                    exit when v_j > v_fin or l_impo[v_j] > v_fecha;
+                    v_mejor := v_j;
                 else
+                    exit when v_g = 0;
                     -- The oldest line of any candidate group comes first; on equal dates and
                     -- order, the material before its alternatives.
+                    v_mejor := 0;
                     for q in -v_g .. b_lista_fin[b] loop
                         v_grupo := a_grupo[q];
                         continue when v_grupo = 0;
@@ -363,19 +361,18 @@ begin
                             v_alterno := a_alterno[q];
                         end if;
                     end loop;
+                    exit when v_mejor = 0;
                 end if;
-                exit when v_mejor = 0;
-                v_s := l_saldo[v_mejor];
                 v_cant := round(v_resto, 4);
+                v_s := l_saldo[v_mejor];
                 if v_s >= v_cant then
-                    v_s := v_s - v_cant;
+                    l_saldo[v_mejor] := v_s - v_cant;
                     v_resto := 0;
                 else
                     v_cant := v_s;
-                    v_s := 0;
+                    l_saldo[v_mejor] := 0;
                     v_resto := v_resto - v_cant;
                 end if;
-                l_saldo[v_mejor] := v_s;
                 v_tomas := v_tomas + 1;
                 c_salida[v_tomas] := s;
                 c_bom[v_tomas] := b;
