@@ -57,28 +57,29 @@ end;
 $$;
 
 -- Writes the balances of p_saldo (beside their lines' keys, p_partida) that differ from those last
--- written, p_escrito. While p_copia holds, the declaration's data of peps_copia is written too,
--- onto every line where it differs, in the same pass: a line is written once for both. It is
--- then done.
+-- written, p_escrito. The batch run's last write (p_final) also puts the declaration's data of
+-- peps_copia onto every line where it differs, in the same pass, so that a line is written once
+-- for both, and ends every balance of 0.01 or less, but 0, as 0.
 create or replace procedure dbo.peps_saldos(p_partida bigint[], p_saldo numeric[], p_escrito numeric[],
-                                            inout p_copia boolean)
+                                            p_final boolean)
 language plpgsql
 as $$
 begin
-    if p_copia then
+    if p_final then
         update dbo.partidas p
            set pnumero_ped = c.pnumero_ped, ptc = c.ptc, pdescarga = c.pdescarga, pfechaimpo = c.pfechaimpo,
-               pfechavence = c.pfechavence, ordendescarga = c.orden, saldo = coalesce(u.saldo, p.saldo)
+               pfechavence = c.pfechavence, ordendescarga = c.orden,
+               saldo = coalesce(u.saldo, case when p.saldo <= 0.01 and p.saldo <> 0 then 0 else p.saldo end)
           from pg_temp.peps_copia c
-          left join (select x.partidakey, x.saldo
+          left join (select x.partidakey, case when x.saldo <= 0.01 then 0 else x.saldo end as saldo
                        from (select unnest(p_partida) as partidakey, unnest(p_saldo) as saldo,
                                     unnest(p_escrito) as escrito) x
                       where x.saldo <> x.escrito) u on u.partidakey = c.partidakey
          where p.partidakey = c.partidakey
            and (u.saldo is not null
+                or (p.saldo <= 0.01 and p.saldo <> 0)
                 or (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ordendescarga)
                    is distinct from (c.pnumero_ped, c.ptc, c.pdescarga, c.pfechaimpo, c.pfechavence, c.orden));
-        p_copia := false;
     else
         update dbo.partidas p
            set saldo = x.saldo
@@ -92,8 +93,9 @@ $$;
 -- Explodes every outgoing line of peps_salida into the lines of its structure, in descending
 -- order of the bill-of-materials key, numbers the needs on from p_linea and serves each one
 -- above p_minimo (all of them when it is null). The batch run (p_corrida) publishes the position
--- it has reached about once a second, and commits what it writes. p_falto returns the shortfall
--- of the last need.
+-- it has reached about once a second, commits what it writes, and gives in peps_copia the
+-- declaration's data of every incoming line, which it picks the lines by and writes onto them
+-- with their last balances. p_falto returns the shortfall of the last need.
 create or replace procedure dbo.descarga_peps(p_corrida boolean, p_linea bigint, p_minimo numeric,
                                               inout p_falto numeric default null)
 language plpgsql
@@ -171,8 +173,6 @@ declare
     v_mejor integer;
     v_alterno boolean;
     v_clave bigint;
-    -- Whether the declaration's data of the lines is still to be written.
-    v_copia boolean;
     v_nestloop text := current_setting('enable_nestloop');
 begin
     -- The lines of bill of materials of the structures to explode, in explosion order, each with
@@ -219,11 +219,8 @@ begin
              where z.clave is not null) c;
     update pg_temp.peps_bom k set grupo = g.grupo from pg_temp.peps_grupo g where g.clave = k.item;
 
-    -- The declaration's data of the lines of those codes: what the batch run has just taken from
-    -- the declarations, to be written onto the lines with their balances, or else what the last
-    -- run copied onto them.
-    v_copia := to_regclass('pg_temp.peps_copia') is not null;
-    if not v_copia then
+    -- Outside the batch run, the lines of those codes carry what the last run copied onto them.
+    if not p_corrida then
         create temp table peps_copia as
         select p.partidakey, p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence,
                p.ordendescarga as orden
@@ -447,7 +444,7 @@ begin
           join pg_temp.peps_cola sa on sa.s = u.s
           join pg_temp.peps_bom e on e.b = u.b;
 
-        call dbo.peps_saldos(l_partida, l_saldo, l_escrito, v_copia);
+        call dbo.peps_saldos(l_partida, l_saldo, l_escrito, p_corrida and s = v_salidas);
         l_escrito := l_saldo;
 
         if s = v_salidas then
@@ -477,8 +474,8 @@ begin
             v_commit := clock_timestamp();
         end if;
     end loop;
-    if v_copia then
-        call dbo.peps_saldos(l_partida, l_saldo, l_escrito, v_copia);
+    if p_corrida and v_salidas = 0 then
+        call dbo.peps_saldos(l_partida, l_saldo, l_escrito, true);
     end if;
 
     call dbo.peps_limpia();

@@ -208,7 +208,7 @@ begin
     -- place among the lines that may be discharged, -1 for the others. A line without declaration
     -- (the lines naming a missing one went above) has no dates, so it is never dischargeable,
     -- whatever an earlier run copied onto it. The consumption picks the lines by it and writes it
-    -- onto every line where it differs.
+    -- onto every line where it differs, with the balances.
     create temp table peps_copia as
     select m.partidakey, m.pnumero_ped, m.ptc, m.pdescarga, m.pfechaimpo, m.pfechavence,
            case when (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
@@ -227,11 +227,10 @@ begin
               from dbo.partidas pa
               left join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
               left join dbo.categorias c on c.categoria = pa.categoria) m;
+    -- Balances of 0.01 or less end the run as 0, written with the last balances.
     call dbo.descarga_peps(true, 0, 0.0001, v_falto);
     update dbo.settings set value = v_total::text
      where settings = 'REGISTRO_ACTUAL_DESCARGA_' and v_total > 1;
-
-    update dbo.partidas set saldo = 0 where saldo <= 0.01 and saldo <> 0;
     commit;
 
     call dbo.descarga_estado('DESCARGANDO DESPERDICIO');
