@@ -83,6 +83,17 @@ void variar(const TestDatabase &t)
         "  where ps.psalidakey % 29 = 0"));
 }
 
+const QStringList kConsultas = {
+    QStringLiteral("select * from descarga order by descargakey"),
+    QStringLiteral("select * from trazo order by trazokey"),
+    QStringLiteral("select partidakey, saldo, pnumero_ped, ptc, pdescarga, pfechaimpo, pfechavence, ordendescarga"
+                   "  from partidas order by partidakey"),
+    QStringLiteral("select psalidakey, fechadescarga, estructurakey, ordendescarga from psalidas order by psalidakey"),
+    QStringLiteral("select settings, value from progresodescarga order by settings"),
+    QStringLiteral("select * from descargarespaldo order by descargakey"),
+    QStringLiteral("select * from descdirdesperdicios order by descdirdesperdicios"),
+};
+
 } // namespace
 
 TEST(Anterior, LeavesTheRowsOfTheRunItReplaced)
@@ -97,16 +108,6 @@ TEST(Anterior, LeavesTheRowsOfTheRunItReplaced)
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
     anterior.exec(QString::fromUtf8(archivo.readAll()));
 
-    const QStringList consultas = {
-        QStringLiteral("select * from descarga order by descargakey"),
-        QStringLiteral("select * from trazo order by trazokey"),
-        QStringLiteral("select partidakey, saldo, pnumero_ped, ptc, pdescarga, pfechaimpo, pfechavence, ordendescarga"
-                       "  from partidas order by partidakey"),
-        QStringLiteral("select psalidakey, fechadescarga, estructurakey, ordendescarga from psalidas order by psalidakey"),
-        QStringLiteral("select settings, value from progresodescarga order by settings"),
-        QStringLiteral("select * from descargarespaldo order by descargakey"),
-        QStringLiteral("select * from descdirdesperdicios order by descdirdesperdicios"),
-    };
     // Half a year first; then, with some discharged lines blocked, the whole of it.
     for (const QString &hasta : {QStringLiteral("2024-07-01"), QStringLiteral("2025-01-01")}) {
         SCOPED_TRACE(hasta.toStdString());
@@ -114,9 +115,33 @@ TEST(Anterior, LeavesTheRowsOfTheRunItReplaced)
         actual.exec(QStringLiteral("call dbo.descargaxfecha51('%1')").arg(hasta));
         ASSERT_GT(filas(actual, QStringLiteral("select 1 from trazo where padre = 'EST' and falto > 0")).size(), 0);
         ASSERT_GT(filas(actual, QStringLiteral("select 1 from descarga where tipoitem = 'AL'")).size(), 0);
-        for (const QString &sql : consultas)
+        for (const QString &sql : kConsultas)
             mismasFilas(anterior, actual, sql);
         for (const TestDatabase *t : {&anterior, &actual})
+            t->exec(QStringLiteral("update psalidas set bloqueado = 1 where psalidakey % 19 = 0"));
+    }
+}
+
+// A run written in many batches, each with its rows, balances and commit, leaves what a run
+// written at once leaves.
+TEST(Anterior, ManyBatchesLeaveTheRowsOfOne)
+{
+    TestDatabase unaVez;
+    TestDatabase porPartes;
+    for (const TestDatabase *t : {&unaVez, &porPartes}) {
+        wexa::test::empresaSintetica(*t, 0.05);
+        variar(*t);
+    }
+    porPartes.exec(QStringLiteral("set wexa.descarga_lote = 300"));
+    for (const QString &hasta : {QStringLiteral("2024-07-01"), QStringLiteral("2025-01-01")}) {
+        SCOPED_TRACE(hasta.toStdString());
+        for (const TestDatabase *t : {&unaVez, &porPartes})
+            t->exec(QStringLiteral("call dbo.descargaxfecha51('%1')").arg(hasta));
+        // Many batches of at least 300 consumptions each.
+        ASSERT_GT(porPartes.scalar(QStringLiteral("select count(*) from descarga")).toInt(), 10 * 300);
+        for (const QString &sql : kConsultas)
+            mismasFilas(unaVez, porPartes, sql);
+        for (const TestDatabase *t : {&unaVez, &porPartes})
             t->exec(QStringLiteral("update psalidas set bloqueado = 1 where psalidakey % 19 = 0"));
     }
 }

@@ -153,8 +153,10 @@ declare
     v_control integer := 1024;
     -- The rows are written at once, so that the lists of lines are read for them once and a line
     -- taken from by many needs has its balance written once; a very large run in batches of about
-    -- a million consumptions, so that a batch stays within about a hundred megabytes.
-    v_lote constant integer := 1048576;
+    -- a million consumptions, so that a batch stays within about a hundred megabytes. A session
+    -- may ask for smaller batches (wexa.descarga_lote), so that a small run is written in many.
+    v_lote constant integer := coalesce(nullif(current_setting('wexa.descarga_lote', true), '')::integer,
+                                        1048576);
     v_commit timestamptz;
     v_q numeric;
     v_inc numeric;
