@@ -231,9 +231,9 @@ begin
     end if;
 
     -- A line without quantity has no tariff factor nor unit value, and without an exchange rate
-    -- the dollar value is unknown: neither stops the run. The batch run has just rewritten the
-    -- columns that pick the lines, so the planner's figures for them are old: hashing the codes
-    -- stays right whatever they say, looping over them for each line would not.
+    -- the dollar value is unknown: neither stops the run. The columns that pick the lines come
+    -- from a table just written, of which the planner has no figures: hashing the codes stays
+    -- right whatever it guesses, looping over them for each line would not.
     perform set_config('enable_nestloop', 'off', true);
     create temp table peps_linea as
     select (row_number() over (order by g.grupo, c.pfechaimpo, c.orden, p.partidakey))::integer as idx,
