@@ -39,7 +39,6 @@
 class QComboBox;
 class QGridLayout;
 class QPushButton;
-class QVBoxLayout;
 
 namespace wexa {
 
@@ -156,13 +155,10 @@ protected:
 private:
     using Requerido = partidas::Requerido;
     void cerrar(int resultado);
-    void repartirColumnas(int ancho);
 
     QList<Requerido> requeridos_;
-    QList<std::pair<int, Requerido>> marcados_;
-    QGridLayout *rejilla_;
-    QList<QVBoxLayout *> columnas_;   // the groups of each column, top down
     bool cerrando_ = false;
+    formas::Forma forma_;
 };
 
 } // namespace wexa
