@@ -100,6 +100,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepararConsultas();
+    void ajustarPagina(int pagina);
     void comprobarAbierta();
     void buscar(const QString &texto, const QVariantHash &parametros);
     void mostrarEstado();

@@ -76,14 +76,14 @@ DialogoPartida::DialogoPartida(const EntornoPantalla &entorno, DataSource *linea
         Columnas{},
         Espacio{},
         Fila{.piezas = {Espacio{},
-                        Boton{.texto = "Aceptar", .nombre = "Aceptar", .alPulsar = [this] {
+                        Boton{.texto = "Aceptar", .nombre = "Aceptar", .guardar = &Aceptar, .alPulsar = [this] {
                                   cancelado = false;
                                   cerrar(1);
-                              }, .guardar = &Aceptar},
-                        Boton{.texto = "Cancelar", .nombre = "Cancelar", .alPulsar = [this] {
+                              }},
+                        Boton{.texto = "Cancelar", .nombre = "Cancelar", .guardar = &Cancelar, .alPulsar = [this] {
                                   cancelado = true;
                                   cerrar(2);
-                              }, .guardar = &Cancelar},
+                              }},
                         Espacio{}}}}});
     Aceptar->setDefault(true);
 }

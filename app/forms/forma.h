@@ -13,15 +13,16 @@
 //             formas::Filas{.campos = {{.columna = "folio", .titulo = "FOLIO", .nombre = "FOLIO"},
 //                                      {.columna = "clavepedimento", .titulo = "ClavePedimento",
 //                                       .control = formas::Control::Lista, .valores = {"F4", "F5", "A3"}}}},
-//             formas::Navegador{.nombre = "Navegador", .fuente = &dsSolicitud, .guardar = &Navegador},
+//             formas::Navegador{.nombre = "Navegador", .guardar = &Navegador, .fuente = &dsSolicitud},
 //             formas::Espacio{}}},
-//         formas::Rejilla{.nombre = "Grid", .fuente = &dsLineas, .columnas = {{.field = "skey", .caption = "SKEY"}},
-//                         .soloLectura = true, .guardar = &Grid, .estirar = 1}}});
+//         formas::Rejilla{.nombre = "Grid", .guardar = &Grid, .fuente = &dsLineas,
+//                         .columnas = {{.field = "skey", .caption = "SKEY"}}, .soloLectura = true, .estirar = 1}}});
 //
-// What a piece names in `guardar` keeps the control it made; a field keeps its control through
-// `tomar`. What the description wires (buttons, calculators, reactions on leaving a box) runs as
-// a user's action of the screen (Pantalla::accion) and keeps nothing of the Forma, which may go
-// once the screen is built.
+// A piece is named first (its caption, object name and `guardar`, where the screen keeps the
+// control it made), then what it holds, then how it stands in its row or column (`estirar`,
+// `alinear`); a field keeps its control through `tomar`. What the description wires (buttons,
+// calculators, reactions on leaving a box) runs as a user's action of the screen
+// (Pantalla::accion) and keeps nothing of the Forma, which may go once the screen is built.
 
 #include "app/forms/calculos.h"
 #include "app/widgets/datagrid.h"
@@ -76,8 +77,8 @@ using HacerBoton = std::function<QPushButton *(const QString &texto, const QStri
 struct Boton {
     QString texto;
     QString nombre;                 // the object name
-    std::function<void()> alPulsar;
     QPushButton **guardar = nullptr;
+    std::function<void()> alPulsar;
     bool visible = true;
     int ancho = 0;                  // fixed width; 0: its own
     HacerBoton hacer;               // empty: the form's, else a plain push button
@@ -170,19 +171,19 @@ struct Columnas {
 // or where a widget is wanted (a page, a part of a Division), it is a widget of its own holding
 // them, with the style's margins unless `margen`; else a layout within its parent's.
 struct Pila {
-    Piezas piezas;
     QString nombre;
     QWidget **guardar = nullptr;
     int margen = -1;
+    Piezas piezas;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
 
 struct Fila {
-    Piezas piezas;
     QString nombre;
     QWidget **guardar = nullptr;
     int margen = -1;
+    Piezas piezas;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -196,17 +197,17 @@ struct Pagina {
 
 struct Paginas {
     QString nombre;
-    std::vector<Pagina> paginas;
     QTabWidget **guardar = nullptr;
+    std::vector<Pagina> paginas;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
 
 // Parts the user can resize against each other.
 struct Division {
+    QSplitter **guardar = nullptr;
     Qt::Orientation orientacion = Qt::Vertical;
     Piezas piezas;
-    QSplitter **guardar = nullptr;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -214,9 +215,9 @@ struct Division {
 // One piece in an area that scrolls.
 struct Desplazable {
     QString nombre;
-    Piezas piezas;                  // one
-    bool ajustar = true;            // the piece takes the width of the area
     QScrollArea **guardar = nullptr;
+    bool ajustar = true;            // the piece takes the width of the area
+    Piezas piezas;                  // one
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -225,14 +226,15 @@ struct Desplazable {
 // controls without laying them out (Forma::hechos() lists them).
 struct Libre {
     QString nombre;
-    Piezas piezas;
     QWidget **guardar = nullptr;
+    Piezas piezas;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
 
 struct Rejilla {
     QString nombre;
+    DataGrid **guardar = nullptr;
     DataSource *fuente = nullptr;
     QList<GridColumn> columnas;     // empty: every field as it is
     bool soloLectura = false;
@@ -240,16 +242,15 @@ struct Rejilla {
     std::optional<QString> vacio;   // the text in place of rows; none: the grid's own
     // A button column pressed: its column and row.
     std::function<void(int columna, int fila)> alPulsar;
-    DataGrid **guardar = nullptr;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
 
 struct Navegador {
     QString nombre;
+    DBNavigator **guardar = nullptr;
     DataSource *fuente = nullptr;
     QList<DBNavigator::Button> ocultos;
-    DBNavigator **guardar = nullptr;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -263,9 +264,9 @@ enum class Letra {
 struct Etiqueta {
     QString texto;
     QString nombre;
+    QLabel **guardar = nullptr;
     Letra letra = Letra::Normal;
     QSize tamano;                   // fixed; empty: its own
-    QLabel **guardar = nullptr;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -273,8 +274,8 @@ struct Etiqueta {
 // A box bound to nothing: what the user types to search.
 struct Caja {
     QString nombre;
-    std::function<void()> alEntrar; // Enter pressed in it
     QLineEdit **guardar = nullptr;
+    std::function<void()> alEntrar; // Enter pressed in it
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -286,8 +287,9 @@ struct Propio {
     Qt::Alignment alinear = {};
 };
 
+// Room that grows (QBoxLayout::addStretch).
 struct Espacio {
-    int estirar = 1;
+    int estirar = 0;
 };
 
 struct Pieza : std::variant<Filas, Grupo, Columnas, Pila, Fila, Paginas, Division, Desplazable, Libre, Rejilla, Navegador,
