@@ -137,8 +137,6 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
     }
     if (const auto *f = std::get_if<Filas>(&pieza)) {
         auto *g = new QGridLayout;
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(3);
         padreFilas_ = padre;
         filas(g, f->campos, f->fuente, f->pares);
         padreFilas_ = nullptr;
@@ -310,8 +308,6 @@ QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)
         return box;
     }
     auto *rejilla = new QGridLayout(box);
-    rejilla->setHorizontalSpacing(6);
-    rejilla->setVerticalSpacing(3);
     filas(rejilla, g.campos, g.fuente, g.pares);
     if (g.pares <= 1)
         rejilla->setColumnStretch(1, 1);
@@ -340,6 +336,7 @@ QGridLayout *Forma::grupo(const QString &titulo, int columna)
         pilas_.append(pila);
     }
     auto *box = new QGroupBox(titulo, padreColumnas_);
+    // Many fields side by side: their rows closer than the style's.
     auto *g = new QGridLayout(box);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(3);
@@ -385,8 +382,6 @@ void Forma::filas(QGridLayout *g, const QList<Campo> &campos, DataSource *fuente
         QWidget *w = control(c, fuente, padre, junto);
         ponerFila(g, r, 3 * enFila, etiqueta, w, junto, c.ancho);
         hechos_.append({c.columna, etiqueta, w});
-        if (pares > 1)
-            g->setColumnStretch(3 * enFila + 1, 1);
         if (++enFila == pares) {
             enFila = 0;
             ++r;

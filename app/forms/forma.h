@@ -135,9 +135,9 @@ using Piezas = std::vector<Pieza>;
 
 // Fields in rows of caption and control (and what stands beside it), `pares` fields to a row.
 struct Filas {
-    QList<Campo> campos;
     int pares = 1;
     DataSource *fuente = nullptr;
+    QList<Campo> campos;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -148,18 +148,19 @@ struct Grupo {
     QString titulo;
     int columna = 0;
     QList<Campo> campos;
-    Piezas piezas;
     QString nombre;
     QGroupBox **guardar = nullptr;
     DataSource *fuente = nullptr;
     int pares = 1;
     int ancho = 0;                  // fixed width; 0: its own
+    Piezas piezas;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
 
-// Groups in columns, each column stacked from the top. A form too wide for the screen moves the
-// groups of its last columns under the shortest of the others (Forma::repartir).
+// Groups in columns, each column stacked from the top, their rows closer than elsewhere (a line
+// dialog shows many). A form too wide for the screen moves the groups of its last columns under
+// the shortest of the others (Forma::repartir).
 struct Columnas {
     QList<Grupo> grupos;
     QList<int> proporciones;        // the share of the width of each column; empty: even
