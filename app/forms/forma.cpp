@@ -307,6 +307,12 @@ QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)
             widget(p, box);
         return box;
     }
+    if (g.campos.isEmpty()) {
+        auto *v = new QVBoxLayout(box);
+        for (const Pieza &p : g.piezas)
+            poner(v, p, box);
+        return box;
+    }
     auto *rejilla = new QGridLayout(box);
     filas(rejilla, g.campos, g.fuente, g.pares);
     if (g.pares <= 1)
