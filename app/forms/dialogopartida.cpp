@@ -68,7 +68,10 @@ DBComboBox *DialogoPartida::listaFija(const QStringList &valores, bool editable)
 
 DialogoPartida::DialogoPartida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
     : Pantalla(entorno, owner), DataSource1(new DataSource(lineas ? lineas->dataset() : nullptr, this)),
-      forma_(*this, {.fuente = DataSource1, .tasas = [this] { return tasas(); }, .reacciona = [this] { return !cerrando_; }})
+      forma_(*this, {.fuente = DataSource1,
+                     .tasas = [this] { return tasas(); },
+                     .reacciona = [this] { return !cerrando_; },
+                     .compacta = true})
 {
     setWindowTitle(QStringLiteral("Partidas"));
     using namespace formas;

@@ -100,8 +100,13 @@ void Forma::construir(QBoxLayout *donde, const Pieza &pieza)
 
 void Forma::construir(const QList<Grupo> &grupos)
 {
-    for (const Grupo &g : grupos)
-        filas(grupo(g.titulo, g.columna), g.campos, g.fuente, g.pares);
+    for (const Grupo &g : grupos) {
+        QGridLayout *rejilla = grupo(g.titulo, g.columna, g.estirar);
+        filas(rejilla, g.campos, g.fuente, g.pares);
+        // A box taller than its rows keeps them at its top.
+        if (g.estirar > 0)
+            rejilla->setRowStretch(rejilla->rowCount(), 1);
+    }
 }
 
 void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
@@ -146,8 +151,10 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
     }
     if (const auto *c = std::get_if<Columnas>(&pieza)) {
         auto *g = new QGridLayout;
-        g->setHorizontalSpacing(8);
-        g->setVerticalSpacing(4);
+        if (opciones_.compacta) {
+            g->setHorizontalSpacing(8);
+            g->setVerticalSpacing(4);
+        }
         for (int i = 0; i < c->proporciones.size(); ++i)
             g->setColumnStretch(i, c->proporciones[i]);
         if (!columnas_) {
@@ -318,6 +325,7 @@ QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)
     if (g.pares <= 1)
         rejilla->setColumnStretch(1, 1);
     const int columnas = 3 * std::max(1, g.pares);
+    bool crece = false;
     for (const Pieza &p : g.piezas) {
         const int r = rejilla->rowCount();
         if (QLayout *l = disposicion(p, box)) {
@@ -325,30 +333,39 @@ QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)
         } else {
             rejilla->addWidget(widget(p, box), r, 0, 1, columnas, alinearDe(p));
         }
-        if (const int e = estirarDe(p))
+        if (const int e = estirarDe(p)) {
             rejilla->setRowStretch(r, e);
+            crece = true;
+        }
     }
+    // A box taller than what it holds keeps it at its top.
+    if (!crece)
+        rejilla->setRowStretch(rejilla->rowCount(), 1);
     return box;
 }
 
-QGridLayout *Forma::grupo(const QString &titulo, int columna)
+QGridLayout *Forma::grupo(const QString &titulo, int columna, int estirar)
 {
     // Each column stacks its groups from the top, whatever the height of its neighbours'.
     while (pilas_.size() <= columna) {
         auto *pila = new QVBoxLayout;
-        pila->setSpacing(4);
+        if (opciones_.compacta)
+            pila->setSpacing(4);
         pila->addStretch(1);
         columnas_->addLayout(pila, 0, int(pilas_.size()));
         pilas_.append(pila);
     }
     auto *box = new QGroupBox(titulo, padreColumnas_);
-    // Many fields side by side: their rows closer than the style's.
     auto *g = new QGridLayout(box);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
+    if (opciones_.compacta) {
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(3);
+    }
     g->setColumnStretch(1, 1);
     QVBoxLayout *pila = pilas_[columna];
-    pila->insertWidget(pila->count() - 1, box);
+    pila->insertWidget(pila->count() - 1, box, estirar);
+    if (estirar > 0)
+        pila->setStretch(pila->count() - 1, 0);
     return g;
 }
 

@@ -158,9 +158,9 @@ struct Grupo {
     Qt::Alignment alinear = {};
 };
 
-// Groups in columns, each column stacked from the top, their rows closer than elsewhere (a line
-// dialog shows many). A form too wide for the screen moves the groups of its last columns under
-// the shortest of the others (Forma::repartir).
+// Groups in columns, each column stacked from the top; a group that `estirar`s takes what its
+// column leaves below the groups. A form too wide for the screen moves the groups of its last
+// columns under the shortest of the others (Forma::repartir).
 struct Columnas {
     QList<Grupo> grupos;
     QList<int> proporciones;        // the share of the width of each column; empty: even
@@ -320,6 +320,7 @@ struct Opciones {
     // Whether leaving a box reacts now (a dialog that is closing does not); empty: always.
     std::function<bool()> reacciona;
     int anchoMinimo = 110;              // of its one-line boxes and drop-downs
+    bool compacta = false;              // the groups of its columns closer than the style's (a line dialog shows many)
 };
 
 class Forma {
@@ -337,7 +338,7 @@ public:
     void construir(const QList<Grupo> &grupos);
 
     // A box of fields in a column of the form's Columnas, under that column's earlier groups.
-    QGridLayout *grupo(const QString &titulo, int columna);
+    QGridLayout *grupo(const QString &titulo, int columna, int estirar = 0);
     // Fields described, as rows of a box made otherwise.
     void filas(QGridLayout *rejilla, const QList<Campo> &campos, DataSource *fuente = nullptr, int pares = 1);
     // A caption, its control and what stands beside it on the next row.
