@@ -64,7 +64,14 @@ void escribirPendiente(QWidget *control)
 
 int estirarDe(const Pieza &p)
 {
-    return std::visit([](const auto &x) { return x.estirar; }, static_cast<const Pieza::variant &>(p));
+    return std::visit(
+        [](const auto &x) {
+            if constexpr (requires { x.estirar; })
+                return x.estirar;
+            else
+                return 0;
+        },
+        static_cast<const Pieza::variant &>(p));
 }
 
 Qt::Alignment alinearDe(const Pieza &p)
@@ -113,6 +120,23 @@ void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
 {
     if (const auto *e = std::get_if<Espacio>(&pieza)) {
         donde->addStretch(e->estirar);
+        return;
+    }
+    if (const auto *c = std::get_if<Campo>(&pieza)) {
+        QLabel *etiqueta = c->titulo.isEmpty() ? nullptr : new QLabel(c->titulo, padre);
+        QWidget *junto = nullptr;
+        QWidget *w = control(*c, nullptr, padre, junto);
+        if (etiqueta) {
+            etiqueta->setBuddy(w);
+            donde->addWidget(etiqueta);
+        }
+        anchoMinimo(w, c->ancho);
+        donde->addWidget(w);
+        if (junto) {
+            junto->setParent(padre);
+            donde->addWidget(junto);
+        }
+        hechos_.append({c->columna, etiqueta, w});
         return;
     }
     if (QLayout *l = disposicion(pieza, padre)) {
@@ -190,6 +214,13 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
     if (std::holds_alternative<Filas>(pieza) || std::holds_alternative<Columnas>(pieza)) {
         auto *w = new QWidget(padre);
         w->setLayout(disposicion(pieza, w));
+        return w;
+    }
+    if (std::holds_alternative<Campo>(pieza)) {
+        auto *w = new QWidget(padre);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        poner(h, pieza, w);
         return w;
     }
     if (const auto *g = std::get_if<Grupo>(&pieza))
@@ -426,14 +457,19 @@ void Forma::ponerFila(QGridLayout *g, int r, int x, QLabel *etiqueta, QWidget *c
     }
     if (control->parentWidget() != caja)
         control->setParent(caja);
-    if (qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control))
-        control->setMinimumWidth(ancho > 0 ? ancho : opciones_.anchoMinimo);
+    anchoMinimo(control, ancho);
     g->addWidget(control, r, x + 1, 1, junto ? 1 : 2);
     if (junto) {
         if (junto->parentWidget() != caja)
             junto->setParent(caja);
         g->addWidget(junto, r, x + 2);
     }
+}
+
+void Forma::anchoMinimo(QWidget *control, int ancho) const
+{
+    if (qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control))
+        control->setMinimumWidth(ancho > 0 ? ancho : opciones_.anchoMinimo);
 }
 
 // Within a Libre: the captions and controls, to be placed by the screen.
@@ -536,6 +572,10 @@ QWidget *Forma::control(const Campo &c, DataSource *fuente, QWidget *padre, QWid
     }
     if (c.alSalir)
         AlSalir(pantalla_, w, f, c.alSalir, opciones_.reacciona);
+    if (auto *lista = qobject_cast<QComboBox *>(w); lista && c.alElegir) {
+        Pantalla *p = &pantalla_;
+        QObject::connect(lista, &QComboBox::activated, lista, [p, hacer = c.alElegir] { p->accion(hacer); });
+    }
     if (c.tomar)
         c.tomar(w);
     if (!c.requerido.isEmpty())

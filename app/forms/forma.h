@@ -128,6 +128,7 @@ struct Campo {
     std::optional<Boton> boton;     // beside the box
     Busqueda lista;                 // Busqueda
     int ancho = 0;                  // the least width of the control; 0: the form's
+    std::function<void()> alElegir; // Lista, ListaEditable, Busqueda: the user picked an entry
 };
 
 struct Pieza;
@@ -293,8 +294,9 @@ struct Espacio {
     int estirar = 0;
 };
 
+// A Campo in a Pila or Fila stands alone there: its caption and its control side by side.
 struct Pieza : std::variant<Filas, Grupo, Columnas, Pila, Fila, Paginas, Division, Desplazable, Libre, Rejilla, Navegador,
-                            Boton, Etiqueta, Caja, Propio, Espacio> {
+                            Boton, Etiqueta, Caja, Propio, Espacio, Campo> {
     using variant::variant;
 };
 
@@ -364,6 +366,7 @@ private:
     QGroupBox *caja(const Grupo &g, QWidget *padre);
     QWidget *control(const Campo &c, DataSource *fuente, QWidget *padre, QWidget *&junto);
     void ponerFila(QGridLayout *rejilla, int fila, int x, QLabel *etiqueta, QWidget *control, QWidget *junto, int ancho);
+    void anchoMinimo(QWidget *control, int ancho) const;
     QPushButton *boton(const Boton &b, QWidget *padre);
     void hacerCampos(QWidget *padre, const QList<Campo> &campos, DataSource *fuente);
 
