@@ -237,12 +237,7 @@ TfrmCapturaFacturas::TfrmCapturaFacturas(const wexa::EntornoPantalla &entorno, Q
     GridPeriodos->setEmptyText(QString());
     pv->addWidget(GridPeriodos);
     panel->setFixedWidth(170);
-    auto *datos = static_cast<QVBoxLayout *>(cxTabSheet1->layout());
-    datos->removeWidget(cxGrid1);
-    auto *h = new QHBoxLayout;
-    h->addWidget(panel);
-    h->addWidget(cxGrid1, 1);
-    datos->addLayout(h);
+    ponerJuntoALaRejilla(panel);
     qPeriodos.open();
 }
 

@@ -169,7 +169,7 @@ TfrmSolicitudesF4::TfrmSolicitudesF4(const wexa::EntornoPantalla &entorno, QWidg
                                       Sql[QStringLiteral("qSolicitudes.delete")], Sql[QStringLiteral("qSolicitudes.refresh")]});
     qSolicitudes.defineField(QStringLiteral("skey")).setReadOnly(true);
 
-    auto *layout = new QVBoxLayout(contenido());
+    auto *layout = columna_ = new QVBoxLayout(contenido());
     PanelSuperior = new QWidget(contenido());
     PanelSuperior->setObjectName(QStringLiteral("PanelSuperior"));
     auto *arriba = new QHBoxLayout(PanelSuperior);
@@ -240,7 +240,7 @@ bool TfrmSolicitudesF4::ModuloSolicitudInstalado()
         EstadoModuloSolicitud->setPalette(p);
         EstadoModuloSolicitud->setAutoFillBackground(true);
         EstadoModuloSolicitud->setMargin(8);
-        static_cast<QVBoxLayout *>(contenido()->layout())->insertWidget(1, EstadoModuloSolicitud);
+        columna_->insertWidget(1, EstadoModuloSolicitud);
     }
     EstadoModuloSolicitud->show();
     return false;

@@ -77,6 +77,7 @@ DialogoPartida::DialogoPartida(const EntornoPantalla &entorno, DataSource *linea
     using namespace formas;
     forma_.construir(contenido(), Pila{.piezas = {
         Columnas{},
+        Lugar{.guardar = &bajoLosGrupos_},
         Espacio{},
         Fila{.piezas = {Espacio{},
                         Boton{.texto = "Aceptar", .nombre = "Aceptar", .guardar = &Aceptar, .alPulsar = [this] {
@@ -233,6 +234,11 @@ bool DialogoPartida::event(QEvent *e)
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)
 {
     return forma_.grupo(titulo, columna);
+}
+
+void DialogoPartida::agregarBajoLosGrupos(QWidget *w)
+{
+    bajoLosGrupos_->addWidget(w);
 }
 
 void DialogoPartida::fila(QGridLayout *g, const QString &titulo, QWidget *control, QWidget *junto)

@@ -36,6 +36,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QPushButton;
@@ -117,6 +118,8 @@ protected:
     QGridLayout *grupo(const QString &titulo, int columna);
     // A caption, its control and what stands beside it (a "=" or "..." button) on the next row.
     void fila(QGridLayout *grupo, const QString &titulo, QWidget *control, QWidget *junto = nullptr);
+    // Under the groups, above "Aceptar" and "Cancelar" (pages of the line's own).
+    void agregarBajoLosGrupos(QWidget *w);
 
     // Lists the distinct tariff items of every line into the box's drop-down.
     void llenarFracciones(QComboBox *caja);
@@ -158,6 +161,7 @@ private:
 
     QList<Requerido> requeridos_;
     bool cerrando_ = false;
+    QBoxLayout *bajoLosGrupos_ = nullptr;
     formas::Forma forma_;
 };
 

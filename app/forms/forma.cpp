@@ -173,6 +173,11 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
             g->setColumnStretch(1, 1);
         return g;
     }
+    if (const auto *l = std::get_if<Lugar>(&pieza)) {
+        auto *b = new QBoxLayout(l->orientacion == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        guardarEn(l->guardar, b);
+        return b;
+    }
     if (const auto *c = std::get_if<Columnas>(&pieza)) {
         auto *g = new QGridLayout;
         if (opciones_.compacta) {

@@ -289,6 +289,13 @@ struct Propio {
     Qt::Alignment alinear = {};
 };
 
+// An empty column (or row) kept for what is added later: the place a base offers a screen.
+struct Lugar {
+    QBoxLayout **guardar = nullptr;
+    Qt::Orientation orientacion = Qt::Vertical;
+    int estirar = 0;
+};
+
 // Room that grows (QBoxLayout::addStretch).
 struct Espacio {
     int estirar = 0;
@@ -296,7 +303,7 @@ struct Espacio {
 
 // A Campo in a Pila or Fila stands alone there: its caption and its control side by side.
 struct Pieza : std::variant<Filas, Grupo, Columnas, Pila, Fila, Paginas, Division, Desplazable, Libre, Rejilla, Navegador,
-                            Boton, Etiqueta, Caja, Propio, Espacio, Campo> {
+                            Boton, Etiqueta, Caja, Propio, Espacio, Lugar, Campo> {
     using variant::variant;
 };
 
