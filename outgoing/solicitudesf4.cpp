@@ -69,9 +69,9 @@ wexa::DataGrid *rejilla(const QString &nombre, wexa::DataSource *ds, const QList
     return g;
 }
 
-using Columnas = std::initializer_list<std::pair<const char *, const char *>>;
+using Titulos = std::initializer_list<std::pair<const char *, const char *>>;
 
-QList<GridColumn> columnas(Columnas lista)
+QList<GridColumn> columnas(Titulos lista)
 {
     QList<GridColumn> r;
     for (const auto &[campo, titulo] : lista) {
@@ -84,7 +84,7 @@ QList<GridColumn> columnas(Columnas lista)
 }
 
 // The request editor's grids: field and caption.
-const Columnas ColumnasBusqueda = {
+const Titulos ColumnasBusqueda = {
     {"Documento", "Documento"},
     {"Secuencia del pedimento", "SEC"},
     {"Fraccion Arancelaria", "Fraccion"},
@@ -101,18 +101,18 @@ const Columnas ColumnasBusqueda = {
     {"Numero de Factura", "Factura"},
     {"Monto IVA", "Monto IVA"},
     {"Forma de pago IVA", "FP IVA"}};
-const Columnas ColumnasDetalle = {
+const Titulos ColumnasDetalle = {
     {"numparte", "NUMPARTE"}, {"descripcion", "DESCRIPCION"}, {"fraccion", "FRACCION"}, {"vinculacion", "VINCULACION"},
     {"umc", "UMC"}, {"cantidadumc", "CANTIDADUMC"}, {"umt", "UMT"}, {"cantidadumt", "CANTIDADUMT"},
     {"paisvendedor", "PAISVENDEDOR"}, {"paisorigen", "PAISORIGEN"}, {"val_aduana", "VAL_ADUANA"},
     {"val_dolares", "VAL_DOLARES"}, {"preciopagado", "PRECIOPAGADO"}, {"pu", "PU"}, {"iva", "IVA"},
     {"factura", "FACTURA"}, {"val_desp", "VAL_DESP"}, {"esdesp", "ESDESP"}, {"uuid", "UUID"}, {"sec", "SEC"}};
-const Columnas ColumnasPedimentos = {
+const Titulos ColumnasPedimentos = {
     {"pedimento", "PEDIMENTO"}, {"fechadespacho", "FECHA DESPACHO"}, {"fechapago", "FECHA PAGO"},
     {"cve_pedimento", "CLAVE PEDIMENTO"}, {"tc", "TC"}, {"pesobruto", "PESO BRUTO"},
     {"rfcimportador", "RFC IMPORTADOR"}, {"razonsocial", "RAZON SOCIAL"}, {"direccion", "DIRECCION"}};
-const Columnas ColumnasProveedores = {{"rfc", "RFC"}, {"razonsocial", "RAZONSOCIAL"}, {"direccion", "DIRECCION"}};
-const Columnas ColumnasFacturas = {
+const Titulos ColumnasProveedores = {{"rfc", "RFC"}, {"razonsocial", "RAZONSOCIAL"}, {"direccion", "DIRECCION"}};
+const Titulos ColumnasFacturas = {
     {"numero", "NUMERO"}, {"fecha", "FECHA"}, {"incoterm", "INCOTERM"}, {"vme", "VME"},
     {"moneda", "MONEDA"}, {"factor", "FACTOR"}, {"val_dolares", "VAL_DOLARES"}};
 
@@ -360,11 +360,7 @@ const wexa::TextosPantalla TfrmNuevaSolicitud::Sql{
      }}};
 
 TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : wexa::Pantalla(entorno, owner),
-      qSolicitud(&conexion()), qBusqueda(&conexion()), qDetalle(&conexion()), qPedimentos(&conexion()),
-      qT505(&conexion()), qProveedores(&conexion()), qFacturas(&conexion()),
-      dsSolicitud(&qSolicitud), dsBusqueda(&qBusqueda), dsDetalle(&qDetalle), dsPedimentos(&qPedimentos),
-      dsT505(&qT505), dsProveedores(&qProveedores), dsFacturas(&qFacturas)
+    : wexa::Pantalla(entorno, owner)
 {
     setObjectName(QStringLiteral("frmNuevaSolicitud"));
     setWindowTitle(QStringLiteral("Editar Solicitud"));
@@ -373,6 +369,10 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
 
     using namespace wexa::formas;
     using B = wexa::DBNavigator;
+    const auto fija = [](const char *nombre, wexa::DataGrid **guardar, wexa::DataSource *ds, Titulos c, int estirar = 0) {
+        return Rejilla{.nombre = nombre, .guardar = guardar, .fuente = ds, .columnas = columnas(c), .soloLectura = true,
+                       .estirar = estirar};
+    };
     Digitalizados = new QPlainTextEdit;
     Digitalizados->setObjectName(QStringLiteral("Digitalizados"));
     Digitalizados->setReadOnly(true);
@@ -393,30 +393,30 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
             {.titulo = "Partidas a cambiar de Regimen", .piezas = {
                 Fila{.piezas = {
                     Etiqueta{.texto = "Pedimento:"}, Caja{.nombre = "edPedimento", .guardar = &edPedimento},
-                    Boton{.texto = "Buscar", .nombre = "btnBuscarPedimento", .guardar = &btnBuscarPedimento, .alPulsar = [this] { BuscarPedimento(); }},
+                    Boton{.texto = "Buscar", .nombre = "btnBuscarPedimento", .guardar = &btnBuscarPedimento,
+                          .alPulsar = [this] { BuscarPedimento(); }},
                     Etiqueta{.texto = "CTMA:"}, Caja{.nombre = "edCTMA", .guardar = &edCTMA},
-                    Boton{.texto = "Buscar", .nombre = "btnBuscarCTMA", .guardar = &btnBuscarCTMA, .alPulsar = [this] { BuscarCTMA(); }},
+                    Boton{.texto = "Buscar", .nombre = "btnBuscarCTMA", .guardar = &btnBuscarCTMA,
+                          .alPulsar = [this] { BuscarCTMA(); }},
                     Etiqueta{.texto = "Pedimento Desperdicio:"}, Caja{.nombre = "edDesperdicio", .guardar = &edDesperdicio},
-                    Boton{.texto = "Buscar", .nombre = "btnBuscarDesperdicio", .guardar = &btnBuscarDesperdicio, .alPulsar = [this] { BuscarDesperdicio(); }},
-                    Boton{.texto = "Generar F4", .nombre = "btnGenerarF4", .guardar = &btnGenerarF4, .alPulsar = [this] { GenerarF4(); }}}},
+                    Boton{.texto = "Buscar", .nombre = "btnBuscarDesperdicio", .guardar = &btnBuscarDesperdicio,
+                          .alPulsar = [this] { BuscarDesperdicio(); }},
+                    Boton{.texto = "Generar F4", .nombre = "btnGenerarF4", .guardar = &btnGenerarF4,
+                          .alPulsar = [this] { GenerarF4(); }}}},
                 Rejilla{.nombre = "GridBusqueda", .guardar = &GridBusqueda, .fuente = &dsBusqueda,
                         .columnas = QList<GridColumn>{{.field = "Documento", .caption = "Enviar", .width = 60,
                                                        .kind = GridColumn::Kind::Button, .buttonText = "Enviar"}}
                                     + columnas(ColumnasBusqueda),
                         .soloLectura = true, .vacio = "Sin partidas", .alPulsar = [this](int, int fila) { Enviar(fila); },
                         .estirar = 3},
-                Rejilla{.nombre = "GridDetalle", .guardar = &GridDetalle, .fuente = &dsDetalle,
-                        .columnas = columnas(ColumnasDetalle), .soloLectura = true, .estirar = 2}}},
-            {.titulo = "Pedimentos", .piezas = {Rejilla{.nombre = "GridPedimentos", .guardar = &GridPedimentos, .fuente = &dsPedimentos,
-                                                        .columnas = columnas(ColumnasPedimentos), .soloLectura = true}}},
-            {.titulo = "551", .piezas = {Rejilla{.nombre = "GridT505", .guardar = &GridT505, .fuente = &dsT505, .soloLectura = true}}},
-            {.titulo = "Proveedores", .piezas = {Rejilla{.nombre = "GridProveedores", .guardar = &GridProveedores,
-                                                         .fuente = &dsProveedores, .columnas = columnas(ColumnasProveedores),
-                                                         .soloLectura = true}}},
-            {.titulo = "Facturas", .piezas = {Rejilla{.nombre = "GridFacturas", .guardar = &GridFacturas, .fuente = &dsFacturas,
-                                                      .columnas = columnas(ColumnasFacturas), .soloLectura = true}}},
-            {.titulo = "Digitalizados", .piezas = {Propio{.widget = Digitalizados}}}}, .estirar = 1}}});
-    connect(Paginas, &QTabWidget::currentChanged, this, [this](int pagina) { ajustarPagina(pagina); });
+                fija("GridDetalle", &GridDetalle, &dsDetalle, ColumnasDetalle, 2)}},
+            {.titulo = "Pedimentos", .piezas = {fija("GridPedimentos", &GridPedimentos, &dsPedimentos, ColumnasPedimentos)}},
+            {.titulo = "551", .piezas = {fija("GridT505", &GridT505, &dsT505, {})}},
+            {.titulo = "Proveedores",
+             .piezas = {fija("GridProveedores", &GridProveedores, &dsProveedores, ColumnasProveedores)}},
+            {.titulo = "Facturas", .piezas = {fija("GridFacturas", &GridFacturas, &dsFacturas, ColumnasFacturas)}},
+            {.titulo = "Digitalizados", .piezas = {Propio{.widget = Digitalizados}}}},
+            .alCambiar = [this](int pagina) { ajustarPagina(pagina); }, .estirar = 1}}});
 }
 
 void TfrmNuevaSolicitud::ajustarPagina(int pagina)
@@ -430,6 +430,13 @@ void TfrmNuevaSolicitud::ajustarPagina(int pagina)
 
 void TfrmNuevaSolicitud::prepararConsultas()
 {
+    for (const auto &[q, ds] : {std::pair{&qSolicitud, &dsSolicitud}, std::pair{&qBusqueda, &dsBusqueda},
+                                std::pair{&qDetalle, &dsDetalle}, std::pair{&qPedimentos, &dsPedimentos},
+                                std::pair{&qT505, &dsT505}, std::pair{&qProveedores, &dsProveedores},
+                                std::pair{&qFacturas, &dsFacturas}}) {
+        q->setConnection(&conexion());
+        ds->setDataset(q);
+    }
     qSolicitud.setSql(Sql[QStringLiteral("qSolicitud")]);
     qSolicitud.setUpdateStatements({{}, Sql[QStringLiteral("qSolicitud.update")], {}, Sql[QStringLiteral("qSolicitud.refresh")]});
     const std::pair<wexa::Dataset *, const char *> consultas[] = {

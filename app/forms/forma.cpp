@@ -245,6 +245,8 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
             }
             tabs->addTab(pagina, p.titulo);
         }
+        if (t->alCambiar)
+            QObject::connect(tabs, &QTabWidget::currentChanged, tabs, t->alCambiar);
         return tabs;
     }
     if (const auto *d = std::get_if<Division>(&pieza)) {

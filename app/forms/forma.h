@@ -201,6 +201,7 @@ struct Paginas {
     QString nombre;
     QTabWidget **guardar = nullptr;
     std::vector<Pagina> paginas;
+    std::function<void(int pagina)> alCambiar;   // another page came up
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
