@@ -330,13 +330,15 @@ Campo desplegable(const QString &columna, const char *titulo, const QStringList 
 // A party of the voucher (its columns start with `prefijo`), with the button that looks it up.
 wexa::formas::Grupo Parte(const QString &prefijo, const char *titulo, wexa::formas::Boton buscar)
 {
-    const auto c = [&prefijo](const char *columna, const char *t) { return caja(prefijo + QLatin1Char('_') + QLatin1String(columna), t); };
+    const auto c = [&prefijo](const char *columna, const char *t) {
+        return caja(prefijo + QLatin1Char('_') + QLatin1String(columna), t);
+    };
     Campo identificador = c("identificacion", "Identificador:");
     buscar.ancho = 32;
     identificador.boton = std::move(buscar);
     return {.titulo = QString::fromUtf8(titulo),
             .campos = {desplegable(prefijo + QStringLiteral("_tipoidentificador"), "Tipo de Identificador:",
-                             {QStringLiteral("TAX ID"), QStringLiteral("RFC"), QStringLiteral("CURP"), QStringLiteral("SIN TAX ID")}),
+                                   {"TAX ID", "RFC", "CURP", "SIN TAX ID"}),
                        identificador, c("apellidopaterno", "Apellido Paterno:"), c("apellidomaterno", "Apellido Materno:"),
                        c("nombre", "Nombre:")},
             .piezas = {wexa::formas::Grupo{
@@ -353,47 +355,46 @@ wexa::formas::Columnas GruposGenerales()
 {
     const auto valores = [](const char *lista) { return QString::fromLatin1(lista).split(QLatin1Char(' ')); };
     return {.grupos = {
-                {.titulo = QStringLiteral("Datos Generales"), .columna = 0, .campos = {
-                     desplegable(QStringLiteral("comprobante_subdivision"), "Sub division:",
-                                 {QStringLiteral("NO TIENE SUBDIVISION"), QStringLiteral("SI TIENE SUBDIVISION")}),
-                     desplegable(QStringLiteral("comprobante_certificadoorigen"), "Certificado Origen:",
-                                 {QStringLiteral("FUNGE COMO CERTIFICADO DE ORIGEN"), QStringLiteral("NO FUNGE COMO CERTIFICADO DE ORIGEN")}),
-                     desplegable(QStringLiteral("comprobante_tipofiguraaduanal"), "Figura Aduanal:", valores("IMPORTADOR EXPORTADOR")),
-                     {.columna = QStringLiteral("comprobante_fechaexpedicion"), .titulo = QStringLiteral("Fecha Expedicion:"),
-                      .control = wexa::formas::Control::Fecha, .nombre = QStringLiteral("ed_comprobante_fechaexpedicion")},
-                     caja(QStringLiteral("comprobante_numeroexportadorconfiable"), "Numero de exportador confiable:"),
-                     caja(QStringLiteral("comprobante_correoelectronico"), "Correo electronico:"),
-                     caja(QStringLiteral("comprobante_numerofacturaoriginal"), "Numero de Factura Original:"),
-                     caja(QStringLiteral("comprobante_observaciones"), "Observaciones:"),
-                     desplegable(QStringLiteral("comprobante_tipooperacion"), "Tipo de Operacion:", valores("IMPORTACION EXPORTACION")),
-                     desplegable(QStringLiteral("comprobante_moneda"), "Moneda:", kMonedas), caja(QStringLiteral("tc"), "TC:")}},
-                {.titulo = QStringLiteral("Informacion aduanera"), .columna = 1, .campos = {
-                     mayusculas(QStringLiteral("comprobante_clavepedimento"), "Clave Pedimento:"),
-                     mayusculas(QStringLiteral("comprobante_pedimento"), "Pedimento:"),
-                     mayusculas(QStringLiteral("comprobante_registroimmex"), "Registro IMMEX:"),
-                     mayusculas(QStringLiteral("comprobante_registroprosec"), "Registro PROSEC:"),
-                     desplegable(QStringLiteral("comprobante_regimen"), "REGIMEN:", valores("IMD EXD ITR ITE ETR ETE DFI RFE TRA RFS"))}},
-                {.titulo = QStringLiteral("Transportista"), .columna = 1, .campos = {
-                     mayusculas(QStringLiteral("comprobante_transportista"), "Transportista:"),
-                     mayusculas(QStringLiteral("comprobante_scaccode"), "SCAC CODE:"),
-                     mayusculas(QStringLiteral("comprobante_trailer"), "Placas trailer:"),
-                     mayusculas(QStringLiteral("comprobante_sellos"), "Sellos:")},
+                {.titulo = "Datos Generales", .columna = 0, .campos = {
+                     desplegable("comprobante_subdivision", "Sub division:",
+                                 {"NO TIENE SUBDIVISION", "SI TIENE SUBDIVISION"}),
+                     desplegable("comprobante_certificadoorigen", "Certificado Origen:",
+                                 {"FUNGE COMO CERTIFICADO DE ORIGEN", "NO FUNGE COMO CERTIFICADO DE ORIGEN"}),
+                     desplegable("comprobante_tipofiguraaduanal", "Figura Aduanal:", {"IMPORTADOR", "EXPORTADOR"}),
+                     {.columna = "comprobante_fechaexpedicion", .titulo = "Fecha Expedicion:",
+                      .control = wexa::formas::Control::Fecha, .nombre = "ed_comprobante_fechaexpedicion"},
+                     caja("comprobante_numeroexportadorconfiable", "Numero de exportador confiable:"),
+                     caja("comprobante_correoelectronico", "Correo electronico:"),
+                     caja("comprobante_numerofacturaoriginal", "Numero de Factura Original:"),
+                     caja("comprobante_observaciones", "Observaciones:"),
+                     desplegable("comprobante_tipooperacion", "Tipo de Operacion:", {"IMPORTACION", "EXPORTACION"}),
+                     desplegable("comprobante_moneda", "Moneda:", kMonedas), caja("tc", "TC:")}},
+                {.titulo = "Informacion aduanera", .columna = 1, .campos = {
+                     mayusculas("comprobante_clavepedimento", "Clave Pedimento:"),
+                     mayusculas("comprobante_pedimento", "Pedimento:"),
+                     mayusculas("comprobante_registroimmex", "Registro IMMEX:"),
+                     mayusculas("comprobante_registroprosec", "Registro PROSEC:"),
+                     desplegable("comprobante_regimen", "REGIMEN:", valores("IMD EXD ITR ITE ETR ETE DFI RFE TRA RFS"))}},
+                {.titulo = "Transportista", .columna = 1, .campos = {
+                     mayusculas("comprobante_transportista", "Transportista:"),
+                     mayusculas("comprobante_scaccode", "SCAC CODE:"), mayusculas("comprobante_trailer", "Placas trailer:"),
+                     mayusculas("comprobante_sellos", "Sellos:")},
                  .estirar = 1},
-                {.titulo = QStringLiteral("Factura"), .columna = 2, .campos = {
-                     desplegable(QStringLiteral("comprobante_incoterm"), "INCOTERM:",
+                {.titulo = "Factura", .columna = 2, .campos = {
+                     desplegable("comprobante_incoterm", "INCOTERM:",
                                  valores("CFR CIF CIP CPT DAF DDP DDU DEQ DES EXW FAS FCA FOB")),
-                     caja(QStringLiteral("comprobante_comentarios"), "Comentarios:"),
-                     mayusculas(QStringLiteral("comprobante_po"), "PO:"), caja(QStringLiteral("referencia"), "Referencia:")},
+                     caja("comprobante_comentarios", "Comentarios:"), mayusculas("comprobante_po", "PO:"),
+                     caja("referencia", "Referencia:")},
                  .estirar = 1}},
             .proporciones = {3, 2, 2}};
 }
 
 // The specific descriptions of a line of goods.
 const QList<wexa::GridColumn> ColumnasDescripciones = {
-    {.field = QStringLiteral("descripcionesespecificas_marca"), .caption = QStringLiteral("Marca"), .width = 200},
-    {.field = QStringLiteral("descripcionesespecificas_modelo"), .caption = QStringLiteral("Modelo"), .width = 200},
-    {.field = QStringLiteral("descripcionesespecificas_submodelo"), .caption = QStringLiteral("Sub modelo"), .width = 200},
-    {.field = QStringLiteral("descripcionesespecificas_numeroserie"), .caption = QStringLiteral("Numero de Serie"), .width = 200}};
+    {.field = "descripcionesespecificas_marca", .caption = "Marca", .width = 200},
+    {.field = "descripcionesespecificas_modelo", .caption = "Modelo", .width = 200},
+    {.field = "descripcionesespecificas_submodelo", .caption = "Sub modelo", .width = 200},
+    {.field = "descripcionesespecificas_numeroserie", .caption = "Numero de Serie", .width = 200}};
 
 } // namespace
 
@@ -426,12 +427,12 @@ TfrmDetalleFactura::TfrmDetalleFactura(const wexa::EntornoPantalla &entorno, Tfr
                       .alPulsar = [this] { cargarDefault(); }, .visible = false},
                 Espacio{.estirar = 1}}},
             {.titulo = "Emisor/Destinatario", .piezas = {Fila{.piezas = {
-                Parte("emisor", "Emisor", {.texto = "...", .nombre = "btnBuscarEmisor", .guardar = &btnBuscarEmisor,
-                                           .alPulsar = [this] { buscarParte(QStringLiteral("emisor"),
-                                                                            QStringLiteral("No existe en el catalogo de emisores")); }}),
+                Parte("emisor", "Emisor",
+                      {.texto = "...", .nombre = "btnBuscarEmisor", .guardar = &btnBuscarEmisor,
+                       .alPulsar = [this] { buscarParte("emisor", "No existe en el catalogo de emisores"); }}),
                 Parte("destinatario", "Destinatario",
                       {.texto = "...", .nombre = "btnBuscarDestinatario", .guardar = &btnBuscarDestinatario,
-                       .alPulsar = [this] { buscarParte(QStringLiteral("destinatario"), QStringLiteral("El destinatario no existe")); }})}}}},
+                       .alPulsar = [this] { buscarParte("destinatario", "El destinatario no existe"); }})}}}},
             {.titulo = "Mercancia", .piezas = {
                 Fila{.piezas = {Navegador{.nombre = "NavMercancias", .guardar = &NavMercancias, .fuente = &dsMercancias},
                                 Boton{.texto = "Borrar todas las partidas", .nombre = "btnBorrarPartidas",

@@ -226,7 +226,8 @@ TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWi
                 .columnas = {{.field = "nombre", .caption = "Nombre"}, {.field = "calle", .caption = "Calle"},
                              {.field = "numero", .caption = "Numero exterior"},
                              {.field = "numerointerior", .caption = "Numero interior"},
-                             {.field = "codigopostal", .caption = "Codigo postal"}, {.field = "colonia", .caption = "Colonia"},
+                             {.field = "codigopostal", .caption = "Codigo postal"},
+                             {.field = "colonia", .caption = "Colonia"},
                              {.field = "entidadfederativa", .caption = "Entidad federativa"}},
                 .estirar = 2}}});
     for (const Hecho &h : forma.hechos()) {

@@ -86,7 +86,8 @@ LadoRecinto::LadoRecinto(const Descripcion &d, Pantalla &pantalla, Dataset *clie
     Forma(pantalla_, {.fuente = dsEncabezados}).construir(this, Fila{.piezas = {
         Grupo{.titulo = "Periodos de Fechas", .ancho = 180, .piezas = {
             Rejilla{.nombre = "gridPeriodos", .guardar = &gridPeriodos, .fuente = new DataSource(qPeriodos, this),
-                    .columnas = {{.field = "yy", .caption = "Año", .width = 50}, {.field = "mm", .caption = "Mes", .width = 40},
+                    .columnas = {{.field = "yy", .caption = "Año", .width = 50},
+                                 {.field = "mm", .caption = "Mes", .width = 40},
                                  {.caption = " ", .width = 44, .kind = GridColumn::Kind::Button, .buttonText = "Ver"}},
                     .soloLectura = true, .alPulsar = [this](int, int fila) { verMes(fila); }}}},
         Paginas{.nombre = "paginas", .guardar = &paginas, .paginas = {
@@ -98,7 +99,8 @@ LadoRecinto::LadoRecinto(const Descripcion &d, Pantalla &pantalla, Dataset *clie
                         .soloLectura = true}}}}},
             {.titulo = "Detalle", .piezas = {Pila{.guardar = &pagDetalle, .piezas = {
                 Fila{.piezas = {Etiqueta{.texto = "Embarque"},
-                                Caja{.nombre = "edEmbarqueBuscar", .guardar = &edEmbarqueBuscar, .alEntrar = [this] { buscar(); }},
+                                Caja{.nombre = "edEmbarqueBuscar", .guardar = &edEmbarqueBuscar,
+                                     .alEntrar = [this] { buscar(); }},
                                 Propio{.widget = btnBuscar},
                                 Navegador{.nombre = "navEncabezados", .guardar = &navEncabezados, .fuente = dsEncabezados},
                                 Espacio{}}},

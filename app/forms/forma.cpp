@@ -422,8 +422,8 @@ void Forma::repartir(int ancho)
                          [](QWidget *a, QWidget *b) { return a->sizeHint().height() > b->sizeHint().height(); });
         for (QWidget *c : cajas) {
             ultima->removeWidget(c);
-            QVBoxLayout *destino =
-                *std::min_element(pilas_.begin(), pilas_.end(), [&](QVBoxLayout *a, QVBoxLayout *b) { return alto(a) < alto(b); });
+            QVBoxLayout *destino = *std::min_element(pilas_.begin(), pilas_.end(),
+                                                     [&](QVBoxLayout *a, QVBoxLayout *b) { return alto(a) < alto(b); });
             destino->insertWidget(destino->count() - 1, c);
         }
         columnas_->removeItem(ultima);
@@ -571,7 +571,9 @@ QWidget *Forma::control(const Campo &c, DataSource *fuente, QWidget *padre, QWid
         auto *b = new QPushButton(QString::fromLatin1(c.calculo->texto));
         b->setObjectName(QString::fromLatin1(c.calculo->boton));
         b->setFixedWidth(28);
-        pantalla_.alPulsar(b, [f, calculo = *c.calculo, tasas = opciones_.tasas] { calcular(f, calculo, tasas ? tasas() : Tasas{}); });
+        pantalla_.alPulsar(b, [f, calculo = *c.calculo, tasas = opciones_.tasas] {
+            calcular(f, calculo, tasas ? tasas() : Tasas{});
+        });
         guardarEn(c.calculo->guardar, b);
         junto = b;
     } else if (c.boton) {

@@ -91,7 +91,8 @@ TEST_F(Forma, TheFieldsOfAPlainDatasetAreTypedInTheOrderDescribedAndSaved)
                                                                              wexa::Decimal(2)));
                      return true;
                  }, &doble}}}},
-            Fila{.piezas = {Espacio{}, Boton{.texto = "Guardar", .nombre = "btnGuardar", .alPulsar = [this] { docs->post(); }}}},
+            Fila{.piezas = {Espacio{},
+                            Boton{.texto = "Guardar", .nombre = "btnGuardar", .alPulsar = [this] { docs->post(); }}}},
             Espacio{}}});
     }
     mostrar();
@@ -121,7 +122,8 @@ TEST_F(Forma, TheFieldsOfAPlainDatasetAreTypedInTheOrderDescribedAndSaved)
     QTest::mouseClick(hijo<QPushButton>("btnGuardar"), Qt::LeftButton);
 
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(db->scalar(QStringLiteral("select numero || '|' || cliente || '|' || importe from documentos where dockey = 3"))
+    EXPECT_EQ(db->scalar(QStringLiteral("select numero || '|' || cliente || '|' || importe from documentos"
+                                        " where dockey = 3"))
                   .toString(),
               QStringLiteral("B-009|Aceros del Norte|24.50"));
 }
@@ -141,7 +143,8 @@ TEST_F(Forma, AGridButtonAndAFailingButtonAnswerAsTheScreensActions)
                                          {.caption = "Ver", .width = 60, .kind = wexa::GridColumn::Kind::Button,
                                           .buttonText = "Ver"}},
                             .soloLectura = true, .alPulsar = [&](int columna, int) { pulsadas << columna; }}}}}},
-            Boton{.texto = "Fallar", .nombre = "btnFallar", .alPulsar = [] { throw wexa::Error(QStringLiteral("No se pudo")); }}}});
+            Boton{.texto = "Fallar", .nombre = "btnFallar",
+                  .alPulsar = [] { throw wexa::Error(QStringLiteral("No se pudo")); }}}});
     }
     mostrar();
     auto *rejilla = hijo<wexa::DataGrid>("rejilla");
