@@ -150,20 +150,10 @@ void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
 // null for a piece that is a widget.
 QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
 {
-    if (const auto *p = std::get_if<Pila>(&pieza); p && !esWidget(*p)) {
-        auto *v = new QVBoxLayout;
-        margenes(v, p->margen);
-        for (const Pieza &h : p->piezas)
-            poner(v, h, padre);
-        return v;
-    }
-    if (const auto *f = std::get_if<Fila>(&pieza); f && !esWidget(*f)) {
-        auto *h = new QHBoxLayout;
-        margenes(h, f->margen);
-        for (const Pieza &p : f->piezas)
-            poner(h, p, padre);
-        return h;
-    }
+    if (const auto *p = std::get_if<Pila>(&pieza); p && !esWidget(*p))
+        return serie(*p, padre);
+    if (const auto *f = std::get_if<Fila>(&pieza); f && !esWidget(*f))
+        return serie(*f, padre);
     if (const auto *f = std::get_if<Filas>(&pieza)) {
         auto *g = new QGridLayout;
         padreFilas_ = padre;
@@ -198,24 +188,16 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
 
 QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
 {
-    if (const auto *p = std::get_if<Pila>(&pieza)) {
-        auto *w = nombrado(new QWidget(padre), p->nombre);
-        guardarEn(p->guardar, w);
-        auto *v = new QVBoxLayout(w);
-        margenes(v, p->margen);
-        for (const Pieza &h : p->piezas)
-            poner(v, h, w);
+    const auto comoWidget = [&](const auto &s) {
+        auto *w = nombrado(new QWidget(padre), s.nombre);
+        guardarEn(s.guardar, w);
+        w->setLayout(serie(s, w));
         return w;
-    }
-    if (const auto *f = std::get_if<Fila>(&pieza)) {
-        auto *w = nombrado(new QWidget(padre), f->nombre);
-        guardarEn(f->guardar, w);
-        auto *h = new QHBoxLayout(w);
-        margenes(h, f->margen);
-        for (const Pieza &p : f->piezas)
-            poner(h, p, w);
-        return w;
-    }
+    };
+    if (const auto *p = std::get_if<Pila>(&pieza))
+        return comoWidget(*p);
+    if (const auto *f = std::get_if<Fila>(&pieza))
+        return comoWidget(*f);
     if (std::holds_alternative<Filas>(pieza) || std::holds_alternative<Columnas>(pieza)) {
         auto *w = new QWidget(padre);
         w->setLayout(disposicion(pieza, w));
@@ -338,6 +320,17 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         return p->widget;
     }
     return new QWidget(padre);
+}
+
+// Its pieces in a column or a row, their widgets made as children of `padre`.
+template <Qt::Orientation O>
+QBoxLayout *Forma::serie(const Serie<O> &s, QWidget *padre)
+{
+    auto *l = new QBoxLayout(O == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    margenes(l, s.margen);
+    for (const Pieza &p : s.piezas)
+        poner(l, p, padre);
+    return l;
 }
 
 QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)

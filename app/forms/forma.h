@@ -172,7 +172,8 @@ struct Columnas {
 // Pieces one under the other (Pila) or side by side (Fila). With a name or a place to keep it,
 // or where a widget is wanted (a page, a part of a Division), it is a widget of its own holding
 // them, with the style's margins unless `margen`; else a layout within its parent's.
-struct Pila {
+template <Qt::Orientation>
+struct Serie {
     QString nombre;
     QWidget **guardar = nullptr;
     int margen = -1;
@@ -180,15 +181,8 @@ struct Pila {
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
-
-struct Fila {
-    QString nombre;
-    QWidget **guardar = nullptr;
-    int margen = -1;
-    Piezas piezas;
-    int estirar = 0;
-    Qt::Alignment alinear = {};
-};
+using Pila = Serie<Qt::Vertical>;
+using Fila = Serie<Qt::Horizontal>;
 
 // A tab: its one piece is the page (a Pila or Fila, a plain widget holding it); several pieces
 // stand one under the other in a plain page.
@@ -369,6 +363,8 @@ public:
 
 private:
     QWidget *widget(const Pieza &pieza, QWidget *padre);
+    template <Qt::Orientation O>
+    QBoxLayout *serie(const Serie<O> &s, QWidget *padre);
     void poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre);
     QLayout *disposicion(const Pieza &pieza, QWidget *padre);
     QGroupBox *caja(const Grupo &g, QWidget *padre);
