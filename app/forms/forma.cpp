@@ -100,11 +100,6 @@ void Forma::construir(QWidget *donde, const Pieza &pieza)
     poner(v, pieza, donde);
 }
 
-void Forma::construir(QBoxLayout *donde, const Pieza &pieza)
-{
-    poner(donde, pieza, donde->parentWidget());
-}
-
 void Forma::construir(const QList<Grupo> &grupos)
 {
     for (const Grupo &g : grupos) {

@@ -336,8 +336,6 @@ public:
     // The piece as the layout of `donde` (a widget without one): a Pila or Fila is that layout,
     // anything else stands alone in a column.
     void construir(QWidget *donde, const Pieza &pieza);
-    // The piece at the end of a layout a base offers.
-    void construir(QBoxLayout *donde, const Pieza &pieza);
     // Groups in the columns of the form's Columnas (the first one built).
     void construir(const QList<Grupo> &grupos);
 
