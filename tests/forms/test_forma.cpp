@@ -100,9 +100,15 @@ TEST_F(Forma, TheFieldsOfAPlainDatasetAreTypedInTheOrderDescribedAndSaved)
     ASSERT_NE(doble, nullptr);
     EXPECT_EQ(hijo<QGroupBox>("")->title(), QStringLiteral("Documento"));
     // Each caption names its box.
-    for (QLabel *l : pantalla->findChildren<QLabel *>())
-        if (l->text() == QLatin1String("Importe:"))
-            EXPECT_EQ(l->buddy(), pantalla->findChild<QWidget *>(QStringLiteral("importe")));
+    const QHash<QString, QString> buddies{{QStringLiteral("Numero:"), QStringLiteral("numero")},
+                                          {QStringLiteral("Cliente:"), QStringLiteral("edCliente")},
+                                          {QStringLiteral("Importe:"), QStringLiteral("importe")}};
+    for (QLabel *l : pantalla->findChildren<QLabel *>()) {
+        if (buddies.contains(l->text())) {
+            ASSERT_NE(l->buddy(), nullptr) << l->text().toStdString();
+            EXPECT_EQ(l->buddy()->objectName(), buddies.value(l->text()));
+        }
+    }
 
     QTest::mouseClick(hijo<wexa::DBEdit>("numero"), Qt::LeftButton);
     numero->selectAll();
