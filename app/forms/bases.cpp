@@ -172,9 +172,10 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
 
     auto *cuerpo = new QSplitter(contenido());
     AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
-    construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
-    construirCorridas(static_cast<QVBoxLayout *>(AdvToolPanel2->layout()));
-    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    auto *filtros = new QVBoxLayout(AdvToolPanel2);
+    construirFiltros(filtros, {});
+    construirCorridas(filtros);
+    filtros->addStretch(1);
     cxGrid1 = gridInforme(cuerpo, &dsqInforme);
     aplicarColumnas(cxGrid1);
     cuerpo->addWidget(AdvToolPanelTab1);
@@ -399,9 +400,10 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
     EstiloFiltros estilo;
     estilo.nombreBoton = QStringLiteral("btnGenerar");
-    construirFiltros(new QVBoxLayout(AdvToolPanel2), estilo);
-    construirCorridas(static_cast<QVBoxLayout *>(AdvToolPanel2->layout()));
-    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    auto *filtros = new QVBoxLayout(AdvToolPanel2);
+    construirFiltros(filtros, estilo);
+    construirCorridas(filtros);
+    filtros->addStretch(1);
     cxDBPivotGrid1 = new PivotGrid(cuerpo);
     cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));
     for (const PivotFieldLayout &f : desc.camposCubo)
