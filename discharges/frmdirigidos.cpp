@@ -6,7 +6,7 @@
 #include "app/export/exportargrid.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/wizard/asistentecargadlg.h"
@@ -106,12 +106,7 @@ namespace {
 
 wexa::DataGrid *grid(const char *nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
 {
-    auto *g = new wexa::DataGrid(padre);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(ds);
-    g->setColumns(columnas);
-    g->setReadOnly(true);
-    return g;
+    return wexa::Rejilla(padre, nombre, ds, columnas);
 }
 
 GridColumn fecha(const QString &campo, const QString &titulo)
