@@ -12,6 +12,7 @@
 #include "app/printing/engine.h"
 #include "app/shell/dmdescargas.h"
 #include "app/shell/instalacion.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 
 #include <QCloseEvent>
@@ -376,14 +377,7 @@ TfrmDetalleFactura::TfrmDetalleFactura(const wexa::EntornoPantalla &entorno, Tfr
         e->setDataSource(ds);
         e->setDataField(QString::fromLatin1(campo));
         if (mayusculas)
-            QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-                const int pos = e->cursorPosition();
-                if (t != t.toUpper()) {
-                    e->setText(t.toUpper());
-                    e->setCursorPosition(pos);
-                    emit e->textEdited(e->text());
-                }
-            });
+            wexa::EnMayusculas(e);
         return e;
     };
     auto lista_ = [ds](const char *campo, const QStringList &valores) {
