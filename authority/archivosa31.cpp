@@ -1,32 +1,14 @@
 #include "authority/archivosa31.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringDecoder>
 
 namespace wexa::a31 {
 
 namespace {
-
-// Windows-1252 where it differs from Latin-1; the five unassigned bytes keep their code.
-constexpr char16_t kAlto[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-const QHash<char16_t, char> &inversa()
-{
-    static const QHash<char16_t, char> tabla = [] {
-        QHash<char16_t, char> t;
-        for (int i = 0; i < 32; ++i)
-            t.insert(kAlto[i], char(0x80 + i));
-        return t;
-    }();
-    return tabla;
-}
 
 QList<QStringList> consulta(const QSqlDatabase &db, const QString &sql, int columnas)
 {
@@ -50,52 +32,6 @@ QString campo(const QStringList &campos, qsizetype i, qsizetype ancho = -1)
 }
 
 } // namespace
-
-QByteArray AWindows1252(QStringView texto)
-{
-    QByteArray out;
-    out.reserve(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const char16_t c = texto.at(i).unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
-        } else if (const auto it = inversa().constFind(c); it != inversa().constEnd()) {
-            out += it.value();
-        } else {
-            // A pair of surrogates is one character, written as one "?".
-            if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate())
-                ++i;
-            out += '?';
-        }
-    }
-    return out;
-}
-
-QString DeWindows1252(QByteArrayView bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        out += (u >= 0x80 && u < 0xA0) ? QChar(kAlto[u - 0x80]) : QChar(u);
-    }
-    return out;
-}
-
-QString TextoDeArchivo(const QByteArray &bytes)
-{
-    auto con = [&](QStringConverter::Encoding e, qsizetype marca) {
-        QStringDecoder d(e);
-        return QString(d(QByteArrayView(bytes).sliced(marca)));
-    };
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return con(QStringConverter::Utf8, 3);
-    if (bytes.startsWith("\xFF\xFE"))
-        return con(QStringConverter::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF"))
-        return con(QStringConverter::Utf16BE, 2);
-    return DeWindows1252(bytes);
-}
 
 QStringList LineasDeTexto(QStringView texto)
 {
@@ -131,23 +67,6 @@ QStringList CamposDeLinea(QStringView linea)
     for (const QStringView c : linea.split(QLatin1Char('|'), Qt::SkipEmptyParts))
         campos << c.toString();
     return campos;
-}
-
-QString Importe(const Decimal &valor)
-{
-    if (valor.signum() < 0)
-        throw Error(QStringLiteral("El importe %1 es negativo; el archivo del anexo 31 no lleva signo.").arg(valor.toString()));
-    return valor.rounded(2).toString();
-}
-
-QString Fecha(QDate fecha)
-{
-    return fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-Documento PartirDocumento(QStringView numero)
-{
-    return {numero.mid(0, 3).toString(), numero.mid(4, 4).toString(), numero.mid(9, 7).toString()};
 }
 
 QString LineaInventario(const RegistroInventario &r, const QString &sustituye)

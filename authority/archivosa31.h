@@ -6,10 +6,7 @@
 // the bytes are Windows-1252 without a byte-order mark, whatever the workstation's locale.
 // No widgets: the writer dialogs and the review load sit on top of this.
 
-#include "app/data/decimal.h"
-
 #include <QByteArray>
-#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,11 +14,7 @@
 
 namespace wexa::a31 {
 
-// Text and bytes of the files.
-QByteArray AWindows1252(QStringView texto);        // characters it cannot hold become "?"
-QString DeWindows1252(QByteArrayView bytes);
-// The bytes of a file as text: UTF-8 or UTF-16 when a byte-order mark says so, else Windows-1252.
-QString TextoDeArchivo(const QByteArray &bytes);
+// Text and bytes of the files (the code page in app/data/codificacion.h).
 // Lines split at CR LF, LF or CR; the terminator of the last line makes no empty line.
 QStringList LineasDeTexto(QStringView texto);
 // The text of a writer's box as the file holds it: each line in Windows-1252 followed by CR LF.
@@ -29,18 +22,6 @@ QByteArray ArchivoDeTexto(const QString &texto);
 // A line's fields as the review reads them: split at "|" with empty fields dropped, so the
 // fields after an empty one move one place to the left.
 QStringList CamposDeLinea(QStringView linea);
-
-// Values as the files write them.
-QString Importe(const Decimal &valor);   // two decimals, rounded half away from zero; throws when negative
-QString Fecha(QDate fecha);              // yyyy-mm-dd
-
-// A customs document number "aaa-pppp-nnnnnnn" split into its three fields.
-struct Documento {
-    QString aduana;     // characters 1-3
-    QString patente;    // characters 5-8
-    QString numero;     // characters 10-16
-};
-Documento PartirDocumento(QStringView numero);
 
 // One record of the inventory file, its fields as written (table G5 holds them so).
 struct RegistroInventario {

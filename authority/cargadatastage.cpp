@@ -1,10 +1,11 @@
 #include "authority/cargadatastage.h"
 
 #include "app/data/archivoseguro.h"
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
+#include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
-#include "authority/copiaasc.h"
 #include "authority/lectorasc.h"
 #include "authority/valoresasc.h"
 
@@ -206,7 +207,7 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
     if (a.conArmado)
         columnas << QStringLiteral("pedimentoarmado");
     CopiaSentencias sentencias(QDir(carpeta).filePath(a.sufijo + QStringLiteral(".sql")), a);
-    CopiaAsc copia(db, QStringLiteral("dbo.") + a.tabla, columnas);
+    CopyIn copia(db, QStringLiteral("dbo.") + a.tabla, columnas);
     const qsizetype campos = a.columnas.size();
     RenglonAsc r;
     QByteArray armado;
@@ -237,7 +238,7 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
                     throw errorRenglon(a.nombre, numero, ValorIlegibleAsc(tipo, a.columnas.at(i), r.valor(i)) + u'.');
             sentencias.renglon(r, numero);
             for (qsizetype i = 0; i < campos; ++i)
-                copia.campo(r.valor(i));
+                copia.addWindows1252(r.valor(i));
             if (a.conArmado) {
                 armado.resize(0);
                 armado += r.valor(a.seccion);
@@ -245,9 +246,9 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
                 armado += r.valor(a.patente);
                 armado += '-';
                 armado += r.valor(a.pedimento);
-                copia.campo(armado);
+                copia.addWindows1252(armado);
             }
-            copia.finRenglon();
+            copia.endRow();
             if (numero % kCadaAviso == 0) {
                 avisar();
                 if (comprobar)
@@ -255,15 +256,15 @@ qint64 cargar(const QSqlDatabase &db, const QString &carpeta, const ArchivoDataS
             }
         }
         avisar();
-        copia.terminar();
+        copia.finish();
     } catch (const QString &motivo) {
         terminarArchivo(numero);
         throw Error(motivo);
-    } catch (const ErrorCopia &e) {
-        terminarArchivo(e.renglon());
-        if (e.renglon() > 0)
-            throw Error(errorRenglon(a.nombre, e.renglon(), e.mensaje()), e.codigo());
-        throw Error(QStringLiteral("Archivo %1: %2").arg(a.nombre, e.mensaje()), e.codigo());
+    } catch (const CopyError &e) {
+        terminarArchivo(e.row());
+        if (e.row() > 0)
+            throw Error(errorRenglon(a.nombre, e.row(), e.serverText()), e.codigo());
+        throw Error(QStringLiteral("Archivo %1: %2").arg(a.nombre, e.serverText()), e.codigo());
     } catch (...) {
         terminarArchivo(0);
         throw;

@@ -2,9 +2,9 @@
 
 #include "app/data/archivoseguro.h"
 #include "app/data/error.h"
+#include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
-#include "authority/copiaasc.h"
 #include "authority/lectorasc.h"
 #include "authority/valoresasc.h"
 
@@ -324,29 +324,29 @@ qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, co
             columnas << QString::fromLatin1(col);
         std::vector<qint64> lineas;
         try {
-            CopiaAsc copia(db, QString::fromLatin1(c.tabla), columnas);
+            CopyIn copia(db, QString::fromLatin1(c.tabla), columnas);
             leerScript(rutaScript, comprobar, [&](const Clase &clase, const QByteArray &llave, const std::vector<QByteArray> &valores,
                                        qint64 linea) {
                 if (&clase != &c)
                     return;
-                copia.campo(llave);
+                copia.addWindows1252(llave);
                 for (size_t i = 0; i < valores.size(); ++i) {
                     leer(c, i, valores[i], linea);
                     // An empty value of a number or date column is no value.
                     if (legible.isEmpty() && c.tipos[i] != TipoValorAsc::Texto)
-                        copia.nulo();
+                        copia.addNull();
                     else
-                        copia.campo(legible);
+                        copia.addWindows1252(legible);
                 }
-                copia.finRenglon();
+                copia.endRow();
                 lineas.push_back(linea);
             });
-            copia.terminar();
-            total += copia.renglones();
-        } catch (const ErrorCopia &e) {
-            if (e.renglon() > 0 && e.renglon() <= qint64(lineas.size()))
-                throw Error(errorScript(nombre, lineas[size_t(e.renglon() - 1)], e.mensaje()), e.codigo());
-            throw Error(QStringLiteral("%1: %2").arg(nombre, e.mensaje()), e.codigo());
+            copia.finish();
+            total += copia.rows();
+        } catch (const CopyError &e) {
+            if (e.row() > 0 && e.row() <= qint64(lineas.size()))
+                throw Error(errorScript(nombre, lineas[size_t(e.row() - 1)], e.serverText()), e.codigo());
+            throw Error(QStringLiteral("%1: %2").arg(nombre, e.serverText()), e.codigo());
         }
     }
     t.commit();

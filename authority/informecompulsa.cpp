@@ -269,6 +269,7 @@ wexa::DescripcionInforme TfrmInformeCompulsaDetallada2::descripcion()
     d.periodo = true;
     d.mensajeFechas = QStringLiteral("Indique un rango de fechas valido.");
     d.consulta = Sql[QStringLiteral("Compulsa")];
+    d.enBloques = true;
     static const char *const campos[] = {
         "compulsa_dsa24_key", "pedimentoarmado", "fecha", "ds_fecha_original", "a24_fecha", "status_fecha",
         "clavedocumento", "a24_clave_pedimento", "status_clave_pedimento", "ds_tipopedimento", "secuencia", "ds", "a24",
@@ -330,7 +331,7 @@ TfrmInformeCompulsaDetallada2::TfrmInformeCompulsaDetallada2(const wexa::Entorno
     // The run's own failure is kept: the next update replaces the function even when valid.
     QObject::disconnect(botonGenerar, &QPushButton::clicked, nullptr, nullptr);
     alPulsar(botonGenerar, [this] { GenerarInforme(); });
-    alPulsar(btnActualizarProceso, [this] { ActualizarProcesoClick(); });
+    alPulsar(btnActualizarProceso, [this] { actualizarProceso(); });
     alPulsar(btnExportarExcel, [this] { ExportarExcel(); });
 }
 
@@ -384,7 +385,7 @@ void TfrmInformeCompulsaDetallada2::GenerarInforme()
     botonGenerar->setEnabled(FProcesoCorrecto);
 }
 
-void TfrmInformeCompulsaDetallada2::ActualizarProcesoClick()
+void TfrmInformeCompulsaDetallada2::actualizarProceso()
 {
     btnActualizarProceso->setEnabled(false);
     botonGenerar->setEnabled(false);

@@ -57,7 +57,7 @@ public:
     // "Generar Informe": the checks, the run, and on its failure the state of a forced update.
     void GenerarInforme();
     void ActualizarEstadoProceso();
-    void ActualizarProcesoClick();
+    void actualizarProceso();
     void ExportarExcel();
 
     QPushButton *btnActualizarProceso = nullptr;

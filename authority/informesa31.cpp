@@ -43,7 +43,7 @@ const QString kHoja = QStringLiteral(
     " h.pu * h.mermado as valorcomercialmermado"
     " from historiadescargasalida h where h.sesion = :sesion"
     // An exit's own row has no entry date: it heads the rows of its discharges.
-    " order by h.fechasalida, h.salida, h.partidasalida, h.fechaentrada nulls first, h.historiadescargaskey");
+    " order by h.fechasalida, h.salida, h.psalidakey, h.fechaentrada nulls first, h.historiadescargaskey");
 
 // The table of the company's VUCEM check exists only where the company runs that check.
 const QString kVu = QStringLiteral(
@@ -331,6 +331,7 @@ DescripcionInforme descripcionDescargos(const QString &titulo, const wexa::Texto
     DescripcionInforme d;
     d.titulo = titulo;
     d.consulta = sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     return d;
 }
 
@@ -537,6 +538,7 @@ DescripcionInforme TfrmInformeInventarioInicial2::descripcionInforme()
                   .parametro = QStringLiteral("hasta"), .tipo = wexa::FiltroInforme::Tipo::Fecha}};
     d.pasos = {Sql[QStringLiteral("spG5")]};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = ColumnasInforme({{"tipo", "Tipo"}, {"patente", "Patente"}, {"pedimento", "Pedimento"},
                                   {"aduana", "Aduana"}, {"fecha", "Fecha de pago"}, {"fraccion", "Fraccion"},
                                   {"valorcomercial", "Valor comercial saldo"},

@@ -16,11 +16,6 @@ namespace {
 
 constexpr qsizetype kBloque = 1 << 16;
 
-// Windows-1252 where it differs from Latin-1; the five unassigned bytes keep their code.
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 inline bool esBlanco(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -198,55 +193,6 @@ QString SufijoTablaDeNombre(const QString &nombreArchivo)
     if (desde > fin)
         return {};
     return nombre.mid(desde, fin - desde);
-}
-
-QString DeWindows1252(const QByteArray &bytes)
-{
-    QString texto(bytes.size(), Qt::Uninitialized);
-    QChar *q = texto.data();
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        *q++ = (u >= 0x80 && u < 0xA0) ? QChar(kCp1252[u - 0x80]) : QChar(u);
-    }
-    return texto;
-}
-
-void Utf8DeWindows1252(const char *datos, qsizetype n, QByteArray &salida)
-{
-    qsizetype desde = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto u = static_cast<unsigned char>(datos[i]);
-        if (u < 0x80)
-            continue;
-        salida.append(datos + desde, i - desde);
-        desde = i + 1;
-        const char16_t c = u < 0xA0 ? kCp1252[u - 0x80] : char16_t(u);
-        if (c < 0x800) {
-            salida.append(char(0xC0 | (c >> 6)));
-            salida.append(char(0x80 | (c & 0x3F)));
-        } else {
-            salida.append(char(0xE0 | (c >> 12)));
-            salida.append(char(0x80 | ((c >> 6) & 0x3F)));
-            salida.append(char(0x80 | (c & 0x3F)));
-        }
-    }
-    salida.append(datos + desde, n - desde);
-}
-
-QByteArray AWindows1252(const QString &texto)
-{
-    QByteArray bytes;
-    bytes.reserve(texto.size());
-    for (const QChar ch : texto) {
-        const char16_t c = ch.unicode();
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-            bytes.append(char(c));
-            continue;
-        }
-        const char16_t *hallado = std::find(std::begin(kCp1252), std::end(kCp1252), c);
-        bytes.append(hallado != std::end(kCp1252) ? char(0x80 + (hallado - std::begin(kCp1252))) : '?');
-    }
-    return bytes;
 }
 
 } // namespace wexa::autoridad

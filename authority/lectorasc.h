@@ -15,7 +15,7 @@ namespace wexa::autoridad {
 // The authority's "|"-separated text files (Data Stage and glosa archives), read one line at a
 // time from a file or device of any size: only the current line is held. Lines end in CR LF or
 // LF; blank lines (empty or white space only) are skipped. Bytes stay as the file holds them
-// (Windows-1252); DeWindows1252 and Utf8DeWindows1252 turn them into text. Each byte is looked
+// (Windows-1252; app/data/codificacion.h turns them into text). Each byte is looked
 // at once, and a line longer than kLargoMaximoRenglon (far above any record) is refused as soon
 // as it is seen: "Archivo <nombre>, registro <n>: ...", n counting the lines after the header.
 // `comprobar` runs before every block is read (a job's cancellation check). A file that its first
@@ -82,10 +82,5 @@ QString CampoTubo(const QString &linea, int n);
 // The text between the first "_" and the first "." of a file name (without folders); without
 // "_", the text before the first "."; empty when the "." comes first.
 QString SufijoTablaDeNombre(const QString &nombreArchivo);
-
-// Windows-1252 text (the five unassigned bytes keep their own code).
-QString DeWindows1252(const QByteArray &bytes);
-void Utf8DeWindows1252(const char *datos, qsizetype n, QByteArray &salida);
-QByteArray AWindows1252(const QString &texto);
 
 } // namespace wexa::autoridad

@@ -141,7 +141,7 @@ TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, Q
     p->layout()->addWidget(gClaves);
     marco->addWidget(cxPageControl1, 1);
 
-    connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { cbFechasPropertiesChange(); });
+    connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
     alPulsar(btnActivarReporte, [this] { ActivarReporte(); });
     alPulsar(btnExportarErrores, [this] { wexa::ExportarGridConDialogo(gErrores, this); });
     alPulsar(btnValidar, [this] { Validar(); });
@@ -164,7 +164,7 @@ void TFrmValidacionVucem::showEvent(QShowEvent *event)
     }
 }
 
-void TFrmValidacionVucem::cbFechasPropertiesChange()
+void TFrmValidacionVucem::aplicarPeriodo()
 {
     QDate a, b;
     if (!wexa::PeriodoPredefinido(cbFechas->currentText(), QDate::currentDate(), a, b))
@@ -246,6 +246,7 @@ wexa::DescripcionInforme TfrmCompulsaRuvoVucem::descripcion()
     // A year of items takes a while: a job under the progress dialog, its rows this screen's.
     d.pasos = {Sql[QStringLiteral("Compulsa")]};
     d.trabajo = true;
+    d.enBloques = true;
     d.textoTrabajo = QStringLiteral("Generando la compulsa...");
     d.consulta = Sql[QStringLiteral("qInforme")];
     d.columnas = wexa::ColumnasInforme({{"tipomovimiento", "TipoMovimiento"},

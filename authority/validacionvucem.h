@@ -33,7 +33,7 @@ public:
     void ActivarReporte();
     void Validar();
     void ActivarClaves();
-    void cbFechasPropertiesChange();
+    void aplicarPeriodo();
 
     QLabel *TitleLabel = nullptr;
     QTabWidget *cxPageControl1 = nullptr;

@@ -1,6 +1,6 @@
 #include "authority/valoresasc.h"
 
-#include "authority/lectorasc.h"
+#include "app/data/codificacion.h"
 
 #include <QDate>
 
@@ -151,7 +151,7 @@ bool LeerValorAsc(TipoValorAsc tipo, QByteArrayView valor, QByteArray &legible)
 
 QString ValorIlegibleAsc(TipoValorAsc tipo, const QString &columna, QByteArrayView valor)
 {
-    QString texto = DeWindows1252(valor.toByteArray());
+    QString texto = DeWindows1252(valor);
     if (texto.size() > 40)
         texto = texto.left(40) + QStringLiteral("...");
     const QString como = tipo == TipoValorAsc::Fecha    ? QStringLiteral("fecha (aaaa-mm-dd)")

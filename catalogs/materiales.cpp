@@ -3,9 +3,9 @@
 #include "app/data/error.h"
 #include "app/look/presentation.h"
 #include "app/shell/screenregistry.h"
-#include "app/forms/cargas.h"
 #include "app/forms/consultas.h"
 #include "app/forms/eventos.h"
+#include "catalogs/cargas.h"
 #include "catalogs/factores.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "app/data/error.h"
 #include "app/look/presentation.h"
-#include "app/forms/altarapida.h"
-#include "app/forms/cargas.h"
 #include "app/forms/consultas.h"
+#include "catalogs/altarapida.h"
+#include "catalogs/cargas.h"
 #include "catalogs/estructuras.h"
 #include "catalogs/factores.h"
 

@@ -2,15 +2,15 @@
 
 #include "app/shell/screenregistry.h"
 #include "catalogs/activos.h"
-#include "app/forms/altarapida.h"
+#include "catalogs/altarapida.h"
+#include "catalogs/cargas.h"
 #include "catalogs/datosgenerales.h"
 #include "catalogs/estructuras.h"
 #include "catalogs/materiales.h"
 #include "catalogs/desensamble.h"
-#include "app/forms/errores.h"
 #include "catalogs/pequenos.h"
 #include "catalogs/productos.h"
-#include "app/forms/selectores.h"
+#include "catalogs/selectores.h"
 #include "catalogs/terceros.h"
 
 void RegistrarPantallasCatalogos()

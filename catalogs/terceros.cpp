@@ -1,9 +1,8 @@
 #include "catalogs/terceros.h"
 
 #include "app/look/presentation.h"
-#include "app/forms/cargas.h"
 #include "app/forms/consultas.h"
-#include "app/forms/errores.h"
+#include "catalogs/cargas.h"
 
 using namespace wexa::catalogos;
 

@@ -204,7 +204,7 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     });
 }
 
-void TfrmTrazoCompleto::FormShow()
+void TfrmTrazoCompleto::proponerPeriodo()
 {
     wexa::Dataset q(&conexion());
     q.setSql(Sql[QStringLiteral("qFechas")]);
@@ -220,7 +220,7 @@ void TfrmTrazoCompleto::showEvent(QShowEvent *event)
     InformeBase::showEvent(event);
     if (!mostrado_) {
         mostrado_ = true;
-        accion([this] { FormShow(); });
+        accion([this] { proponerPeriodo(); });
     }
 }
 

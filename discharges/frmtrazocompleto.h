@@ -41,7 +41,7 @@ public:
     QFileDialog *SaveDialog1 = nullptr;
 
     // On show: the period of the outgoing documents that have lines.
-    void FormShow();
+    void proponerPeriodo();
 
 protected:
     void alTerminar() override;

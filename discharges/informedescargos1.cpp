@@ -1,5 +1,6 @@
 #include "discharges/informedescargos1.h"
 
+#include "app/forms/informebase.h"
 #include "app/forms/textossql.h"
 
 namespace wexa {
@@ -16,7 +17,7 @@ const TextosPantalla TfrmInformeDescargos1::Sql{{
          QStringLiteral("call dbo.proc_historiadescargasalida('1899-12-30', '1899-12-30', '', '', :documento)")},
         {QStringLiteral("qInforme"),
          QStringLiteral("select * from historiadescargasalida where sesion = pg_backend_pid()"
-                        " order by fechasalida, salida, partidasalida, fechaentrada nulls first, historiadescargaskey")},
+                        " order by fechasalida, salida, psalidakey, fechaentrada nulls first, historiadescargaskey")},
     }}};
 
 namespace {
@@ -26,16 +27,18 @@ QList<GridColumn> columnas()
     auto c = [](const char *campo, const char *titulo = nullptr, const char *formato = nullptr) {
         return DialogoHistoria::columna(campo, titulo, formato);
     };
+    // A quantity, an amount.
+    auto q = [&](const char *campo) { return c(campo, nullptr, FormatoCantidad); };
     QList<GridColumn> l{c("TipoColumna")};
     l.last().width = 150;
     l << c("TipoOperacion") << c("PedimentoSalida") << c("FechaSalida", nullptr, "dd/mm/yyyy")
       << c("ClavePedimentoSalida") << c("Apartado") << c("CodigoProducto") << c("DescripcionSalida")
-      << c("PartidaSalida") << c("FraccionSalida") << c("CantidadSalida") << c("FacturaExportacion", "Factura Salida")
-      << c("FechaFacturaExportacion", "Fecha Factura Salida") << c("destino", "Destino") << c("Incorporado")
-      << c("Desperdiciado") << c("Mermado") << c("UMCEntrada", "Unidad") << c("TotalDescargado")
-      << c("VALORDELADESCARGA", "Valor de la descarga") << c("FALTO") << c("NumeroPedimentoEntrada")
+      << c("PartidaSalida") << c("FraccionSalida") << q("CantidadSalida") << c("FacturaExportacion", "Factura Salida")
+      << c("FechaFacturaExportacion", "Fecha Factura Salida") << c("destino", "Destino") << q("Incorporado")
+      << q("Desperdiciado") << q("Mermado") << c("UMCEntrada", "Unidad") << q("TotalDescargado")
+      << c("VALORDELADESCARGA", "Valor de la descarga", FormatoImporte) << q("FALTO") << c("NumeroPedimentoEntrada")
       << c("FechaEntrada", nullptr, "dd/mm/yyyy") << c("ClavePedimentoEntrada") << c("CodigoEntrada")
-      << c("DescripcionEntrada") << c("CantidadImportada") << c("FacturaImportacion")
+      << c("DescripcionEntrada") << q("CantidadImportada") << c("FacturaImportacion")
       << c("FechaFacturaImportacion", nullptr, "dd/mm/yyyy") << c("Salida") << c("lote");
     return l;
 }

@@ -1,6 +1,7 @@
 // libFuzzer target: the reader of the Annex 31 inventory and discharge files. Input: any bytes.
 // Every row read keeps the widths of the review's staging rows, and what the writer makes of the
 // decoded text reads back as the same lines.
+#include "app/data/codificacion.h"
 #include "authority/archivosa31.h"
 
 #include <cstddef>
@@ -31,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    || l.tipo == QLatin1String("07")));
 
     // Text of the code page survives a write and a read unchanged, line by line.
-    const QString texto = wexa::a31::DeWindows1252(bytes);
+    const QString texto = wexa::DeWindows1252(bytes);
     const QByteArray archivo = wexa::a31::ArchivoDeTexto(texto);
     exigir(archivo.isEmpty() || archivo.endsWith("\r\n"));
     if (!bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF"))
-        exigir(wexa::a31::LineasDeTexto(wexa::a31::TextoDeArchivo(archivo)) == wexa::a31::LineasDeTexto(texto));
+        exigir(wexa::a31::LineasDeTexto(wexa::TextoDeArchivo(archivo)) == wexa::a31::LineasDeTexto(texto));
     return 0;
 }

@@ -2,6 +2,7 @@
 // reading of numbers and dates, the header names and the Windows-1252 text. Input: one byte
 // choosing how many bytes each read of the device returns (so lines cross the reader's blocks),
 // then the file.
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
 #include "authority/lectorasc.h"
 #include "authority/valoresasc.h"
@@ -49,6 +50,9 @@ void comprobar(bool condicion)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace wexa::autoridad;
+    using wexa::AWindows1252;
+    using wexa::DeWindows1252;
+    using wexa::Utf8DeWindows1252;
     if (size < 1)
         return 0;
     const qint64 paso = 1 + data[0] * 37;
@@ -92,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)SufijoTablaDeNombre(DeWindows1252(linea));
         }
     } catch (const wexa::Error &) {
+        // A refusal with its reason is a right answer; a crash or a broken rule is a finding.
     }
     comprobar(bytes <= n);
     return 0;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     // Small limits, so that the runs also end at them.
-    wexa::facturas::LimitesXml limites;
+    wexa::LimitesXml limites;
     limites.bytes = 6000;
     limites.profundidad = 16;
     try {
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             wexa::facturas::LineasAdenda(*c.adenda);
         }
     } catch (const wexa::Error &) {
+        // A refusal with its reason is a right answer; a crash or a broken rule is a finding.
     }
     return 0;
 }

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (wexa::IsNumericVariant(v))
             (void)wexa::FormatFloat(mask, v.toDouble());
     } catch (const wexa::Error &) {
+        // A refusal with its reason is a right answer; a crash or a broken rule is a finding.
     }
     (void)wexa::FormatFloat(mask, static_cast<double>(size) * 1234.5678);
     (void)wexa::UnquoteValue(expr);

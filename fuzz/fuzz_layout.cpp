@@ -97,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             wexa::PaintReportPage(painter, pages.first());
         }
     } catch (const wexa::Error &) {
+        // A refusal with its reason is a right answer; a crash or a broken rule is a finding.
     }
     wexa::SetLayoutSource({});
     return 0;

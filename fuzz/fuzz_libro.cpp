@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         recorrer(wexa::LeerLibroXlsx(paquete, QStringLiteral("fuzz.xlsx"), limites));
     } catch (const wexa::Error &) {
+        // A refusal with its reason is a right answer; a crash or a broken rule is a finding.
     }
     return 0;
 }

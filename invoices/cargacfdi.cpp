@@ -56,11 +56,12 @@ void escribirArchivoTrabajo(const QString &carpeta, const QString &adenda)
     const QString dir = carpeta.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : carpeta;
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return;
-    // Never through a link planted at its name. A work file that cannot be written stops nothing.
+    // Never through a link planted at its name.
     try {
         ArchivoSeguro::Escribir(QDir(dir).filePath(QStringLiteral("actual.xml")),
                                 QByteArray("\xEF\xBB\xBF") + PlegarTexto(adenda).toUtf8());
     } catch (const Error &) {
+        // A work file that cannot be written stops nothing.
     }
 }
 

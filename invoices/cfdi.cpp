@@ -1,11 +1,11 @@
 #include "invoices/cfdi.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
 #include "app/data/xmlacotado.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <vector>
@@ -14,124 +14,58 @@ namespace wexa::facturas {
 
 namespace {
 
-// An element as read: local name, namespace (its own, or its nearest ancestor's when it has
-// none, as the CFDI's unprefixed children are matched), attributes by local name, own text.
-struct Nodo {
-    QString espacio;
-    QString nombre;
-    QList<std::pair<QString, QString>> atributos;
-    QString texto;
-    std::vector<Nodo> hijos;
-
-    QString atributo(QStringView n) const
-    {
-        for (const auto &[k, v] : atributos)
-            if (k == n)
-                return v;
-        return {};
-    }
-    bool tieneAtributo(QStringView n) const
-    {
-        for (const auto &a : atributos)
-            if (a.first == n)
-                return true;
-        return false;
-    }
-    // The first child of that name in this element's namespace.
-    const Nodo *hijo(QStringView n) const
-    {
-        for (const Nodo &h : hijos)
-            if (h.nombre == n && h.espacio.compare(espacio, Qt::CaseInsensitive) == 0)
-                return &h;
-        return nullptr;
-    }
-    std::vector<const Nodo *> todos(QStringView n) const
-    {
-        std::vector<const Nodo *> r;
-        for (const Nodo &h : hijos)
-            if (h.nombre == n && h.espacio.compare(espacio, Qt::CaseInsensitive) == 0)
-                r.push_back(&h);
-        return r;
-    }
-    // The text of a child that holds only a value (empty when there is none).
-    QString valor(QStringView n) const
-    {
-        const Nodo *h = hijo(n);
-        return h ? h->texto : QString();
-    }
-    // The first element of that name below this one, in any namespace, depth first.
-    const Nodo *buscar(QStringView n) const
-    {
-        for (const Nodo &h : hijos) {
-            if (h.nombre == n)
-                return &h;
-            if (const Nodo *d = h.buscar(n))
-                return d;
-        }
-        return nullptr;
-    }
-};
-
-Nodo leerArbol(const QByteArray &xml, const LimitesXml &limites)
+// The invoice's children are matched in their parent's namespace, and an unprefixed child
+// without a declaration of its own takes the namespace of its nearest ancestor.
+void heredarEspacios(NodoXml &raiz)
 {
-    if (xml.size() > limites.bytes)
-        throw Error(QStringLiteral("el archivo pasa de %1 bytes").arg(limites.bytes));
-    if (AtributosMaximosPorElemento(xml) > limites.atributos)
-        throw Error(QStringLiteral("un elemento trae más de %1 atributos").arg(limites.atributos));
-    QXmlStreamReader lector(xml);
-    lector.setEntityExpansionLimit(0);
-    std::vector<Nodo> pila;
-    std::optional<Nodo> raiz;
-    while (!lector.atEnd()) {
-        switch (lector.readNext()) {
-        case QXmlStreamReader::DTD:
-            throw Error(QStringLiteral("declara un tipo de documento (DTD)"));
-        case QXmlStreamReader::EntityReference:
-            throw Error(QStringLiteral("usa la entidad %1").arg(lector.name().toString()));
-        case QXmlStreamReader::StartElement: {
-            if (int(pila.size()) >= limites.profundidad)
-                throw Error(QStringLiteral("anida más de %1 elementos").arg(limites.profundidad));
-            Nodo n;
-            n.nombre = lector.name().toString();
-            n.espacio = lector.namespaceUri().toString();
-            if (n.espacio.isEmpty() && !pila.empty())
-                n.espacio = pila.back().espacio;
-            const QXmlStreamAttributes atributos = lector.attributes();
-            n.atributos.reserve(atributos.size());
-            for (const QXmlStreamAttribute &a : atributos)
-                n.atributos.append({a.name().toString(), a.value().toString()});
-            pila.push_back(std::move(n));
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (!pila.empty())
-                pila.back().texto += lector.text();
-            break;
-        case QXmlStreamReader::EndElement: {
-            Nodo n = std::move(pila.back());
-            pila.pop_back();
-            if (pila.empty())
-                raiz = std::move(n);
-            else
-                pila.back().hijos.push_back(std::move(n));
-            break;
-        }
-        default:
-            break;
+    std::vector<NodoXml *> pendientes{&raiz};
+    while (!pendientes.empty()) {
+        NodoXml *n = pendientes.back();
+        pendientes.pop_back();
+        for (NodoXml &h : n->hijos) {
+            if (h.espacio.isEmpty())
+                h.espacio = n->espacio;
+            pendientes.push_back(&h);
         }
     }
-    // The reader's own texts are English: the user reads where the file breaks.
-    if (lector.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-        throw Error(QStringLiteral("no es un XML bien formado (línea %1: el archivo termina antes de cerrar sus elementos)")
-                        .arg(lector.lineNumber()));
-    if (lector.hasError())
-        throw Error(QStringLiteral("no es un XML bien formado (línea %1, columna %2)").arg(lector.lineNumber()).arg(lector.columnNumber()));
-    if (!raiz)
-        throw Error(QStringLiteral("no contiene ningún elemento"));
-    return std::move(*raiz);
 }
 
-Importe importe(const Nodo &n, QStringView nombre)
+bool mismoEspacio(const NodoXml &a, const NodoXml &b)
+{
+    return a.espacio.compare(b.espacio, Qt::CaseInsensitive) == 0;
+}
+
+// The first child of that name in the element's namespace, and all of them.
+const NodoXml *propio(const NodoXml &n, QStringView nombre)
+{
+    for (const NodoXml &h : n.hijos)
+        if (h.nombre == nombre && mismoEspacio(h, n))
+            return &h;
+    return nullptr;
+}
+
+std::vector<const NodoXml *> propios(const NodoXml &n, QStringView nombre)
+{
+    std::vector<const NodoXml *> r;
+    for (const NodoXml &h : n.hijos)
+        if (h.nombre == nombre && mismoEspacio(h, n))
+            r.push_back(&h);
+    return r;
+}
+
+// The first element of that name below this one, in any namespace, depth first.
+const NodoXml *buscar(const NodoXml &n, QStringView nombre)
+{
+    for (const NodoXml &h : n.hijos) {
+        if (h.nombre == nombre)
+            return &h;
+        if (const NodoXml *d = buscar(h, nombre))
+            return d;
+    }
+    return nullptr;
+}
+
+Importe importe(const NodoXml &n, QStringView nombre)
 {
     const QString t = n.atributo(nombre);
     if (t.isEmpty())
@@ -144,11 +78,11 @@ Importe importe(const Nodo &n, QStringView nombre)
 // The attribute under its 3.2 or its 3.3 name.
 struct Lector {
     bool v33;
-    QString atr(const Nodo &n, QStringView v32, QStringView v33n) const { return n.atributo(v33 ? v33n : v32); }
-    Importe imp(const Nodo &n, QStringView v32, QStringView v33n) const { return importe(n, v33 ? v33n : v32); }
+    QString atr(const NodoXml &n, QStringView v32, QStringView v33n) const { return n.atributo(v33 ? v33n : v32); }
+    Importe imp(const NodoXml &n, QStringView v32, QStringView v33n) const { return importe(n, v33 ? v33n : v32); }
 };
 
-Ubicacion ubicacion(const Nodo *n)
+Ubicacion ubicacion(const NodoXml *n)
 {
     Ubicacion u;
     if (!n)
@@ -166,23 +100,23 @@ Ubicacion ubicacion(const Nodo *n)
     return u;
 }
 
-QList<InformacionAduanera> aduanas(const Nodo &n, const Lector &l)
+QList<InformacionAduanera> aduanas(const NodoXml &n, const Lector &l)
 {
     QList<InformacionAduanera> r;
-    for (const Nodo *a : n.todos(u"InformacionAduanera"))
+    for (const NodoXml *a : propios(n, u"InformacionAduanera"))
         r.append({l.atr(*a, u"numero", u"NumeroPedimento"), a->atributo(u"fecha"), a->atributo(u"aduana")});
     return r;
 }
 
-void escribirSinPrefijos(QXmlStreamWriter &w, const Nodo &n)
+void escribirSinPrefijos(QXmlStreamWriter &w, const NodoXml &n)
 {
     w.writeStartElement(n.nombre);
-    for (const auto &[k, v] : n.atributos)
-        w.writeAttribute(k, v);
+    for (const NodoXml::Atributo &a : n.atributos)
+        w.writeAttribute(a.nombre, a.valor);
     if (n.hijos.empty()) {
         w.writeCharacters(n.texto);
     } else {
-        for (const Nodo &h : n.hijos)
+        for (const NodoXml &h : n.hijos)
             escribirSinPrefijos(w, h);
     }
     w.writeEndElement();
@@ -190,43 +124,38 @@ void escribirSinPrefijos(QXmlStreamWriter &w, const Nodo &n)
 
 // ECFD children are matched by local name alone: issuers write them with the "ecfd" prefix, with
 // a default namespace, or with none.
-const Nodo *hijoEcfd(const Nodo *n, QStringView nombre)
+const NodoXml *hijoEcfd(const NodoXml *n, QStringView nombre)
 {
-    if (!n)
-        return nullptr;
-    for (const Nodo &h : n->hijos)
-        if (h.nombre == nombre)
-            return &h;
-    return nullptr;
+    return n ? n->hijo(nombre) : nullptr;
 }
 
-std::vector<const Nodo *> hijosEcfd(const Nodo *n, QStringView nombre)
+std::vector<const NodoXml *> hijosEcfd(const NodoXml *n, QStringView nombre)
 {
-    std::vector<const Nodo *> r;
+    std::vector<const NodoXml *> r;
     if (n)
-        for (const Nodo &h : n->hijos)
+        for (const NodoXml &h : n->hijos)
             if (h.nombre == nombre)
                 r.push_back(&h);
     return r;
 }
 
-QString valorEcfd(const Nodo *n, QStringView nombre)
+QString valorEcfd(const NodoXml *n, QStringView nombre)
 {
-    const Nodo *h = hijoEcfd(n, nombre);
+    const NodoXml *h = hijoEcfd(n, nombre);
     return h ? h->texto : QString();
 }
 
-Ecfd ecfd(const Nodo &raiz)
+Ecfd ecfd(const NodoXml &raiz)
 {
     Ecfd e;
     e.version = raiz.atributo(u"version");
-    const Nodo *doc = hijoEcfd(&raiz, u"Documento");
+    const NodoXml *doc = hijoEcfd(&raiz, u"Documento");
     if (doc) {
         e.documentoId = doc->atributo(u"ID");
         e.timeStamp = valorEcfd(doc, u"TimeStamp");
     }
-    const Nodo *enc = hijoEcfd(doc, u"Encabezado");
-    const Nodo *id = hijoEcfd(enc, u"IdDoc");
+    const NodoXml *enc = hijoEcfd(doc, u"Encabezado");
+    const NodoXml *id = hijoEcfd(enc, u"IdDoc");
     e.nroAprob = valorEcfd(id, u"NroAprob");
     e.anoAprob = valorEcfd(id, u"AnoAprob");
     e.tipo = valorEcfd(id, u"Tipo");
@@ -241,16 +170,16 @@ Ecfd ecfd(const Nodo &raiz)
     e.numCtaPago = valorEcfd(id, u"NumCtaPago");
     e.condPago = valorEcfd(id, u"CondPago");
     e.termPagoCdg = valorEcfd(id, u"TermPagoCdg");
-    const Nodo *emi = hijoEcfd(enc, u"ExEmisor");
+    const NodoXml *emi = hijoEcfd(enc, u"ExEmisor");
     e.rfcEmisor = valorEcfd(emi, u"RFCEmisor");
     e.nmbEmisor = valorEcfd(emi, u"NmbEmisor");
     e.sucursalEmisor = valorEcfd(emi, u"Sucursal");
-    const Nodo *rec = hijoEcfd(enc, u"ExReceptor");
+    const NodoXml *rec = hijoEcfd(enc, u"ExReceptor");
     e.rfcRecep = valorEcfd(rec, u"RFCRecep");
     e.nmbRecep = valorEcfd(rec, u"NmbRecep");
     e.cdgGlnRecep = valorEcfd(rec, u"CdgGLNRecep");
     e.sucursalRecep = valorEcfd(rec, u"Sucursal");
-    const Nodo *tot = hijoEcfd(enc, u"Totales");
+    const NodoXml *tot = hijoEcfd(enc, u"Totales");
     e.moneda = valorEcfd(tot, u"Moneda");
     e.fctConv = valorEcfd(tot, u"FctConv");
     e.subTotal = valorEcfd(tot, u"SubTotal");
@@ -258,10 +187,10 @@ Ecfd ecfd(const Nodo &raiz)
     e.mntRcgo = valorEcfd(tot, u"MntRcgo");
     e.mntImp = valorEcfd(tot, u"MntImp");
     e.vlrPagar = valorEcfd(tot, u"VlrPagar");
-    for (const Nodo *d : hijosEcfd(doc, u"Detalle")) {
+    for (const NodoXml *d : hijosEcfd(doc, u"Detalle")) {
         DetalleEcfd l;
         l.nroLinDet = valorEcfd(d, u"NroLinDet");
-        for (const Nodo *c : hijosEcfd(d, u"CdgItem"))
+        for (const NodoXml *c : hijosEcfd(d, u"CdgItem"))
             l.codigos.append({valorEcfd(c, u"TpoCodigo"), valorEcfd(c, u"VlrCodigo")});
         l.dscLang = valorEcfd(d, u"DscLang");
         l.dscItem = valorEcfd(d, u"DscItem");
@@ -276,10 +205,10 @@ Ecfd ecfd(const Nodo &raiz)
         l.montoTotalItem = valorEcfd(d, u"MontoTotalItem");
         e.detalles.append(std::move(l));
     }
-    const Nodo *per = hijoEcfd(&raiz, u"Personalizados");
-    for (const Nodo *c : hijosEcfd(per, u"campoString"))
+    const NodoXml *per = hijoEcfd(&raiz, u"Personalizados");
+    for (const NodoXml *c : hijosEcfd(per, u"campoString"))
         e.camposTexto.append({c->atributo(u"name"), c->texto});
-    for (const Nodo *c : hijosEcfd(per, u"campoNumero"))
+    for (const NodoXml *c : hijosEcfd(per, u"campoNumero"))
         e.camposNumero.append({c->atributo(u"name"), c->texto});
     QXmlStreamWriter w(&e.texto);
     escribirSinPrefijos(w, raiz);
@@ -290,7 +219,8 @@ Ecfd ecfd(const Nodo &raiz)
 
 Comprobante LeerCfdi(const QByteArray &xml, const LimitesXml &limites)
 {
-    const Nodo raiz = leerArbol(xml, limites);
+    NodoXml raiz = LeerXmlAcotado(xml, limites);
+    heredarEspacios(raiz);
     if (raiz.nombre != QLatin1String("Comprobante")
         || raiz.espacio.compare(QLatin1String(EspacioCfdi), Qt::CaseInsensitive) != 0)
         throw Error(QStringLiteral("no es un CFDI: su raíz no es un Comprobante del espacio %1").arg(QLatin1String(EspacioCfdi)));
@@ -322,27 +252,27 @@ Comprobante LeerCfdi(const QByteArray &xml, const LimitesXml &limites)
     c.fechaFolioFiscalOrig = raiz.atributo(u"FechaFolioFiscalOrig");
     c.montoFolioFiscalOrig = importe(raiz, u"MontoFolioFiscalOrig");
 
-    if (const Nodo *e = raiz.hijo(u"Emisor")) {
+    if (const NodoXml *e = propio(raiz, u"Emisor")) {
         c.emisor.rfc = l.atr(*e, u"rfc", u"Rfc");
         c.emisor.nombre = l.atr(*e, u"nombre", u"Nombre");
-        c.emisor.domicilioFiscal = ubicacion(e->hijo(u"DomicilioFiscal"));
-        c.emisor.expedidoEn = ubicacion(e->hijo(u"ExpedidoEn"));
+        c.emisor.domicilioFiscal = ubicacion(propio(*e, u"DomicilioFiscal"));
+        c.emisor.expedidoEn = ubicacion(propio(*e, u"ExpedidoEn"));
         if (l.v33) {
             if (e->tieneAtributo(u"RegimenFiscal"))
                 c.emisor.regimenes << e->atributo(u"RegimenFiscal");
         } else {
-            for (const Nodo *r : e->todos(u"RegimenFiscal"))
+            for (const NodoXml *r : propios(*e, u"RegimenFiscal"))
                 c.emisor.regimenes << r->atributo(u"Regimen");
         }
     }
-    if (const Nodo *r = raiz.hijo(u"Receptor")) {
+    if (const NodoXml *r = propio(raiz, u"Receptor")) {
         c.receptor.rfc = l.atr(*r, u"rfc", u"Rfc");
         c.receptor.nombre = l.atr(*r, u"nombre", u"Nombre");
-        c.receptor.domicilio = ubicacion(r->hijo(u"Domicilio"));
+        c.receptor.domicilio = ubicacion(propio(*r, u"Domicilio"));
         c.receptor.usoCfdi = r->atributo(u"UsoCFDI");
     }
-    if (const Nodo *cs = raiz.hijo(u"Conceptos")) {
-        for (const Nodo *n : cs->todos(u"Concepto")) {
+    if (const NodoXml *cs = propio(raiz, u"Conceptos")) {
+        for (const NodoXml *n : propios(*cs, u"Concepto")) {
             Concepto k;
             k.cantidad = l.imp(*n, u"cantidad", u"Cantidad");
             k.unidad = l.atr(*n, u"unidad", u"Unidad");
@@ -353,9 +283,9 @@ Comprobante LeerCfdi(const QByteArray &xml, const LimitesXml &limites)
             k.claveProdServ = n->atributo(u"ClaveProdServ");
             k.claveUnidad = n->atributo(u"ClaveUnidad");
             k.informacionAduanera = aduanas(*n, l);
-            if (const Nodo *p = n->hijo(u"CuentaPredial"))
+            if (const NodoXml *p = propio(*n, u"CuentaPredial"))
                 k.cuentaPredial = l.atr(*p, u"numero", u"Numero");
-            for (const Nodo *p : n->todos(u"Parte")) {
+            for (const NodoXml *p : propios(*n, u"Parte")) {
                 Parte parte;
                 parte.cantidad = l.imp(*p, u"cantidad", u"Cantidad");
                 parte.unidad = l.atr(*p, u"unidad", u"Unidad");
@@ -369,19 +299,19 @@ Comprobante LeerCfdi(const QByteArray &xml, const LimitesXml &limites)
             c.conceptos.append(std::move(k));
         }
     }
-    if (const Nodo *i = raiz.hijo(u"Impuestos")) {
+    if (const NodoXml *i = propio(raiz, u"Impuestos")) {
         c.impuestos.totalImpuestosRetenidos = l.imp(*i, u"totalImpuestosRetenidos", u"TotalImpuestosRetenidos");
         c.impuestos.totalImpuestosTrasladados = l.imp(*i, u"totalImpuestosTrasladados", u"TotalImpuestosTrasladados");
-        if (const Nodo *rs = i->hijo(u"Retenciones"))
-            for (const Nodo *r : rs->todos(u"Retencion"))
+        if (const NodoXml *rs = propio(*i, u"Retenciones"))
+            for (const NodoXml *r : propios(*rs, u"Retencion"))
                 c.impuestos.retenciones.append({l.atr(*r, u"impuesto", u"Impuesto"), l.imp(*r, u"importe", u"Importe")});
-        if (const Nodo *ts = i->hijo(u"Traslados"))
-            for (const Nodo *t : ts->todos(u"Traslado"))
+        if (const NodoXml *ts = propio(*i, u"Traslados"))
+            for (const NodoXml *t : propios(*ts, u"Traslado"))
                 c.impuestos.traslados.append({l.atr(*t, u"impuesto", u"Impuesto"), l.imp(*t, u"tasa", u"TasaOCuota"),
                                               l.imp(*t, u"importe", u"Importe"), t->atributo(u"TipoFactor")});
     }
-    const Nodo *comp = raiz.hijo(u"Complemento");
-    const Nodo *t = comp ? comp->buscar(u"TimbreFiscalDigital") : nullptr;
+    const NodoXml *comp = propio(raiz, u"Complemento");
+    const NodoXml *t = comp ? buscar(*comp, u"TimbreFiscalDigital") : nullptr;
     // The stamp's own namespace, or none of its own (then it takes the invoice's).
     if (t && (t->espacio.compare(QLatin1String(EspacioTimbre), Qt::CaseInsensitive) == 0
               || t->espacio.compare(raiz.espacio, Qt::CaseInsensitive) == 0)) {
@@ -397,9 +327,9 @@ Comprobante LeerCfdi(const QByteArray &xml, const LimitesXml &limites)
         s.selloSat = t->atributo(v11 ? u"SelloSAT" : u"selloSAT");
         c.timbre = std::move(s);
     }
-    if (const Nodo *a = raiz.hijo(u"Addenda")) {
+    if (const NodoXml *a = propio(raiz, u"Addenda")) {
         c.tieneAddenda = true;
-        if (const Nodo *e = a->buscar(u"ECFD"))
+        if (const NodoXml *e = buscar(*a, u"ECFD"))
             c.adenda = ecfd(*e);
     }
     return c;
@@ -418,27 +348,16 @@ Comprobante LeerArchivoCfdi(const QString &ruta, const LimitesXml &limites)
 
 QString PlegarTexto(const QString &texto)
 {
-    // Windows-1252 where it differs from Latin-1.
-    static constexpr char16_t k1252[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-                                         0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178,
-                                         0x0081, 0x008D, 0x008F, 0x0090, 0x009D};
     QString r;
     r.reserve(texto.size());
+    // Unit by unit: a character beyond 16 bits folds to one "?" for each of its two halves.
     for (const QChar ch : texto) {
         const char16_t u = ch.unicode();
         if (u < 0x80) {
             r += ch;
-            continue;
-        }
-        bool cabe = u >= 0xA0 && u <= 0xFF;
-        for (const char16_t w : k1252)
-            cabe = cabe || u == w;
-        if (!cabe) {
+        } else if (ByteWindows1252(u) < 0) {
             r += QLatin1Char('?');
-            continue;
-        }
-        if (ch.decompositionTag() == QChar::Canonical) {
+        } else if (ch.decompositionTag() == QChar::Canonical) {
             const QString d = ch.decomposition();
             r += d.isEmpty() ? ch : d.at(0);
         } else {

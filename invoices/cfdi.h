@@ -1,14 +1,14 @@
 #pragma once
 
 // The CFDI invoice (versions 3.2 and 3.3 of the tax authority's schema) and the ECFD addenda that
-// some issuers put inside it, read into plain values. The reader is Qt's stream reader with no
-// document type: a file that declares one is refused, so no entity but the five of XML can
-// appear, and nothing outside the file is ever fetched. Files, element nesting and the attributes
-// of one element are bounded.
+// some issuers put inside it, read into plain values by the bounded XML reader
+// (app/data/xmlacotado.h): a file that declares a document type is refused, so no entity but the
+// five of XML can appear, and nothing outside the file is ever fetched.
 // Attributes are taken as the file writes them (letter case included); an absent one is empty.
 // Amounts are exact decimals; an amount that is no number refuses the file.
 
 #include "app/data/decimal.h"
+#include "app/data/xmlacotado.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,16 +24,6 @@ inline constexpr const char *EspacioCfdi = "http://www.sat.gob.mx/cfd/3";
 inline constexpr const char *EspacioTimbre = "http://www.sat.gob.mx/TimbreFiscalDigital";
 
 using Importe = std::optional<Decimal>;
-
-struct LimitesXml {
-    qint64 bytes = 10 * 1024 * 1024;
-    // A CFDI nests some ten levels, its addenda and complements some dozens more; hundreds are
-    // far beyond any invoice, and a hostile file of thousands stops there.
-    int profundidad = 512;
-    // A start tag of an invoice carries a few dozen attributes with its namespaces. Counted
-    // before the document is parsed, since the parser's cost grows with their square.
-    int atributos = 256;
-};
 
 // "DomicilioFiscal", "ExpedidoEn" (of Emisor) and "Domicilio" (of Receptor); 3.3 has none.
 struct Ubicacion {

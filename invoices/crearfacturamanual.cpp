@@ -452,16 +452,16 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     paginas->addTab(modificar, QStringLiteral("Modificar"));
     paginas->setCurrentIndex(1);
 
-    alPulsar(BtnGenerar, [this] { BtnGenerarClick(); });
-    alPulsar(cxButton1, [this] { cxButton1Click(); });
-    alPulsar(BtnGuargar, [this] { BtnGuargarClick(); });
-    alPulsar(cxButton6, [this] { cxButton6Click(); });
-    alPulsar(cxButton5, [this] { cxButton5Click(); });
-    alPulsar(BtnVisualizar, [this] { BtnVisualizarClick(); });
-    alPulsar(BtnBorraMercancias, [this] { BtnBorraMercanciasClick(); });
-    alPulsar(BtnBorraMercancias2, [this] { BtnBorraMercanciasClick(); });
-    alPulsar(cxButton3, [this] { cxButton3Click(); });
-    alPulsar(cxButton4, [this] { cxButton4Click(); });
+    alPulsar(BtnGenerar, [this] { generar(); });
+    alPulsar(cxButton1, [this] { guardarEncabezado(); });
+    alPulsar(BtnGuargar, [this] { guardarFactura(); });
+    alPulsar(cxButton6, [this] { actualizarDescripciones(); });
+    alPulsar(cxButton5, [this] { cargarLayout(); });
+    alPulsar(BtnVisualizar, [this] { visualizar(); });
+    alPulsar(BtnBorraMercancias, [this] { borrarMercancias(); });
+    alPulsar(BtnBorraMercancias2, [this] { borrarMercancias(); });
+    alPulsar(cxButton3, [this] { buscarFolio(); });
+    alPulsar(cxButton4, [this] { salvarCambios(); });
     connect(ComboTOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
     connect(mTipoOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
     connect(mEmisor, &QComboBox::activated, this, [this] { accion([this] { panelModificar(mEmisor, lblMEmisor, "emisor"); }); });
@@ -488,6 +488,7 @@ TfrmCrearFacturaManual::~TfrmCrearFacturaManual()
         execNamed(conexion().db(), Sql[QStringLiteral("qBorrarMercancias")], {{QStringLiteral("captura"), captura_}});
         execNamed(conexion().db(), Sql[QStringLiteral("qBorrarVistaPrevia")], {{QStringLiteral("captura"), captura_}});
     } catch (...) {
+        // A destructor may not throw; rows it cannot remove keep this opening's key, which no other reads.
     }
 }
 
@@ -607,7 +608,7 @@ QString TfrmCrearFacturaManual::panelParte(const QString &clave)
     return QStringLiteral("RFC/Tax ID: %1\nRazon Social: %2\nDirección: %3").arg(v[0], v[1], direccion.join(QStringLiteral(", ")));
 }
 
-void TfrmCrearFacturaManual::BtnGenerarClick()
+void TfrmCrearFacturaManual::generar()
 {
     if (const QString e = revisarEncabezado(Revision::Generar); !e.isEmpty()) {
         MostrarMensaje(e);
@@ -617,7 +618,7 @@ void TfrmCrearFacturaManual::BtnGenerarClick()
     lblDestinatario->setText(panelParte(claveElegida(ComboDestinatario)));
 }
 
-void TfrmCrearFacturaManual::cxButton1Click()
+void TfrmCrearFacturaManual::guardarEncabezado()
 {
     if (const QString e = revisarEncabezado(Revision::Encabezado); !e.isEmpty()) {
         MostrarMensaje(e);
@@ -639,7 +640,7 @@ void TfrmCrearFacturaManual::cxButton1Click()
     MostrarMensaje(QStringLiteral("Folio Encabezado Guardado."));
 }
 
-void TfrmCrearFacturaManual::BtnGuargarClick()
+void TfrmCrearFacturaManual::guardarFactura()
 {
     QTempFactura->checkBrowseMode();
     if (const QString e = revisarEncabezado(Revision::Factura); !e.isEmpty()) {
@@ -655,13 +656,13 @@ void TfrmCrearFacturaManual::BtnGuargarClick()
     leerFolios();
 }
 
-void TfrmCrearFacturaManual::cxButton6Click()
+void TfrmCrearFacturaManual::actualizarDescripciones()
 {
     execNamed(conexion().db(), Sql[QStringLiteral("qLlenarDescripcion")]);
     MostrarMensaje(QStringLiteral("Proceso terminado"));
 }
 
-void TfrmCrearFacturaManual::BtnBorraMercanciasClick()
+void TfrmCrearFacturaManual::borrarMercancias()
 {
     if (QTempFactura->isEditing())
         QTempFactura->cancel();
@@ -703,7 +704,7 @@ void TfrmCrearFacturaManual::panelModificar(QComboBox *combo, QLabel *panel, con
     panel->setText(QStringLiteral("RFC/Tax ID: %1\nRazon Social: %2\nDirección: %3").arg(v[0], v[1], direccion.join(QStringLiteral(", "))));
 }
 
-void TfrmCrearFacturaManual::cxButton3Click()
+void TfrmCrearFacturaManual::buscarFolio()
 {
     folioAbierto_ = claveElegida(BuscarFactura);
     const PgResult r = execNamed(conexion().db(), Sql[QStringLiteral("qEncabezado")], {{QStringLiteral("folio"), folioAbierto_}});
@@ -742,7 +743,7 @@ void TfrmCrearFacturaManual::cxButton3Click()
     llenarClaves(valor("tipooperacion"));
 }
 
-void TfrmCrearFacturaManual::cxButton4Click()
+void TfrmCrearFacturaManual::salvarCambios()
 {
     if (folioAbierto_.isEmpty())
         return;
@@ -771,7 +772,7 @@ void TfrmCrearFacturaManual::cxButton4Click()
     qdetalle->refresh();
 }
 
-void TfrmCrearFacturaManual::BtnVisualizarClick()
+void TfrmCrearFacturaManual::visualizar()
 {
     QTempFactura->checkBrowseMode();
     if (const QString e = revisarEncabezado(Revision::Vista); !e.isEmpty()) {
@@ -796,6 +797,7 @@ void TfrmCrearFacturaManual::BtnVisualizarClick()
             try {
                 execNamed(f->conexion().db(), Sql[QStringLiteral("qBorrarVistaPrevia")], {{QStringLiteral("captura"), f->captura_}});
             } catch (...) {
+                // The preview's outcome is what the user reads; the screen's closing removes these rows again.
             }
         }
     } limpieza{this};
@@ -804,7 +806,7 @@ void TfrmCrearFacturaManual::BtnVisualizarClick()
     r.Impresion().Preview();
 }
 
-void TfrmCrearFacturaManual::cxButton5Click()
+void TfrmCrearFacturaManual::cargarLayout()
 {
     execNamed(conexion().db(), Sql[QStringLiteral("qVaciarLayout")]);
     {

@@ -65,15 +65,15 @@ public:
 
     const QString &captura() const { return captura_; }
 
-    void BtnGenerarClick();
-    void cxButton1Click();
-    void BtnGuargarClick();
-    void cxButton6Click();
-    void cxButton5Click();
-    void BtnVisualizarClick();
-    void BtnBorraMercanciasClick();
-    void cxButton3Click();
-    void cxButton4Click();
+    void generar();
+    void guardarEncabezado();
+    void guardarFactura();
+    void actualizarDescripciones();
+    void cargarLayout();
+    void visualizar();
+    void borrarMercancias();
+    void buscarFolio();
+    void salvarCambios();
     void leerFolios();
 
 protected:

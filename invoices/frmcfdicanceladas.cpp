@@ -123,7 +123,7 @@ TfrmCFDICanceladas::TfrmCFDICanceladas(const wexa::EntornoPantalla &entorno, QWi
         for (int i = 0; i < CheckFileListBoxEx1->count(); ++i)
             CheckFileListBoxEx1->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
     });
-    alPulsar(btnCarga, [this] { btnCargaClick(); });
+    alPulsar(btnCarga, [this] { cargarMarcados(); });
 }
 
 void TfrmCFDICanceladas::showEvent(QShowEvent *event)
@@ -158,7 +158,7 @@ void TfrmCFDICanceladas::carpetaElegida(const QString &carpeta)
     selectAll->setChecked(false);
 }
 
-void TfrmCFDICanceladas::btnCargaClick()
+void TfrmCFDICanceladas::cargarMarcados()
 {
     QStringList rutas;
     for (int i = 0; i < CheckFileListBoxEx1->count(); ++i)

@@ -32,7 +32,7 @@ public:
 
     // Moves the folder list to `carpeta` (nothing when it is no folder).
     void irACarpeta(const QString &carpeta);
-    void btnCargaClick();
+    void cargarMarcados();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -329,6 +329,7 @@ void DialogoSalida::alCerrar()
     try {
         manoDeObra();
     } catch (const std::exception &) {
+        // Closing goes on: a field left unreadable is named by the checks that follow.
     }
 }
 

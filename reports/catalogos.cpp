@@ -63,6 +63,7 @@ DescripcionInforme TfrmInformeA24estructura::descripcionInforme()
                                     "Fraccion MP", "Ultima Salida", "Fecha de Fin Estructura", "Codigo A24 Interno"};
     for (const char *c : columnas)
         d.columnas << ColumnaInforme{QString::fromUtf8(c), QString::fromUtf8(c)};
+    wexa::DarClaves(d, {"Codigo de Producto", "Codigo de Materia Prima"});
     return d;
 }
 

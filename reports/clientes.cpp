@@ -193,6 +193,16 @@ DescripcionInforme cliente(const QString &titulo, const QString &consulta, const
     d.mensajeFechas = QStringLiteral("Indique rango de fechas");
     d.consulta = consulta;
     d.columnas = columnas;
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"CANTIDAD IMPORTACION", "CANTIDAD SALIDA", "DESCARGA INCORPORADO", "SALDO IMPORTACION",
+                      "DESCARGA DESPERDICIO"});
+    wexa::DarFormato(d, wexa::FormatoImporte,
+                     {"VALOR EN ADUANA DEL PEDIMENTO", "VALOR COMERCIAL DEL PEDIMENTO", "INCREMENTABLES - OTROS",
+                      "INCREMENTABLES - FLETES", "VALOR USD", "VALOR COMERCIAL", "VALOR ADUANA DESCARGA INCORPORADO",
+                      "VALOR COMERCIAL DESCARGA INCORPORADO", "VALOR DOLARES DESCARGA INCORPORADO",
+                      "TOTAL INCREMENTABLES DESCARGA INCORPORADO", "VALOR ADUANA SALDO", "VALOR COMERCIAL SALDO",
+                      "VALOR DOLARES SALDO", "VALOR ADUANA DESCARGA DESPERDICIO"});
+    wexa::DarClaves(d, {"PEDIMENTO IMPORTACION", "DOCUMENTO SALIDA"});
     return d;
 }
 
@@ -366,7 +376,7 @@ TfrmInformeA5::TfrmInformeA5(const wexa::EntornoPantalla &entorno, QWidget *owne
         if (c == columna)
             accion([this, fila] { Imprimir(fila); });
     });
-    alPulsar(cxButton2, [this] { cxButton2Click(); });
+    alPulsar(cxButton2, [this] { exportarFacturasPdf(); });
 }
 
 void TfrmInformeA5::Imprimir(int fila)
@@ -378,7 +388,7 @@ void TfrmInformeA5::Imprimir(int fila)
     f.Impresion().Preview();
 }
 
-void TfrmInformeA5::cxButton2Click()
+void TfrmInformeA5::exportarFacturasPdf()
 {
     SaveDialog2->selectFile(QStringLiteral("guardar.txt"));
     if (SaveDialog2->exec() != QDialog::Accepted || SaveDialog2->selectedFiles().isEmpty())

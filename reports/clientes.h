@@ -59,7 +59,7 @@ public:
     // The row's declaration in the preview ("IMPRIMIR").
     void Imprimir(int fila);
     // Every row the grid shows, one PDF each, into the folder of the name chosen.
-    void cxButton2Click();
+    void exportarFacturasPdf();
 
     QLineEdit *Edit1 = nullptr;
     QPushButton *cxButton2 = nullptr;

@@ -22,6 +22,10 @@ DescripcionInforme TfrmInformeA24Compulsa::descripcionInforme()
     d.periodo = true;
     d.fechasVacias = FechasVacias::Ejecutar;
     d.consulta = Sql[QStringLiteral("MSQInforme")];
+    wexa::DarFormato(d, wexa::FormatoImporte,
+                     {"Valor Aduana Glosa", "Valor Aduana A24", "Valor Comercial Glosa", "Valor Comercial A24"});
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"Cantidad UMC Glosa", "Cantidad UMC A24", "Cantidad UMT Glosa", "Cantidad UMT A24"});
     return d;
 }
 
@@ -74,6 +78,7 @@ DescripcionInforme TfrmInformeA24InformePedimentos::descripcionInforme()
                   {QStringLiteral("ValorSistema"), QStringLiteral("Valor Sistema")},
                   {QStringLiteral("PedimentoGlosa"), QStringLiteral("Pedimento Glosa")},
                   {QStringLiteral("PedimentoSistema"), QStringLiteral("Pedimento Sistema")}};
+    wexa::DarFormato(d, wexa::FormatoImporte, {"ValorGlosa", "ValorSistema"});
     return d;
 }
 

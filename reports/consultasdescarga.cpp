@@ -139,7 +139,12 @@ DescripcionInforme TfrmConsultasDescargas::descripcionInforme()
     pedimento.nombreBoton = QStringLiteral("cxButton3");
     pedimento.consulta = Sql[QStringLiteral("qPedimento")];
     d.corridas = {pedimento};
-    return d; // the grid shows the result's fields as they come
+    // The grid shows the result's fields as they come, in the formats of their amounts and quantities.
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"Cantidad", "Saldo", "Cantidad Incorporada", "Desperdicio", "Merma", "Descargado",
+                      "Cantidad Exportado"});
+    wexa::DarFormato(d, wexa::FormatoImporte, {"Valor Pesos", "Valor Dolares"});
+    return d;
 }
 
 TfrmConsultasDescargas::TfrmConsultasDescargas(const wexa::EntornoPantalla &entorno, QWidget *owner)
@@ -158,7 +163,7 @@ void TfrmConsultasDescargas::elegirConsulta()
         usarConsulta(ConsultaExtendida);
 }
 
-void TfrmConsultasDescargas::FormShow()
+void TfrmConsultasDescargas::proponerPeriodo()
 {
     wexa::Dataset q(&conexion());
     q.setSql(Sql[QStringLiteral("qFechas")]);
@@ -174,7 +179,7 @@ void TfrmConsultasDescargas::showEvent(QShowEvent *event)
     TfrmConsultasG::showEvent(event);
     if (!mostrado_) {
         mostrado_ = true;
-        accion([this] { FormShow(); });
+        accion([this] { proponerPeriodo(); });
     }
 }
 
@@ -210,6 +215,7 @@ DescripcionInforme TfrmConsultasDescarga::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spHistoria")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("DS")];
+    d.enBloques = true;
     d.columnas = wexa::ColumnasInforme({{"TipoColumna"}, {"PedimentoES"}, {"ClavePedimentoES"}, {"NumeroParteES"},
                                         {"NoParte"}, {"Descripcion"}, {"Cantidad", nullptr, "#,##0.0000"},
                                         {"saldo", nullptr, "#,##0.0000"}, {"origen"},
@@ -262,7 +268,7 @@ DescripcionInforme TfrmDescargaFacturas::descripcionInforme()
                                         {"Codigo Salida"}, {"Cantidad Exportado", nullptr, "#,##0.0000"},
                                         {"Factura Expo"}, {"Pedimento Temporal"},
                                         {"Fecha de Pedimento Temporal", nullptr, "dd/mm/yyyy"},
-                                        {"Clave Pedimento Temporal"}, {"PZAS"},
+                                        {"Clave Pedimento Temporal"}, {"PZAS", nullptr, wexa::FormatoCantidad},
                                         {"Cantidad Incorporada", nullptr, "#,##0.0000"},
                                         {"Fraccion Pedimento Temporal"}, {"Unidad Comercial Pedimento Temporal"}});
     return d;

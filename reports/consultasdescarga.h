@@ -29,7 +29,7 @@ public:
     static wexa::DescripcionInforme descripcionInforme();
 
     // On show: the period from the company's first declaration to its last.
-    void FormShow();
+    void proponerPeriodo();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,6 @@
 #include "reports/consultausuario.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/data/memtable.h"
@@ -221,23 +222,6 @@ private:
     bool conCodigo_ = false;
 };
 
-// Windows-1252 where it differs from Latin-1; the five unassigned bytes keep their code.
-constexpr char16_t kWindows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString deWindows1252(const QByteArray &bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        out += (u >= 0x80 && u < 0xA0) ? QChar(kWindows1252[u - 0x80]) : QChar(u);
-    }
-    return out;
-}
-
 void exec(QSqlQuery &q, const QString &sql)
 {
     if (!q.exec(sql))
@@ -281,7 +265,7 @@ QString LeerArchivoConsulta(const QString &ruta)
         invalida();
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString texto = utf8(bytes);
-    return utf8.hasError() ? deWindows1252(bytes) : texto;
+    return utf8.hasError() ? DeWindows1252(bytes) : texto;
 }
 
 QString CarpetaConsultas()

@@ -72,6 +72,8 @@ DescripcionInforme TfrmInformeA24Vencimientos::descripcionInforme()
     DescripcionInforme d;
     d.titulo = QStringLiteral("INFORME");
     d.consulta = Sql[QStringLiteral("qInforme")];
+    wexa::DarFormato(d, wexa::FormatoCantidad, {"CantidadImportada", "saldo"});
+    wexa::DarFormato(d, wexa::FormatoImporte, {"ValorComercial", "ValorDolares", "ValorAduanal"});
     return d;
 }
 
@@ -103,6 +105,8 @@ DescripcionInforme TfrmInformeA24Permisos::descripcionInforme()
     d.titulo = QStringLiteral("INFORME PERMISOS ");
     d.pasos = {Sql[QStringLiteral("spHistoria")]};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    wexa::DarFormato(d, wexa::FormatoCantidad, {"Cantidad", "CantidadImportada", "Saldo"});
+    wexa::DarFormato(d, wexa::FormatoUnitario, {"PU"});
     return d;
 }
 

@@ -124,10 +124,14 @@ QList<ColumnaInforme> ColumnasFormatoSat(bool importaciones)
         QString formato;
         const QByteArray e(c.expresion);
         if (e.startsWith("valor") || e.startsWith("igi") || e == "val_aduanal" || e == "montoigi")
-            formato = QStringLiteral("#,##0.00");
+            formato = QString::fromLatin1(wexa::FormatoImporte);
+        else if (e == "cantidad" || e == "saldo" || e == "incorporado" || e == "mermado" || e == "desperdiciado"
+                 || e == "cantidadsalida")
+            formato = QString::fromLatin1(wexa::FormatoCantidad);
         else if (e == "fecha" || e == "fechasalida")
             formato = QString::fromLatin1(Fecha);
         out << ColumnaInforme{campo, campo, formato};
+        out.last().clave = e == "numero_ped" || e == "documentosalida";
     }
     return out;
 }
@@ -188,7 +192,13 @@ DescripcionInforme TfrmInformeA24DescargosV2::descripcionInforme()
     d.titulo = QStringLiteral("INFORME DE DESCARGAS");
     d.periodo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
-    return d; // every column of the view, as it comes
+    // Every column of the view, as it comes, in the formats of its amounts and quantities.
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"CantidadUMCImportada", "CantUMTImportada", "CantUMTExportada", "CantUMCExportada",
+                      "CantUMCDescargada", "SaldoActual"});
+    wexa::DarFormato(d, wexa::FormatoImporte, {"ValorAduana", "ValorComercialExp", "ValorAgregado"});
+    wexa::DarFormato(d, wexa::FormatoUnitario, {"ValorUnit_AduMN", "ValorUnitExp"});
+    return d;
 }
 
 TfrmInformeA24DescargosV2::TfrmInformeA24DescargosV2(const wexa::EntornoPantalla &entorno, QWidget *owner)

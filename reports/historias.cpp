@@ -33,7 +33,7 @@ const QString HistoriaSalidas = QStringLiteral(
     " fpigi as \"FPIGI\", tasaigi as \"TASAIGI\", valordescargaigi as \"VALORDESCARGAIGI\", salida as \"Salida\","
     " lote, fechavigencia as \"Fechavigencia\""
     " from historiadescargasalida where sesion = :sesion"
-    " order by fechasalida, salida, partidasalida, numeropedimentoentrada nulls first, fechaentrada nulls first,"
+    " order by fechasalida, salida, psalidakey, numeropedimentoentrada nulls first, fechaentrada nulls first,"
     " historiadescargaskey");
 
 // Both exit screens fill the rows with the shortfalls or without, as " Saldos negativos" says.
@@ -74,6 +74,7 @@ DescripcionInforme TfrmInformeHistoriaDescargas::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spPeriodo")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     CorridaInforme pedimento;
     pedimento.caja = QStringLiteral("Filtro po pedimento");
     pedimento.filtros = {{QStringLiteral("edPedimento"), QStringLiteral("Pedimento:"), QStringLiteral("documento")}};
@@ -101,6 +102,7 @@ DescripcionInforme TfrmInformeHistoriaDescargas::descripcionInforme()
         {"Mes"}, {"Año"}, {"Lote"}, {"Fecha ES"}, {"ValorComercialE", nullptr, "#,##0.00"},
         {"ClavePaisDE", "Clave Pais Destino E"}, {"CantidadDescargadaE", nullptr, "#,##0.0000"},
     });
+    wexa::DarClaves(d, {"PedimentoEntrada", "Partida"});
     return d;
 }
 
@@ -135,6 +137,7 @@ DescripcionInforme TfrmInformeHistoriaDescargasSalidas::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spHistoria")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = ColumnasInforme({
         {"TipoColumna"}, {"TipoOperacion"}, {"PedimentoSalida"}, {"FechaSalida", nullptr, Fecha},
         {"ClavePedimentoSalida"}, {"Apartado"}, {"CodigoProducto"}, {"UMCSALIDA", "UMCSalida"}, {"DescripcionSalida"},
@@ -150,6 +153,8 @@ DescripcionInforme TfrmInformeHistoriaDescargasSalidas::descripcionInforme()
         {"FechaFacturaImportacion", nullptr, Fecha}, {"FPIGI"}, {"TASAIGI", nullptr, "#,##0.0000"},
         {"VALORDESCARGAIGI", nullptr, "#,##0.00"}, {"Salida"}, {"lote"},
     });
+    // Every row of an exit names its document and line so, its discharge rows too.
+    wexa::DarClaves(d, {"Salida", "PartidaSalida"});
     return d;
 }
 
@@ -181,6 +186,7 @@ DescripcionInforme TfrmInformematerialesutilizados::descripcionInforme()
     d.pasos = {Sql[QStringLiteral("spHistoria")]};
     d.trabajo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     d.columnas = ColumnasInforme({
         {"TipoColumna", "Tipo columna"}, {"TipoOperacion", "Tipo operacion"}, {"PedimentoSalida", "Pedimento salida"},
         {"FechaSalida", nullptr, Fecha}, {"ClavePedimentoSalida", "Clave pedimento salida"}, {"Apartado"},
@@ -196,6 +202,7 @@ DescripcionInforme TfrmInformematerialesutilizados::descripcionInforme()
         {"CodigoEntrada", "Codigo entrada"}, {"DescripcionEntrada", "Descripcion entrada"},
         {"CantidadImportada", "Cantidad Importada", "#,##0.0000"}, {"Salida"},
     });
+    wexa::DarClaves(d, {"Salida", "PartidaSalida"});
     return d;
 }
 

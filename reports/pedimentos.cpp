@@ -64,6 +64,14 @@ DescripcionInforme TfrmInformeImportaciones::descripcionInforme()
          {"FechaCreacionImportacion", "Fecha Creacion Importacion"}, {"FechaCreacionPartida", "Fecha Creacion Partida"},
          {"tc", "Tc"}, {"pu", "Pu"}, {"partidakey", "Partidakey"}, {"ipedimentokey", "Ipedimentokey"},
          {"observaciones", "Observaciones"}, {"marca", "Marca"}, {"modelo", "Modelo"}, {"serie", "Serie"}});
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"Cantidad importada comercial", "Saldo en Unidad Comercial", "Cantidad en Unidad Tarifa"});
+    wexa::DarFormato(d, wexa::FormatoImporte,
+                     {"IVA", "DTA", "Prevalidacion", "Valor en aduana", "Valor en dolares", "Valor comercial", "Monto IGI",
+                      "Monto IVA", "Monto Cuota Compensatoria", "CNT", "Saldo en pesos valorcomercial",
+                      "Saldo en pesos de IVA", "SEGUROS", "FLETES", "EMBALAJES", "OTROS"});
+    wexa::DarFormato(d, wexa::FormatoUnitario, {"pu"});
+    wexa::DarClaves(d, {"Documento", "Secuencia del pedimento"});
     return d;
 }
 
@@ -100,6 +108,12 @@ DescripcionInforme TfrmInformeA24Exportaciones::descripcionInforme()
         {{"prev", "Prev"}, {"cantidadT", "Cantidad Tarifa"}, {"UnidadT", "Unidad Tarifa"},
          {"observaciones", "Observaciones"}, {"DIRIGIDO", "DIR"}, {"PedimentoCTM", "Pedimento CTM"}},
         {"TipoDescarga"});
+    wexa::DarFormato(d, wexa::FormatoCantidad, {"Cantidad", "cantidadT"});
+    wexa::DarFormato(d, wexa::FormatoImporte,
+                     {"DTA", "Valor Pesos", "Valor Dolares", "Valor Comercial Maquila", "Valor Agregado Maquila", "CNT",
+                      "prev", "Valor Aduana"});
+    wexa::DarFormato(d, wexa::FormatoUnitario, {"PU"});
+    wexa::DarClaves(d, {"Pedimento", "Secuencia pedimento"});
     return d;
 }
 
@@ -182,6 +196,11 @@ DescripcionInforme TfrmInformeA24303::descripcionInforme()
     d.periodo = true;
     d.boton = QStringLiteral("Generar Informe 303");
     d.consulta = Sql[QStringLiteral("qInforme")];
+    wexa::DarFormato(d, wexa::FormatoCantidad,
+                     {"Importado", "Saldo", "Cantidad Exportada", "Desperdicio", "Utilizado", "Incorporado"});
+    wexa::DarFormato(d, wexa::FormatoImporte,
+                     {"Valor Aduanal", "Valor Comercial", "Valor Dolares", "Valor ME", "Monto IGI", "IGIE Descargado"});
+    wexa::DarFormato(d, wexa::FormatoUnitario, {"P.U. Factura"});
     wexa::CorridaInforme tlcue;
     tlcue.boton = QStringLiteral("Generar Informe TLCUE");
     tlcue.nombreBoton = QStringLiteral("cxButton3");
@@ -214,6 +233,10 @@ DescripcionInforme TfrmInformeA24Complementarios::descripcionInforme()
     d.titulo = QStringLiteral("INFORME PEDIMENTOS COMPLEMENTARIOS");
     d.periodo = true;
     d.consulta = Sql[QStringLiteral("qInforme")];
+    wexa::DarFormato(d, wexa::FormatoCantidad, {"Cantidad UMT"});
+    wexa::DarFormato(d, wexa::FormatoImporte,
+                     {"DTA", "PRV", "303", "Valor Mercancia No Originaria", "Monto IGI", "Total Arancel EUA/CAN",
+                      "Monto Excento", "Importe"});
     return d;
 }
 

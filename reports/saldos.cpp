@@ -24,7 +24,29 @@ ColumnaInforme columna(const char *campo, const char *titulo = nullptr, const ch
             formato ? QString::fromUtf8(formato) : QString(), pie};
 }
 
-const char *const kSuma = "#,##0.00";
+// An amount, a quantity, a unit value; an amount summed in the footer; a column naming the row.
+ColumnaInforme importe(const char *campo, const char *titulo = nullptr)
+{
+    return columna(campo, titulo, wexa::FormatoImporte);
+}
+ColumnaInforme cantidad(const char *campo, const char *titulo = nullptr)
+{
+    return columna(campo, titulo, wexa::FormatoCantidad);
+}
+ColumnaInforme unitario(const char *campo, const char *titulo = nullptr)
+{
+    return columna(campo, titulo, wexa::FormatoUnitario);
+}
+ColumnaInforme suma(const char *campo, const char *formato = wexa::FormatoImporte)
+{
+    return columna(campo, nullptr, formato, GridColumn::Footer::Sum);
+}
+ColumnaInforme clave(const char *campo, const char *titulo = nullptr)
+{
+    ColumnaInforme c = columna(campo, titulo);
+    c.clave = true;
+    return c;
+}
 
 } // namespace
 
@@ -45,21 +67,20 @@ DescripcionInforme TfrmInformeSaldos::descripcionInforme()
     d.subtitulo = QStringLiteral("3. Reporte de saldos de mercancias de importación temporal");
     d.boton = QStringLiteral("Generar Reporte");
     d.consulta = Sql[QStringLiteral("qInforme")];
-    d.columnas = {columna("Documento"), columna("Fecha de Pago"), columna("Clave Pedimento"),
-                  columna("Tipo de Operacion"), columna("tc"), columna("Clave"), columna("Descripcion"),
-                  columna("Fraccion"), columna("Cant. Importado"), columna("Unidad", "Unidad comercial"),
-                  columna("Saldo"),
-                  columna("Valor Aduanal de Saldo", nullptr, kSuma, GridColumn::Footer::Sum),
-                  columna("Valor dolares del saldo", nullptr, kSuma, GridColumn::Footer::Sum),
+    d.enBloques = true;
+    d.columnas = {clave("Documento"), columna("Fecha de Pago"), columna("Clave Pedimento"),
+                  columna("Tipo de Operacion"), columna("tc"), clave("Clave"), columna("Descripcion"),
+                  columna("Fraccion"), cantidad("Cant. Importado"), columna("Unidad", "Unidad comercial"),
+                  cantidad("Saldo"), suma("Valor Aduanal de Saldo"), suma("Valor dolares del saldo"),
                   columna("Pais origen"), columna("Temporalidad(Meses)"), columna("Categoria"),
                   columna("Fecha de Vencimiento"), columna("PedimentoOriginal"), columna("Descarga"),
                   columna("lote", "En estructura"), columna("Complemento 1"), columna("Complemento 2"),
-                  columna("Complemento 3"), columna("Desperdiciado"), columna("Saldodesperdicio"), columna("COVE"),
-                  columna("Factura"), columna("Tipo Material"), columna("pu_vad", "Precio unitario valor aduana"),
-                  columna("pu_vdo", "Precio unitario valor dolares"), columna("val_aduanal", "Valor aduana"),
-                  columna("val_dolares", "Valor dolares"), columna("saldo en UMT"),
-                  columna("unidadt", "Unidad Tarifa"), columna("valor en pesos"),
-                  columna("Saldo en valor pesos", "Valor pesos del saldo"), columna("NICO")};
+                  columna("Complemento 3"), cantidad("Desperdiciado"), cantidad("Saldodesperdicio"), columna("COVE"),
+                  columna("Factura"), columna("Tipo Material"), unitario("pu_vad", "Precio unitario valor aduana"),
+                  unitario("pu_vdo", "Precio unitario valor dolares"), importe("val_aduanal", "Valor aduana"),
+                  importe("val_dolares", "Valor dolares"), cantidad("saldo en UMT"),
+                  columna("unidadt", "Unidad Tarifa"), importe("valor en pesos"),
+                  importe("Saldo en valor pesos", "Valor pesos del saldo"), columna("NICO")};
     return d;
 }
 
@@ -86,16 +107,17 @@ DescripcionInforme TfrmInformeA24SaldosAFecha::descripcionInforme()
     d.filtros = {{QStringLiteral("cxDateEdit1"), QStringLiteral("Fecha:"), QStringLiteral("fecha"),
                   FiltroInforme::Tipo::Fecha}};
     d.consulta = Sql[QStringLiteral("qInforme")];
+    d.enBloques = true;
     const char *const columnas[] = {"PEDIMENTO", "FECHA DE PAGO", "CLAVE DEL PEDIMENTO", "CLAVE PROVEEDOR", "FACTURA",
                                     "FRACCION", "MATERIAL", "DESCRIPCION"};
     for (const char *c : columnas)
-        d.columnas << columna(c);
-    d.columnas << columna("CANTIDAD IMPORTADA", nullptr, kSuma, GridColumn::Footer::Sum)
-               << columna("VALOR COMERCIAL IMPORTADO") << columna("DESCARGADO") << columna("SALDO")
-               << columna("VALOR ADUANAL SALDO", nullptr, kSuma, GridColumn::Footer::Sum);
-    const char *const resto[] = {"UNIDAD", "ORIGEN", "PU VALOR COMERCIAL", "PU VALOR DOLARES", "PU VALOR ADUANAL",
-                                 "DESCARGA", "PARTIDA", "Tipo Operacion", "Tipo de cambio", "Temporalidad (meses)",
-                                 "Fecha de Vencimiento", "Categoria"};
+        d.columnas << (c == columnas[0] ? clave(c) : columna(c));
+    d.columnas << suma("CANTIDAD IMPORTADA", wexa::FormatoCantidad) << importe("VALOR COMERCIAL IMPORTADO")
+               << cantidad("DESCARGADO") << cantidad("SALDO") << suma("VALOR ADUANAL SALDO") << columna("UNIDAD")
+               << columna("ORIGEN") << unitario("PU VALOR COMERCIAL") << unitario("PU VALOR DOLARES")
+               << unitario("PU VALOR ADUANAL") << columna("DESCARGA") << clave("PARTIDA");
+    const char *const resto[] = {"Tipo Operacion", "Tipo de cambio", "Temporalidad (meses)", "Fecha de Vencimiento",
+                                 "Categoria"};
     for (const char *c : resto)
         d.columnas << columna(c);
     return d;
@@ -127,8 +149,8 @@ DescripcionInforme TfrmInformeA24PieSaldo::descripcionInforme()
     d.titulo = QStringLiteral("Distribucion de saldos");
     d.boton = QStringLiteral("Generar");
     d.consulta = Sql[QStringLiteral("qInforme1")];
-    d.columnas = {columna("Tipo"), columna("Clave"), columna("Total Importado", nullptr, kSuma, GridColumn::Footer::Sum),
-                  columna("Total Importado DLLS", nullptr, kSuma, GridColumn::Footer::Sum), columna("Tipo dlls")};
+    d.columnas = {columna("Tipo"), clave("Clave"), suma("Total Importado"), suma("Total Importado DLLS"),
+                  columna("Tipo dlls")};
     return d;
 }
 
@@ -179,17 +201,24 @@ void TfrmInformeA24PieSaldo::alTerminar()
 
 namespace {
 
-const char *const kColumnasConcentrado[][2] = {
-    {"importacion", "IMPORTACION"}, {"tc", "TC"}, {"valorcomercial", "VALOR COMERCIAL"}, {"fletes", "FLETES"},
-    {"seguros", "SEGUROS"}, {"embalajes", "EMBALAJES"}, {"otros", "OTROS"}, {"fechaentrada", "FECHA ENTRADA"},
-    {"fechapago", "FECHA PAGO"}, {"fechavencimiento", "FECHA VENCIMIENTO"}, {"clavepedimento", "CLAVEPEDIMENTO"},
-    {"temporalidadmeses", "TEMPORALIDAD MESES"}, {"factura", "FACTURA"}, {"fechafactura", "FECHA FACTURA"},
-    {"nombreproveedor", "NOMBRE PROVEEDOR"}, {"partida", "PARTIDA"}, {"fraccion", "FRACCION"}, {"tasaiva", "TASA IVA"},
-    {"paisvendedor", "PAIS VENDEDOR"}, {"origen", "ORIGEN"}, {"clave", "CLAVE"}, {"descripcion", "DESCRIPCION"},
-    {"categoria", "CATEGORIA"}, {"cantidadimportada", "CANTIDAD IMPORTADA"}, {"saldoimportado", "SALDO IMPORTADO"},
-    {"saldoctm", "SALDO CTM"}, {"saldodesperdicio", "SALDO DESPERDICIO"}, {"saltototal", "SALDO TOTOTAL"},
-    {"unidad", "UNIDAD"}, {"preciounitario", "PRECIO UNITARIO"}, {"valoraduana", "VALOR ADUANA"},
-    {"valordolares", "VALOR DOLARES"}};
+const char *const C = wexa::FormatoCantidad;
+const char *const I = wexa::FormatoImporte;
+
+// Field, caption, format.
+const char *const kColumnasConcentrado[][3] = {
+    {"importacion", "IMPORTACION", nullptr}, {"tc", "TC", nullptr}, {"valorcomercial", "VALOR COMERCIAL", I},
+    {"fletes", "FLETES", I}, {"seguros", "SEGUROS", I}, {"embalajes", "EMBALAJES", I}, {"otros", "OTROS", I},
+    {"fechaentrada", "FECHA ENTRADA", nullptr}, {"fechapago", "FECHA PAGO", nullptr},
+    {"fechavencimiento", "FECHA VENCIMIENTO", nullptr}, {"clavepedimento", "CLAVEPEDIMENTO", nullptr},
+    {"temporalidadmeses", "TEMPORALIDAD MESES", nullptr}, {"factura", "FACTURA", nullptr},
+    {"fechafactura", "FECHA FACTURA", nullptr}, {"nombreproveedor", "NOMBRE PROVEEDOR", nullptr},
+    {"partida", "PARTIDA", nullptr}, {"fraccion", "FRACCION", nullptr}, {"tasaiva", "TASA IVA", nullptr},
+    {"paisvendedor", "PAIS VENDEDOR", nullptr}, {"origen", "ORIGEN", nullptr}, {"clave", "CLAVE", nullptr},
+    {"descripcion", "DESCRIPCION", nullptr}, {"categoria", "CATEGORIA", nullptr},
+    {"cantidadimportada", "CANTIDAD IMPORTADA", C}, {"saldoimportado", "SALDO IMPORTADO", C},
+    {"saldoctm", "SALDO CTM", C}, {"saldodesperdicio", "SALDO DESPERDICIO", C}, {"saltototal", "SALDO TOTOTAL", C},
+    {"unidad", "UNIDAD", nullptr}, {"preciounitario", "PRECIO UNITARIO", wexa::FormatoUnitario},
+    {"valoraduana", "VALOR ADUANA", I}, {"valordolares", "VALOR DOLARES", I}};
 
 } // namespace
 
@@ -199,9 +228,7 @@ const wexa::TextosPantalla TfrmInformeA24SALDOSCONCENTRADO::Sql{{
     .titulo = QStringLiteral("INFORME SALDOS CONCENTRADO"),
     .base = QStringLiteral("InformeA24"),
     .archivo = QStringLiteral(__FILE__),
-    .textos = {{QStringLiteral("spInforme"), QStringLiteral("call informe_concentradosaldos(:desde, :hasta, :sesion)")},
-               {QStringLiteral("qInforme"),
-                QStringLiteral("select * from concentradosaldos where sesion = :sesion order by linea")}},
+    .textos = {{QStringLiteral("qInforme"), QStringLiteral("select * from concentrado_saldos(:desde, :hasta, :sesion)")}},
 }};
 
 DescripcionInforme TfrmInformeA24SALDOSCONCENTRADO::descripcionInforme()
@@ -209,10 +236,12 @@ DescripcionInforme TfrmInformeA24SALDOSCONCENTRADO::descripcionInforme()
     DescripcionInforme d;
     d.titulo = QStringLiteral("INFORME SALDOS CONCENTRADO");
     d.periodo = true;
-    d.pasos = {Sql[QStringLiteral("spInforme")]};
     d.consulta = Sql[QStringLiteral("qInforme")];
-    for (const auto &c : kColumnasConcentrado)
-        d.columnas << columna(c[0], c[1]);
+    d.enBloques = true;
+    for (const auto &[campo, titulo, formato] : kColumnasConcentrado) {
+        d.columnas << columna(campo, titulo, formato);
+        d.columnas.last().clave = QByteArray(campo) == "importacion" || QByteArray(campo) == "partida";
+    }
     return d;
 }
 
@@ -237,10 +266,11 @@ DescripcionInforme TfrmConsultasSaldos::descripcionInforme()
     d.titulo = QStringLiteral("Informe Saldos");
     d.boton = QStringLiteral("Ver Informe");
     d.consulta = Sql[QStringLiteral("DS")];
+    d.enBloques = true;
     const char *const tres = "0.000";
     d.columnas = {columna("estructuras", "Existe Estructura"), columna("cve_pedimento", "Cve_pedimento"),
-                  columna("aduana"), columna("patente"), columna("fecha"), columna("numero_ped", "Pedimento"),
-                  columna("fraccion", "Fraccion"), columna("clave", "Clave"), columna("descripcion", "Descripcion"),
+                  columna("aduana"), columna("patente"), columna("fecha"), clave("numero_ped", "Pedimento"),
+                  columna("fraccion", "Fraccion"), clave("clave", "Clave"), columna("descripcion", "Descripcion"),
                   columna("cantidad", nullptr, tres), columna("unidad"), columna("val_aduanal", nullptr, tres),
                   columna("val_dolares", nullptr, tres), columna("saldo", nullptr, tres),
                   columna("valor_saldo_pesos", "Valor_Saldo_Pesos", tres),

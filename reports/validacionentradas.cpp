@@ -179,12 +179,12 @@ TfrmValidacionAlmacenEntradas::TfrmValidacionAlmacenEntradas(const wexa::Entorno
 
     declararTitulo(encabezado);
     declararPeriodo(desde, hasta);
-    connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { cbFechasPropertiesChange(); });
-    alPulsar(cxButton1, [this] { cxButton1Click(); });
-    alPulsar(cxButton2, [this] { cxButton2Click(); });
+    connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
+    alPulsar(cxButton1, [this] { comprobar(); });
+    alPulsar(cxButton2, [this] { cargarEntradas(); });
 }
 
-void TfrmValidacionAlmacenEntradas::cbFechasPropertiesChange()
+void TfrmValidacionAlmacenEntradas::aplicarPeriodo()
 {
     QDate a, b;
     if (!PeriodoValidacionEntradas(cbFechas->currentText(), QDate::currentDate(), a, b))
@@ -193,7 +193,7 @@ void TfrmValidacionAlmacenEntradas::cbFechasPropertiesChange()
     hasta->setDate(b);
 }
 
-void TfrmValidacionAlmacenEntradas::cxButton1Click()
+void TfrmValidacionAlmacenEntradas::comprobar()
 {
     const QVariant a = desde->isNull() ? QVariant() : QVariant(desde->date());
     const QVariant b = hasta->isNull() ? QVariant() : QVariant(hasta->date());
@@ -208,7 +208,7 @@ void TfrmValidacionAlmacenEntradas::cxButton1Click()
     cxPageControl1->setCurrentIndex(2);
 }
 
-void TfrmValidacionAlmacenEntradas::cxButton2Click()
+void TfrmValidacionAlmacenEntradas::cargarEntradas()
 {
     QSqlDatabase db = conexion().db();
     auto ejecutar = [&db](const QString &sql, const QVariantMap &valores = {}) {

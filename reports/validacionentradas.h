@@ -30,10 +30,10 @@ public:
     static const wexa::TextosPantalla Sql;
 
     // "Comprobar": the three lists of the period, then the comparison's tab.
-    void cxButton1Click();
+    void comprobar();
     // "Cargar entradas": one workbook of receipts through the import wizard.
-    void cxButton2Click();
-    void cbFechasPropertiesChange();
+    void cargarEntradas();
+    void aplicarPeriodo();
 
     QComboBox *cbFechas = nullptr;
     wexa::DBDateEdit *desde = nullptr;

@@ -45,6 +45,7 @@ QString unidadDeClase(const QString &clase)
         if (p && !kExcluidas.contains(p->unidad.toLower()))
             return p->unidad;
     } catch (const wexa::Error &) {
+        // The catalogue is built into the program: without it a screen just gets no header.
     }
     return {};
 }

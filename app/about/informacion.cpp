@@ -63,11 +63,11 @@ TInformacion::~TInformacion()
 
 void TInformacion::showEvent(QShowEvent *event)
 {
-    FormShow();
+    PonerTitulo();
     QDialog::showEvent(event);
 }
 
-void TInformacion::FormShow()
+void TInformacion::PonerTitulo()
 {
     const QString titulo = TituloAplicacion();
     setWindowTitle(titulo);

@@ -22,7 +22,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormShow();
+    void PonerTitulo();
 };
 
 extern TInformacion *Informacion;

@@ -109,7 +109,7 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     cerrar->setFlat(true);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(cerrar, 0, Qt::AlignHCenter);
-    FormCreate();
+    LeerCatalogo();
     if (!frmOrigenesDatos)
         frmOrigenesDatos = this;
 }
@@ -153,7 +153,7 @@ QList<EntradaConexion> TfrmOrigenesDatos::entradas() const
     return l;
 }
 
-void TfrmOrigenesDatos::FormCreate()
+void TfrmOrigenesDatos::LeerCatalogo()
 {
     QList<EntradaConexion> leidas = LeerCatalogoConexiones(ruta_);
     // A password this workstation cannot read is asked for again; the other fields stay.

@@ -47,7 +47,7 @@ protected:
     void done(int r) override;
 
 private:
-    void FormCreate();
+    void LeerCatalogo();
     // Tests the current fields on a connection of its own, so that the docked screens'
     // connection stays open.
     bool Probar();

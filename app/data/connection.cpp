@@ -116,6 +116,44 @@ QSqlDatabase openDatabase(const QString &connectionName, const ConnectionParams 
     return db;
 }
 
+SessionSettings sessionSettings(const QSqlDatabase &db)
+{
+    SessionSettings settings;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select name, setting from pg_settings where source = 'session'")))
+        throw Error::deSql(q.lastError());
+    while (q.next())
+        settings.append({q.value(0).toString(), q.value(1).toString()});
+    return settings;
+}
+
+QSqlDatabase openSessionCopy(const QString &connectionName, const SessionSettings &settings, const QString &copyName)
+{
+    QSqlDatabase copy = QSqlDatabase::cloneDatabase(connectionName, copyName);
+    const auto fail = [&](const QSqlError &error) {
+        const Error e = Error::deSql(error);
+        copy.close();
+        copy = QSqlDatabase();
+        QSqlDatabase::removeDatabase(copyName);
+        throw e;
+    };
+    if (!copy.open())
+        fail(copy.lastError());
+    QSqlQuery q(copy);
+    q.prepare(QStringLiteral("select set_config(:nombre, :valor, false)"));
+    for (const auto &[name, value] : settings) {
+        q.bindValue(QStringLiteral(":nombre"), name);
+        q.bindValue(QStringLiteral(":valor"), value);
+        if (!q.exec()) {
+            const QSqlError error = q.lastError();
+            q = QSqlQuery();
+            fail(error);
+        }
+    }
+    return copy;
+}
+
 QString quoteIdentifier(const QString &name)
 {
     QString n = name;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,17 @@ private:
 
 // Opens a QSqlDatabase under a fresh name with the given parameters (throws on failure).
 QSqlDatabase openDatabase(const QString &connectionName, const ConnectionParams &params);
+
+// The settings a session made its own (search path, dates, time zone, application name).
+using SessionSettings = QList<QPair<QString, QString>>;
+SessionSettings sessionSettings(const QSqlDatabase &db);
+
+// A second session to the database of the connection named `connectionName`, as the same login,
+// under the name `copyName`, with `settings` made its own, so the same statement reads the same
+// there. What belongs to the first session alone (temporary tables, pg_backend_pid(), an open
+// transaction) is not there. Callable on any thread: the copy belongs to the calling one, which
+// closes it and removes its name. Throws on failure.
+QSqlDatabase openSessionCopy(const QString &connectionName, const SessionSettings &settings, const QString &copyName);
 
 // Quotes an identifier that comes from a setting or a command line.
 QString quoteIdentifier(const QString &name);

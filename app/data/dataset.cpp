@@ -9,13 +9,27 @@
 #include "app/data/transaction.h"
 #include "app/data/values.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 
 namespace wexa {
+
+namespace {
+
+// What the server figured on a session of its own, or its error's text.
+struct ServerFigures {
+    QVariantList values;
+    QString error;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Construction and connection
@@ -88,6 +102,13 @@ void Dataset::setFetchBlock(int rows)
     fetchBlock_ = qMax(0, rows);
 }
 
+void Dataset::setOwnSession(bool on)
+{
+    if (isActive())
+        throw Error(QStringLiteral("Cierre la consulta antes de cambiar su modo de lectura"));
+    ownSession_ = on;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fields
 
@@ -142,11 +163,14 @@ RowReader::Mode Dataset::readMode() const
 {
     if (forwardOnly_)
         return RowReader::Mode::ForwardOnly;
-    return fetchBlock_ > 0 ? RowReader::Mode::Blocks : RowReader::Mode::AllRows;
+    if (fetchBlock_ == 0)
+        return RowReader::Mode::AllRows;
+    return ownSession_ ? RowReader::Mode::SessionBlocks : RowReader::Mode::Blocks;
 }
 
 void Dataset::readRows()
 {
+    ++readGeneration_;
     const QSqlDatabase db = database();
     if (!db.isOpen())
         throw Error(QStringLiteral("La conexion a la base de datos no esta abierta"));
@@ -339,6 +363,7 @@ void Dataset::close()
 
 void Dataset::closeInternal()
 {
+    ++readGeneration_;
     reader_.reset();
     if (!memory_)
         rows_.clear();
@@ -751,6 +776,14 @@ bool Dataset::serverText(int fieldIndex, ServerText &text) const
         || activeRow() != &streamRow_)
         return false;
     return reader_->serverText(fieldIndex, text);
+}
+
+bool Dataset::serverRow(std::vector<ServerText> &texts) const
+{
+    if (!forwardOnly_ || !reader_ || !isActive() || eof_ || activeRow() != &streamRow_)
+        return false;
+    texts.resize(size_t(fields_.dataCount()));
+    return reader_->serverRow(texts.data(), fields_.dataCount());
 }
 
 QVariant Dataset::typedNull(int index) const
@@ -1414,30 +1447,106 @@ QVariant Dataset::summary(SummaryKind kind, const QString &fieldName)
         }
     }
     // Rows not read yet: the server figures the whole result with the same parameters.
+    const QString expr = serverSummary(kind, f);
+    const ParsedSql p = statements::aggregate(query_, expr);
+    const PgResult r = execParams(database(), p.dollarText, statements::values(p, query_));
+    return r.rows.isEmpty() ? QVariant() : serverSummaryValue(kind, f, r.rows.first().value(0));
+}
+
+QString Dataset::serverSummary(SummaryKind kind, const Field &f) const
+{
     if (f.kind() != FieldKind::Data)
         throw Error(QStringLiteral("El campo %1 no se puede resumir antes de leer todos los registros")
                         .arg(f.displayLabel()));
+    const bool exact = f.type() != FieldType::Float;
+    const int averageScale = qMin(Decimal::MaxDigits, (f.type() == FieldType::Numeric ? f.scale() : 0) + 6);
     const QString col = quoteIdentifier(f.name());
-    QString expr;
     switch (kind) {
     case SummaryKind::Sum:
-        expr = exact ? QStringLiteral("coalesce(sum(%1)::numeric, 0)").arg(col) : QStringLiteral("coalesce(sum(%1), 0)").arg(col);
-        break;
-    case SummaryKind::Count: expr = QStringLiteral("count(%1)").arg(col); break;
+        return exact ? QStringLiteral("coalesce(sum(%1)::numeric, 0)").arg(col) : QStringLiteral("coalesce(sum(%1), 0)").arg(col);
+    case SummaryKind::Count: return QStringLiteral("count(%1)").arg(col);
     case SummaryKind::Average:
-        expr = exact ? QStringLiteral("round(avg(%1), %2)").arg(col).arg(averageScale) : QStringLiteral("avg(%1)").arg(col);
-        break;
-    case SummaryKind::Min: expr = QStringLiteral("min(%1)").arg(col); break;
-    case SummaryKind::Max: expr = QStringLiteral("max(%1)").arg(col); break;
+        return exact ? QStringLiteral("round(avg(%1), %2)").arg(col).arg(averageScale) : QStringLiteral("avg(%1)").arg(col);
+    case SummaryKind::Min: return QStringLiteral("min(%1)").arg(col);
+    case SummaryKind::Max: return QStringLiteral("max(%1)").arg(col);
     }
-    const ParsedSql p = statements::aggregate(query_, expr);
-    const PgResult r = execParams(database(), p.dollarText, statements::values(p, query_));
-    if (r.rows.isEmpty())
-        return QVariant();
-    const QVariant v = r.rows.first().value(0);
-    if (kind == SummaryKind::Sum && exact && isDecimalValue(v) && f.type() == FieldType::Numeric)
+    return {};
+}
+
+QVariant Dataset::serverSummaryValue(SummaryKind kind, const Field &f, const QVariant &v) const
+{
+    if (kind == SummaryKind::Sum && f.type() != FieldType::Float && isDecimalValue(v) && f.type() == FieldType::Numeric)
         return QVariant::fromValue(v.value<Decimal>().rounded(qMax(v.value<Decimal>().scale(), f.scale())));
     return v;
+}
+
+void Dataset::summariesLater(const QList<SummaryRequest> &asked, const SummariesDone &done)
+{
+    checkActive();
+    if (forwardOnly_)
+        throw Error(QStringLiteral("La consulta es de solo avance"));
+    if (allFetched_ || memory_) {
+        QVariantList figures;
+        for (const SummaryRequest &r : asked)
+            figures << summary(r.kind, r.field);
+        done(figures, {});
+        return;
+    }
+    QStringList exprs;
+    QList<const Field *> fields;
+    for (const SummaryRequest &r : asked) {
+        fields << &field(r.field);
+        exprs << serverSummary(r.kind, *fields.last());
+    }
+    const ParsedSql p = statements::aggregate(query_, exprs.join(QStringLiteral(", ")));
+    const QVariantList values = statements::values(p, query_);
+    const QString source = database().connectionName();
+    const SessionSettings settings = sessionSettings(database());
+    const QString name = QStringLiteral("wexa_sesion_resumen_%1").arg(quintptr(this)) + QLatin1Char('_')
+                         + QString::number(++summaryRuns_);
+    QPromise<ServerFigures> promise;
+    QFuture<ServerFigures> future = promise.future();
+    auto shared = std::make_shared<QPromise<ServerFigures>>(std::move(promise));
+    QThreadPool::globalInstance()->start([shared, p, values, source, settings, name] {
+        shared->start();
+        ServerFigures out;
+        try {
+            QSqlDatabase db = openSessionCopy(source, settings, name);
+            try {
+                const PgResult r = execParams(db, p.dollarText, values);
+                if (!r.rows.isEmpty())
+                    for (const QVariant &v : r.rows.first())
+                        out.values << v;
+            } catch (const Error &e) {
+                out.error = e.mensaje();
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        } catch (const Error &e) {
+            out.error = e.mensaje();
+        }
+        shared->addResult(out);
+        shared->finish();
+    });
+    // The watcher goes with the dataset, and a later read makes its figures stale.
+    auto *watcher = new QFutureWatcher<ServerFigures>(this);
+    const int generation = readGeneration_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, asked, fields, done] {
+        watcher->deleteLater();
+        if (generation != readGeneration_ || !isActive() || watcher->future().resultCount() == 0)
+            return;
+        const ServerFigures got = watcher->future().result();
+        if (!got.error.isEmpty()) {
+            done({}, got.error);
+            return;
+        }
+        QVariantList figures;
+        for (int i = 0; i < asked.size(); ++i)
+            figures << serverSummaryValue(asked[i].kind, *fields[i], got.values.value(i));
+        done(figures, {});
+    });
+    watcher->setFuture(future);
 }
 
 // ---------------------------------------------------------------------------------------------

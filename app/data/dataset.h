@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace wexa {
 
@@ -56,7 +57,8 @@ struct Bookmark {
 // A query with `:name` parameters, always bound, and the record buffer that forms, grids,
 // reports and exports work on. What it shows is its query description (statement, parameters,
 // the grid's condition, order, fields); how it reads is one of the RowReader ways: every row
-// at open (the default), in blocks (setFetchBlock(n)) or forward only (setForwardOnly(true)).
+// at open (the default), in blocks (setFetchBlock(n), on a session of its own with
+// setOwnSession(true)) or forward only (setForwardOnly(true)).
 // The record being edited sits in an edit buffer with the values read before the change.
 class Dataset : public QObject {
     Q_OBJECT
@@ -88,6 +90,11 @@ public:
     bool isForwardOnly() const { return forwardOnly_; }
     void setFetchBlock(int rows);   // 0: every row at open
     int fetchBlock() const { return fetchBlock_; }
+    // Blocks read on a session of its own (see RowReader): the first block comes as soon as
+    // the server has it, not after the whole result. For statements that read nothing of this
+    // connection's session alone (bind the session as a parameter, not pg_backend_pid()).
+    void setOwnSession(bool on);
+    bool ownSession() const { return ownSession_; }
 
     void open();
     void close();
@@ -148,6 +155,9 @@ public:
     // A forward-only stream's current value of a data field as the server's text, when its
     // reader sees it (exports write it as it came); false for other fields and datasets.
     bool serverText(int fieldIndex, ServerText &text) const;
+    // Every data field of the current record so, at once (data fields come first); false where
+    // serverText would be.
+    bool serverRow(std::vector<ServerText> &texts) const;
     bool isCurrentRow(int row) const { return row == cur_; }
 
     // Editing. Without update statements or an update table the dataset is read-only,
@@ -200,6 +210,16 @@ public:
     // and integers add up exactly (a wexa::Decimal); double columns as doubles.
     enum class SummaryKind { Sum, Count, Min, Max, Average };
     QVariant summary(SummaryKind kind, const QString &field);
+    // The same figures of a result not read whole in one pass of the server, on a session of
+    // its own while the program goes on (see setOwnSession), so a footer never holds the screen
+    // up: `done` gets them in the order asked, or the server's text as `error`, on this thread;
+    // never once the dataset has closed or read anew. With every record held it answers at once.
+    struct SummaryRequest {
+        SummaryKind kind;
+        QString field;
+    };
+    using SummariesDone = std::function<void(const QVariantList &figures, const QString &error)>;
+    void summariesLater(const QList<SummaryRequest> &asked, const SummariesDone &done);
 
     // Controls bound through data sources stop following the cursor between these calls.
     void disableControls();
@@ -247,6 +267,8 @@ private:
     void afterRead(int position);
     void failedRead();
     void closeInternal();
+    QString serverSummary(SummaryKind kind, const Field &f) const;
+    QVariant serverSummaryValue(SummaryKind kind, const Field &f, const QVariant &v) const;
     void reopen();
     void applyMasterValues();
     bool streamNext();
@@ -288,6 +310,9 @@ private:
     ParsedSql parsed_;
     bool forwardOnly_ = false;
     int fetchBlock_ = 0;
+    bool ownSession_ = false;
+    int readGeneration_ = 0;   // one more at every read and close: figures of an earlier one are stale
+    int summaryRuns_ = 0;
     QString sortFields_;
 
     DatasetState state_ = DatasetState::Inactive;

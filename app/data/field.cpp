@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace wexa {
 
 Field::Field(Dataset *owner, FieldDefinition definition) : owner_(owner), d_(std::move(definition)) {}
@@ -182,8 +184,11 @@ QString Field::format(const QVariant &v, bool forEdit) const
             return formatNumber(v, mask);
         if (isInteger())
             return QString::number(v.toLongLong());
-        if (isDecimal(v))
-            return defaultNumberText(v.value<Decimal>());
+        if (isDecimal(v)) {
+            const Decimal d = v.value<Decimal>();
+            const int decimales = std::max(DefaultNumericDecimals, d_.scale);
+            return defaultNumberText(d.scale() > decimales ? d.rounded(decimales) : d);
+        }
         if (v.typeId() == QMetaType::QString)
             return v.toString();   // a numeric the program cannot hold exactly: the server's text
         return defaultNumberText(v.toDouble());
@@ -200,6 +205,9 @@ QString Field::format(const QVariant &v, bool forEdit) const
     }
     case FieldType::Blob:
         return QStringLiteral("(Blob)");
+    case FieldType::FixedChar:
+        // A char(n) code shows without the blanks that pad it.
+        return forEdit ? v.toString() : trimTrailingBlanks(v.toString());
     default:
         return v.toString();
     }

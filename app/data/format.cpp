@@ -10,15 +10,7 @@ namespace wexa {
 
 namespace {
 
-struct Section {
-    QString prefix, suffix;
-    int minInt = 0;
-    int minDec = 0;
-    int maxDec = 0;
-    bool thousands = false;
-    bool percent = false;
-    bool digits = false;   // a section of literals only shows them alone
-};
+using Section = NumberMaskSection;
 
 // Splits on ';' outside quotes.
 QStringList sections(const QString &mask)
@@ -144,6 +136,24 @@ QString applySection(const Decimal &value, const Section &s, bool withSign)
 
 } // namespace
 
+QList<NumberMaskSection> parseNumberMask(const QString &mask)
+{
+    QList<NumberMaskSection> out;
+    for (const QString &part : sections(mask)) {
+        out << parseSection(part);
+        out.last().empty = part.isEmpty();
+    }
+    return out;
+}
+
+QString trimTrailingBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    return n == text.size() ? text : text.left(n);
+}
+
 QString formatNumber(const Decimal &value, const QString &mask)
 {
     if (mask.isEmpty())
@@ -198,12 +208,16 @@ QString defaultNumberText(const Decimal &value)
     return value.trimmed().toString();
 }
 
-namespace {
-
-// Turns a "dd/mm/yyyy hh:nn:ss" mask into Qt's date-time format text.
-QString qtMask(const QString &mask)
+QList<DateMaskPart> parseDateMask(const QString &mask)
 {
-    QString out;
+    using Kind = DateMaskPart::Kind;
+    QList<DateMaskPart> out;
+    const auto literal = [&](const QString &t) {
+        if (!out.isEmpty() && out.last().kind == Kind::Literal)
+            out.last().text += t;
+        else
+            out << DateMaskPart{Kind::Literal, 1, t};
+    };
     const qsizetype n = mask.size();
     bool lastWasHour = false;
     for (qsizetype i = 0; i < n;) {
@@ -214,39 +228,74 @@ QString qtMask(const QString &mask)
             ++run;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype e = mask.indexOf(c, i + 1);
-            const QString lit = mask.mid(i + 1, (e < 0 ? n : e) - i - 1);
-            out += QLatin1Char('\'') + QString(lit).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+            literal(mask.mid(i + 1, (e < 0 ? n : e) - i - 1));
             i = e < 0 ? n : e + 1;
             continue;
         }
         if (mask.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            out += QLatin1String("AP");
+            out << DateMaskPart{Kind::AmPm, 1, {}};
             i += 5;
             continue;
         }
+        const int count = int(run);
         switch (lc.unicode()) {
-        case 'd': out += QString(qMin<qsizetype>(run, 4), QLatin1Char('d')); lastWasHour = false; break;
-        case 'y': out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); lastWasHour = false; break;
+        case 'd': out << DateMaskPart{Kind::Day, qMin(count, 4), {}}; lastWasHour = false; break;
+        case 'y': out << DateMaskPart{Kind::Year, count <= 2 ? 2 : 4, {}}; lastWasHour = false; break;
         case 'm':
-            if (lastWasHour)
-                out += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
-            else
-                out += QString(qMin<qsizetype>(run, 4), QLatin1Char('M'));
+            out << (lastWasHour ? DateMaskPart{Kind::Minute, qMin(count, 2), {}} : DateMaskPart{Kind::Month, qMin(count, 4), {}});
             lastWasHour = false;
             break;
-        case 'n': out += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m"); lastWasHour = false; break;
-        case 'h': out += run >= 2 ? QStringLiteral("HH") : QStringLiteral("H"); lastWasHour = true; break;
-        case 's': out += run >= 2 ? QStringLiteral("ss") : QStringLiteral("s"); lastWasHour = false; break;
-        case 'z': out += run >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); lastWasHour = false; break;
+        case 'n': out << DateMaskPart{Kind::Minute, qMin(count, 2), {}}; lastWasHour = false; break;
+        case 'h': out << DateMaskPart{Kind::Hour, qMin(count, 2), {}}; lastWasHour = true; break;
+        case 's': out << DateMaskPart{Kind::Second, qMin(count, 2), {}}; lastWasHour = false; break;
+        case 'z': out << DateMaskPart{Kind::Millisecond, count >= 3 ? 3 : 1, {}}; lastWasHour = false; break;
         default:
-            if (c.isLetter())
-                out += QLatin1Char('\'') + QString(run, c) + QLatin1Char('\'');
-            else
-                out += QString(run, c);
             // a separator keeps the hour context (hh:mm)
+            literal(QString(run, c));
             break;
         }
         i += run;
+    }
+    return out;
+}
+
+namespace {
+
+// Turns a "dd/mm/yyyy hh:nn:ss" mask into Qt's date-time format text.
+QString qtMask(const QString &mask)
+{
+    using Kind = DateMaskPart::Kind;
+    QString out;
+    for (const DateMaskPart &p : parseDateMask(mask)) {
+        switch (p.kind) {
+        case Kind::Day: out += QString(p.count, QLatin1Char('d')); break;
+        case Kind::Month: out += QString(p.count, QLatin1Char('M')); break;
+        case Kind::Year: out += QString(p.count, QLatin1Char('y')); break;
+        case Kind::Hour: out += QString(p.count, QLatin1Char('H')); break;
+        case Kind::Minute: out += QString(p.count, QLatin1Char('m')); break;
+        case Kind::Second: out += QString(p.count, QLatin1Char('s')); break;
+        case Kind::Millisecond: out += QString(p.count, QLatin1Char('z')); break;
+        case Kind::AmPm: out += QLatin1String("AP"); break;
+        case Kind::Literal: {
+            // Letters and quotes go quoted; separators as they are.
+            QString run;
+            const auto flush = [&] {
+                if (!run.isEmpty())
+                    out += QLatin1Char('\'') + run.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+                run.clear();
+            };
+            for (QChar c : p.text) {
+                if (c.isLetter() || c == QLatin1Char('\'')) {
+                    run += c;
+                } else {
+                    flush();
+                    out += c;
+                }
+            }
+            flush();
+            break;
+        }
+        }
     }
     return out;
 }

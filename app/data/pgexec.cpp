@@ -1,5 +1,6 @@
 #include "app/data/pgexec.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/decimal.h"
 #include "app/data/connection.h"
 #include "app/data/error.h"
@@ -262,6 +263,7 @@ PgResult execNamed(const QSqlDatabase &db, const QString &sql, const QVariantHas
             try {
                 tipos = describeStatement(db, p.dollarText).paramTypes;
             } catch (const Error &) {
+                // The server's own error is the one to report; the fields then go unnamed.
             }
         }
         QList<CampoVisible> campos;
@@ -351,8 +353,8 @@ namespace {
     throw e;
 }
 
-// Every result of the command, the last failure (if any) thrown once they are all read.
-void drainResults(PGconn *conn, bool throwOnError)
+// Every result of the command; the first failure is answered, for the caller to clear.
+PGresult *firstFailure(PGconn *conn)
 {
     PGresult *failed = nullptr;
     while (PGresult *res = PQgetResult(conn)) {
@@ -368,11 +370,34 @@ void drainResults(PGconn *conn, bool throwOnError)
         }
         PQclear(res);
     }
-    if (failed) {
+    return failed;
+}
+
+// Every result of the command, the failure (if any) thrown once they are all read.
+void drainResults(PGconn *conn, bool throwOnError)
+{
+    if (PGresult *failed = firstFailure(conn)) {
         if (throwOnError)
             throwResult(conn, failed);
         PQclear(failed);
     }
+}
+
+// A refused copy: the server's reason, with the row its context names ("COPY t551, line 1000,
+// column ...").
+[[noreturn]] void throwCopyFailure(PGconn *conn, PGresult *failed)
+{
+    qint64 row = 0;
+    if (failed) {
+        static const QRegularExpression line(QStringLiteral("^COPY [^,]*, \\S+ (\\d+)"));
+        const auto m = line.match(QString::fromUtf8(PQresultErrorField(failed, PG_DIAG_CONTEXT)));
+        if (m.hasMatch())
+            row = m.captured(1).toLongLong();
+    }
+    const Error e = errorOf(conn, failed);
+    if (failed)
+        PQclear(failed);
+    throw CopyError(e, row);
 }
 
 QString copyName(const QString &name)
@@ -454,18 +479,77 @@ void CopyIn::addRow(const QVariantList &values)
         flush();
 }
 
+void CopyIn::startField()
+{
+    if (!open_)
+        throw Error(QStringLiteral("La copia ya termino"));
+    if (inRow_++ > 0)
+        buffer_ += '\t';
+}
+
+void CopyIn::addWindows1252(QByteArrayView bytes)
+{
+    startField();
+    const char *datos = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(datos[i]);
+        if (u >= 0x80) {
+            buffer_.append(datos + desde, i - desde);
+            Utf8DeWindows1252(datos + i, 1, buffer_);
+            desde = i + 1;
+            continue;
+        }
+        const char *escape;
+        switch (u) {
+        case '\\': escape = "\\\\"; break;
+        case '\t': escape = "\\t"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        case '\0': escape = ""; break;
+        default: continue;
+        }
+        buffer_.append(datos + desde, i - desde);
+        buffer_ += escape;
+        desde = i + 1;
+    }
+    buffer_.append(datos + desde, n - desde);
+}
+
+void CopyIn::addNull()
+{
+    startField();
+    buffer_ += "\\N";
+}
+
+void CopyIn::endRow()
+{
+    if (inRow_ != columns_)
+        throw Error(QStringLiteral("Cantidad de valores incorrecta."));
+    buffer_ += '\n';
+    inRow_ = 0;
+    ++rows_;
+    if (buffer_.size() >= (1 << 20))
+        flush();
+}
+
 void CopyIn::flush()
 {
     if (buffer_.isEmpty())
         return;
     auto *conn = static_cast<PGconn *>(conn_);
-    if (PQputCopyData(conn, buffer_.constData(), int(buffer_.size())) != 1) {
-        open_ = false;
-        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        drainResults(conn, true);
-        throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg);
-    }
+    if (PQputCopyData(conn, buffer_.constData(), int(buffer_.size())) != 1)
+        fail();
     buffer_.clear();
+}
+
+void CopyIn::fail()
+{
+    auto *conn = static_cast<PGconn *>(conn_);
+    open_ = false;
+    PQputCopyEnd(conn, "copia abandonada");
+    throwCopyFailure(conn, firstFailure(conn));
 }
 
 qint64 CopyIn::finish()
@@ -474,14 +558,39 @@ qint64 CopyIn::finish()
         throw Error(QStringLiteral("La copia ya termino"));
     flush();
     auto *conn = static_cast<PGconn *>(conn_);
+    if (PQputCopyEnd(conn, nullptr) != 1)
+        fail();
     open_ = false;
-    if (PQputCopyEnd(conn, nullptr) != 1) {
-        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        drainResults(conn, false);
-        throw Error(msg.isEmpty() ? QStringLiteral("Error de base de datos") : msg);
-    }
-    drainResults(conn, true);
+    if (PGresult *failed = firstFailure(conn))
+        throwCopyFailure(conn, failed);
     return rows_;
+}
+
+void sendCommand(const QSqlDatabase &db, const QString &sql)
+{
+    PGconn *conn = connectionOf(db);
+    if (!PQsendQuery(conn, sql.toUtf8().constData()))
+        throwResult(conn, nullptr);
+}
+
+void awaitCommand(const QSqlDatabase &db)
+{
+    drainResults(connectionOf(db), true);
+}
+
+void cancelCommand(const QSqlDatabase &db) noexcept
+{
+    try {
+        PGconn *conn = connectionOf(db);
+        if (PGcancel *c = PQgetCancel(conn)) {
+            char error[256];
+            PQcancel(c, error, int(sizeof error));
+            PQfreeCancel(c);
+        }
+        drainResults(conn, false);
+    } catch (...) {
+        // A connection already gone has nothing left running.
+    }
 }
 
 PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql)
@@ -534,6 +643,7 @@ PgPipeline::~PgPipeline()
         try {
             collect();
         } catch (const Error &) {
+            // A destructor may not throw: the groups not collected are lost with the pipeline.
         }
         PQexitPipelineMode(conn);
     }

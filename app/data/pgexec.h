@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/data/sqltext.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,18 +75,40 @@ public:
 
     // One row, one value per column.
     void addRow(const QVariantList &values);
-    // Sends what is left and ends the copy; throws wexa::Error with the server's text (the
+    // The same row field by field, for loads that cannot afford a value object per field: the
+    // bytes of a text as the authority's files hold it (Windows-1252, sent on as UTF-8), or a
+    // null; endRow() closes the row.
+    void addWindows1252(QByteArrayView bytes);
+    void addNull();
+    void endRow();
+    // Sends what is left and ends the copy; throws CopyError with the server's text (the
     // rows then are not in the table). Answers the rows written.
     qint64 finish();
     qint64 rows() const { return rows_; }
 
 private:
+    void startField();
     void flush();
+    [[noreturn]] void fail();
     void *conn_ = nullptr;
     QByteArray buffer_;
     int columns_ = 0;
+    int inRow_ = 0;
     qint64 rows_ = 0;
     bool open_ = false;
+};
+
+// The server's refusal of a copy, with the number of the row it refused (from 1; 0 when the
+// server names none).
+class CopyError : public Error {
+public:
+    CopyError(const Error &error, qint64 row) : Error(error), row_(row) {}
+    qint64 row() const { return row_; }
+    // The server's own text of the refusal, as a load names it beside its line.
+    QString serverText() const { return servidor() ? servidor()->mensaje : mensaje(); }
+
+private:
+    qint64 row_;
 };
 
 // Statements prepared once on a connection and run many times in libpq's pipeline mode: group
@@ -156,5 +179,12 @@ void execBound(QSqlQuery &query, const ParsedSql &statement, const QVariantList 
 bool inTransaction(const QSqlDatabase &db);
 // Whether that transaction has failed and can only be rolled back.
 bool transactionFailed(const QSqlDatabase &db);
+
+// A command the server runs while this program goes on: nothing else may run on the
+// connection until awaitCommand() has read its end (and thrown the server's error, if any), or
+// cancelCommand() has stopped it and read its end.
+void sendCommand(const QSqlDatabase &db, const QString &sql);
+void awaitCommand(const QSqlDatabase &db);
+void cancelCommand(const QSqlDatabase &db) noexcept;
 
 } // namespace wexa

@@ -71,4 +71,9 @@ bool RecordStream::serverText(int fieldIndex, ServerText &text) const
     return stream_ && stream_->serverText(fieldIndex, text);
 }
 
+bool RecordStream::serverRow(std::vector<ServerText> &texts) const
+{
+    return stream_ && stream_->serverRow(texts);
+}
+
 } // namespace wexa

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace wexa {
 
@@ -37,6 +38,8 @@ public:
     QVariant value(int fieldIndex) const;
     // The value as the server's text, for a record read from the server as it streams.
     bool serverText(int fieldIndex, ServerText &text) const;
+    // Every data field at once so (they come first among the fields).
+    bool serverRow(std::vector<ServerText> &texts) const;
 
 private:
     Dataset &source_;

@@ -1,5 +1,6 @@
 #include "app/data/rowreader.h"
 
+#include "app/data/connection.h"
 #include "app/data/decimal.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
@@ -58,6 +59,18 @@ int readRows(QSqlQuery &q, RowStore &rows, const QBitArray &numeric)
     if (q.lastError().isValid())
         throw Error::deSql(q.lastError());
     return n;
+}
+
+// The cursor's next block, fetched and left to read in `pending`.
+void fetchBlock(std::optional<QSqlQuery> &pending, const QSqlDatabase &db, int rows, const QString &cursor)
+{
+    pending.emplace(db);
+    makeReader(*pending);
+    if (!pending->exec(QStringLiteral("fetch forward %1 from %2").arg(rows).arg(cursor))) {
+        const Error e = Error::deSql(pending->lastError());
+        pending.reset();
+        throw e;
+    }
 }
 
 class AllRowsReader final : public RowReader {
@@ -143,21 +156,110 @@ public:
     }
 
 private:
-    void fetch()
-    {
-        pending_.emplace(db_);
-        makeReader(*pending_);
-        if (!pending_->exec(QStringLiteral("fetch forward %1 from %2").arg(block_).arg(cursor_))) {
-            const Error e = Error::deSql(pending_->lastError());
-            pending_.reset();
-            throw e;
-        }
-    }
+    void fetch() { fetchBlock(pending_, db_, block_, cursor_); }
 
     int block_;
     QSqlDatabase db_;
     QString cursor_;
     std::optional<QSqlQuery> pending_;   // a block fetched and not yet read
+    bool finished_ = true;
+};
+
+// Blocks from a cursor on a session of its own. A WITH HOLD cursor outside a transaction makes
+// the server run the whole statement before the first row; inside one, the first block comes
+// as soon as the server has it. Right after it the transaction commits in the background: the
+// server keeps the rest of the rows for the cursor while the user looks at the first ones, so no
+// transaction waits on the user and the screen's own connection stays free. The next block
+// waits for that commit.
+class SessionBlockReader final : public RowReader {
+public:
+    explicit SessionBlockReader(int rows) : block_(rows) {}
+    ~SessionBlockReader() override { close(); }
+
+    Mode mode() const override { return Mode::SessionBlocks; }
+
+    QSqlRecord open(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values) override
+    {
+        close();
+        const QString name = QStringLiteral("wexa_sesion_lectura_%1").arg(++cursorCounter);
+        session_ = openSessionCopy(db.connectionName(), sessionSettings(db), name);
+        name_ = name;
+        try {
+            run(QStringLiteral("begin"));
+            // JIT would compile the whole plan before the first row, for rows the user may
+            // never scroll to.
+            run(QStringLiteral("set local jit = off"));
+            execParams(session_, QStringLiteral("declare lectura no scroll cursor with hold for %1").arg(statement.dollarText),
+                       values);
+            fetch();
+        } catch (...) {
+            close();
+            throw;
+        }
+        finished_ = false;
+        return pending_->record();
+    }
+
+    bool read(RowStore &rows, const QBitArray &numeric) override
+    {
+        if (finished_)
+            return false;
+        try {
+            if (!pending_) {
+                if (committing_) {
+                    committing_ = false;
+                    awaitCommand(session_);
+                }
+                fetch();
+            }
+            const int n = readRows(*pending_, rows, numeric);
+            pending_.reset();
+            if (n < block_) {
+                close();
+            } else if (inTransaction(session_)) {
+                sendCommand(session_, QStringLiteral("commit"));
+                committing_ = true;
+            }
+            return n > 0;
+        } catch (...) {
+            // What came is kept; the rest is lost with the cursor, and it is said once.
+            close();
+            throw;
+        }
+    }
+
+    bool finished() const override { return finished_ && !pending_; }
+
+    void close() noexcept override
+    {
+        pending_.reset();
+        finished_ = true;
+        if (name_.isEmpty())
+            return;
+        if (committing_)
+            cancelCommand(session_);
+        committing_ = false;
+        session_.close();
+        session_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        name_.clear();
+    }
+
+private:
+    void run(const QString &sql)
+    {
+        QSqlQuery q(session_);
+        if (!q.exec(sql))
+            throw Error::deSql(q.lastError());
+    }
+
+    void fetch() { fetchBlock(pending_, session_, block_, QStringLiteral("lectura")); }
+
+    int block_;
+    QString name_;
+    QSqlDatabase session_;
+    std::optional<QSqlQuery> pending_;   // a block fetched and not yet read
+    bool committing_ = false;
     bool finished_ = true;
 };
 
@@ -223,6 +325,19 @@ public:
         return true;
     }
 
+    bool serverRow(ServerText *texts, int count) const override
+    {
+        if (!row_ || PQntuples(row_) != 1 || count > PQnfields(row_))
+            return false;
+        for (int c = 0; c < count; ++c) {
+            ServerText &t = texts[c];
+            t.type = PQftype(row_, c);
+            t.data = PQgetisnull(row_, 0, c) ? nullptr : PQgetvalue(row_, 0, c);
+            t.size = t.data ? PQgetlength(row_, 0, c) : 0;
+        }
+        return true;
+    }
+
     QVariant value(int column, bool numeric) const override
     {
         QVariant v = query_->value(column);
@@ -249,10 +364,16 @@ bool RowReader::serverText(int, ServerText &) const
     return false;
 }
 
+bool RowReader::serverRow(ServerText *, int) const
+{
+    return false;
+}
+
 std::unique_ptr<RowReader> makeRowReader(RowReader::Mode mode, int blockRows)
 {
     switch (mode) {
     case RowReader::Mode::Blocks: return std::make_unique<BlockReader>(qMax(1, blockRows));
+    case RowReader::Mode::SessionBlocks: return std::make_unique<SessionBlockReader>(qMax(1, blockRows));
     case RowReader::Mode::ForwardOnly: return std::make_unique<StreamReader>();
     default: return std::make_unique<AllRowsReader>();
     }

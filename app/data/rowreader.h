@@ -25,12 +25,14 @@ struct ServerText {
 // How a dataset reads its rows. One interface, three ways:
 //  - every row at open: bidirectional, editable; the rows are held packed;
 //  - in blocks from a server-side cursor, n rows at a time as the cursor or a grid moves on,
-//    so a large result never sits whole in memory;
+//    so a large result never sits whole in memory; on the dataset's own connection the server
+//    runs the whole statement before the first block, on a session of its own it hands the
+//    first block over at once;
 //  - forward only: one row at a time, nothing kept, for exports and reports of millions of rows.
 // Numeric columns are read as the server's text and held as exact decimals.
 class RowReader {
 public:
-    enum class Mode { AllRows, Blocks, ForwardOnly };
+    enum class Mode { AllRows, Blocks, SessionBlocks, ForwardOnly };
 
     virtual ~RowReader() = default;
     virtual Mode mode() const = 0;
@@ -47,6 +49,8 @@ public:
     virtual QVariant value(int column, bool numeric) const;
     // The same, as the server's text, for readers that see it; false otherwise.
     virtual bool serverText(int column, ServerText &text) const;
+    // The first `count` columns of the current row at once, so (an export reads millions).
+    virtual bool serverRow(ServerText *texts, int count) const;
 };
 
 std::unique_ptr<RowReader> makeRowReader(RowReader::Mode mode, int blockRows = 0);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/data/field.h"
 #include "app/data/recordstream.h"
+#include "app/export/libroexcel.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -9,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace wexa {
 
@@ -27,7 +30,14 @@ struct ColumnaExportacion {
     QString titulo;
     TipoColumnaExportacion tipo = TipoColumnaExportacion::Valor;
     bool visible = true;
+    FormatoColumna formato;   // as the grid shows the column
 };
+
+// The sheet's number format that shows a field's numbers and dates as a grid shows them through
+// the display mask (the field's own when empty; see Field::format), and the trimming of its
+// char(n) codes.
+// `escala`: the decimals the column declares.
+FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara, int escala = 0);
 
 // A result read forward, row by row: what an export needs of a dataset.
 class FuenteFilas {
@@ -39,6 +49,9 @@ public:
     virtual QVariant valor(int columna) const = 0;          // of the current row
     // The current row's value as the server wrote it, when the source sees it.
     virtual bool textoServidor(int /*columna*/, ServerText & /*texto*/) const { return false; }
+    // The same for the row's first columns at once (fewer calls over millions of rows); false
+    // when the source sees none.
+    virtual bool filaServidor(std::vector<ServerText> & /*fila*/) const { return false; }
 };
 
 // A forward-only QSqlQuery that has been executed.
@@ -67,6 +80,7 @@ public:
     bool siguiente() override;
     QVariant valor(int columna) const override;
     bool textoServidor(int columna, ServerText &texto) const override;
+    bool filaServidor(std::vector<ServerText> &fila) const override;
     // The dataset whose fields the column indexes name.
     Dataset &campos() const;
     // Records, counted by the server when they are not held; before the first row only.

@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 #include "app/data/pivot.h"
+#include "app/export/exportarconsulta.h"
 #include "app/export/formularios.h"
 #include "app/export/libroexcel.h"
 #include "app/widgets/pivotgrid.h"
@@ -48,7 +49,17 @@ QString ExportarCuboExcel(const QString &archivo, PivotGrid *cubo)
     for (const QVariant &v : titles.first())
         first << v.toString();
 
-    TWexaLibroExcel libro(destino, first, encabezado);
+    // Each field's sums at the scale of its grand total, as the grid shows them.
+    QList<FormatoColumna> formatos(captionColumns);
+    for (int c = 0; c < cols.size(); ++c)
+        for (int f = 0; f < fields; ++f) {
+            const auto total = f < data.size() && !rows.isEmpty() && !cols.isEmpty() ? cube.value(rows.last(), cols.last(), f)
+                                                                                      : std::nullopt;
+            const int escala = total ? total->scale() : 0;
+            formatos << FormatoDeCampo(FieldType::Numeric, escala > 0 ? QStringLiteral("#,##0.") + QString(escala, QLatin1Char('0'))
+                                                                      : QStringLiteral("#,##0"));
+        }
+    TWexaLibroExcel libro(destino, first, encabezado, formatos);
     for (int line = 1; line < lines; ++line)
         libro.Agregar(titles[line]);
     for (const PivotItem &r : rows) {

@@ -24,6 +24,11 @@ namespace {
 
 constexpr qint64 MaxFilasVista = 1000000;
 
+// What values a grid's export takes: the cells' texts (booleans as values), numbers and dates
+// as values under the sheet's number format that shows them as the cells do and the rest as
+// the cells' texts, or every value as it is.
+enum class ValoresGrid { Textos, Hoja, Propios };
+
 // The rows of a grid as an export source: its columns over the records of its dataset, or of
 // the grid's own selection.
 class FuenteGrid : public FuenteFilas {
@@ -35,8 +40,8 @@ public:
         QString formato;     // the column's own display format
     };
 
-    FuenteGrid(FuenteDataset &filas, QList<Columna> columnas, bool nativo, const std::function<void(qint64)> &manejador)
-        : filas_(filas), columnas_(std::move(columnas)), nativo_(nativo), manejador_(manejador)
+    FuenteGrid(FuenteDataset &filas, QList<Columna> columnas, ValoresGrid valores, const std::function<void(qint64)> &manejador)
+        : filas_(filas), columnas_(std::move(columnas)), valores_(valores), manejador_(manejador)
     {
     }
 
@@ -48,10 +53,12 @@ public:
         for (const Columna &c : columnas_) {
             ColumnaExportacion e;
             e.titulo = c.titulo;
-            if (nativo_ && c.campo->type() == FieldType::LargeInt)
+            if (c.campo->type() == FieldType::LargeInt)
                 e.tipo = TipoColumnaExportacion::Entero64;
             else if (c.campo->type() == FieldType::Blob)
                 e.tipo = TipoColumnaExportacion::Blob;
+            e.formato = FormatoDeCampo(c.campo->type(), c.formato.isEmpty() ? c.campo->displayFormat() : c.formato,
+                                       c.campo->scale());
             r << e;
         }
         return r;
@@ -71,7 +78,7 @@ public:
     {
         const Columna &c = columnas_.at(k);
         QVariant v = filas_.valor(c.indice);
-        if (nativo_ || v.isNull() || c.campo->type() == FieldType::Boolean)
+        if (propio(c) || v.isNull())
             return v;
         // What the cell shows, through the column's format when it has one.
         if (c.formato.isEmpty())
@@ -83,17 +90,29 @@ public:
         return texto;
     }
 
+    bool textoServidor(int k, ServerText &texto) const override
+    {
+        const Columna &c = columnas_.at(k);
+        return propio(c) && filas_.textoServidor(c.indice, texto);
+    }
+
 private:
+    bool propio(const Columna &c) const
+    {
+        return valores_ == ValoresGrid::Propios || c.campo->type() == FieldType::Boolean
+               || (valores_ == ValoresGrid::Hoja && (c.campo->isNumber() || c.campo->isDateTime()));
+    }
+
     FuenteDataset &filas_;
     QList<Columna> columnas_;
-    bool nativo_;
+    ValoresGrid valores_;
     const std::function<void(qint64)> &manejador_;
     qint64 leidas_ = 0;
 };
 
 // The rows of what the grid shows, handed to `escribir` with the company header: the body of
 // both grid exports.
-void exportarVista(DataGrid *grid, bool todosLosRegistros, bool formatoNativo, const std::function<void(qint64)> &manejador,
+void exportarVista(DataGrid *grid, bool todosLosRegistros, ValoresGrid valores, const std::function<void(qint64)> &manejador,
                    const std::function<void(FuenteFilas &, const QStringList &)> &escribir)
 {
     if (!grid)
@@ -151,7 +170,7 @@ void exportarVista(DataGrid *grid, bool todosLosRegistros, bool formatoNativo, c
         columnas << FuenteGrid::Columna{modelo->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString(), f,
                                         enFilas.index(), gc ? gc->displayFormat : QString()};
     }
-    FuenteGrid fuente(filas, columnas, formatoNativo, manejador);
+    FuenteGrid fuente(filas, columnas, valores, manejador);
     escribir(fuente, encabezado);
 }
 
@@ -175,7 +194,7 @@ QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool /*expandi
                           bool formatoNativo, const QString & /*extension*/, const std::function<void(qint64)> &manejador)
 {
     const QString destino = TWexaLibroExcel::ConExtensionXlsx(archivo);
-    exportarVista(grid, todosLosRegistros, formatoNativo, manejador,
+    exportarVista(grid, todosLosRegistros, formatoNativo ? ValoresGrid::Propios : ValoresGrid::Hoja, manejador,
                   [&](FuenteFilas &fuente, const QStringList &encabezado) { ExportarConsultaExcel(fuente, destino, encabezado); });
     return destino;
 }
@@ -184,7 +203,7 @@ QString ExportarGridTexto(const QString &archivo, DataGrid *grid)
 {
     const QFileInfo elegido(archivo);
     const QString destino = elegido.dir().filePath(elegido.completeBaseName() + QStringLiteral(".txt"));
-    exportarVista(grid, true, false, {}, [&](FuenteFilas &fuente, const QStringList &) {
+    exportarVista(grid, true, ValoresGrid::Textos, {}, [&](FuenteFilas &fuente, const QStringList &) {
         // Written beside the target and put in its place once complete.
         ArchivoSeguro f(destino);
         const QList<ColumnaExportacion> columnas = fuente.columnas();

@@ -13,10 +13,11 @@ class DataGrid;
 
 // Writes what a grid shows into an .xlsx workbook (the name's extension becomes ".xlsx") under
 // the company header: its visible columns in their on-screen order with their captions, and its
-// records in the grid's order, as display texts or, with `formatoNativo`, as values of their
-// own types. Above 1,000,000 records the rows go over the sheets "Datos 1", "Datos 2" ...;
-// a view read in blocks, one limited to its selected records or one with a progress handler
-// is refused then, and so is a grouped one. Answers the file written.
+// records in the grid's order: numbers and dates as values under a number format that shows
+// them as their cells do, the other values as the cells' texts or, with `formatoNativo`, as
+// values of their own types. Above 1,000,000 records the rows go over the sheets "Datos 1",
+// "Datos 2" ...; a view read in blocks, one limited to its selected records or one with a
+// progress handler is refused then, and so is a grouped one. Answers the file written.
 QString ExportarGridExcel(const QString &archivo, DataGrid *grid, bool expandir = true, bool todosLosRegistros = true,
                           bool formatoNativo = false, const QString &extension = QStringLiteral("xlsx"),
                           const std::function<void(qint64)> &manejador = {});

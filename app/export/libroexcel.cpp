@@ -2,6 +2,7 @@
 
 #include "app/data/decimal.h"
 #include "app/data/error.h"
+#include "app/data/format.h"
 #include "app/data/rowreader.h"
 
 #include <QDateTime>
@@ -41,13 +42,15 @@ constexpr qlonglong MaxEnteroExacto = 999999999999999LL;
 // Cells of one run of rows: about a megabyte or two of XML, large enough that compressing the
 // runs apart costs next to nothing in size, small enough that a few of them in flight are cheap.
 constexpr size_t CeldasPorTramo = size_t(1) << 16;
-// zlib's default level: with the runs compressed on several threads it keeps up with the rows.
-constexpr int NivelCompresion = 6;
+// Three: the sheets' XML repeats itself so much that it takes a sixth of its size more than at
+// zlib's default level, for a third of the work; on a busy machine the threads that compress
+// still keep up with the rows.
+constexpr int NivelCompresion = 3;
 // What a ZIP without its 64-bit extension can hold.
 constexpr quint64 MaxZip = 0xffffffffULL;
 
 // The cell formats of styles.xml, by their index.
-enum Estilo { EstiloNormal = 0, EstiloFecha = 1, EstiloEncabezado = 2, EstiloEmpresa = 3, EstiloReporte = 4 };
+enum Estilo { EstiloNormal = 0, EstiloFecha = 1, EstiloEncabezado = 2, EstiloEmpresa = 3, EstiloReporte = 4, EstilosFijos = 5 };
 
 QString nombreAleatorio(int n)
 {
@@ -132,8 +135,9 @@ void agregarEntero(Bytes &b, long long n)
     b.usar(size_t(std::to_chars(p, p + 24, n).ptr - p));
 }
 
-// A decimal as the database writes it, with every decimal of its scale ("-0.050").
-void agregarDecimal(Bytes &b, const Decimal &d)
+// A decimal as the database writes it, with every decimal of its scale ("-0.050"), at `out`
+// (room for 42 characters); answers its length.
+size_t escribirDecimal(char *out, const Decimal &d)
 {
     const Int128 u = d.units();
     __extension__ typedef unsigned __int128 SinSigno;
@@ -150,7 +154,6 @@ void agregarDecimal(Bytes &b, const Decimal &d)
     const int escala = d.scale();
     while (fin - p <= escala)
         *--p = '0';
-    char *out = b.reservar(size_t(fin - p) + 2);
     char *o = out;
     if (u < 0)
         *o++ = '-';
@@ -162,7 +165,27 @@ void agregarDecimal(Bytes &b, const Decimal &d)
         std::memcpy(o, p + enteros, size_t(escala));
         o += escala;
     }
-    b.usar(size_t(o - out));
+    return size_t(o - out);
+}
+
+// Whether a number's text shows no fraction once rounded half away from zero to `decimales`
+// places ("2.004" at two, "1.9996" at three).
+bool fraccionNula(std::string_view t, int decimales)
+{
+    if (t.find_first_of("eE") != std::string_view::npos) {
+        double d = 0;
+        std::from_chars(t.data(), t.data() + t.size(), d);
+        const double escala = std::pow(10.0, decimales);
+        return std::fmod(std::round(std::fabs(d) * escala), escala) == 0;
+    }
+    const size_t punto = t.find('.');
+    if (punto == std::string_view::npos)
+        return true;
+    const std::string_view f = t.substr(punto + 1);
+    const auto todos = [&](char c, size_t n) { return std::all_of(f.begin(), f.begin() + n, [c](char x) { return x == c; }); };
+    if (f.size() <= size_t(decimales))
+        return todos('0', f.size());
+    return f[size_t(decimales)] < '5' ? todos('0', size_t(decimales)) : todos('9', size_t(decimales));
 }
 
 // The shortest text that reads back as the same double.
@@ -366,10 +389,24 @@ qint64 diasExcel(const QDate &d)
     return dias < 61 ? dias - 1 : dias;
 }
 
+// What the cells of one column are written with.
+struct EstiloColumna {
+    int estilo = EstiloNormal;   // of its numbers and dates (EstiloNormal: General, dates EstiloFecha)
+    int sinFraccion = -1;        // of those that show no fraction; -1: estilo
+    int decimales = 0;
+    bool recortar = false;
+};
+
+// The columns of a workbook: their letters and how their cells are written.
+struct Columnas {
+    std::vector<std::string> letras;
+    std::vector<EstiloColumna> estilos;
+};
+
 // One row's cells, for the worker that turns a run into XML.
 class EscritorCeldas {
 public:
-    EscritorCeldas(Bytes &b, const std::vector<std::string> &letras) : b_(b), letras_(letras) {}
+    EscritorCeldas(Bytes &b, const Columnas &columnas) : b_(b), letras_(columnas.letras), estilos_(columnas.estilos) {}
 
     void abrirFila(int fila, std::string_view atributos = {})
     {
@@ -382,17 +419,24 @@ public:
         b_.agregar('"');
         b_.agregar(atributos);
         b_.agregar('>');
+        siguiente_ = 0;
     }
     void cerrarFila() { b_.agregar("</row>"); }
 
-    // <c r="B12" s=".." t="..">
+    // <c r="B12" s=".." t="..">; a cell right after the one before it goes without its reference,
+    // which readers take as the next column (a third of the sheet's bytes fewer to compress).
     void abrir(int columna, int estilo, const char *tipo)
     {
-        b_.agregar("<c r=\"");
-        b_.agregar(columna < int(letras_.size()) ? std::string_view(letras_[size_t(columna)])
-                                                 : std::string_view(letrasColumna(columna)));
-        b_.agregar(std::string_view(numero_, numeroLargo_));
-        b_.agregar('"');
+        if (columna == siguiente_) {
+            b_.agregar("<c");
+        } else {
+            b_.agregar("<c r=\"");
+            b_.agregar(columna < int(letras_.size()) ? std::string_view(letras_[size_t(columna)])
+                                                     : std::string_view(letrasColumna(columna)));
+            b_.agregar(std::string_view(numero_, numeroLargo_));
+            b_.agregar('"');
+        }
+        siguiente_ = columna + 1;
         if (estilo) {
             b_.agregar(" s=\"");
             agregarEntero(b_, estilo);
@@ -431,14 +475,23 @@ public:
     }
     void entero(int columna, long long n)
     {
-        valor(columna, EstiloNormal, nullptr, [&] { agregarEntero(b_, n); });
+        const EstiloColumna &e = estiloDe(columna);
+        valor(columna, e.sinFraccion >= 0 ? e.sinFraccion : e.estilo, nullptr, [&] { agregarEntero(b_, n); });
     }
     void doble(int columna, double d)
     {
-        if (std::isfinite(d))
-            valor(columna, EstiloNormal, nullptr, [&] { agregarDoble(b_, d); });
-        else
+        if (!std::isfinite(d)) {
             texto(columna, QString::number(d));
+            return;
+        }
+        char t[32];
+        const auto n = size_t(std::to_chars(t, t + sizeof t, d).ptr - t);
+        numero(columna, std::string_view(t, n));
+    }
+    // A number cell of the digits as they stand.
+    void numero(int columna, std::string_view digitos)
+    {
+        valor(columna, estiloNumero(columna, digitos), nullptr, [&] { b_.agregar(digitos); });
     }
     void fecha(int columna, const QDate &d, const QTime &t)
     {
@@ -449,7 +502,7 @@ public:
         }
         const qint64 dias = d.isValid() ? diasExcel(d) : 0;
         const int ms = t.isValid() ? t.msecsSinceStartOfDay() : 0;
-        valor(columna, EstiloFecha, nullptr, [&] {
+        valor(columna, estiloFecha(columna, ms == 0), nullptr, [&] {
             if (ms == 0)
                 agregarEntero(b_, dias);
             else
@@ -463,9 +516,14 @@ public:
         if (v.isNull())
             return;
         switch (v.typeId()) {
-        case QMetaType::QString:
-            texto(c, *static_cast<const QString *>(v.constData()));
+        case QMetaType::QString: {
+            const QString &t = *static_cast<const QString *>(v.constData());
+            if (estiloDe(c).recortar && t.endsWith(QLatin1Char(' ')))
+                texto(c, trimTrailingBlanks(t));
+            else
+                texto(c, t);
             return;
+        }
         case QMetaType::LongLong: {
             const qlonglong n = v.toLongLong();
             if (n >= -MaxEnteroExacto && n <= MaxEnteroExacto)
@@ -511,8 +569,8 @@ public:
         default:
             // An exact amount is a number cell with the digits the database gave.
             if (v.metaType() == QMetaType::fromType<Decimal>()) {
-                const Decimal &d = *static_cast<const Decimal *>(v.constData());
-                valor(c, EstiloNormal, nullptr, [&] { agregarDecimal(b_, d); });
+                char t[48];
+                numero(c, std::string_view(t, escribirDecimal(t, *static_cast<const Decimal *>(v.constData()))));
                 return;
             }
             texto(c, v.toString());
@@ -541,14 +599,14 @@ public:
         case Clase::Numerico: {
             const int digitos = digitosDecimal(t);
             if (digitos > 0 && (clase == Clase::Numerico || digitos <= 15))
-                valor(c, EstiloNormal, nullptr, [&] { b_.agregar(t); });
+                numero(c, t);
             else
                 textoUtf8(c, t);
             return;
         }
         case Clase::Flotante:
             if (numeroFlotante(t))
-                valor(c, EstiloNormal, nullptr, [&] { b_.agregar(t); });
+                numero(c, t);
             else if (t == "NaN" || t == "Infinity" || t == "-Infinity")
                 texto(c, QString::number(t == "NaN" ? qQNaN() : t == "Infinity" ? qInf() : -qInf()));
             else
@@ -568,7 +626,7 @@ public:
                 texto(c, QDateTime(d, QTime(0, 0).addSecs(segundos)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             } else {
                 const qint64 dias = diasExcel(d);
-                valor(c, EstiloFecha, nullptr, [&] {
+                valor(c, estiloFecha(c, segundos == 0 && micro == 0), nullptr, [&] {
                     // As from a time of milliseconds: one rounding of the exact fraction.
                     const qint64 us = qint64(segundos) * 1000000 + micro;
                     if (us == 0)
@@ -580,16 +638,39 @@ public:
             return;
         }
         default:
+            // A char(n) code without the blanks that pad it.
+            if (clase == Clase::Codigo || estiloDe(c).recortar)
+                t = t.substr(0, t.find_last_not_of(' ') + 1);
             textoUtf8(c, t);
             return;
         }
     }
 
 private:
+    const EstiloColumna &estiloDe(int c) const
+    {
+        static const EstiloColumna ninguno;
+        return size_t(c) < estilos_.size() ? estilos_[size_t(c)] : ninguno;
+    }
+    int estiloNumero(int c, std::string_view digitos) const
+    {
+        const EstiloColumna &e = estiloDe(c);
+        return e.sinFraccion >= 0 && fraccionNula(digitos, e.decimales) ? e.sinFraccion : e.estilo;
+    }
+    int estiloFecha(int c, bool medianoche) const
+    {
+        const EstiloColumna &e = estiloDe(c);
+        if (e.estilo == EstiloNormal)
+            return EstiloFecha;
+        return medianoche && e.sinFraccion >= 0 ? e.sinFraccion : e.estilo;
+    }
+
     Bytes &b_;
     const std::vector<std::string> &letras_;
+    const std::vector<EstiloColumna> &estilos_;
     char numero_[12] = {};
     size_t numeroLargo_ = 0;
+    int siguiente_ = 0;   // the column a cell without reference stands in
 };
 
 // A piece of a sheet's XML compressed as raw deflate blocks that end on a byte boundary
@@ -632,11 +713,11 @@ struct Tramo {
     bool lleno() const { return numeroCeldas >= CeldasPorTramo || celdas.tamano() >= (size_t(4) << 20); }
 };
 
-void escribirTramo(Tramo &t, const std::vector<std::string> &letras)
+void escribirTramo(Tramo &t, const Columnas &columnas)
 {
     Bytes xml;
     {
-        EscritorCeldas e(xml, letras);
+        EscritorCeldas e(xml, columnas);
         const char *p = t.celdas.datos();
         size_t siguienteValor = 0;
         const size_t filas = t.numeroCeldas / size_t(t.columnas);
@@ -695,7 +776,8 @@ struct TWexaLibroExcel::Paquete {
     quint64 posicion = 0;
     unsigned horaDos = 0, fechaDos = 0;
     std::vector<Entrada> entradas;
-    std::vector<std::string> letras;   // of the columns
+    Columnas hoja;                     // the columns' letters and styles
+    std::vector<QByteArray> formatos;  // the number formats of the styles after the fixed ones
     int columnas = 0;
 
     std::shared_ptr<Tramo> actual;     // the run being filled
@@ -735,7 +817,7 @@ struct TWexaLibroExcel::Paquete {
                 porHacer.pop_front();
             }
             try {
-                escribirTramo(*t, letras);
+                escribirTramo(*t, hoja);
             } catch (...) {
                 t->error = std::current_exception();
             }
@@ -874,7 +956,7 @@ struct TWexaLibroExcel::Paquete {
         std::shared_ptr<Tramo> t = std::move(actual);
         actual.reset();
         if (hilos.empty() && ultimo) {
-            escribirTramo(*t, letras);
+            escribirTramo(*t, hoja);
             t->listo = true;
             enOrden.push_back(std::move(t));
             return;
@@ -942,7 +1024,7 @@ int TWexaLibroExcel::UltimaColumnaEncabezado(const std::function<int(int)> &anch
 }
 
 TWexaLibroExcel::TWexaLibroExcel(const QString &archivo, const QStringList &encabezados,
-                                 const QStringList &encabezadoEmpresa)
+                                 const QStringList &encabezadoEmpresa, const QList<FormatoColumna> &formatos)
     : encabezados_(encabezados), encabezadoEmpresa_(encabezadoEmpresa)
 {
     if (encabezados.isEmpty() || encabezados.size() > MaxColumnas)
@@ -974,7 +1056,28 @@ TWexaLibroExcel::TWexaLibroExcel(const QString &archivo, const QStringList &enca
     paquete->fechaDos = unsigned((ahora.date().year() - 1980) << 9 | ahora.date().month() << 5 | ahora.date().day());
     paquete->columnas = int(encabezados.size());
     for (int c = 0; c < paquete->columnas; ++c)
-        paquete->letras.push_back(letrasColumna(c));
+        paquete->hoja.letras.push_back(letrasColumna(c));
+    // Each number format once, as a style after the fixed ones.
+    const auto estilo = [&](const QString &codigo) {
+        if (codigo.isEmpty())
+            return -1;
+        const QByteArray c = codigo.toUtf8();
+        auto i = std::find(paquete->formatos.begin(), paquete->formatos.end(), c);
+        if (i == paquete->formatos.end())
+            i = paquete->formatos.insert(i, c);
+        return EstilosFijos + int(i - paquete->formatos.begin());
+    };
+    for (int c = 0; c < paquete->columnas; ++c) {
+        EstiloColumna e;
+        if (c < formatos.size()) {
+            const FormatoColumna &f = formatos.at(c);
+            e.estilo = std::max(int(EstiloNormal), estilo(f.codigo));
+            e.sinFraccion = e.estilo == EstiloNormal ? -1 : estilo(f.sinFraccion);
+            e.decimales = f.decimales;
+            e.recortar = f.recortar;
+        }
+        paquete->hoja.estilos.push_back(e);
+    }
     paquete_ = std::move(paquete);
     try {
         NuevaHoja();
@@ -1015,7 +1118,7 @@ void TWexaLibroExcel::NuevaHoja()
     xml.agregar(numeroHoja_ == 1 ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
                                  : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
     xml.agregar("<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>");
-    EscritorCeldas e(xml, p.letras);
+    EscritorCeldas e(xml, p.hoja);
     if (!encabezadoEmpresa_.isEmpty()) {
         // Each header line merged over the first columns: the name, the address, the report.
         const int ultima = UltimaColumnaEncabezado([](int) { return AnchoColumnaPredeterminadoPx; });
@@ -1149,8 +1252,8 @@ TWexaLibroExcel::Clase TWexaLibroExcel::ClaseTexto(unsigned tipoServidor)
     case 18:                             // "char"
     case 19:                             // name
     case 25:                             // text
-    case 1042:                           // bpchar
     case 1043: return Clase::Texto;      // varchar
+    case 1042: return Clase::Codigo;     // bpchar
     case 1082: return Clase::Fecha;      // date
     case 1114: return Clase::FechaHora;  // timestamp
     default: return Clase::Otra;
@@ -1269,11 +1372,20 @@ void TWexaLibroExcel::Guardar()
                                 "<bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>" + hojas + "</sheets>"
                                 "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>");
         p.entradaCompleta("xl/_rels/workbook.xml.rels", relaciones);
+        // The fixed styles, then one per number format of the columns.
+        QByteArray formatos = "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/>";
+        QByteArray estilos;
+        for (size_t k = 0; k < p.formatos.size(); ++k) {
+            const QByteArray id = QByteArray::number(165 + qsizetype(k));
+            formatos += "<numFmt numFmtId=\"" + id + "\" formatCode=\""
+                        + QString::fromUtf8(p.formatos[k]).toHtmlEscaped().toUtf8() + "\"/>";
+            estilos += "<xf numFmtId=\"" + id + "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+        }
         p.entradaCompleta(
             "xl/styles.xml",
             QByteArray(XmlDecl)
                 + "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                  "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/></numFmts>"
+                  "<numFmts count=\"" + QByteArray::number(1 + qsizetype(p.formatos.size())) + "\">" + formatos + "</numFmts>"
                   "<fonts count=\"4\">"
                   "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
                   "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
@@ -1286,7 +1398,7 @@ void TWexaLibroExcel::Guardar()
                   "</patternFill></fill></fills>"
                   "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
                   "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-                  "<cellXfs count=\"5\">"
+                  "<cellXfs count=\"" + QByteArray::number(EstilosFijos + qsizetype(p.formatos.size())) + "\">"
                   "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
                   "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
                   "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" "
@@ -1295,7 +1407,7 @@ void TWexaLibroExcel::Guardar()
                   "applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\"/></xf>"
                   "<xf numFmtId=\"0\" fontId=\"3\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" "
                   "applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"center\" wrapText=\"1\"/></xf>"
-                  "</cellXfs>"
+                  + estilos + "</cellXfs>"
                   "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
                   "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
                   "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>");

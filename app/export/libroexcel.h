@@ -12,13 +12,28 @@ namespace wexa {
 
 struct ServerText;
 
+// How a column's numbers and dates show in the sheet (as the grid that exports them shows them),
+// and whether its texts lose their trailing blanks.
+struct FormatoColumna {
+    // The sheet's number format ("#,##0.00", "dd/mm/yyyy"); empty: the sheet's General for
+    // numbers and "yyyy-mm-dd hh:mm:ss" for dates.
+    QString codigo;
+    // The format of the values that show no fraction where `codigo` would show one: a number
+    // whose decimals round away at `decimales` (a mask with optional decimals), a date and time
+    // at midnight. Empty: `codigo` for every value.
+    QString sinFraccion;
+    int decimales = 0;
+    bool recortar = false;   // the trailing blanks of char(n) codes go
+};
+
 // Writes rows of values into an .xlsx workbook as they come: the sheet's XML is written here
 // (texts inline, numbers and dates as their exact text), and runs of rows are turned into XML
 // and compressed on several threads at once, then joined in order into the sheet's ZIP entry.
 // Only the runs in flight are held, so millions of rows take no more memory than a few
 // thousand. The workbook is written to a temporary file beside the target, which replaces the
 // target only in Guardar, once it is complete. Every sheet starts with the company header lines
-// (when given), an empty row and the column titles.
+// (when given), an empty row and the column titles. A number goes as the digits it was given
+// (an exact decimal as its own text) under its column's number format.
 class TWexaLibroExcel {
 public:
     static constexpr int MaxColumnas = 16384;
@@ -26,7 +41,7 @@ public:
     static constexpr int MaxCaracteresCelda = 32767;
 
     TWexaLibroExcel(const QString &archivo, const QStringList &encabezados,
-                    const QStringList &encabezadoEmpresa = {});
+                    const QStringList &encabezadoEmpresa = {}, const QList<FormatoColumna> &formatos = {});
     ~TWexaLibroExcel();
     TWexaLibroExcel(const TWexaLibroExcel &) = delete;
     TWexaLibroExcel &operator=(const TWexaLibroExcel &) = delete;
@@ -43,7 +58,7 @@ public:
     void Poner(const ServerText &texto);
     void CerrarFila();
 
-    enum class Clase { Otra, Texto, Entero, Numerico, Flotante, Logico, Fecha, FechaHora };
+    enum class Clase { Otra, Texto, Codigo, Entero, Numerico, Flotante, Logico, Fecha, FechaHora };
     static Clase ClaseTexto(unsigned tipoServidor);
 
     // Completes the workbook and puts it in place of the target.

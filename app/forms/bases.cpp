@@ -185,6 +185,9 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
     SaveDialog1 = dialogo(this, "SaveDialog1", false);
     QExport4Dialog11 = dialogo(this, "QExport4Dialog11", true);
     dxComponentPrinter1 = impresora(this, cxGrid1, desc.titulo);
+    for (const ColumnaInforme &c : desc.columnas)
+        if (c.clave)
+            dxComponentPrinter1->currentLink()->keyFields << c.campo;
 
     declararTitulo(TitleLabel, Label3);
     alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
@@ -242,7 +245,7 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
     alPulsar(cxButton20, [this] { ExportarVistaConsulta(QExport4Dialog11, cxGrid1); });
 }
 
-void TfrmInformeA24::FormShow()
+void TfrmInformeA24::mostrarEmpresa()
 {
     QSqlQuery q(conexion().db());
     q.setForwardOnly(true);
@@ -260,7 +263,7 @@ void TfrmInformeA24::FormShow()
 void TfrmInformeA24::showEvent(QShowEvent *event)
 {
     InformeBase::showEvent(event);
-    accion([this] { FormShow(); });
+    accion([this] { mostrarEmpresa(); });
 }
 
 // ---- TfrmInformeA24DAC ----
@@ -274,7 +277,7 @@ TfrmInformeA24DAC::TfrmInformeA24DAC(const EntornoPantalla &entorno, Descripcion
     alPulsar(cxButton22, [this] { ExportarConsultaCompleta(QExport4Dialog11, QStringLiteral("QInforme")); });
 }
 
-void TfrmInformeA24DAC::FormShow()
+void TfrmInformeA24DAC::ajustarPanel()
 {
     AdvToolPanel2->setFixedWidth(150);
 }
@@ -282,7 +285,7 @@ void TfrmInformeA24DAC::FormShow()
 void TfrmInformeA24DAC::showEvent(QShowEvent *event)
 {
     InformeBase::showEvent(event);
-    FormShow();
+    ajustarPanel();
 }
 
 // ---- TfrmConsultasG ----
@@ -435,7 +438,7 @@ void TfrmInformeCBA24General::ExpandirTodo()
     cxDBPivotGrid1->expandAll();
 }
 
-void TfrmInformeCBA24General::FormShow()
+void TfrmInformeCBA24General::ajustarPanel()
 {
     AdvToolPanel2->setFixedWidth(200);
 }
@@ -443,7 +446,7 @@ void TfrmInformeCBA24General::FormShow()
 void TfrmInformeCBA24General::showEvent(QShowEvent *event)
 {
     InformeBase::showEvent(event);
-    FormShow();
+    ajustarPanel();
 }
 
 } // namespace wexa

@@ -58,7 +58,7 @@ public:
     TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInforme descripcion, QWidget *owner = nullptr);
 
     // On show: the company block and the filter box's width.
-    void FormShow();
+    void mostrarEmpresa();
 
     QPushButton *cxButton4 = nullptr;   // "Enviar a archivo xlsx"
     QPushButton *cxButton20 = nullptr;  // "Exportar otros"
@@ -76,7 +76,7 @@ class TfrmInformeA24DAC : public MarcoInformeA24 {
 public:
     TfrmInformeA24DAC(const EntornoPantalla &entorno, DescripcionInforme descripcion, QWidget *owner = nullptr);
 
-    void FormShow();
+    void ajustarPanel();
 
     QPushButton *cxButton22 = nullptr;  // "Exportar otros"
 
@@ -116,7 +116,7 @@ class TfrmInformeCBA24General : public InformeBase {
 public:
     TfrmInformeCBA24General(const EntornoPantalla &entorno, DescripcionInforme descripcion, QWidget *owner = nullptr);
 
-    void FormShow();
+    void ajustarPanel();
     // "Expandir Todo" (a screen may do more on it).
     virtual void ExpandirTodo();
 

@@ -49,14 +49,6 @@ struct CargaCatalogo {
     QList<QPair<QString, QString>> columnasErrores;
 };
 
-// The six members.
-const CargaCatalogo &CargaProductos();
-const CargaCatalogo &CargaMateriales();
-const CargaCatalogo &CargaActivos();
-const CargaCatalogo &CargaProveedores();
-const CargaCatalogo &CargaClientes();
-const CargaCatalogo &CargaAgentes();
-
 // The texts a load runs (its lock, emptying, merge, follow-up and error list), to declare with
 // the screen that offers it.
 QList<TextoSql> TextosDeCarga(const CargaCatalogo &carga);

@@ -2,7 +2,6 @@
 
 #include "app/data/connection.h"
 #include "app/export/exportargrid.h"
-#include "app/forms/textossql.h"
 #include "app/forms/formacatalogo.h"
 #include "app/widgets/rejillas.h"
 
@@ -56,75 +55,3 @@ void ListaErroresCarga::exportarErrores()
 }
 
 } // namespace wexa::catalogos
-
-using wexa::catalogos::ListaErroresCarga;
-
-namespace {
-
-// The error lists' texts, declared with each dialog.
-wexa::TextosPantalla::Datos declaracion(const char *unidad, const char *clase, const char *titulo,
-                                        const wexa::catalogos::CargaCatalogo &carga)
-{
-    return {QString::fromUtf8(unidad), QString::fromUtf8(clase), QString::fromUtf8(titulo), {}, QStringLiteral(__FILE__),
-            {wexa::TextoSql{QStringLiteral("qErrores"), carga.errores, {}, false}}};
-}
-
-const wexa::TextosPantalla SqlProveedores{
-    declaracion("FrmErrorproveedor", "TFrmErrorproveedor", "Errores", wexa::catalogos::CargaProveedores())};
-const wexa::TextosPantalla SqlClientes{
-    declaracion("frmClientesErrores", "TfrmClientesErrores", "Error Clientes", wexa::catalogos::CargaClientes())};
-const wexa::TextosPantalla SqlAgentes{
-    declaracion("frmAgentesErrores", "TfrmAgentesErrores", "Errores", wexa::catalogos::CargaAgentes())};
-const wexa::TextosPantalla SqlActivos{
-    declaracion("FrmErroresAF", "TFrmErroresAF", "Errores AF", wexa::catalogos::CargaActivos())};
-
-void colocar(wexa::Pantalla *p, ListaErroresCarga *lista)
-{
-    auto *v = new QVBoxLayout(p->contenido());
-    v->addWidget(lista);
-    p->resize(720, 420);
-}
-
-} // namespace
-
-TFrmErrorproveedor::TFrmErrorproveedor(const wexa::EntornoPantalla &entorno, QWidget *owner) : Pantalla(entorno, owner)
-{
-    setObjectName(QStringLiteral("FrmErrorproveedor"));
-    setWindowTitle(QStringLiteral("Errores"));
-    Lista = new ListaErroresCarga(*this, wexa::catalogos::CargaProveedores(), QStringLiteral("Ver errores"),
-                                  QStringLiteral("Exportar"), contenido());
-    colocar(this, Lista);
-}
-
-TfrmClientesErrores::TfrmClientesErrores(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : TfrmClientesErrores(entorno, wexa::catalogos::CargaClientes(), QStringLiteral("Error Clientes"), owner)
-{
-}
-
-TfrmClientesErrores::TfrmClientesErrores(const wexa::EntornoPantalla &entorno,
-                                         const wexa::catalogos::CargaCatalogo &carga, const QString &titulo,
-                                         QWidget *owner)
-    : Pantalla(entorno, owner)
-{
-    setObjectName(QStringLiteral("frmClientesErrores"));
-    setWindowTitle(titulo);
-    Lista = new ListaErroresCarga(*this, carga, QStringLiteral("Ver errores"), QStringLiteral("Exportar errores"),
-                                  contenido());
-    colocar(this, Lista);
-}
-
-TfrmAgentesErrores::TfrmAgentesErrores(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : TfrmClientesErrores(entorno, wexa::catalogos::CargaAgentes(), QStringLiteral("Errores"), owner)
-{
-    setObjectName(QStringLiteral("frmAgentesErrores"));
-}
-
-TFrmErroresAF::TFrmErroresAF(const wexa::EntornoPantalla &entorno, QWidget *owner) : Pantalla(entorno, owner)
-{
-    setObjectName(QStringLiteral("FrmErroresAF"));
-    setWindowTitle(QStringLiteral("Errores AF"));
-    Lista = new ListaErroresCarga(*this, wexa::catalogos::CargaActivos(), QString(), QStringLiteral("Exportar"),
-                                  contenido());
-    colocar(this, Lista);
-    accion([this] { Lista->verErrores(); });
-}

@@ -28,6 +28,16 @@
 
 namespace wexa {
 
+void PrepararConsultaInforme(Dataset &ds, const DescripcionInforme &d)
+{
+    ds.setSql(d.consulta);
+    if (d.enBloques) {
+        // A block reads in about a tenth of a second and lasts many pages of scrolling.
+        ds.setFetchBlock(10000);
+        ds.setOwnSession(true);
+    }
+}
+
 bool PeriodoPredefinido(const QString &texto, const QDate &hoy, QDate &desde, QDate &hasta)
 {
     const int y = hoy.year(), m = hoy.month();
@@ -46,6 +56,25 @@ bool PeriodoPredefinido(const QString &texto, const QDate &hoy, QDate &desde, QD
         return false;
     }
     return true;
+}
+
+void DarFormato(DescripcionInforme &d, const char *formato, std::initializer_list<const char *> campos)
+{
+    for (const char *c : campos) {
+        const QString campo = QString::fromUtf8(c);
+        d.formatos.append({campo, QString::fromUtf8(formato)});
+        for (ColumnaInforme &col : d.columnas)
+            if (col.campo.compare(campo, Qt::CaseInsensitive) == 0)
+                col.formato = QString::fromUtf8(formato);
+    }
+}
+
+void DarClaves(DescripcionInforme &d, std::initializer_list<const char *> campos)
+{
+    for (ColumnaInforme &col : d.columnas)
+        for (const char *c : campos)
+            if (col.campo.compare(QString::fromUtf8(c), Qt::CaseInsensitive) == 0)
+                col.clave = true;
 }
 
 QList<ColumnaInforme> ColumnasInforme(std::initializer_list<Col> columnas)
@@ -87,9 +116,22 @@ InformeBase::InformeBase(const EntornoPantalla &entorno, DescripcionInforme desc
     dsqInforme.setObjectName(QStringLiteral("dsqInforme"));
     MSQInforme.setObjectName(QStringLiteral("MSQInforme"));
     MSQTotales.setObjectName(QStringLiteral("MSQTotales"));
-    qInforme.setSql(descripcion_.consulta);
+    PrepararConsultaInforme(qInforme, descripcion_);
     MSQInforme.setSql(descripcion_.paginado.pagina);
     MSQTotales.setSql(descripcion_.paginado.conteo);
+    // The formats go to the fields of every result, so that what the whole query exports shows
+    // as the grid does.
+    for (Dataset *ds : {&qInforme, &MSQInforme})
+        ds->afterOpen.add([this](Dataset &d) {
+            const auto dar = [&](const QString &campo, const QString &formato) {
+                if (Field *f = formato.isEmpty() ? nullptr : d.findField(campo))
+                    f->setDisplayFormat(formato);
+            };
+            for (const ColumnaInforme &c : descripcion_.columnas)
+                dar(c.campo, c.formato);
+            for (const auto &[campo, formato] : descripcion_.formatos)
+                dar(campo, formato);
+        });
 }
 
 InformeBase::~InformeBase() = default;
@@ -115,7 +157,7 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
             cbFechas->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
                                 QStringLiteral("EL AÑO PASADO")});
             cbFechas->setCurrentIndex(-1);
-            connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { cbFechasPropertiesChange(); });
+            connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
             form->addRow(cbFechas);
         }
         desde = new DBDateEdit(this);
@@ -286,7 +328,7 @@ void InformeBase::enlazar(Dataset &ds)
                 ds.setParam(f.parametro, valorFiltro(f));
 }
 
-void InformeBase::cbFechasPropertiesChange()
+void InformeBase::aplicarPeriodo()
 {
     QDate a, b;
     if (!cbFechas || !PeriodoPredefinido(cbFechas->currentText(), QDate::currentDate(), a, b))

@@ -94,7 +94,16 @@ struct ColumnaInforme {
     GridColumn::Footer pie = GridColumn::Footer::None;
     int ancho = 0;
     bool visible = true;
+    // Names the row (declaration, line): a printout that continues the columns on further pages
+    // repeats it on each.
+    bool clave = false;
 };
+
+// The display formats of the report columns: amounts in pesos and dollars, quantities, unit
+// values.
+inline constexpr const char *FormatoImporte = "#,##0.00";
+inline constexpr const char *FormatoCantidad = "#,##0.0000";
+inline constexpr const char *FormatoUnitario = "#,##0.00000";
 
 // A further run of a report, in a box (or a tab) of its own beside the main one: its filters,
 // its button, its steps and its select. The grid shows whichever run was made last.
@@ -131,8 +140,16 @@ struct DescripcionInforme {
     bool trabajo = false;
     QString textoTrabajo = QStringLiteral("Generando el informe...");
     QString consulta;          // the select of qInforme
+    // The grid reads it in blocks on a session of its own: on a large result the first rows
+    // show at once and the rest come as the user scrolls. For a select that reads nothing of the
+    // screen's session alone (work tables by `:sesion`, never by pg_backend_pid()).
+    bool enBloques = false;
     PaginadoInforme paginado;
     QList<ColumnaInforme> columnas; // empty: every field of the result, as it comes
+    // Display formats of fields, by name, beside those of the columns (a report without columns
+    // shows its fields so). Both go to the result's fields, so the exports of the whole query
+    // show them too.
+    QList<QPair<QString, QString>> formatos;
     QList<PivotFieldLayout> camposCubo;
     QString caja;              // the main run's box caption (empty: no box of its own)
     QList<CorridaInforme> corridas;
@@ -141,6 +158,13 @@ struct DescripcionInforme {
     // False: the run does nothing at all (no message, the grid keeps what it shows).
     std::function<bool()> hayQueEjecutar;
 };
+
+// Gives these fields the display format: their columns and the fields themselves.
+void DarFormato(DescripcionInforme &d, const char *formato, std::initializer_list<const char *> campos);
+// Marks the columns of these fields as naming the row.
+void DarClaves(DescripcionInforme &d, std::initializer_list<const char *> campos);
+// qInforme as a base reads the description's select: every row at open, or in blocks.
+void PrepararConsultaInforme(Dataset &ds, const DescripcionInforme &d);
 
 // The date presets of the period filter: "HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO"; false
 // for a text that is none of them.
@@ -170,8 +194,8 @@ public:
     int corridaActual() const { return corridaActual_; }
     // A page of the page list.
     void MostrarPagina(int pagina);
-    // The period presets combo's change ("cbFechasPropertiesChange").
-    void cbFechasPropertiesChange();
+    // The period presets combo's choice put into the two dates.
+    void aplicarPeriodo();
 
     // A filter's control (its object name), and the value it gives its parameter.
     QWidget *filtro(const QString &control) const;

@@ -44,35 +44,50 @@ ReportDocument BuildGridPrint(const GridPrintSettings &settings, const GridPrint
 
     // Column widths: the screen's, never narrower than the caption. Columns that fit the page
     // are fitted to its width when asked; a printout wider than the page continues its columns
-    // on further pages, each column whole on one of them (one wider than the page gets the page).
+    // on further pages, each column whole on one of them (one wider than the page gets the page),
+    // and the key columns that name the row lead every page, taking half of it at most.
     QList<int> widths;
+    int total = 0;
     for (const GridPrintColumn &c : data.columns) {
         const int caption = static_cast<int>(std::ceil(LayoutText(c.caption, bold, 100000, false).advance)) + 8;
         widths << std::min(doc.width, std::max({1, c.width, caption}));
+        total += widths.last();
     }
-    // The column groups, each as wide as a page at most: [first, last).
-    QList<std::pair<int, int>> groups;
+    // Each page's columns with their widths.
+    using Group = QList<std::pair<int, int>>;
+    QList<Group> groups;
+    Group keys;
+    int keysWidth = 0;
+    if (total > doc.width)
+        for (int k = 0; k < widths.size(); ++k)
+            if (data.columns[k].key && keysWidth + widths[k] <= doc.width / 2) {
+                keys.append({k, widths[k]});
+                keysWidth += widths[k];
+            }
     for (int k = 0, used = 0; k < widths.size(); ++k) {
+        if (std::any_of(keys.begin(), keys.end(), [k](const auto &c) { return c.first == k; }))
+            continue;
+        widths[k] = std::min(widths[k], doc.width - keysWidth);
         if (groups.isEmpty() || used + widths[k] > doc.width) {
-            groups.append({k, k});
-            used = 0;
+            groups.append(keys);
+            used = keysWidth;
         }
-        groups.last().second = k + 1;
+        groups.last().append({k, widths[k]});
         used += widths[k];
     }
     if (groups.isEmpty())
-        groups.append({0, 0});
+        groups.append(keys);
     if (settings.fitToWidth)
-        for (const auto &[first, last] : groups) {
-            int total = 0;
-            for (int k = first; k < last; ++k)
-                total += widths[k];
-            if (total <= 0 || total >= doc.width)
+        for (Group &g : groups) {
+            int sum = 0;
+            for (const auto &c : g)
+                sum += c.second;
+            if (sum <= 0 || sum >= doc.width)
                 continue;
             int used = 0;
-            for (int k = first; k < last; ++k) {
-                widths[k] = k + 1 == last ? doc.width - used : static_cast<int>(std::floor(double(widths[k]) * doc.width / total));
-                used += widths[k];
+            for (int i = 0; i < g.size(); ++i) {
+                g[i].second = i + 1 == g.size() ? doc.width - used : static_cast<int>(std::floor(double(g[i].second) * doc.width / sum));
+                used += g[i].second;
             }
         }
     const TextBlock probe = LayoutText(QStringLiteral("Ag"), font, 100, false);
@@ -109,12 +124,12 @@ ReportDocument BuildGridPrint(const GridPrintSettings &settings, const GridPrint
             c.clip = inner;
         page->cells.append(std::move(c));
     };
-    int firstColumn = 0, lastColumn = 0; // the group of the page being built
+    const Group *group = nullptr; // the columns of the page being built
     auto columnRow = [&](const std::function<QString(int)> &text, const QFont &f, const QColor &fill) {
         int x = 0;
-        for (int k = firstColumn; k < lastColumn; ++k) {
-            textCell(text(k), QRect(x, y, widths[k], rowHeight), f, data.columns[k].alignment, true, fill);
-            x += widths[k];
+        for (const auto &[k, width] : *group) {
+            textCell(text(k), QRect(x, y, width, rowHeight), f, data.columns[k].alignment, true, fill);
+            x += width;
         }
         y += rowHeight;
     };
@@ -145,8 +160,7 @@ ReportDocument BuildGridPrint(const GridPrintSettings &settings, const GridPrint
         // The first group decides the rows of the page (only it may carry the title); the others
         // print the same rows.
         for (int g = 0; g < groups.size(); ++g) {
-            firstColumn = groups[g].first;
-            lastColumn = groups[g].second;
+            group = &groups[g];
             newPage();
             int row = from;
             for (; g == 0 ? row < data.rows && (y + rowHeight <= limit || row == from) : row < to; ++row)
@@ -161,9 +175,8 @@ ReportDocument BuildGridPrint(const GridPrintSettings &settings, const GridPrint
         r = to;
         // A footer that found no room below the last rows gets pages of its own.
         if (r == data.rows && !data.footer.isEmpty() && !footer)
-            for (const auto &[first, last] : groups) {
-                firstColumn = first;
-                lastColumn = last;
+            for (const Group &g : groups) {
+                group = &g;
                 newPage();
                 columnRow([&](int k) { return data.footer.value(k); }, bold, FooterColour);
             }

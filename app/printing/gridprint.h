@@ -33,6 +33,9 @@ struct GridPrintColumn {
     QString caption;
     int width = 100; // on screen, in pixels: the share of the page it gets
     Qt::Alignment alignment = Qt::AlignLeft;
+    // Names the row (declaration, line): when the columns go on over further pages, the key
+    // columns lead every page.
+    bool key = false;
 };
 
 struct GridPrintData {

@@ -10,11 +10,12 @@ TqrMaster::TqrMaster(const QString &className, const QString &connectionName, QO
 {
     QdatosGenerales = addQuery(QStringLiteral("QdatosGenerales"));
     QdatosGenerales->setConnectionName(connectionName);
-    // The header's string fields keep the sizes the report was designed for.
+    // The header's string fields keep the sizes the report was designed for, but for the address:
+    // its lines go whole, without the blanks that pad them.
     QdatosGenerales->setSql(companyRowSql(QStringLiteral(
         "denominacion::varchar(50) as denominacion, rfc::varchar(30) as rfc,"
-        " callenumero::varchar(30) as callenumero, codigopostal::varchar(10) as codigopostal,"
-        " colonia::varchar(20) as colonia, entidad::varchar(20) as entidad, telefono::varchar(25) as telefono,"
+        " rtrim(callenumero)::varchar as callenumero, codigopostal::varchar(10) as codigopostal,"
+        " rtrim(colonia)::varchar as colonia, rtrim(entidad)::varchar as entidad, telefono::varchar(25) as telefono,"
         " fax::varchar(25) as fax, correo::varchar(28) as correo")));
     Query1 = addQuery(QStringLiteral("Query1"));
     Query1->setConnectionName(connectionName);

@@ -246,7 +246,7 @@ void TfrmMain::CrearMenu()
     barra->hide();
     menuArchivo = barra->addMenu(QStringLiteral("Archivo"));
     menuArchivo->addAction(QStringLiteral("Establecer Acceso"), this,
-                           [this] { wexa::runGuarded([this] { EstablecerAcceso1Click(); }); });
+                           [this] { wexa::runGuarded([this] { EstablecerAcceso(); }); });
     menuArchivo->addAction(QStringLiteral("Origen de Datos"), this, [] {
         if (frmOrigenesDatos)
             MostrarModal(frmOrigenesDatos);
@@ -345,13 +345,13 @@ void TfrmMain::ClicMenuLateral(QTreeWidgetItem *item)
         else if (accion == QLatin1String("Actualizar procesos"))
             ActualizarProcesos();
         else if (!accion.isEmpty())
-            Outlook1ItemClick(accion);
+            AbrirPantalla(accion);
         else if (item->data(0, kRolGrupo).toBool()) {
             item->setExpanded(!item->isExpanded());
             if (item->text(0).compare(QLatin1String("Descargos"), Qt::CaseInsensitive) == 0)
-                Outlook1ItemClick(QStringLiteral("Descargos"));
+                AbrirPantalla(QStringLiteral("Descargos"));
         } else
-            Outlook1ItemClick(item->text(0));
+            AbrirPantalla(item->text(0));
     });
 }
 
@@ -400,7 +400,7 @@ bool TfrmMain::PuedeAbrir(const QString &permiso)
     return true;
 }
 
-void TfrmMain::Outlook1ItemClick(const QString &item)
+void TfrmMain::AbrirPantalla(const QString &item)
 {
     if (PuedeAbrir(item))
         AbrirEntrada(BuscarPantalla(item));
@@ -448,7 +448,7 @@ void TfrmMain::AbrirModulo()
 {
     QString texto;
     if (PedirTexto(QStringLiteral("Abrir módulo"), QStringLiteral("Nombre del módulo:"), texto))
-        Outlook1ItemClick(texto);
+        AbrirPantalla(texto);
 }
 
 void TfrmMain::ActualizarProcesos()
@@ -470,7 +470,7 @@ bool TfrmMain::TienePermisoPantalla(const QString &caption)
     return ::TienePermisoPantalla(Descargasdm->MSConnection1.db(), UsuarioSesion, caption);
 }
 
-void TfrmMain::EstablecerAcceso1Click()
+void TfrmMain::EstablecerAcceso()
 {
     TDescargasdm *dm = Descargasdm;
     if (!dm || !frmOrigenesDatos)
@@ -544,10 +544,10 @@ void TfrmMain::CerrarPantallaEmpresa()
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    FormShow();
+    PonerTitulos();
 }
 
-void TfrmMain::FormShow()
+void TfrmMain::PonerTitulos()
 {
     setWindowTitle(TituloAplicacion());
     ActiveFrm = 0;
@@ -584,7 +584,7 @@ void TfrmMain::AbrirUsuarios()
     MostrarModal(&usuarios);
 }
 
-void TfrmMain::StatusBar1DblClick()
+void TfrmMain::MostrarFecha()
 {
     panelFecha->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
@@ -592,11 +592,11 @@ void TfrmMain::StatusBar1DblClick()
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == statusBar() && event->type() == QEvent::MouseButtonDblClick)
-        StatusBar1DblClick();
+        MostrarFecha();
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TfrmMain::FormCloseQuery()
+bool TfrmMain::ConfirmarCierre()
 {
     if (!Descargasdm || !Descargasdm->conectado)
         return true;
@@ -605,7 +605,7 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
+    if (ConfirmarCierre())
         event->accept();
     else
         event->ignore();

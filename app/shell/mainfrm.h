@@ -44,7 +44,7 @@ public:
     ModoSesion modoSesion = ModoSesion::Ninguno;
 
     // The dispatcher: turns a side-bar caption or a typed text into a docked screen.
-    void Outlook1ItemClick(const QString &item);
+    void AbrirPantalla(const QString &item);
     // The second dispatcher: a page code typed in the side bar's page-code box, after the same
     // sign-in and permission tests.
     void Openpage(const QString &item);
@@ -55,16 +55,16 @@ public:
     // "Actualizar procesos".
     void ActualizarProcesos();
     // Signs in with the current connection fields.
-    void EstablecerAcceso1Click();
+    void EstablecerAcceso();
     // The show step: plain title, then the company's name and tax id when connected.
-    void FormShow();
+    void PonerTitulos();
     // Enables every side-bar item exactly when a user is signed in and the connection is open.
     void ActualizarMenuLateral();
     // Whether the signed-in SQL user may open the screen named `caption`; registers new names.
     bool TienePermisoPantalla(const QString &caption);
     // "Usuarios" of the Administracion menu.
     void AbrirUsuarios();
-    void StatusBar1DblClick();
+    void MostrarFecha();
 
     // "Seleccionar" of the connection catalogue: the screen docked against the company in use
     // is closed before the connection changes company.
@@ -89,7 +89,7 @@ private:
     // The dispatchers' sign-in and permission tests, each refusal shown.
     bool PuedeAbrir(const QString &permiso);
     void CrearMenu();
-    bool FormCloseQuery();
+    bool ConfirmarCierre();
     void LiberarPantalla();
     void AcoplarPantalla(QWidget *pantalla);
     void AcoplarInicio();

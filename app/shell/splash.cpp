@@ -61,16 +61,16 @@ TSplash::TSplash(QWidget *parent)
 
     Timer1.setInterval(3000);
     Timer1.setSingleShot(false);
-    connect(&Timer1, &QTimer::timeout, this, &TSplash::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, &TSplash::TerminarEspera);
 }
 
 void TSplash::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    MostrarEmpresaConectada();
 }
 
-void TSplash::FormShow()
+void TSplash::MostrarEmpresaConectada()
 {
     CentrarEnPrincipal();
     Timer1.stop();
@@ -90,7 +90,7 @@ void TSplash::FormShow()
     Timer1.start();
 }
 
-void TSplash::Timer1Timer()
+void TSplash::TerminarEspera()
 {
     Timer1.stop();
     accept();

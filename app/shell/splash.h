@@ -20,11 +20,11 @@ public:
 
     void CentrarEnPrincipal();
     // Stops the timer and closes the splash.
-    void Timer1Timer();
+    void TerminarEspera();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormShow();
+    void MostrarEmpresaConectada();
 };

@@ -9,6 +9,7 @@
 #include "app/shell/modulos.h"
 #include "app/shell/screenregistry.h"
 #include "app/connections/origenesdatos.h"
+#include "app/look/carpetaguardado.h"
 #include "app/look/presentation.h"
 #include "app/shell/splash.h"
 #include "app/shell/version.h"
@@ -28,6 +29,7 @@ int EjecutarPrograma(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("wexa"));
     AplicarEstiloAplicacion();
     InstalarTraduccionQt();
+    InstalarCarpetaDeGuardado();
     // Questions and errors of the data-aware widgets use the system's dialogs.
     wexa::setConfirmHandler([](const QString &texto) {
         return MensajeDlg(texto, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
@@ -59,8 +61,8 @@ int EjecutarPrograma(int argc, char **argv)
 
     if (EsAutenticacionWindows(catalogo->user->text())) {
         try {
-            principal->EstablecerAcceso1Click();
-            principal->FormShow();
+            principal->EstablecerAcceso();
+            principal->PonerTitulos();
         } catch (const wexa::Error &e) {
             MostrarMensaje(e.mensaje());
         }

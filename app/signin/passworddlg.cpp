@@ -97,8 +97,8 @@ TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(388, 358, 140, 40);
     CancelBtn->setFlat(true);
-    connect(OKBtn, &QPushButton::clicked, this, &TPasswordDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TPasswordDlg::CancelBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TPasswordDlg::CerrarConAceptar);
+    connect(CancelBtn, &QPushButton::clicked, this, &TPasswordDlg::CerrarConCancelar);
 }
 
 void TPasswordDlg::showEvent(QShowEvent *event)
@@ -107,13 +107,13 @@ void TPasswordDlg::showEvent(QShowEvent *event)
     User->setFocus();
 }
 
-void TPasswordDlg::OKBtnClick()
+void TPasswordDlg::CerrarConAceptar()
 {
     tipo = QStringLiteral("ok");
     done(mrOk);
 }
 
-void TPasswordDlg::CancelBtnClick()
+void TPasswordDlg::CerrarConCancelar()
 {
     tipo = QStringLiteral("cancel");
     done(mrCancel);
@@ -122,13 +122,13 @@ void TPasswordDlg::CancelBtnClick()
 void TPasswordDlg::reject()
 {
     // Escape cancels without a check.
-    CancelBtnClick();
+    CerrarConCancelar();
 }
 
 void TPasswordDlg::closeEvent(QCloseEvent *event)
 {
     // The close box checks again when the last button pressed was "Ingresar".
-    if (FormCloseQuery()) {
+    if (PuedeCerrar()) {
         event->accept();
         QDialog::done(tipo == QLatin1String("ok") ? mrOk : mrCancel);
     } else {
@@ -138,11 +138,11 @@ void TPasswordDlg::closeEvent(QCloseEvent *event)
 
 void TPasswordDlg::done(int r)
 {
-    if (FormCloseQuery())
+    if (PuedeCerrar())
         QDialog::done(r);
 }
 
-bool TPasswordDlg::FormCloseQuery()
+bool TPasswordDlg::PuedeCerrar()
 {
     if (tipo != QLatin1String("ok"))
         return true;

@@ -26,10 +26,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void OKBtnClick();
-    void CancelBtnClick();
+    void CerrarConAceptar();
+    void CerrarConCancelar();
     // True when the dialog may close.
-    bool FormCloseQuery();
+    bool PuedeCerrar();
     // The check of the typed user and password; throws wexa::Error when the database fails.
     bool ComprobarUsuario();
 };

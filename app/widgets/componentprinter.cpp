@@ -41,6 +41,7 @@ ReportDocument GridPrintLink::build() const
         c.width = grid_->tableView()->columnWidth(k);
         const Field *f = model->fieldAt(k);
         c.alignment = f ? (f->alignment() & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
+        c.key = keyFields.isEmpty() ? data.columns.isEmpty() : f && keyFields.contains(f->name(), Qt::CaseInsensitive);
         data.columns << c;
         logical << k;
     }

@@ -21,6 +21,9 @@ public:
     GridPrintLink(DataGrid *grid, QObject *parent);
     DataGrid *grid() const { return grid_; }
     GridPrintSettings settings;
+    // The fields that name a row (declaration, line), repeated on every page when the columns go
+    // on over further pages; none given: the first column printed.
+    QStringList keyFields;
     // The printout of the grid as it is now.
     ReportDocument build() const;
 

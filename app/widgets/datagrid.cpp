@@ -1077,34 +1077,73 @@ void DataGrid::scheduleFooter()
 void DataGrid::refreshFooter()
 {
     footerTimer_.stop();
+    ++footerRun_;
     Dataset *ds = dataset();
+    // The columns with a figure, and the kind each asks for.
+    QList<int> columns;
+    QList<Dataset::SummaryRequest> asked;
     for (int i = 0; i < footerLabels_.size(); ++i) {
+        footerLabels_.at(i)->clear();
         const GridColumn *c = shownColumn(i);
         Field *f = model_.fieldAt(i);
-        QString text;
-        if (c && f && c->footer != GridColumn::Footer::None && ds && ds->isActive() && !ds->isForwardOnly()) {
-            const Dataset::SummaryKind kind = c->footer == GridColumn::Footer::Sum     ? Dataset::SummaryKind::Sum
-                                              : c->footer == GridColumn::Footer::Count ? Dataset::SummaryKind::Count
-                                              : c->footer == GridColumn::Footer::Min   ? Dataset::SummaryKind::Min
-                                              : c->footer == GridColumn::Footer::Max   ? Dataset::SummaryKind::Max
-                                                                                       : Dataset::SummaryKind::Average;
-            QVariant v;
-            runGuarded([&] { v = ds->summary(kind, f->name()); });
-            if (kind == Dataset::SummaryKind::Count) {
-                text = c->footerFormat.isEmpty() ? QString::number(v.toLongLong()) : formatNumber(v, c->footerFormat);
-            } else if (!v.isNull()) {
-                QString mask = c->footerFormat;
-                if (mask.isEmpty())
-                    mask = c->displayFormat.isEmpty() ? f->displayFormat() : c->displayFormat;
-                if (f->isNumber())
-                    text = formatNumber(v, mask.isEmpty() ? (f->isInteger() ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00"))
-                                                          : mask);
-                else
-                    text = f->format(v);
-            }
-        }
-        footerLabels_.at(i)->setText(text);
+        if (!c || !f || c->footer == GridColumn::Footer::None || !ds || !ds->isActive() || ds->isForwardOnly())
+            continue;
+        const Dataset::SummaryKind kind = c->footer == GridColumn::Footer::Sum     ? Dataset::SummaryKind::Sum
+                                          : c->footer == GridColumn::Footer::Count ? Dataset::SummaryKind::Count
+                                          : c->footer == GridColumn::Footer::Min   ? Dataset::SummaryKind::Min
+                                          : c->footer == GridColumn::Footer::Max   ? Dataset::SummaryKind::Max
+                                                                                   : Dataset::SummaryKind::Average;
+        columns << i;
+        asked << Dataset::SummaryRequest{kind, f->name()};
     }
+    if (asked.isEmpty())
+        return;
+    // A result read on a session of its own and not held whole: the server figures the footer
+    // there while the user already scrolls the first rows.
+    if (ds->ownSession() && !ds->isAllFetched()) {
+        const int run = footerRun_;
+        QPointer<DataGrid> self(this);
+        runGuarded([&] {
+            ds->summariesLater(asked, [self, run, columns, asked](const QVariantList &figures, const QString &error) {
+                if (!self || self->footerRun_ != run)
+                    return;
+                if (!error.isEmpty()) {
+                    showErrorMessage(error);
+                    return;
+                }
+                for (int k = 0; k < columns.size(); ++k)
+                    self->showFooterFigure(columns[k], asked[k].kind, figures.value(k));
+            });
+        });
+        return;
+    }
+    for (int k = 0; k < columns.size(); ++k) {
+        QVariant v;
+        if (runGuarded([&] { v = ds->summary(asked[k].kind, asked[k].field); }))
+            showFooterFigure(columns[k], asked[k].kind, v);
+    }
+}
+
+void DataGrid::showFooterFigure(int column, Dataset::SummaryKind kind, const QVariant &v)
+{
+    const GridColumn *c = shownColumn(column);
+    Field *f = model_.fieldAt(column);
+    if (!c || !f || column >= footerLabels_.size())
+        return;
+    QString text;
+    if (kind == Dataset::SummaryKind::Count) {
+        text = c->footerFormat.isEmpty() ? QString::number(v.toLongLong()) : formatNumber(v, c->footerFormat);
+    } else if (!v.isNull()) {
+        QString mask = c->footerFormat;
+        if (mask.isEmpty())
+            mask = c->displayFormat.isEmpty() ? f->displayFormat() : c->displayFormat;
+        if (f->isNumber())
+            text = formatNumber(v, mask.isEmpty() ? (f->isInteger() ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00"))
+                                                  : mask);
+        else
+            text = f->format(v);
+    }
+    footerLabels_.at(column)->setText(text);
 }
 
 // ---------------------------------------------------------------------------------------------

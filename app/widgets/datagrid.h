@@ -137,6 +137,7 @@ private:
     void syncCurrent();
     void currentFromView(const QModelIndex &index);
     void scheduleFooter();
+    void showFooterFigure(int column, Dataset::SummaryKind kind, const QVariant &figure);
     const GridColumn *shownColumn(int viewColumn) const;
     void showQuickMenu(const QPoint &pos);
     void ensureColumns();
@@ -167,6 +168,7 @@ private:
     int dragSection_ = -1;
     QTimer filterTimer_;
     QTimer footerTimer_;
+    int footerRun_ = 0;   // a figure of an earlier run of the footer arrives too late
     bool readOnly_ = false;
     bool syncing_ = false;
     bool removing_ = false;

@@ -183,8 +183,8 @@ TAsistenteCarga::TAsistenteCarga(QWidget *owner, const QSqlDatabase &empresa)
     NoObligatorios->setObjectName(QStringLiteral("NoObligatorios"));
     NoObligatorios->hide();
 
-    connect(cxButton1, &QPushButton::clicked, this, &TAsistenteCarga::cxButton1Click);
-    connect(cxButton2, &QPushButton::clicked, this, &TAsistenteCarga::cxButton2Click);
+    connect(cxButton1, &QPushButton::clicked, this, &TAsistenteCarga::elegirLibro);
+    connect(cxButton2, &QPushButton::clicked, this, &TAsistenteCarga::cargar);
 }
 
 TAsistenteCarga::~TAsistenteCarga() = default;
@@ -196,10 +196,10 @@ void TAsistenteCarga::showEvent(QShowEvent *event)
         return;
     mostrado_ = true;
     AjustarAPantallaPrincipal(this);
-    FormShow();
+    prepararTabla();
 }
 
-void TAsistenteCarga::FormShow()
+void TAsistenteCarga::prepararTabla()
 {
     nucleo_.tabla = tabla;
     nucleo_.campokey = campokey;
@@ -210,7 +210,7 @@ void TAsistenteCarga::FormShow()
     }
 }
 
-void TAsistenteCarga::cxButton1Click()
+void TAsistenteCarga::elegirLibro()
 {
     QFileDialog d(this, QStringLiteral("Select an Excel file"));
     d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -261,7 +261,7 @@ void TAsistenteCarga::elegirColumna(int campo)
     refrescar();
 }
 
-void TAsistenteCarga::cxButton2Click()
+void TAsistenteCarga::cargar()
 {
     nucleo_.registros = cxSpinEdit1->value();
     try {

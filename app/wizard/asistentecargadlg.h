@@ -44,9 +44,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormShow();
-    void cxButton1Click();
-    void cxButton2Click();
+    void prepararTabla();
+    void elegirLibro();
+    void cargar();
     void elegirColumna(int campo);
     void refrescar();
 

@@ -5,7 +5,7 @@
 // screen runs in one transaction: the COPY into the staging table and `call cargapedimentos()`,
 // with every check, the unit conversions, the key reservations and the operation-type
 // corrections. Each figure is the best of three runs. Exits with 1 when the load takes more than
-// 3 times its floor or did not create the expected rows.
+// twice its floor or did not create the expected rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -159,7 +159,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(filas), static_cast<long long>(filas / LineasPorPedimento),
                     LineasPorPedimento);
         std::printf("piso (COPY + INSERT ... SELECT): %8.2f s\n", tPiso);
-        std::printf("COPY + cargapedimentos():        %8.2f s  razon %5.2f (meta: <= 3)\n", tCarga, razon);
+        std::printf("COPY + cargapedimentos():        %8.2f s  razon %5.2f (meta: <= 2)\n", tCarga, razon);
         std::printf("creados:                         %lld pedimentos, %lld partidas (%lld convertidas de GR), %lld errores\n",
                     static_cast<long long>(pedimentos), static_cast<long long>(lineas),
                     static_cast<long long>(convertidas), static_cast<long long>(errores));
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "la fusion no creo lo esperado\n");
             return 1;
         }
-        return razon <= 3.0 ? 0 : 1;
+        return razon <= 2.0 ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

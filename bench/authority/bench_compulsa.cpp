@@ -4,7 +4,7 @@
 // Data Stage item of the period beside its Annex 24 lines, written to a table. The reconciliation
 // held against it writes what `pr_compulsadsa24` returns for the year to a table the same way,
 // with every conversion, contribution sum, original date and status. Each figure is the best of
-// three runs. Exits with 1 when the reconciliation takes more than 3 times its floor or does not
+// three runs. Exits with 1 when the reconciliation takes more than twice its floor or does not
 // return one row per item.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
@@ -103,14 +103,14 @@ int main(int argc, char **argv)
         std::printf("partidas del Data Stage:          %lld (%lld pedimentos de %d partidas)\n",
                     static_cast<long long>(partidas), static_cast<long long>(pedimentos), PartidasPorPedimento);
         std::printf("piso (la union de ambas fuentes): %8.2f s  %lld renglones\n", tPiso, static_cast<long long>(filasPiso));
-        std::printf("pr_compulsadsa24 del anio:        %8.2f s  razon %5.2f (meta: <= 3)\n", tCompulsa, razon);
+        std::printf("pr_compulsadsa24 del anio:        %8.2f s  razon %5.2f (meta: <= 2)\n", tCompulsa, razon);
         std::printf("renglones:                        %lld, %lld con diferencia de dolares, %lld conciliados\n",
                     static_cast<long long>(filas), static_cast<long long>(errores), static_cast<long long>(bien));
         if (filas != partidas || filasPiso != partidas || errores != pedimentos || bien != partidas) {
             std::fprintf(stderr, "la compulsa no dio lo esperado\n");
             return 1;
         }
-        return razon <= 3.0 ? 0 : 1;
+        return razon <= 2.0 ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

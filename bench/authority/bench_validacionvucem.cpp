@@ -3,7 +3,7 @@
 // another exchange rate and item 7 of one in ten a peso and more apart. The floor is the bare
 // join that both must make: every VUCEM item of the year, its date read from its text, beside the
 // system's line of the same declaration and sequence (v_operaciones), written to a table. Each
-// figure is the best of three runs. Exits with 1 when either takes more than 3 times its floor or
+// figure is the best of three runs. Exits with 1 when either takes more than twice its floor or
 // does not find what the data holds.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
@@ -94,9 +94,9 @@ int main(int argc, char **argv)
                     static_cast<long long>(partidas), static_cast<long long>(pedimentos), PartidasPorPedimento);
         std::printf("piso (VUCEM junto a las partidas): %8.2f s  %lld renglones\n", tPiso,
                     static_cast<long long>(filasPiso));
-        std::printf("validacionesvu del anio:           %8.2f s  razon %5.2f (meta: <= 3)  %lld errores\n", tValidacion,
+        std::printf("validacionesvu del anio:           %8.2f s  razon %5.2f (meta: <= 2)  %lld errores\n", tValidacion,
                     razonValidacion, static_cast<long long>(errores));
-        std::printf("pr_compulsacantidades del anio:    %8.2f s  razon %5.2f (meta: <= 3)  %lld renglones\n", tCompulsa,
+        std::printf("pr_compulsacantidades del anio:    %8.2f s  razon %5.2f (meta: <= 2)  %lld renglones\n", tCompulsa,
                     razonCompulsa, static_cast<long long>(filas));
         // One rate per hundred declarations and one value per ten; the quantities all agree.
         if (filasPiso != partidas || errores != pedimentos / 100 + pedimentos / 10 || conError != pedimentos / 10
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "la validacion no dio lo esperado\n");
             return 1;
         }
-        return razonValidacion <= 3.0 && razonCompulsa <= 3.0 ? 0 : 1;
+        return razonValidacion <= 2.0 && razonCompulsa <= 2.0 ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

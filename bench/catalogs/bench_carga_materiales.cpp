@@ -22,7 +22,7 @@
 #include "app/data/transaction.h"
 #include "app/export/asistentecarga.h"
 #include "app/export/libroexcel.h"
-#include "app/forms/cargas.h"
+#include "catalogs/cargas.h"
 #include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 

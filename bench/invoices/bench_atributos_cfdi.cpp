@@ -37,7 +37,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool bien = true;
-    wexa::facturas::LimitesXml limites;
+    wexa::LimitesXml limites;
     std::printf("%12s %10s %12s %12s\n", "atributos", "bytes", "rechazo", "piso");
     for (const int n : {100000, 700000}) {
         const QByteArray xml = ConAtributos(n);

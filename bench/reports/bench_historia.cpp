@@ -1,12 +1,12 @@
 // The discharge history by entries over 1,000,000 discharge rows, to .xlsx: the history's
 // procedure fills the connection's rows, the report's query is opened as its grid opens it (in
 // blocks) and exported through the shared export path (read again forward only, streamed into
-// the workbook), beside a bare COPY of the same query read through libpq. Prints the times,
-// the ratio of the export to the COPY (goal: at most 3) and the peak memory of the export
-// (goal: under 300 MB); then reads the file back with openpyxl: every sheet's row count, and the
-// first and last rows cell by cell against the database's values (openpyxl reads 1,400,000 rows
-// of 58 columns in about a quarter of an hour). Exits with 1 when a goal is missed or the file
-// differs.
+// the workbook), beside a bare COPY of the same query read through libpq, each the best of three
+// taken in turns. Prints the times, the ratio of the export to the COPY (goal: at most 2), the
+// peak memory of the export (goal: under 300 MB) and the machine's load average; then reads the
+// last file back with openpyxl: every sheet's row count, and the first and last rows cell by
+// cell against the database's values (openpyxl reads 1,400,000 rows of 58 columns in about a
+// quarter of an hour). Exits with 1 when a goal is missed or the file differs.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +38,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -155,6 +157,13 @@ QStringList filaDelLibro(const QJsonArray &fila, int columnas)
     return r;
 }
 
+// The load average of the last 1, 5 and 15 minutes, as the system counts it.
+QByteArray cargaMaquina()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
 long picoMb()
 {
     rusage u{};
@@ -187,28 +196,37 @@ int main(int argc, char **argv)
         const int sesion = pid.value(0).toInt();
 
         const long antes = picoMb();
-        reloj.restart();
-        qint64 escritas = 0;
-        double tPrimeraPagina = 0;
-        {
-            wexa::Dataset ds;
-            ds.setConnectionName(t.connectionName());
-            ds.setSql(wexa::HistoriaDescargasEntradasSql());
-            ds.setParam(QStringLiteral("sesion"), sesion);
-            ds.setFetchBlock(10000);
-            ds.open();
-            tPrimeraPagina = reloj.elapsed() / 1000.0;
-            escritas = wexa::ExportarConsultaExcel(&ds, dir.filePath(QStringLiteral("historia.xlsx")), Encabezado);
-        }
-        const double tExport = reloj.elapsed() / 1000.0;
-        const long pico = picoMb();
-
-        reloj.restart();
+        const QString archivo = dir.filePath(QStringLiteral("historia.xlsx"));
         QString select = wexa::HistoriaDescargasEntradasSql();
         select.replace(QStringLiteral(":sesion"), QString::number(sesion));
-        const Copia copia = CopiarConsulta(db, select);
-        const qint64 copiadas = copia.filas, bytes = copia.bytes;
-        const double tCopy = reloj.elapsed() / 1000.0;
+        // Best of three of each, taken in turns: the machine may be shared.
+        double tExport = 1e300, tCopy = 1e300, tPrimeraPagina = 0;
+        qint64 escritas = 0, copiadas = 0, bytes = 0;
+        for (int ronda = 1; ronda <= 3; ++ronda) {
+            reloj.restart();
+            {
+                wexa::Dataset ds;
+                ds.setConnectionName(t.connectionName());
+                ds.setSql(wexa::HistoriaDescargasEntradasSql());
+                ds.setParam(QStringLiteral("sesion"), sesion);
+                ds.setFetchBlock(10000);
+                ds.open();
+                if (ronda == 1)
+                    tPrimeraPagina = reloj.elapsed() / 1000.0;
+                escritas = wexa::ExportarConsultaExcel(&ds, archivo, Encabezado);
+            }
+            const double export_ = reloj.elapsed() / 1000.0;
+            reloj.restart();
+            const Copia copia = CopiarConsulta(db, select);
+            const double copy = reloj.elapsed() / 1000.0;
+            copiadas = copia.filas;
+            bytes = copia.bytes;
+            std::printf("ronda %d:                exportacion %.2f s, COPY %.2f s\n", ronda, export_, copy);
+            std::fflush(stdout);
+            tExport = std::min(tExport, export_);
+            tCopy = std::min(tCopy, copy);
+        }
+        const long pico = picoMb();
 
         const double razon = tExport / tCopy;
         std::printf("descargas: %lld, filas de la historia: %lld (COPY: %lld, %lld bytes)\n",
@@ -217,18 +235,18 @@ int main(int argc, char **argv)
         std::printf("datos de prueba:        %8.2f s\n", tDatos);
         std::printf("historiadescargasf:     %8.2f s\n", tProcedimiento);
         std::printf("primera pagina:         %8.2f s\n", tPrimeraPagina);
-        std::printf("exportacion .xlsx:      %8.2f s  (%lld bytes)\n", tExport,
-                    static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("historia.xlsx"))).size()));
-        std::printf("COPY de la consulta:    %8.2f s\n", tCopy);
-        std::printf("razon:                  %8.2f   (meta: <= 3)\n", razon);
+        std::printf("exportacion .xlsx:      %8.2f s  (%lld bytes; la mejor de tres)\n", tExport,
+                    static_cast<long long>(QFileInfo(archivo).size()));
+        std::printf("COPY de la consulta:    %8.2f s  (el mejor de tres)\n", tCopy);
+        std::printf("razon:                  %8.2f   (meta: <= 2)\n", razon);
         std::printf("memoria pico:           %8ld MB (antes de exportar: %ld MB; meta: < 300 MB)\n", pico, antes);
+        std::printf("carga de la maquina:    %s\n", cargaMaquina().constData());
         std::fflush(stdout);
 
         // The file as openpyxl reads it.
         reloj.restart();
         QProcess lector;
-        lector.start(QStringLiteral(WEXA_PYTHON3), {QStringLiteral(WEXA_LEER_XLSX), dir.filePath(QStringLiteral("historia.xlsx")),
-                                                    QStringLiteral("11")});
+        lector.start(QStringLiteral(WEXA_PYTHON3), {QStringLiteral(WEXA_LEER_XLSX), archivo, QStringLiteral("11")});
         const bool leido = lector.waitForFinished(-1) && lector.exitCode() == 0;
         const QJsonArray hojas = QJsonDocument::fromJson(lector.readAllStandardOutput()).object().value(QStringLiteral("hojas")).toArray();
         bool igual = leido && !hojas.isEmpty();
@@ -254,7 +272,7 @@ int main(int argc, char **argv)
         } else {
             std::printf("openpyxl: %s\n", leido ? "otra cantidad de filas" : lector.readAllStandardError().constData());
         }
-        return razon <= 3 && pico < 300 && escritas == copiadas && igual ? 0 : 1;
+        return razon <= 2 && pico < 300 && escritas == copiadas && igual ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;

@@ -1,8 +1,9 @@
 // The balance report over 1,000,000 incoming lines: the report's function, as its screen opens
 // it (the first block of the grid) and read whole through COPY, beside a COPY of the bare SQL
 // that gives the same rows (one pass over the lines with the discharges summed once), each the
-// faster of two turns. Prints the times and the ratio of the report to the bare SQL (goal: at
-// most 1.5); exits with 1 when the goal is missed or the two differ in their rows.
+// fastest of three turns. Prints the times and the ratio of the report to the bare SQL (goals:
+// the first block within 1 s, the whole report at most 1.5 times the bare SQL); exits with 1
+// when a goal is missed or the two differ in their rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -13,7 +14,9 @@
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/dataset.h"
 #include "bench/reports/copia.h"
+#include "bench/reports/empresagrande.h"
 #include "app/data/error.h"
+#include "app/forms/informebase.h"
 #include "reports/saldos.h"
 #include "tests/support/testdb.h"
 
@@ -28,37 +31,6 @@
 using wexa::test::TestDatabase;
 
 namespace {
-
-// `lineas` incoming lines, ten per declaration; half of them discharged twice, a tenth of them
-// used up but for their waste; 5,000 materials, a fifth of them in a bill of materials.
-void empresaGrande(QSqlDatabase db, qint64 lineas)
-{
-    const QString sql = QStringLiteral(R"(
-insert into categorias (categoria, meses) values ('MP', 18) on conflict do nothing;
-insert into importaciones (ipedimentokey, numero_ped, fecha, cve_pedimento, descarga, aduana, patente, tipooper, tc)
-select k, '24 47 3210 ' || lpad(k::text, 7, '0'), timestamp '2020-01-01' + (k % 1500) * interval '1 day',
-       case when k % 50 = 0 then 'AF' else 'IN' end, 'SI', '470', '3210', 'IMPORTACION', 17.5
-  from generate_series(1, %1) k;
-insert into partidas (partidakey, importacionlink, partida, clave, descripcion, fraccion, cantidad, saldo, unidad,
-                      val_aduanal, val_dolares, val_comercial, cantidadt, unidadt, categoria, origen, factura, nico)
-select k, (k - 1) / 10 + 1, (k - 1) % 10 + 1, 'MAT-' || lpad((k % 5000)::text, 5, '0'), 'Material ' || k, '39011001',
-       1000, case when k % 10 = 0 then 0 else 1000 - (k % 7) * 100 end, 'KG', 12000, 650, 11500, 1000, 'KG', 'MP', 'USA',
-       'FAC-' || k, '00'
-  from generate_series(1, %2) k;
-insert into material (materialkey, clave, tipomaterial)
-select k, 'MAT-' || lpad(k::text, 5, '0'), 'RESINA' from generate_series(0, 4999) k;
-insert into productomaterial (prodmatkey, cve_material)
-select k, 'MAT-' || lpad((k * 5)::text, 5, '0') from generate_series(0, 999) k;
-insert into descarga (pentradalink, cantutil, desperdicio, merma, saldodesperdicio)
-select (k - 1) % %2 + 1, 50, 5, 1, case when k % 3 = 0 then 1.5 else 0 end
-  from generate_series(1, %2) k where k % 2 = 0 or k % 10 = 0;
-analyze;
-)")
-                            .arg(lineas / 10 + 1).arg(lineas);
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw wexa::Error::deSql(q.lastError());
-}
 
 // The same rows written plainly, in the report's order.
 const char *const kSqlDirecta = R"(
@@ -97,20 +69,21 @@ int main(int argc, char **argv)
         QSqlDatabase db = t.db();
         QElapsedTimer reloj;
         reloj.start();
-        empresaGrande(db, lineas);
+        EmpresaGrande(db, lineas);
         const double tDatos = reloj.elapsed() / 1000.0;
 
-        // As the screen opens it: the grid's first block.
-        const QString informe = TfrmInformeSaldos::Sql[QStringLiteral("qInforme")];
-        reloj.restart();
-        {
+        // As the screen opens it: the grid's first block, the best of three.
+        const wexa::DescripcionInforme pantalla = TfrmInformeSaldos::descripcionInforme();
+        const QString informe = pantalla.consulta;
+        double tPrimerBloque = 1e9;
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
             wexa::Dataset ds;
             ds.setConnectionName(t.connectionName());
-            ds.setSql(informe);
-            ds.setFetchBlock(10000);
+            wexa::PrepararConsultaInforme(ds, pantalla);
+            reloj.restart();
             ds.open();
+            tPrimerBloque = std::min(tPrimerBloque, reloj.elapsed() / 1000.0);
         }
-        const double tPrimerBloque = reloj.elapsed() / 1000.0;
 
         // The report's columns but the last (the line number it is ordered by) against the
         // bare SQL's, row by row through one digest.
@@ -122,11 +95,11 @@ int main(int argc, char **argv)
             " \"Desperdiciado\", \"Saldodesperdicio\", \"COVE\", \"Factura\", \"Tipo Material\", pu_vad, pu_vdo,"
             " val_aduanal, val_dolares, \"saldo en UMT\", unidadt, \"valor en pesos\", \"Saldo en valor pesos\", \"NICO\","
             " partida from (") + informe + QStringLiteral(") x");
-        // Each read twice, in turns, and the faster of each kept: neither gains from the other's
-        // cache.
+        // Each read three times, in turns, and the fastest of each kept: neither gains from the
+        // other's cache.
         Copia informeCopiado, directaCopiada;
         double tInforme = 1e9, tDirecta = 1e9;
-        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
             reloj.restart();
             informeCopiado = CopiarConsulta(db, columnasInforme);
             tInforme = std::min(tInforme, reloj.elapsed() / 1000.0);
@@ -137,16 +110,16 @@ int main(int argc, char **argv)
 
         const double razon = tInforme / tDirecta;
         const qint64 filasInforme = informeCopiado.filas, filasDirecta = directaCopiada.filas;
-        const bool iguales = filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;
+        const bool iguales = filasInforme > 0 && filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;
         std::printf("partidas: %lld, filas del informe: %lld, de la consulta directa: %lld (%s)\n",
                     static_cast<long long>(lineas), static_cast<long long>(filasInforme),
                     static_cast<long long>(filasDirecta), iguales ? "mismas filas" : "FILAS DISTINTAS");
         std::printf("datos de prueba:          %8.2f s\n", tDatos);
-        std::printf("primer bloque del grid:   %8.2f s\n", tPrimerBloque);
+        std::printf("primer bloque del grid:   %8.2f s   (meta: <= 1 s)\n", tPrimerBloque);
         std::printf("informe completo (COPY):  %8.2f s\n", tInforme);
         std::printf("consulta directa (COPY):  %8.2f s\n", tDirecta);
         std::printf("razon:                    %8.2f   (meta: <= 1.5)\n", razon);
-        return razon <= 1.5 && iguales ? 0 : 1;
+        return razon <= 1.5 && tPrimerBloque <= 1.0 && iguales ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;

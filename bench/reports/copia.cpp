@@ -29,8 +29,15 @@ Copia CopiarConsulta(QSqlDatabase db, const QString &select)
         hash.addData(QByteArrayView(buf, n));
         PQfreemem(buf);
     }
-    while ((r = PQgetResult(conn)))
+    // A copy that breaks off (the server out of disk for its sort) must not pass for a whole one.
+    QString error = n == -2 ? QString::fromUtf8(PQerrorMessage(conn)) : QString();
+    while ((r = PQgetResult(conn))) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty())
+            error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);
+    }
+    if (!error.isEmpty())
+        throw wexa::Error(error.trimmed());
     c.digesto = hash.result();
     return c;
 }

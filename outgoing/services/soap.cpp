@@ -12,7 +12,6 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QTimer>
-#include <QXmlStreamReader>
 
 #include <optional>
 
@@ -20,11 +19,8 @@ namespace wexa::servicios {
 
 namespace {
 
-constexpr int kProfundidadMaxima = 64;
-constexpr int kElementosMaximos = 200000;
 constexpr int kSaltosMaximos = 8;
-constexpr int kAtributosMaximos = 256;
-constexpr qint64 kLecturasMaximas = 2 * kElementosMaximos;
+constexpr qint64 kLecturasMaximas = 2 * qint64(LimitesXml{}.elementos);
 
 bool esSobre(const NodoXml &n)
 {
@@ -208,92 +204,13 @@ RespuestaHttp Intercambiar(const PeticionHttp &peticion, const AjustesServicios 
     return respuesta;
 }
 
-const NodoXml *NodoXml::hijo(const QString &nombreLocal) const
-{
-    for (const NodoXml &h : hijos)
-        if (h.nombre == nombreLocal)
-            return &h;
-    return nullptr;
-}
-
-const NodoXml *NodoXml::hijo(const QString &espacioHijo, const QString &nombreLocal) const
-{
-    for (const NodoXml &h : hijos)
-        if (h.nombre == nombreLocal && h.espacio == espacioHijo)
-            return &h;
-    return nullptr;
-}
-
-QString NodoXml::atributo(const QString &nombreLocal, const QString &espacioAtributo) const
-{
-    for (const Atributo &a : atributos)
-        if (a.nombre == nombreLocal && (espacioAtributo.isEmpty() || a.espacio == espacioAtributo))
-            return a.valor;
-    return {};
-}
-
-bool NodoXml::tieneAtributo(const QString &nombreLocal, const QString &espacioAtributo) const
-{
-    for (const Atributo &a : atributos)
-        if (a.nombre == nombreLocal && (espacioAtributo.isEmpty() || a.espacio == espacioAtributo))
-            return true;
-    return false;
-}
-
 NodoXml LeerXml(const QByteArray &xml)
 {
-    auto invalida = [](const QString &motivo) {
-        return Error(QStringLiteral("La respuesta del servicio no es un documento válido: %1").arg(motivo));
-    };
-    if (AtributosMaximosPorElemento(xml) > kAtributosMaximos)
-        throw invalida(QStringLiteral("un elemento trae más de %1 atributos").arg(kAtributosMaximos));
-    QXmlStreamReader lector(xml);
-    std::vector<NodoXml> pila;
-    std::optional<NodoXml> raiz;
-    int elementos = 0;
-    while (!lector.atEnd()) {
-        switch (lector.readNext()) {
-        case QXmlStreamReader::DTD:
-            throw invalida(QStringLiteral("trae una declaración de tipo de documento (DTD)"));
-        case QXmlStreamReader::EntityReference:
-            throw invalida(QStringLiteral("usa la entidad %1").arg(lector.name().toString()));
-        case QXmlStreamReader::StartElement: {
-            if (raiz)
-                throw invalida(QStringLiteral("tiene más de un elemento raíz"));
-            if (int(pila.size()) >= kProfundidadMaxima)
-                throw invalida(QStringLiteral("anida más de %1 elementos").arg(kProfundidadMaxima));
-            if (++elementos > kElementosMaximos)
-                throw invalida(QStringLiteral("tiene más de %1 elementos").arg(kElementosMaximos));
-            NodoXml n;
-            n.espacio = lector.namespaceUri().toString();
-            n.nombre = lector.name().toString();
-            for (const QXmlStreamAttribute &a : lector.attributes())
-                n.atributos.append({a.namespaceUri().toString(), a.name().toString(), a.value().toString()});
-            pila.push_back(std::move(n));
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (!pila.empty())
-                pila.back().texto += lector.text();
-            break;
-        case QXmlStreamReader::EndElement: {
-            NodoXml n = std::move(pila.back());
-            pila.pop_back();
-            if (pila.empty())
-                raiz = std::move(n);
-            else
-                pila.back().hijos.push_back(std::move(n));
-            break;
-        }
-        default:
-            break;
-        }
+    try {
+        return LeerXmlAcotado(xml);
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("La respuesta del servicio no es un documento válido: %1").arg(e.mensaje()));
     }
-    if (lector.hasError())
-        throw invalida(lector.errorString());
-    if (!raiz)
-        throw invalida(QStringLiteral("está vacío"));
-    return std::move(*raiz);
 }
 
 const NodoXml &CuerpoSoap(const NodoXml &sobre)

@@ -5,6 +5,7 @@
 // installation that name the services.
 
 #include "app/data/decimal.h"
+#include "app/data/xmlacotado.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -71,29 +72,8 @@ struct RespuestaHttp {
 RespuestaHttp Intercambiar(const PeticionHttp &peticion, const AjustesServicios &ajustes,
                            const Cancelado &cancelado = {});
 
-// An element of a parsed document: namespace and local name, attributes, own text, children.
-struct NodoXml {
-    struct Atributo {
-        QString espacio;
-        QString nombre;
-        QString valor;
-    };
-    QString espacio;
-    QString nombre;
-    QList<Atributo> atributos;
-    QString texto;
-    std::vector<NodoXml> hijos;
-
-    const NodoXml *hijo(const QString &nombreLocal) const;
-    const NodoXml *hijo(const QString &espacioHijo, const QString &nombreLocal) const;
-    // The attribute by local name (any namespace when `espacioAtributo` is empty).
-    QString atributo(const QString &nombreLocal, const QString &espacioAtributo = {}) const;
-    bool tieneAtributo(const QString &nombreLocal, const QString &espacioAtributo = {}) const;
-};
-
-// Reads a whole document: no DTD (so no entities but the five of XML), bounded depth, element
-// count and attributes per element (counted before the XML reader sees the element, whose own
-// check of repeated attributes grows with their square). Throws wexa::Error naming what is wrong.
+// A reply read whole by the bounded XML reader (app/data/xmlacotado.h). Throws wexa::Error
+// "La respuesta del servicio no es un documento válido: <reason>".
 NodoXml LeerXml(const QByteArray &xml);
 
 // The Body of a SOAP 1.1 or 1.2 envelope. A Fault in it throws wexa::Error with its text.

@@ -8,7 +8,7 @@
 #include <functional>
 
 using wexa::Error;
-using wexa::servicios::NodoXml;
+using wexa::NodoXml;
 namespace ns = wexa::servicios::ns;
 
 namespace {

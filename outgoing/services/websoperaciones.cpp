@@ -5,7 +5,7 @@
 #include <QXmlStreamWriter>
 
 using wexa::Error;
-using wexa::servicios::NodoXml;
+using wexa::NodoXml;
 namespace ns = wexa::servicios::ns;
 
 namespace {

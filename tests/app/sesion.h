@@ -20,6 +20,10 @@ public:
 
     TDescargasdm dm;
     TfrmMain &principal() { return *principal_; }
+    // The screen of a side-bar entry, opened as the user opens it: a click on each closed group
+    // above the entry, then on the entry, each scrolled into the side bar's view first. Null
+    // (with a failure) when an entry cannot be reached.
+    QWidget *abrir(const QString &entrada);
 
 private:
     QTemporaryDir dir_;

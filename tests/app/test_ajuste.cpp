@@ -160,7 +160,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             const QString texto = QString::fromUtf16(e.texto);
             SCOPED_TRACE(texto.toStdString() + " " + clase.toStdString());
             if (tabla == &TablaPantallas())
-                principal.Outlook1ItemClick(texto);
+                principal.AbrirPantalla(texto);
             else
                 principal.Openpage(texto);
             procesar();
@@ -273,7 +273,7 @@ TEST_F(Ajuste, TheBatchDischargeIsOnItsTabInsideTheScreen)
     wexa::test::SesionPrueba sesion(t);
     TfrmMain &principal = sesion.principal();
     principal.showMaximized();
-    principal.Outlook1ItemClick(QStringLiteral("Descargos"));
+    principal.AbrirPantalla(QStringLiteral("Descargos"));
     procesar();
     QWidget *pantalla = principal.frmClient;
     ASSERT_NE(pantalla, nullptr);

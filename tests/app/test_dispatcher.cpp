@@ -122,7 +122,7 @@ protected:
 
     void entrarComo(const QString &usuario, const QString &clave)
     {
-        conDialogos([this] { principal->EstablecerAcceso1Click(); },
+        conDialogos([this] { principal->EstablecerAcceso(); },
                     {[usuario, clave](QDialog *d) {
                         auto *dlg = qobject_cast<TPasswordDlg *>(d);
                         ASSERT_NE(dlg, nullptr);
@@ -159,11 +159,11 @@ TEST_F(Dispatcher, SqlSignInDocksGrantedScreensOnly)
     EXPECT_FALSE(clientes->flags() & Qt::ItemIsEnabled);
 
     // Not signed in yet.
-    EXPECT_EQ(conDialogos([this] { principal->Outlook1ItemClick(QStringLiteral("Clientes")); }, {aceptar}),
+    EXPECT_EQ(conDialogos([this] { principal->AbrirPantalla(QStringLiteral("Clientes")); }, {aceptar}),
               QStringList{QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo.")});
 
     // A wrong password keeps the dialog open; the right one (typed in lower case) signs in.
-    conDialogos([this] { principal->EstablecerAcceso1Click(); },
+    conDialogos([this] { principal->EstablecerAcceso(); },
                 {[](QDialog *d) {
                      auto *dlg = qobject_cast<TPasswordDlg *>(d);
                      dlg->User->setText(QStringLiteral("ana "));
@@ -200,7 +200,7 @@ TEST_F(Dispatcher, SqlSignInDocksGrantedScreensOnly)
     EXPECT_EQ(principal->frmClient->parentWidget(), principal->MainPanel);
     // Choosing it again keeps the same screen.
     QWidget *mismo = principal->frmClient;
-    principal->Outlook1ItemClick(QStringLiteral("Clientes"));
+    principal->AbrirPantalla(QStringLiteral("Clientes"));
     EXPECT_EQ(principal->frmClient, mismo);
 
     // "Abrir módulo...": a typed code, refused until granted, then docked.
@@ -222,9 +222,9 @@ TEST_F(Dispatcher, SqlSignInDocksGrantedScreensOnly)
     t.exec(QStringLiteral("insert into pantallas values ('900', 'Compulsa Pedimentos'), ('901', 'Informe Proveedores')"));
     conceder(QStringLiteral("Informe Proveedores"));
     conceder(QStringLiteral("Compulsa Pedimentos"));
-    principal->Outlook1ItemClick(QStringLiteral("Informe Proveedores"));
+    principal->AbrirPantalla(QStringLiteral("Informe Proveedores"));
     QWidget *proveedores = principal->frmClient;
-    principal->Outlook1ItemClick(QStringLiteral("Compulsa Pedimentos"));
+    principal->AbrirPantalla(QStringLiteral("Compulsa Pedimentos"));
     EXPECT_NE(principal->frmClient, proveedores);
     EXPECT_EQ(principal->frmClient->objectName(), QStringLiteral("TfrmInformeA24InformePedimentos"));
     EXPECT_EQ(principal->ActiveFrm, 322);
@@ -233,18 +233,18 @@ TEST_F(Dispatcher, SqlSignInDocksGrantedScreensOnly)
 TEST_F(Dispatcher, WindowsSignInOpensEveryScreenWithoutRegistering)
 {
     abrir(QStringLiteral("windows"), QString());
-    principal->EstablecerAcceso1Click();
+    principal->EstablecerAcceso();
     ASSERT_TRUE(dm.conectado);
     EXPECT_TRUE(dm.usuario.isEmpty());
     EXPECT_EQ(principal->modoSesion, TfrmMain::ModoSesion::Windows);
-    principal->Outlook1ItemClick(QStringLiteral("MATERIALES sin Estructura"));
+    principal->AbrirPantalla(QStringLiteral("MATERIALES sin Estructura"));
     ASSERT_NE(principal->frmClient, nullptr);
     EXPECT_EQ(principal->ActiveFrm, 1039);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 0);
 
     // The permission rule follows how the session signed in, not what the catalogue box says now.
     catalogo->user->setText(rol);
-    principal->Outlook1ItemClick(QStringLiteral("Clientes"));
+    principal->AbrirPantalla(QStringLiteral("Clientes"));
     EXPECT_EQ(principal->ActiveFrm, 5);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallas")).toInt(), 0);
 }
@@ -255,7 +255,7 @@ TEST_F(Dispatcher, AbrirModuloClickedInTheSideBarOpensItsBoxAndUnbuiltEntriesSay
 {
     abrir(QStringLiteral("windows"), QString());
     principal->resize(1366, 768);
-    principal->EstablecerAcceso1Click();
+    principal->EstablecerAcceso();
     ASSERT_TRUE(dm.conectado);
     QTreeWidget *barra = principal->MenuLateral;
     auto clic = [barra](const QString &caption) {
@@ -329,7 +329,7 @@ TEST_F(Dispatcher, ADatabaseErrorDuringTheCheckIsShownAndTheDialogStays)
     t.exec(QStringLiteral("revoke all on dbo.usuarios from %1").arg(rol));
     bool sigueAbierto = false;
     const QStringList mensajes = conDialogos(
-        [this] { principal->EstablecerAcceso1Click(); },
+        [this] { principal->EstablecerAcceso(); },
         {[](QDialog *d) {
              auto *dlg = qobject_cast<TPasswordDlg *>(d);
              ASSERT_NE(dlg, nullptr);
@@ -376,7 +376,7 @@ TEST_F(Dispatcher, SelectingAnotherCompanyClosesTheOldOneUntilTheNextSignIn)
     nombra(a.database, QStringLiteral("( EMPRESA UNO | EUN010101AAA )"));
     t.exec(QStringLiteral("insert into pantallas values ('900', 'Clientes')"));
     conceder(QStringLiteral("Clientes"));
-    principal->Outlook1ItemClick(QStringLiteral("Clientes"));
+    principal->AbrirPantalla(QStringLiteral("Clientes"));
     ASSERT_NE(principal->frmClient, nullptr);
 
     EXPECT_EQ(conDialogos([this] { catalogo->Seleccionar(1); }, {aceptar}),
@@ -384,10 +384,10 @@ TEST_F(Dispatcher, SelectingAnotherCompanyClosesTheOldOneUntilTheNextSignIn)
     EXPECT_EQ(principal->frmClient, nullptr);
     EXPECT_FALSE(dm.MSConnection1.isOpen());
     nombra(b.database, QStringLiteral("( EMPRESA DOS | EDO020202BBB )"));
-    EXPECT_EQ(conDialogos([this] { principal->Outlook1ItemClick(QStringLiteral("Clientes")); }, {aceptar}),
+    EXPECT_EQ(conDialogos([this] { principal->AbrirPantalla(QStringLiteral("Clientes")); }, {aceptar}),
               QStringList{QStringLiteral("Establezca el acceso a la base de datos para abrir este modulo.")});
 
-    principal->EstablecerAcceso1Click();
+    principal->EstablecerAcceso();
     ASSERT_TRUE(dm.MSConnection1.isOpen());
     nombra(b.database, QStringLiteral("( EMPRESA DOS | EDO020202BBB )"));
     EXPECT_EQ(dm.Generador(QStringLiteral("importaciones"), QStringLiteral("ipedimentokey")), 1);
@@ -408,7 +408,7 @@ TEST_F(Dispatcher, PlainTextPasswordIsAcceptedOnceAndReplacedByItsDigest)
     EXPECT_EQ(VerificarClave(QStringLiteral("clave1"), guardada), ResultadoClave::Aceptada);
 
     // An empty stored password lets nobody in.
-    conDialogos([this] { principal->EstablecerAcceso1Click(); },
+    conDialogos([this] { principal->EstablecerAcceso(); },
                 {[](QDialog *d) {
                      auto *dlg = qobject_cast<TPasswordDlg *>(d);
                      dlg->User->setText(QStringLiteral("VACIO"));

@@ -28,12 +28,12 @@ TEST(PantallaExterna, OpensFromTheDispatcherWithTheSessionsConnection)
             mensaje = l->text();
         d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
     });
-    principal.Outlook1ItemClick(QStringLiteral("Categorias"));
+    principal.AbrirPantalla(QStringLiteral("Categorias"));
     EXPECT_EQ(principal.ActiveFrm, 0);
     EXPECT_EQ(mensaje, QStringLiteral("Esta pantalla aun no esta disponible en esta version del sistema."));
 
     RegistrarPantallasExternas();
-    principal.Outlook1ItemClick(QStringLiteral("Categorias"));
+    principal.AbrirPantalla(QStringLiteral("Categorias"));
     auto *categorias = qobject_cast<TfrmCategoriasExterna *>(principal.frmClient.data());
     ASSERT_NE(categorias, nullptr);
     EXPECT_EQ(principal.ActiveFrm, 15);

@@ -115,7 +115,7 @@ TEST_F(Shell, SplashShowsTheCompanyAndClosesThreeSecondsAfterConnecting)
     EXPECT_EQ(splash.Timer1.interval(), 3000);
     EXPECT_TRUE(dm.MSConnection1.isOpen());
     EXPECT_FALSE(dm.conectado);
-    splash.Timer1Timer();
+    splash.TerminarEspera();
     EXPECT_FALSE(splash.isVisible());
     EXPECT_EQ(splash.result(), QDialog::Accepted);
     frmOrigenesDatos = nullptr;

@@ -124,6 +124,20 @@ TEST(AnexoA31, TheInventoryFileStatesWhatRemainsAtTheCutOff)
     EXPECT_EQ(LeerG5(c.db()).size(), 3);
 }
 
+// The inventory's values as the file writes them: two decimals, half a cent rounded away from zero.
+TEST(AnexoA31, TheInventoryValueRoundsHalfACentUp)
+{
+    TestDatabase t;
+    Compania c(t);
+    c.linea(c.importacion(QStringLiteral("240-3456-7000001"), QStringLiteral("2024-01-02")), QStringLiteral("MAT-1"),
+            QStringLiteral("11111111"), QStringLiteral("1"), QStringLiteral("0.125"));
+    c.linea(c.importacion(QStringLiteral("240-3456-7000002"), QStringLiteral("2024-01-03")), QStringLiteral("MAT-2"),
+            QStringLiteral("22222222"), QStringLiteral("1"), QStringLiteral("0.124"));
+    c.call(QStringLiteral("call dbo.sp_g5($1::timestamp)"), {QStringLiteral("2024-02-01")});
+    EXPECT_EQ(c.inventario(), QByteArray("01|3456|7000001|240|2024-01-02|11111111|0.13|N\r\n"
+                                         "01|3456|7000002|240|2024-01-03|22222222|0.12|N\r\n"));
+}
+
 // The file of one period and destination: the value of each discharge row truncated to cents,
 // summed per fraction and asset flag, and each covering document once.
 TEST(AnexoA31, TheDischargeFileSumsTruncatedValuesPerFraction)

@@ -1,11 +1,14 @@
 // The Annex 31 files as bytes: what the writers put on disk and what the review reads back.
 #include "authority/archivosa31.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
 
 #include <gtest/gtest.h>
 
 using namespace wexa::a31;
+using wexa::AWindows1252;
+using wexa::DeWindows1252;
 
 namespace {
 
@@ -65,19 +68,6 @@ TEST(ArchivosA31, TextIsWindows1252WithoutByteOrderMark)
         EXPECT_EQ(ArchivoDeTexto(c.texto), c.bytes + "\r\n");
     }
     EXPECT_EQ(DeWindows1252("Jos\xE9 \x80"), QStringLiteral("Jos\u00e9 \u20ac"));
-}
-
-TEST(ArchivosA31, ValuesAndDocumentNumbers)
-{
-    EXPECT_EQ(Importe(wexa::Decimal::fromString(u"700")), QStringLiteral("700.00"));
-    EXPECT_EQ(Importe(wexa::Decimal::fromString(u"1234567.005")), QStringLiteral("1234567.01"));
-    EXPECT_EQ(Importe(wexa::Decimal::fromString(u"0.004")), QStringLiteral("0.00"));
-    EXPECT_THROW(Importe(wexa::Decimal::fromString(u"-1")), wexa::Error);
-    EXPECT_EQ(Fecha(QDate(2024, 2, 29)), QStringLiteral("2024-02-29"));
-    const Documento d = PartirDocumento(u"240-3456-4000123");
-    EXPECT_EQ(d.aduana, QStringLiteral("240"));
-    EXPECT_EQ(d.patente, QStringLiteral("3456"));
-    EXPECT_EQ(d.numero, QStringLiteral("4000123"));
 }
 
 TEST(ArchivosA31, TheReviewReadsBackWhatWasWritten)

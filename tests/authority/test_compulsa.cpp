@@ -6,11 +6,11 @@
 #include "app/widgets/dbcontrols.h"
 #include "authority/informecompulsa.h"
 #include "authority/registro.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
+#include "tests/support/demo.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,25 +283,10 @@ TEST_F(Compulsa, WithoutOneDataStageSchemaTheUpdateChangesNothing)
     EXPECT_EQ(t.scalar(QStringLiteral("select dbo.fechaoriginal('P-1')")).toString(), QStringLiteral("2024-03-05"));
 }
 
-namespace {
-
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlQuery q(t.db());
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-}
-
-} // namespace
-
 TEST(PantallaCompulsa, OpensFromTheSideBarRunsOnTheDemoAndExportsUnderTheCompanyHeader)
 {
     TestDatabase t;
-    instalarDemo(t);
+    wexa::test::InstalarEmpresaDemoSinDescargar(t);
     RegistrarPantallasAutoridad();
     wexa::test::SesionPrueba sesion(t);
     sesion.principal().resize(1366, 768);
@@ -312,7 +297,7 @@ TEST(PantallaCompulsa, OpensFromTheSideBarRunsOnTheDemoAndExportsUnderTheCompany
     t.exec(QStringLiteral("do $$ begin execute replace(pg_get_functiondef('dbo.pr_compulsadsa24'::regproc),"
                           " '''ERROR''', '''FALLA'''); end $$"));
 
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Compulsa vs Data Stage"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Compulsa vs Data Stage"));
     auto *f = qobject_cast<TfrmInformeCompulsaDetallada2 *>(sesion.principal().frmClient.data());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(sesion.principal().ActiveFrm, 1043);

@@ -77,7 +77,7 @@ TEST(PantallaDataStage, OpensFromTheDispatcherListsTheArchiveAndLoadsIt)
     wexa::test::SesionPrueba sesion(t);
     ASSERT_TRUE(sesion.dm.conectado);
     sesion.principal().resize(1366, 768);
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Carga Data Stage"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Carga Data Stage"));
     auto *p = qobject_cast<TfrmDataStage *>(sesion.principal().frmClient);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(sesion.principal().ActiveFrm, 1015);

@@ -14,10 +14,10 @@
 #include "authority/frmglosa.h"
 #include "authority/informacion.h"
 #include "authority/registro.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
+#include "tests/support/demo.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -35,17 +35,6 @@ using wexa::test::Usuario;
 namespace {
 
 const QString kEmpresa = QStringLiteral("MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.");
-
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlQuery q(t.db());
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-}
 
 bool alcanzable(QWidget *ventana, QWidget *c)
 {
@@ -71,7 +60,7 @@ class PantallasGlosa : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instalarDemo(t);
+        wexa::test::InstalarEmpresaDemoSinDescargar(t);
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
@@ -79,7 +68,7 @@ protected:
     }
     QWidget *abrir(const char *entrada)
     {
-        sesion->principal().Outlook1ItemClick(QString::fromUtf8(entrada));
+        sesion->principal().AbrirPantalla(QString::fromUtf8(entrada));
         return sesion->principal().frmClient.data();
     }
     // Exports with the screen's button into the folder and answers the workbook's cells.

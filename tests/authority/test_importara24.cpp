@@ -6,11 +6,11 @@
 #include "app/widgets/dbcontrols.h"
 #include "authority/importara24.h"
 #include "authority/registro.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
+#include "tests/support/demo.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -86,18 +86,6 @@ TEST(ImportarA24, NewHeadersFollowTheLargestKeyAndTheCountersAreRaised)
 
 namespace {
 
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlDatabase db = t.db();
-    QSqlQuery q(db);
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-}
-
 // The M-files database: four declarations, one to import by key and type, one of another type,
 // one of a key loaded whatever its type, one paid before the start date.
 const char *const ArchivosM = R"(
@@ -138,12 +126,12 @@ class ImportarPantalla : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instalarDemo(t);
+        wexa::test::InstalarEmpresaDemoSinDescargar(t);
         t.exec(QString::fromLatin1(ArchivosM));
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
-        sesion->principal().Outlook1ItemClick(QStringLiteral("Importar al A24"));
+        sesion->principal().AbrirPantalla(QStringLiteral("Importar al A24"));
         f = qobject_cast<TfrmInformeA24DACArchivosImportar *>(sesion->principal().frmClient.data());
     }
     int contar(const char *tabla) { return t.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabla))).toInt(); }

@@ -2,6 +2,7 @@
 // the Windows-1252 text.
 #include "authority/lectorasc.h"
 
+#include "app/data/codificacion.h"
 #include "app/data/error.h"
 
 #include <QBuffer>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace wexa::autoridad;
+using wexa::AWindows1252;
+using wexa::DeWindows1252;
+using wexa::Utf8DeWindows1252;
 
 namespace {
 
@@ -207,4 +211,6 @@ TEST(LectorAsc, TextIsWindows1252BothWays)
     EXPECT_EQ(utf8, texto.toUtf8());
     EXPECT_EQ(AWindows1252(texto), bytes);
     EXPECT_EQ(AWindows1252(QString::fromUtf8("Ω")), QByteArray("?"));
+    // A character beyond 16 bits is one character: one "?", as the Annex 31 writer puts it.
+    EXPECT_EQ(AWindows1252(QString::fromUtf8("a\U0001F600b")), QByteArray("a?b"));
 }

@@ -14,10 +14,10 @@
 #include "authority/frmtextoa31.h"
 #include "authority/informesa31.h"
 #include "authority/registro.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
+#include "tests/support/demo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,20 +44,6 @@ using wexa::test::Usuario;
 
 namespace {
 
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlDatabase db = t.db();
-    QSqlQuery q(db);
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-    ASSERT_TRUE(q.exec(QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)")))
-        << q.lastError().text().toStdString();
-}
-
 QByteArray leer(const QString &archivo)
 {
     QFile f(archivo);
@@ -80,7 +66,7 @@ class PantallasA31 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instalarDemo(t);
+        wexa::test::InstalarEmpresaDemo(t);
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
@@ -106,7 +92,7 @@ protected:
     }
     QWidget *abrir(const char *entrada)
     {
-        sesion->principal().Outlook1ItemClick(QString::fromUtf8(entrada));
+        sesion->principal().AbrirPantalla(QString::fromUtf8(entrada));
         return sesion->principal().frmClient.data();
     }
     // What the generation writes for the same period on a connection of its own.

@@ -192,7 +192,7 @@ protected:
 
     QWidget *abrir(const QString &texto)
     {
-        sesion->principal().Outlook1ItemClick(texto);
+        sesion->principal().AbrirPantalla(texto);
         QWidget *w = sesion->principal().frmClient;
         if (w)
             QApplication::processEvents();

@@ -12,11 +12,11 @@
 #include "authority/registro.h"
 #include "authority/revisiona31.h"
 #include "authority/revisionpantalla.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
 #include "tests/support/menus.h"
+#include "tests/support/demo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,20 +44,6 @@ using namespace wexa::a31;
 using wexa::ChartView;
 
 namespace {
-
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlDatabase db = t.db();
-    QSqlQuery q(db);
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-    ASSERT_TRUE(q.exec(QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)")))
-        << q.lastError().text().toStdString();
-}
 
 bool alcanzable(QWidget *ventana, QWidget *c)
 {
@@ -98,7 +84,7 @@ class RevisionDemo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instalarDemo(t);
+        wexa::test::InstalarEmpresaDemo(t);
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
@@ -108,7 +94,7 @@ protected:
     }
     QWidget *abrir(const char *entrada)
     {
-        sesion->principal().Outlook1ItemClick(QString::fromUtf8(entrada));
+        sesion->principal().AbrirPantalla(QString::fromUtf8(entrada));
         return sesion->principal().frmClient.data();
     }
     void escribir(const QString &nombre, const QByteArray &bytes)
@@ -369,7 +355,7 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     EXPECT_EQ(celda("En A24"), QStringLiteral("OK"));
     EXPECT_EQ(celda("Operacion"), QStringLiteral("1"));
     EXPECT_EQ(celda("Tipo de operacion"), QStringLiteral("02"));
-    EXPECT_EQ(celda("IVA FP21"), QStringLiteral("16.50"));
+    EXPECT_EQ(celda("IVA FP21"), QStringLiteral("16.5"));   // a number of the sheet
     EXPECT_EQ(celda("Clave de pedimento"), QStringLiteral("IN"));
     wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_entradas"));
 

@@ -9,11 +9,11 @@
 #include "authority/ctmfacturas.h"
 #include "authority/informef4ctma.h"
 #include "authority/registro.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
+#include "tests/support/demo.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -34,20 +34,6 @@ using wexa::test::Usuario;
 namespace {
 
 const QString Demo = QStringLiteral("MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.");
-
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlDatabase db = t.db();
-    QSqlQuery q(db);
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-    ASSERT_TRUE(q.exec(QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)")))
-        << q.lastError().text().toStdString();
-}
 
 QStringList libro(const QString &archivo)
 {
@@ -80,7 +66,7 @@ class Reconciliacion : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instalarDemo(t);
+        wexa::test::InstalarEmpresaDemo(t);
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
@@ -101,7 +87,7 @@ protected:
     }
     QWidget *abrir(const char *entrada)
     {
-        sesion->principal().Outlook1ItemClick(QString::fromUtf8(entrada));
+        sesion->principal().AbrirPantalla(QString::fromUtf8(entrada));
         return sesion->principal().frmClient.data();
     }
     static void teclear(QLineEdit *e, const QString &texto)

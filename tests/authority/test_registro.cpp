@@ -11,7 +11,7 @@ TEST(Autoridad, TheSalesInvoiceLoadGetsItsTableAndKeyBeforeItIsShown)
     wexa::test::TestDatabase t;
     wexa::test::SesionPrueba sesion(t);
     ASSERT_TRUE(sesion.dm.conectado);
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Carga facturas venta"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Carga facturas venta"));
     QWidget *carga = sesion.principal().frmClient;
     ASSERT_NE(carga, nullptr);
     EXPECT_STREQ(carga->metaObject()->className(), "TfrmCargaFacturasVenta");

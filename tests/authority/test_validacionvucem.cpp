@@ -12,11 +12,11 @@
 #include "app/widgets/messages.h"
 #include "authority/registro.h"
 #include "authority/validacionvucem.h"
-#include "schema/installer.h"
 #include "tests/app/sesion.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
 #include "tests/export/lectores.h"
+#include "tests/support/demo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -338,21 +338,38 @@ TEST_F(Vucem, TheQuantityComparisonConvertsToVucemsUnitAndFiltersByYearMonthAndD
               QStringLiteral("0"));
 }
 
+// What VUCEM has and the system lacks is judged against every line the system has of the
+// declaration, whatever its date; a discharge of F4, A3 or F5 is no line of it.
+TEST_F(Vucem, AnItemIsMissingOnlyWhenNoLineOfItsDeclarationHasItsSequence)
+{
+    const qint64 a = importacion(QStringLiteral("24 47 3210 4200001"), QStringLiteral("2024-03-01"), QStringLiteral("17"));
+    linea(a, 1, QStringLiteral("85366999"), QStringLiteral("1"), QStringLiteral("PZA"), QStringLiteral("10"));
+    const qint64 antes = importacion(QStringLiteral("24 47 3210 4200001"), QStringLiteral("2023-03-01"), QStringLiteral("17"));
+    linea(antes, 2, QStringLiteral("85366999"), QStringLiteral("1"), QStringLiteral("PZA"), QStringLiteral("10"));
+    encabezado(QStringLiteral("24 47 3210 4200001"), QStringLiteral("2024-03-01"), QStringLiteral("IN"), {},
+               QStringLiteral("17"), QStringLiteral("1"));
+    for (const char *sec : {"1", "2", "3"})
+        item(QStringLiteral("24 47 3210 4200001"), QString::fromLatin1(sec), QStringLiteral("85366999"), QStringLiteral("10"));
+    const qint64 f4 = e.salida(QStringLiteral("24 47 3210 4200002"), QStringLiteral("2024-04-01"));
+    e.exec(QStringLiteral("update salidas set cve_pedimento = 'F4' where salidakey = ?"), {f4});
+    lineaSalida(f4, 1, QStringLiteral("85444999"), QStringLiteral("1"), QStringLiteral("10"));
+    encabezado(QStringLiteral("24 47 3210 4200002"), QStringLiteral("2024-04-01"), QStringLiteral("IN"), {},
+               QStringLiteral("17"), QStringLiteral("2"));
+    item(QStringLiteral("24 47 3210 4200002"), QStringLiteral("1"), QStringLiteral("85444999"), QStringLiteral("10"));
+    const qint64 rt = e.salida(QStringLiteral("24 47 3210 4200003"), QStringLiteral("2024-05-01"));
+    lineaSalida(rt, 2, QStringLiteral("85444999"), QStringLiteral("1"), QStringLiteral("10"));
+    encabezado(QStringLiteral("24 47 3210 4200003"), QStringLiteral("2024-05-01"), QStringLiteral("RT"), {},
+               QStringLiteral("20"), QStringLiteral("2"));
+    item(QStringLiteral("24 47 3210 4200003"), QStringLiteral("2"), QStringLiteral("85444999"), QStringLiteral("10"));
+    wexa::execNamed(t.db(), QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)"));
+    EXPECT_EQ(e.filas(QStringLiteral("select right(pedimentoarmadoa24, 1) || '|' || secuenciaa24 from compulsacantidades"
+                                     " where sesion = pg_backend_pid() and tipomovimiento = 'FALTA' order by compulsakey")),
+              QStringLiteral("1|3\n2|1"));
+}
+
 namespace {
 
 const QString Demo = QStringLiteral("MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.");
-
-void instalarDemo(const TestDatabase &t)
-{
-    QSqlDatabase db = t.db();
-    QSqlQuery q(db);
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-}
 
 QStringList libro(const QString &archivo)
 {
@@ -368,7 +385,7 @@ class PantallasVucem : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instalarDemo(t);
+        wexa::test::InstalarEmpresaDemoSinDescargar(t);
         RegistrarPantallasAutoridad();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
         sesion->principal().resize(1366, 768);
@@ -531,7 +548,7 @@ TEST_F(PantallasVucem, TheValidationTypedInAbrirModuloValidatesReportsAndEditsIt
 TEST_F(PantallasVucem, WithoutAVucemBaseTheValidationSaysSoAndOpensAllTheSame)
 {
     t.exec(QStringLiteral("update datosgenerales set basevucem = ''"));
-    sesion->principal().Outlook1ItemClick(QStringLiteral("VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("VUCEM"));
     QApplication::processEvents();
     auto *f = qobject_cast<TFrmValidacionVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
@@ -546,7 +563,7 @@ TEST_F(PantallasVucem, WithoutAVucemBaseTheValidationSaysSoAndOpensAllTheSame)
 
 TEST_F(PantallasVucem, TheQuantityComparisonFromTheSideBar)
 {
-    sesion->principal().Outlook1ItemClick(QStringLiteral("Compulsa VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("Compulsa VUCEM"));
     QApplication::processEvents();
     auto *f = qobject_cast<TfrmCompulsaRuvoVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
@@ -575,7 +592,8 @@ TEST_F(PantallasVucem, TheQuantityComparisonFromTheSideBar)
     EXPECT_TRUE(contiene(hoja, QStringLiteral("TipoMovimiento|Linea|PedimentoArmadoA24")))
         << hoja.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(contiene(hoja, QStringLiteral("Existe A24|Existe VUCEM"))) << hoja.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(contiene(hoja, QStringLiteral("FALTA|1|"))) << hoja.join(QLatin1Char('\n')).toStdString();
+    // Its line number a number of the sheet.
+    EXPECT_TRUE(contiene(hoja, QStringLiteral("FALTA|1.0000|"))) << hoja.join(QLatin1Char('\n')).toStdString();
 
     // Only this year: fewer rows, all of it.
     const QString este = QString::number(QDate::currentDate().year());
@@ -606,7 +624,7 @@ TEST_F(PantallasVucem, ADeclarationVucemDoesNotHoldIsReportedAsNotInVucem)
                           " from importaciones, (values (1, '85366999'), (2, '85369099')) v(n, f)"
                           " where numero_ped = '%1'")
                .arg(numero));
-    sesion->principal().Outlook1ItemClick(QStringLiteral("VUCEM"));
+    sesion->principal().AbrirPantalla(QStringLiteral("VUCEM"));
     auto *f = qobject_cast<TFrmValidacionVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
     pestana(f->cxPageControl1, QStringLiteral("Validar"));

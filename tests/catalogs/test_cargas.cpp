@@ -7,7 +7,7 @@
 #include "app/jobs/dlgprogreso.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "app/forms/cargas.h"
-#include "app/forms/errores.h"
+#include "catalogs/cargas.h"
 #include "tests/catalogs/ayuda.h"
 
 #include <QFileDialog>

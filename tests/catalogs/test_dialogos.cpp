@@ -2,9 +2,9 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/screenregistry.h"
-#include "app/forms/altarapida.h"
+#include "catalogs/altarapida.h"
 #include "catalogs/registro.h"
-#include "app/forms/selectores.h"
+#include "catalogs/selectores.h"
 #include "tests/catalogs/ayuda.h"
 
 #include <QApplication>

@@ -234,7 +234,7 @@ protected:
     template <class T>
     T *abrir(const QString &entrada)
     {
-        sesion->principal().Outlook1ItemClick(entrada);
+        sesion->principal().AbrirPantalla(entrada);
         auto *p = qobject_cast<T *>(sesion->principal().frmClient.data());
         EXPECT_NE(p, nullptr) << entrada.toStdString();
         QApplication::setActiveWindow(&sesion->principal());

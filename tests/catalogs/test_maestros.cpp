@@ -10,7 +10,7 @@
 #include "tests/app/sesion.h"
 #include "tests/discharges/empresa.h"
 #include "app/shell/screenregistry.h"
-#include "schema/installer.h"
+#include "tests/support/demo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -480,11 +480,7 @@ TEST_F(CatalogoTest, CompanyDataSavesOnlyWithItsImmexRegistrationAndKeepsItsPlan
 TEST_F(CatalogoTest, EveryCatalogueOfTheSideBarOpensWithDemoRows)
 {
     exec(QStringLiteral("delete from datosgenerales"));
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        exec(QStringLiteral("set search_path = dbo, public;") + QString::fromUtf8(f.readAll()));
-    }
+    ASSERT_NO_FATAL_FAILURE(wexa::test::InstalarEmpresaDemoSinDescargar(*db));
     wexa::test::SesionPrueba sesion(*db);
     RegistrarPantallasCatalogos();
     const GrupoMenu &catalogos = GruposMenuLateral().at(0);
@@ -498,7 +494,7 @@ TEST_F(CatalogoTest, EveryCatalogueOfTheSideBarOpensWithDemoRows)
             continue;
         }
         mensajes.clear();
-        sesion.principal().Outlook1ItemClick(n.texto);
+        sesion.principal().AbrirPantalla(n.texto);
         QWidget *p = sesion.principal().frmClient.data();
         ASSERT_NE(p, nullptr) << n.texto.toStdString();
         EXPECT_EQ(QString::fromLatin1(p->metaObject()->className()), clase);

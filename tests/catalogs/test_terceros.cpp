@@ -4,12 +4,12 @@
 #include "app/export/hojacalculo.h"
 #include "app/shell/mainfrm.h"
 #include "catalogs/activos.h"
+#include "catalogs/cargas.h"
 #include "catalogs/desensamble.h"
-#include "app/forms/errores.h"
 #include "catalogs/pequenos.h"
 #include "catalogs/registro.h"
 #include "catalogs/terceros.h"
-#include "schema/installer.h"
+#include "tests/support/demo.h"
 #include "tests/app/sesion.h"
 #include "tests/catalogs/ayuda.h"
 
@@ -78,7 +78,7 @@ TEST_F(CatalogoTest, SuppliersAreCardsRefusingARepeatedCodeAndSavedByTheirKey)
                         " values ('PROV-9', 'ACEROS DEL NORTE', 'AN0101', 'NACIONAL', 7, 'RUIZ', 'JUNTO AL PUENTE')"));
     wexa::test::SesionPrueba sesion(*db);
     RegistrarPantallasCatalogos();
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Proveedores"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Proveedores"));
     auto *p = qobject_cast<TfrmCatProveedores *>(sesion.principal().frmClient.data());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Label1->text(), QStringLiteral("Catálogo de proveedores"));
@@ -443,13 +443,7 @@ TEST_F(CatalogoTest, SmallCataloguesRefuseAnEmptyOrRepeatedCodeAndTakeAnUnchange
 // The demo company fills every one of these catalogues.
 TEST_F(CatalogoTest, TheDemoCompanyHasRowsInEachOfTheseCatalogues)
 {
-    QSqlQuery q(db->db());
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(wexa::test::InstalarEmpresaDemoSinDescargar(*db));
     {
         TfrmCatProveedores p(entorno());
         EXPECT_GE(p.qCatalogo.recordCount(), 3);

@@ -127,6 +127,80 @@ TEST_F(DataTest, BlockModeReadsAsTheCursorMovesAndSumsOnTheServer)
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from pg_cursors")).toInt(), 0);
 }
 
+TEST_F(DataTest, BlocksOnTheirOwnSessionComeBeforeTheWholeResult)
+{
+    // A result that fails on its 5,000th row: read on the screen's connection, the server runs
+    // it whole before the first block; on a session of its own the first block comes, and the
+    // failure with the rest of the rows.
+    const QString sql = QStringLiteral("select g, 10 / (5000 - g) as q from generate_series(1, 9000) g");
+    {
+        Dataset shared;
+        shared.setConnectionName(conn());
+        shared.setFetchBlock(1000);
+        shared.setSql(sql);
+        EXPECT_THROW(shared.open(), wexa::Error);
+    }
+    Dataset ds;
+    ds.setConnectionName(conn());
+    ds.setFetchBlock(1000);
+    ds.setOwnSession(true);
+    ds.setSql(sql);
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 1000);
+    EXPECT_EQ(ds.field(QStringLiteral("q")).asInt(), 10 / 4999);
+    // The screen's connection is free while the server goes on with the rest.
+    EXPECT_EQ(db->scalar(QStringLiteral("select 2")).toInt(), 2);
+    EXPECT_THROW(ds.fetchAll(), wexa::Error);
+    EXPECT_GE(ds.recordCount(), 1000);
+    EXPECT_LT(ds.recordCount(), 5000);
+    EXPECT_NO_THROW(ds.fetchAll());   // said once; what came stays
+    EXPECT_TRUE(ds.isAllFetched());
+    ds.close();
+
+    // The same rows as every row at open, in the session's own search path and settings, and no
+    // session is left behind once the result is read or the dataset closes.
+    db->exec(QStringLiteral("create schema otro; create table otro.renglones as select * from dbo.renglones;"
+                            " insert into otro.renglones select g, 7, 'r' || g, g, 0.5 from generate_series(1000, 3499) g"));
+    db->exec(QStringLiteral("set search_path to otro, dbo, public; set datestyle to sql, dmy"));
+    const QString lineas = QStringLiteral(
+        "select renglonkey, descripcion, cantidad, precio, current_setting('datestyle') as estilo"
+        " from renglones where renglonkey >= :desde order by renglonkey");
+    Dataset todo;
+    todo.setConnectionName(conn());
+    todo.setSql(lineas);
+    todo.setParam(QStringLiteral("desde"), 11);
+    todo.open();
+    // A session that ends leaves the server's list a moment later.
+    const auto sesiones = [&](int esperadas = -1) {
+        int n = 0;
+        for (int i = 0; i < 500; ++i) {
+            n = db->scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()")).toInt();
+            if (esperadas < 0 || n == esperadas)
+                break;
+            db->exec(QStringLiteral("select pg_sleep(0.01)"));
+        }
+        return n;
+    };
+    const int antes = sesiones(1);
+    ds.setSql(lineas);
+    ds.setParam(QStringLiteral("desde"), 11);
+    ds.open();
+    EXPECT_EQ(sesiones(), antes + 1);
+    ds.fetchAll();
+    ASSERT_EQ(ds.recordCount(), todo.recordCount());
+    ASSERT_EQ(ds.recordCount(), 2502);
+    for (int r = 0; r < todo.recordCount(); ++r)
+        for (int c = 0; c < todo.fieldCount(); ++c)
+            ASSERT_EQ(ds.valueAt(r, c), todo.valueAt(r, c)) << r << ", " << c;
+    EXPECT_EQ(ds.valueAt(0, 4).toString(), QStringLiteral("SQL, DMY"));
+    EXPECT_EQ(sesiones(antes), antes);
+    ds.close();
+    ds.open();
+    EXPECT_EQ(sesiones(), antes + 1);
+    ds.close();
+    EXPECT_EQ(sesiones(antes), antes);
+}
+
 TEST_F(DataTest, ModelFollowsTheDatasetUnderTheModelTester)
 {
     db->exec(QStringLiteral("insert into renglones select g, 7, 'r' || g, g, 0.5 from generate_series(1000, 1249) g"));

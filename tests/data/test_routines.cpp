@@ -231,6 +231,61 @@ TEST_F(DataTest, CopyWritesEveryValueAsDataInOneStatement)
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), 5);
 }
 
+// The loads of the authority's files: each field as the file's bytes, turned into the server's
+// text on the way; a refused row is named by its number and the server's own words.
+TEST_F(DataTest, CopyTakesFieldsAsTheFilesBytesAndNamesTheRefusedRow)
+{
+    const QStringList columnas{QStringLiteral("dockey"), QStringLiteral("numero"), QStringLiteral("notas")};
+    {
+        wexa::Transaction tx(db->db());
+        wexa::CopyIn copia(db->db(), QStringLiteral("documentos"), columnas);
+        // Escapes travel as data, a NUL byte is dropped.
+        copia.addWindows1252("20");
+        copia.addWindows1252("A\xf1o \x80");
+        copia.addWindows1252(QByteArrayView("a\tb\\N\r\n\0c", 9));
+        copia.endRow();
+        copia.addWindows1252("21");
+        copia.addWindows1252("\x93x\x94");
+        copia.addNull();
+        copia.endRow();
+        copia.addWindows1252("22");
+        EXPECT_THROW(copia.endRow(), wexa::Error);   // a row short of its fields
+        copia.addWindows1252("N");
+        copia.addNull();
+        copia.endRow();
+        EXPECT_EQ(copia.finish(), 3);
+        tx.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select numero || '|' || notas from documentos where dockey = 20")).toString(),
+              QString::fromUtf8("Año €|a\tb\\N\r\nc"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select numero || '|' || coalesce(notas, 'nulo') from documentos where dockey = 21"))
+                  .toString(),
+              QString::fromUtf8("“x”|nulo"));
+
+    // The third row repeats a key: nothing of the copy stays.
+    const int antes = db->scalar(QStringLiteral("select count(*) from documentos")).toInt();
+    {
+        wexa::Transaction tx(db->db());
+        wexa::CopyIn copia(db->db(), QStringLiteral("documentos"), columnas);
+        for (const char *llave : {"30", "31", "20"}) {
+            copia.addWindows1252(llave);
+            copia.addWindows1252("N");
+            copia.addNull();
+            copia.endRow();
+        }
+        try {
+            copia.finish();
+            ADD_FAILURE() << "sin error";
+        } catch (const wexa::CopyError &e) {
+            EXPECT_EQ(e.row(), 3);
+            EXPECT_EQ(e.codigo(), QStringLiteral("23505"));
+            EXPECT_TRUE(e.serverText().startsWith(QStringLiteral("duplicate key value violates unique constraint")))
+                << e.serverText().toStdString();
+        }
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), antes);
+}
+
 TEST_F(DataTest, NamedValuesMatchWithoutCaseAndAnUnknownNameIsAnError)
 {
     // The text's names and the values' names differ in case; a name used twice binds once; a

@@ -3,8 +3,18 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/messages.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -16,6 +26,11 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +71,7 @@ void Usuario::revisar()
     if (!d || !d->isVisible())
         return;
     if (auto *archivo = qobject_cast<QFileDialog *>(d)) {
+        carpetas_ << archivo->directory().absolutePath();
         const QString nombre = archivos_.isEmpty() ? QString() : archivos_.takeFirst();
         if (nombre.isEmpty()) {
             archivo->reject();
@@ -91,6 +107,79 @@ void Usuario::revisar()
     }
     if (otraVentana)
         otraVentana(d);
+}
+
+void clicVisible(QWidget *control, const QPoint &donde)
+{
+    ASSERT_NE(control, nullptr);
+    for (QWidget *p = control->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(control))
+            area->ensureWidgetVisible(control);
+    QApplication::processEvents();
+    const QPoint punto = donde.isNull() ? control->rect().center() : donde;
+    const QString nombre = control->objectName() + QLatin1Char(' ') + QString::fromLatin1(control->metaObject()->className());
+    ASSERT_TRUE(control->isVisible() && control->isEnabled()) << "no visible o inactivo: " << nombre.toStdString();
+    ASSERT_TRUE(control->visibleRegion().contains(punto)) << "tapado: " << nombre.toStdString();
+    ASSERT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(control->mapToGlobal(punto)))
+        << "fuera de la pantalla: " << nombre.toStdString();
+    QApplication::setActiveWindow(control->window());
+    QTest::mouseClick(control, Qt::LeftButton, {}, punto);
+    QApplication::processEvents();
+}
+
+std::function<bool(QDialog *)> imprimirEnPdf(const QString &pdf)
+{
+    auto vista = std::make_shared<bool>(false);
+    auto impreso = std::make_shared<bool>(false);
+    return [pdf, vista, impreso](QDialog *d) {
+        if (auto *previa = qobject_cast<QPrintPreviewDialog *>(d); previa && !*vista) {
+            *vista = true;
+            QToolButton *imprimir = nullptr;
+            for (QToolButton *b : previa->findChildren<QToolButton *>())
+                if (b->defaultAction() && b->defaultAction()->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                    imprimir = b;
+            EXPECT_NE(imprimir, nullptr);
+            // From a timer of its own: the print dialog it opens is answered meanwhile.
+            if (imprimir)
+                QTimer::singleShot(0, previa, [imprimir] { clicVisible(imprimir); });
+            else
+                previa->reject();
+            return true;
+        }
+        auto *impresion = qobject_cast<QPrintDialog *>(d);
+        if (!impresion || *impreso)
+            return false;
+        *impreso = true;
+        auto *impresoras = impresion->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *archivo = impresion->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *botones = impresion->findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!impresoras || !archivo || !botones) {
+            ADD_FAILURE() << "dialogo de impresion sin sus controles";
+            impresion->reject();
+            return true;
+        }
+        // The printer picked from its list with the keys, the name typed over the proposed one.
+        const QString enArchivo = QCoreApplication::translate("QPrintDialog", "Print to File (PDF)");
+        impresoras->setFocus();
+        QTest::keyClicks(impresoras, enArchivo.left(8));
+        EXPECT_EQ(impresoras->currentText(), enArchivo);
+        clicVisible(archivo);
+        QTest::keyClick(archivo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(archivo, pdf);
+        clicVisible(botones->button(QDialogButtonBox::Ok));
+        return true;
+    };
+}
+
+QStringList paginasPdf(const QString &pdf)
+{
+    QProcess lector;
+    lector.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    lector.waitForFinished(60000);
+    QStringList paginas = QString::fromUtf8(lector.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+        paginas.removeLast();
+    return paginas;
 }
 
 bool elegir(QComboBox *lista, const QString &texto)

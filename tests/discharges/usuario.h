@@ -4,6 +4,7 @@
 // grid row, types an amount.
 
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -45,6 +46,8 @@ public:
     // save dialog and Enter (otherwise both are set directly).
     bool comoUsuario = false;
     const QList<QUrl> &abiertos() const { return abiertos_; }
+    // The folder each save dialog showed when it opened, in order.
+    const QStringList &carpetas() const { return carpetas_; }
 
 public slots:
     void abrir(const QUrl &url) { abiertos_ << url; }
@@ -57,8 +60,19 @@ private:
     QStringList textos_;
     QStringList respuestas_;
     QStringList archivos_;
+    QStringList carpetas_;
     QList<QUrl> abiertos_;
 };
+
+// A click on a control as the user clicks it: shown, enabled, not covered, inside the screen
+// (scrolled into its page first when the page scrolls); otherwise a failure and no click.
+void clicVisible(QWidget *control, const QPoint &donde = {});
+
+// For Usuario::otraVentana: prints the next preview as the user prints it to a PDF file, with
+// its print button, the printer "Print to File (PDF)", the file's name typed, OK.
+std::function<bool(QDialog *)> imprimirEnPdf(const QString &pdf);
+// The pages of a PDF as pdftotext lays them out.
+QStringList paginasPdf(const QString &pdf);
 
 // Picks the entry whose text is `texto` as the user would from the list (false when none).
 bool elegir(QComboBox *lista, const QString &texto);

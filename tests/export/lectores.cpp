@@ -60,17 +60,19 @@ bool AlgunaFilaContiene(const QStringList &filas, const QString &texto)
     return false;
 }
 
-QStringList ConvertirConLibreOffice(const QString &archivo)
+QStringList ConvertirConLibreOffice(const QString &archivo, bool comoSeVe)
 {
     QTemporaryDir dir;
     // A profile of its own, so that conversions running side by side do not meet.
     const QString perfil = QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/perfil");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    // Every sheet into its own file (sheet number -1), UTF-8, comma separated, quoted text.
+    // Every sheet into its own file (sheet number -1), UTF-8, comma separated, quoted text,
+    // values or what the cells show.
     p.start(QStringLiteral(WEXA_SOFFICE),
             {perfil, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,false,false,-1"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,%1,false,false,-1")
+                 .arg(comoSeVe ? QStringLiteral("true") : QStringLiteral("false")),
              QStringLiteral("--outdir"), dir.path(), archivo});
     if (!p.waitForFinished(900000) || p.exitCode() != 0) {
         ADD_FAILURE() << "LibreOffice: " << p.readAll().toStdString();

@@ -25,7 +25,8 @@ QStringList FilasDeLibro(const QString &archivo, int decimales);
 // Whether some row holds the text.
 bool AlgunaFilaContiene(const QStringList &filas, const QString &texto);
 
-// Every sheet of the workbook as LibreOffice converts it to CSV (headless), one text per sheet.
-QStringList ConvertirConLibreOffice(const QString &archivo);
+// Every sheet of the workbook as LibreOffice converts it to CSV (headless), one text per sheet:
+// the cells' values, or with `comoSeVe` the texts their number formats show.
+QStringList ConvertirConLibreOffice(const QString &archivo, bool comoSeVe = false);
 
 } // namespace wexa::test

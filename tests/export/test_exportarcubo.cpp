@@ -78,6 +78,11 @@ TEST(ExportarCubo, EveryGroupExpandedUnderTheCompanyHeader)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(textos(f.at(9 + i).toArray()), expected[i]) << i;
     EXPECT_TRUE(f.at(11).toArray().at(2).isDouble()); // sums as numbers, not texts
+    // ... shown as the grid shows each field's sums: at the scale of its grand total.
+    const QJsonArray formatos = wexa::test::LeerConOpenpyxl(archivo, 40, true).value(QStringLiteral("hojas")).toArray().at(0)
+                                    .toObject().value(QStringLiteral("formatos")).toArray().at(11).toArray();
+    EXPECT_EQ(formatos.at(2).toString(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(formatos.at(3).toString(), QStringLiteral("#,##0.000"));
 
     EXPECT_EQ(wexa::test::MensajeDe([&] { wexa::ExportarCuboExcel(archivo, nullptr); }), "No hay un cubo para exportar.");
 }

@@ -105,7 +105,7 @@ TEST(ExportarDataset, RowsNotHeldAreStreamedAgain)
 TEST(ExportarDataset, AStreamWritesTheServersTextsAsHeldRecordsWriteTheirValues)
 {
     // Streamed rows go to the sheet as the server's texts; held ones as values. Both give the
-    // same cells, numerics with every digit the database holds.
+    // same cells, numerics with every digit the database holds, codes without their padding.
     TestDatabase t;
     QTemporaryDir dir;
     const QString sql = QStringLiteral(
@@ -140,7 +140,7 @@ TEST(ExportarDataset, AStreamWritesTheServersTextsAsHeldRecordsWriteTheirValues)
                                        QStringLiteral("1.0000000000000001e+300"), {},
                                        QStringLiteral("2026-12-17 00:00:00"), QStringLiteral("2026-12-17 11:04:37.250000"),
                                        QStringLiteral("1899-12-31 10:00:00"),
-                                       QStringLiteral(" a<b>&c_x0001_ ñandú 😀 "), QStringLiteral("x  "), QStringLiteral("fin")}));
+                                       QStringLiteral(" a<b>&c_x0001_ ñandú 😀 "), QStringLiteral("x"), QStringLiteral("fin")}));
     EXPECT_TRUE(f1.at(4).isString());
     EXPECT_EQ(f1.at(10), QJsonValue(true));
     EXPECT_EQ(f2.at(10), QJsonValue(false));

@@ -78,15 +78,21 @@ TEST(ExportarGrid, WhatTheGridShowsInItsOrderAsTextsOrValuesUnderTheHeader)
     QTemporaryDir dir;
     const QString escrito = wexa::ExportarGridExcel(dir.filePath(QStringLiteral("grid.xls")), &grid);
     EXPECT_EQ(escrito, dir.filePath(QStringLiteral("grid.xlsx")));
-    QJsonArray f = filas(escrito);
+    const QJsonObject hoja = wexa::test::LeerConOpenpyxl(escrito, 30, true).value(QStringLiteral("hojas")).toArray().at(0).toObject();
+    QJsonArray f = hoja.value(QStringLiteral("primeras")).toArray();
     ASSERT_EQ(f.size(), 8 + 1 + 1 + 3);
     EXPECT_EQ(f.at(0).toArray().at(0).toString(), QStringLiteral("EMPRESA SA"));
     EXPECT_EQ(celdas(f.at(9).toArray()), (QStringList{QStringLiteral("Clave"), QStringLiteral("Número"),
                                                       QStringLiteral("Importe"), QStringLiteral("Activo")}));
+    // Numbers as numbers, shown through the column's format as the cells show them.
     EXPECT_EQ(celdas(f.at(10).toArray()), (QStringList{QStringLiteral("6"), QStringLiteral("B-1"),
-                                                       QStringLiteral("7.00"), QStringLiteral("TRUE")}));
+                                                       QStringLiteral("7"), QStringLiteral("TRUE")}));
     EXPECT_EQ(celdas(f.at(12).toArray()), (QStringList{QStringLiteral("1000000000000001"), QStringLiteral("A-1"),
-                                                       QStringLiteral("1,234.50"), QStringLiteral("TRUE")}));
+                                                       QStringLiteral("1234.5"), QStringLiteral("TRUE")}));
+    EXPECT_TRUE(f.at(12).toArray().at(0).isString()); // beyond 15 digits: text
+    const QJsonArray formatos = hoja.value(QStringLiteral("formatos")).toArray().at(10).toArray();
+    EXPECT_EQ(formatos.at(0).toString(), QStringLiteral("0"));
+    EXPECT_EQ(formatos.at(2).toString(), QStringLiteral("#,##0.00"));
 
     wexa::ExportarGridExcel(escrito, &grid, true, true, true);
     f = filas(escrito);
@@ -202,7 +208,7 @@ TEST(ExportarGrid, ADatasetReadInBlocksKeepsItsCalculatedAndLookupColumnsAndTheG
     h = wexa::test::LeerConOpenpyxl(vista, 3).value(QStringLiteral("hojas")).toArray().at(0).toObject();
     EXPECT_EQ(h.value(QStringLiteral("filas")).toInt(), 3001);
     EXPECT_EQ(celdas(h.value(QStringLiteral("ultima")).toArray()),
-              (QStringList{QStringLiteral("3000"), QStringLiteral("Aceros"), QStringLiteral("1,500.00")}));
+              (QStringList{QStringLiteral("3000"), QStringLiteral("Aceros"), QStringLiteral("1500")}));
     EXPECT_LT(ds.recordCount(), 3000);   // the grid itself still holds only what it showed
 
     // What the filter row keeps, and only that, in both exports; still streamed, not held.
@@ -213,7 +219,7 @@ TEST(ExportarGrid, ADatasetReadInBlocksKeepsItsCalculatedAndLookupColumnsAndTheG
     h = wexa::test::LeerConOpenpyxl(vista, 3).value(QStringLiteral("hojas")).toArray().at(0).toObject();
     EXPECT_EQ(h.value(QStringLiteral("filas")).toInt(), 2001);
     EXPECT_EQ(celdas(h.value(QStringLiteral("primeras")).toArray().at(1).toArray()),
-              (QStringList{QStringLiteral("1001"), QStringLiteral("Baterias"), QStringLiteral("500.50")}));
+              (QStringList{QStringLiteral("1001"), QStringLiteral("Baterias"), QStringLiteral("500.5")}));
     EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, consulta, {}), 2000);
     EXPECT_LT(ds.recordCount(), 2000);
 
@@ -223,4 +229,96 @@ TEST(ExportarGrid, ADatasetReadInBlocksKeepsItsCalculatedAndLookupColumnsAndTheG
     EXPECT_EQ(wexa::ExportarConsultaExcel(&ds, consulta, {}), 1000);
     h = wexa::test::LeerConOpenpyxl(consulta, 3).value(QStringLiteral("hojas")).toArray().at(0).toObject();
     EXPECT_EQ(celdas(h.value(QStringLiteral("primeras")).toArray().at(1).toArray()).value(4), QStringLiteral("Aceros"));
+}
+
+namespace {
+
+// The fields of a line of LibreOffice's CSV (comma separated, texts between double quotes).
+QStringList camposCsv(const QString &linea)
+{
+    QStringList out;
+    QString campo;
+    bool comillas = false;
+    for (qsizetype i = 0; i < linea.size(); ++i) {
+        const QChar c = linea.at(i);
+        if (comillas && c == u'"' && i + 1 < linea.size() && linea.at(i + 1) == u'"') {
+            campo += c;
+            ++i;
+        } else if (c == u'"') {
+            comillas = !comillas;
+        } else if (c == u',' && !comillas) {
+            out << campo;
+            campo.clear();
+        } else {
+            campo += c;
+        }
+    }
+    return out << campo;
+}
+
+} // namespace
+
+TEST(ExportarGrid, NumbersAndDatesAreValuesThatTheSheetShowsAsTheirCells)
+{
+    // Each column's values as numbers or dates under a number format; the sheet (LibreOffice's
+    // text of what it shows) must read as the grid's cells.
+    TestDatabase t;
+    struct Columna {
+        const char *expresion;   // over v(n), n = 1, 2, 3
+        const char *formato;
+    };
+    const Columna columnas[] = {
+        {"(array[1234.5, -0.005, 0])[n]::numeric(18,4)", "#,##0.00"},
+        {"(array[4000, 0.0001, 18340.0000])[n]::numeric(18,4)", "#,##0.0000"},
+        {"(array[5, 2.5, 1.9996])[n]::numeric(18,4)", "0.###"},
+        {"(array[7641.94 / 3000 * 2100, 80.0000, 0.085])[n]", ""},
+        {"(array[2.1234568, 2, 0.0000001])[n]::numeric(18,7)", ""},
+        {"(array[42, -7, 0])[n]::integer", ""},
+        {"(array[1.5, -1.5, 0])[n]::numeric", "#,##0.00;(#,##0.00);'cero'"},
+        {"(array[0.125, 1, 0.0004])[n]::numeric", "0.0%"},
+        {"(array[1234.5, 0.5, -3])[n]::numeric", "$#,##0.00"},
+        {"(array[17.1532, 18.326, 1])[n]::float8", ""},
+        {"(array[date '2025-07-24', date '2000-02-29', date '2026-12-31'])[n]", ""},
+        {"(array[timestamp '2025-07-24 00:00', timestamp '2025-07-24 13:05:09', timestamp '1999-12-31 23:59:59'])[n]", ""},
+        {"(array[timestamp '2025-07-24 13:05', timestamp '2025-07-24 00:00', timestamp '2026-01-02 09:00'])[n]",
+         "dd/mm/yyyy hh:nn"},
+        {"(array[date '2025-07-24', date '2026-01-02', date '2025-12-31'])[n]", "dd 'de' mmmm 'de' yyyy"},
+        {"(array['IN', 'A1', 'V1'])[n]::char(5)", ""},
+    };
+    QStringList selecciones;
+    QList<GridColumn> rejilla;
+    for (const Columna &c : columnas) {
+        const QString nombre = QStringLiteral("c%1").arg(rejilla.size());
+        selecciones << QString::fromUtf8(c.expresion) + QStringLiteral(" as ") + nombre;
+        rejilla << columna(qPrintable(nombre), qPrintable(nombre), c.formato);
+    }
+    Dataset ds;
+    ds.setConnectionName(t.connectionName());
+    ds.setSql(QStringLiteral("select %1 from generate_series(1, 3) v(n) order by n").arg(selecciones.join(QStringLiteral(", "))));
+    ds.open();
+    wexa::DataSource src(&ds);
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns(rejilla);
+
+    QTemporaryDir dir;
+    const QString escrito = wexa::ExportarGridExcel(dir.filePath(QStringLiteral("formatos.xlsx")), &grid);
+    const QJsonArray f = filas(escrito);
+    ASSERT_EQ(f.size(), 4);
+    for (int c = 0; c < rejilla.size(); ++c) {
+        const bool texto = c == rejilla.size() - 1;
+        EXPECT_EQ(f.at(1).toArray().at(c).isString(), texto) << rejilla.at(c).field.toStdString();
+    }
+    const QStringList csv = wexa::test::ConvertirConLibreOffice(escrito, true);
+    ASSERT_EQ(csv.size(), 1);
+    const QStringList lineas = csv.at(0).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 4);
+    for (int r = 0; r < 3; ++r) {
+        const QStringList hoja = camposCsv(lineas.at(r + 1));
+        for (int c = 0; c < rejilla.size(); ++c)
+            EXPECT_EQ(hoja.value(c), grid.cellText(r, c)) << rejilla.at(c).field.toStdString() << " fila " << r;
+    }
+    EXPECT_EQ(grid.cellText(0, 3), QStringLiteral("5349.358"));
+    EXPECT_EQ(grid.cellText(0, 4), QStringLiteral("2.1234568"));
+    EXPECT_EQ(grid.cellText(0, rejilla.size() - 1), QStringLiteral("IN"));
 }

@@ -126,8 +126,9 @@ TEST(ImpresionGrid, TheCompanyHeaderOnEveryPageOverTheGrid)
 }
 
 // A grid wider than the page (the discharge history has 38 columns): its columns continue on
-// further pages, each whole on one of them, every page of rows printed for each group of columns.
-TEST(ImpresionGrid, ColumnsBeyondThePageWidthContinueWholeOnFurtherPages)
+// further pages, each whole on one of them, every page of rows printed for each group of columns,
+// and the columns that name the row (the first one, unless the link names others) lead every page.
+TEST(ImpresionGrid, ColumnsBeyondThePageWidthContinueWholeOnFurtherPagesLedByTheKeyColumns)
 {
     TestDatabase t;
     t.exec(QStringLiteral("insert into datosgenerales (denominacion, rfc, registroimmex) values"
@@ -153,37 +154,61 @@ TEST(ImpresionGrid, ColumnsBeyondThePageWidthContinueWholeOnFurtherPages)
     for (int k = 0; k < columnas; ++k)
         p.grid->tableView()->setColumnWidth(k, 110);
     wexa::AsignarEncabezadoImpresion(p.grid);
-    const wexa::ReportDocument doc = p.printer->currentLink()->build();
+    const auto numero = [](int k) { return QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')); };
 
-    // In the cells: each caption and each of its texts on some page, in a cell at least as wide
-    // as on screen and not cut.
-    QMap<QString, int> vistas;
-    for (const wexa::ReportPage &pagina : doc.pages)
-        for (const wexa::ReportCell &c : pagina.cells) {
-            const QString texto = c.lines.join(QLatin1Char(' '));
-            if (texto.startsWith(QLatin1String("Cantidad descargada ")) || texto.startsWith(QLatin1Char('V'))) {
-                EXPECT_TRUE(c.clip.isNull()) << texto.toStdString();
-                EXPECT_GE(c.bounds.width(), 110) << texto.toStdString();
-                EXPECT_LE(c.bounds.right(), doc.width) << texto.toStdString();
-                ++vistas[texto];
+    struct Caso {
+        QStringList claves;   // of the link
+        QList<int> guia;      // the columns leading every page
+    };
+    for (const Caso &caso : {Caso{{}, {1}}, Caso{{QStringLiteral("c05"), QStringLiteral("C02")}, {2, 5}}}) {
+        SCOPED_TRACE(caso.claves.join(QLatin1Char(',')).toStdString());
+        p.printer->currentLink()->keyFields = caso.claves;
+        const wexa::ReportDocument doc = p.printer->currentLink()->build();
+
+        // In the cells: each caption and each of its texts on some page, in a cell at least as
+        // wide as on screen and not cut; the key columns first on every page, the others once.
+        QMap<QString, int> vistas;
+        for (const wexa::ReportPage &pagina : doc.pages) {
+            QStringList titulos;
+            for (const wexa::ReportCell &c : pagina.cells) {
+                const QString texto = c.lines.join(QLatin1Char(' '));
+                if (texto.startsWith(QLatin1String("Cantidad descargada ")) || texto.startsWith(QLatin1Char('V'))) {
+                    EXPECT_TRUE(c.clip.isNull()) << texto.toStdString();
+                    EXPECT_GE(c.bounds.width(), 110) << texto.toStdString();
+                    EXPECT_LE(c.bounds.right(), doc.width) << texto.toStdString();
+                    ++vistas[texto];
+                }
+                if (texto.startsWith(QLatin1String("Cantidad descargada ")))
+                    titulos << texto.mid(20);
             }
+            ASSERT_GT(titulos.size(), caso.guia.size());
+            for (int i = 0; i < caso.guia.size(); ++i)
+                EXPECT_EQ(titulos.at(i), numero(caso.guia.at(i)));
         }
-    for (int k = 1; k <= columnas; ++k) {
-        const QString n = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
-        EXPECT_GE(vistas.value(QStringLiteral("Cantidad descargada ") + n), 1) << k;
-        for (int fila = 1; fila <= 60; ++fila)
-            EXPECT_EQ(vistas.value(QStringLiteral("V%1-%2-FIN").arg(n).arg(fila, 3, 10, QLatin1Char('0'))), 1) << k << " " << fila;
-    }
-    // And in the PDF: several pages across, each with the company header; every text whole.
-    const QStringList pages = paginas(doc);
-    ASSERT_GE(pages.size(), 4);
-    const QString todo = pages.join(QLatin1Char('\n'));
-    for (const QString &page : pages)
-        EXPECT_TRUE(page.contains(QLatin1String("EMPRESA SA")));
-    for (int k = 1; k <= columnas; ++k) {
-        const QString n = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
-        EXPECT_TRUE(todo.contains(QStringLiteral("Cantidad descargada ") + n)) << k;
-        EXPECT_TRUE(todo.contains(QStringLiteral("V%1-060-FIN").arg(n))) << k;
+        // Pages of rows, each printed once per group of columns.
+        const int filas = vistas.value(QStringLiteral("Cantidad descargada ") + numero(columnas));
+        const int grupos = int(doc.pages.size()) / filas;
+        EXPECT_GE(grupos, 4);
+        for (int k = 1; k <= columnas; ++k) {
+            const int veces = caso.guia.contains(k) ? grupos : 1;
+            EXPECT_EQ(vistas.value(QStringLiteral("Cantidad descargada ") + numero(k)), veces * filas) << k;
+            for (int fila = 1; fila <= 60; ++fila)
+                EXPECT_EQ(vistas.value(QStringLiteral("V%1-%2-FIN").arg(numero(k)).arg(fila, 3, 10, QLatin1Char('0'))), veces)
+                    << k << " " << fila;
+        }
+        // And in the PDF: several pages across, each with the company header and the first
+        // key's texts; every text whole.
+        const QStringList pages = paginas(doc);
+        ASSERT_GE(pages.size(), 4);
+        const QString todo = pages.join(QLatin1Char('\n'));
+        for (const QString &page : pages) {
+            EXPECT_TRUE(page.contains(QLatin1String("EMPRESA SA")));
+            EXPECT_TRUE(page.contains(QStringLiteral("V%1-0").arg(numero(caso.guia.first()))));
+        }
+        for (int k = 1; k <= columnas; ++k) {
+            EXPECT_TRUE(todo.contains(QStringLiteral("Cantidad descargada ") + numero(k))) << k;
+            EXPECT_TRUE(todo.contains(QStringLiteral("V%1-060-FIN").arg(numero(k)))) << k;
+        }
     }
 }
 

@@ -28,7 +28,7 @@ protected:
     template <class T>
     T *abrirDesdeMenu(const QString &entrada)
     {
-        sesion->principal().Outlook1ItemClick(entrada);
+        sesion->principal().AbrirPantalla(entrada);
         auto *p = qobject_cast<T *>(sesion->principal().frmClient.data());
         if (p)
             QApplication::setActiveWindow(&sesion->principal());

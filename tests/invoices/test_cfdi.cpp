@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace wexa::facturas;
+using wexa::LimitesXml;
 
 namespace {
 

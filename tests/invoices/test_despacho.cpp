@@ -80,7 +80,7 @@ TEST(DespachoFacturas, EveryInvoiceScreenOpensFromTheSideBarAndThePageCodeOnlyWh
     auto principal = std::make_unique<TfrmMain>();
     auto catalogo = std::make_unique<TfrmOrigenesDatos>(principal.get(), ruta);
     principal->show();
-    conDialogos([&] { principal->EstablecerAcceso1Click(); },
+    conDialogos([&] { principal->EstablecerAcceso(); },
                 {[](QDialog *d) {
                     auto *dlg = qobject_cast<TPasswordDlg *>(d);
                     ASSERT_NE(dlg, nullptr);
@@ -105,7 +105,7 @@ TEST(DespachoFacturas, EveryInvoiceScreenOpensFromTheSideBarAndThePageCodeOnlyWh
         t.exec(QStringLiteral("delete from pantallausuario"));
         auto abrir = [&] {
             if (c.barra) {
-                principal->Outlook1ItemClick(QString::fromUtf8(c.entrada));
+                principal->AbrirPantalla(QString::fromUtf8(c.entrada));
             } else {
                 principal->CodigoPagina->setText(QString::fromUtf8(c.entrada));
                 emit principal->CodigoPagina->returnPressed();

@@ -127,8 +127,8 @@ TEST(PantallaCfdi, AnInvoiceNestedDeeplyByItsCustomersAddendaLoadsWhole)
 {
     // Some 40 levels: the customer's packing list of containers, pallets, boxes and packs
     // beside the ECFD addenda.
-    if (wexa::facturas::LimitesXml{}.profundidad < 64)
-        GTEST_SKIP() << "the reader still refuses invoices nested beyond " << wexa::facturas::LimitesXml{}.profundidad << " levels";
+    if (wexa::LimitesXml{}.profundidad < 64)
+        GTEST_SKIP() << "the reader still refuses invoices nested beyond " << wexa::LimitesXml{}.profundidad << " levels";
     QFile base(QStringLiteral(WEXA_CFDI_FIXTURES "/con_adenda.xml"));
     ASSERT_TRUE(base.open(QIODevice::ReadOnly));
     QString empaque = QStringLiteral("<cte:Pieza clave=\"MP-0000010\" cantidad=\"100\"/>");

@@ -1,65 +1,21 @@
 // The value calculators of the outgoing lines, exactly, as a table of cases.
 #include "app/data/error.h"
 #include "outgoing/calculossalidas.h"
-
-#include <QHash>
+#include "tests/support/lineacalculo.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
 
 using wexa::Decimal;
 using wexa::Monto;
 using wexa::Tasas;
+using wexa::test::tasas;
 
-namespace {
-
-// A line held in memory with the scales of the psalidas columns.
-class Linea : public wexa::ValoresPartida {
-public:
-    Linea(std::initializer_list<std::pair<const char *, const char *>> valores)
-    {
-        for (const auto &[c, v] : valores)
-            valores_.insert(QString::fromLatin1(c).toLower(),
-                            v ? Monto(Decimal::fromString(QString::fromLatin1(v))) : Monto());
-    }
-    Monto leer(const QString &campo) const override { return valores_.value(campo.toLower()); }
-    void escribir(const QString &campo, const Monto &valor) override { valores_.insert(campo.toLower(), valor); }
-    int escala(const QString &campo) const override
-    {
-        static const QStringList cuatro{QStringLiteral("val_dolares"), QStringLiteral("val_pesos"),
-                                        QStringLiteral("valmatprima"), QStringLiteral("valmanoobra")};
-        return cuatro.contains(campo.toLower()) ? 4 : 10;
-    }
-    QString texto(const char *campo) const
-    {
-        const Monto m = leer(QString::fromLatin1(campo));
-        return m ? m->trimmed().toString() : QStringLiteral("vacio");
-    }
-
-private:
-    QHash<QString, Monto> valores_;
-};
-
-Tasas tasas(const char *tc, const char *fme)
-{
-    return {Decimal::fromString(QString::fromLatin1(tc)), Decimal::fromString(QString::fromLatin1(fme))};
-}
-
-} // namespace
+using Linea = wexa::test::LineaSalida;
 
 TEST(CalculosSalidas, ConversionsGiveExactValues)
 {
-    using Calc = std::function<bool(wexa::ValoresPartida &, const Tasas &)>;
-    struct Caso {
-        const char *nombre;
-        Linea linea;
-        Tasas t;
-        Calc calc;
-        bool cambia;
-        std::vector<std::pair<const char *, const char *>> despues;
-    };
+    using Caso = wexa::test::CasoCalculo<Linea>;
+    using Calc = Caso::Calculo;
     const Calc pesos = [](auto &l, auto &t) { return wexa::SalidaDesdePesos(l, t); };
     const Calc dolares = [](auto &l, auto &t) { return wexa::SalidaDesdeDolares(l, t); };
     const Calc me = [](auto &l, auto &t) { return wexa::SalidaDesdeMonedaExtranjera(l, t); };
@@ -101,13 +57,7 @@ TEST(CalculosSalidas, ConversionsGiveExactValues)
         {"materia prima a pesos", {{"ValMatPrima", "7.25"}}, tasas("18", "1"), pesosMateria, true, {{"valorcomercial", "130.5"}}},
         {"agregado a dolares", {{"valoragregado", "45"}}, tasas("18", "1"), dolaresAgregado, true, {{"ValManoObra", "2.5"}}},
     };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nombre);
-        Linea l = c.linea;
-        EXPECT_EQ(c.calc(l, c.t), c.cambia);
-        for (const auto &[campo, valor] : c.despues)
-            EXPECT_EQ(l.texto(campo), QString::fromLatin1(valor)) << campo;
-    }
+    wexa::test::ComprobarCasos(casos);
 }
 
 // The unit letters of the outgoing boxes, and a divisor of 0 that refuses and changes nothing.

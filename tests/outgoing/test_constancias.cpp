@@ -5,7 +5,7 @@
 #include "app/data/dataset.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "app/forms/altarapida.h"
+#include "catalogs/altarapida.h"
 #include "catalogs/registro.h"
 #include "discharges/informedescargos1.h"
 #include "outgoing/detailexportct.h"

@@ -9,7 +9,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
 #include "catalogs/registro.h"
-#include "app/forms/selectores.h"
+#include "catalogs/selectores.h"
 #include "discharges/descargasrpt.h"
 #include "discharges/informedescargos1.h"
 #include "outgoing/detailexport.h"
@@ -212,7 +212,7 @@ TEST_F(Exportacion, AnExportFromTheSideBarDischargedAndItsDischargePrinted)
                                           r->reject();
                                       });
     EXPECT_EQ(filas(QStringLiteral("select tipocolumna, codigoproducto, coalesce(codigoentrada, ''), totaldescargado"
-                                      " from historiadescargasalida order by fechasalida, salida, partidasalida,"
+                                      " from historiadescargasalida order by fechasalida, salida, psalidakey,"
                                       " fechaentrada nulls first, codigoentrada")),
               QStringLiteral("SALIDA|PT-1||null\nImportacion|PT-1|MAT-1|20.0000\n"
                              "SALIDA|PT-2||null\nImportacion|PT-2|MAT-1|2.0000\nImportacion|PT-2|MAT-2|6.0000"));

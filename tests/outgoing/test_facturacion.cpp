@@ -6,7 +6,7 @@
 #include "app/printing/engine.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
-#include "app/forms/altarapida.h"
+#include "catalogs/altarapida.h"
 #include "catalogs/registro.h"
 #include "outgoing/detailexport.h"
 #include "outgoing/frmmodfacturacion.h"

@@ -267,7 +267,7 @@ TEST(ReportMaster, CompanyHeaderAndTheCallersQuery)
     db.exec(QStringLiteral(
         "insert into dbo.datosgenerales (denominacion, rfc, callenumero, colonia, entidad) values"
         " ('Maquiladora de Componentes Electronicos del Pacifico y del Golfo S.A. de C.V.', 'MCE010101AB1',"
-        " 'Blvd. Industrial 1234', 'Cd. Industrial', 'Baja California')"));
+        " 'Blvd. Industrial Cuauhtemoc 1234 Norte', 'Parque Industrial Rio Bravo', 'Baja California Sur')"));
     wexa::TqrMaster form(QStringLiteral("TqrPrueba"), db.connectionName());
     form.control(QStringLiteral("QRLabel1"))->caption = QStringLiteral("REPORTE DE PRUEBA");
     form.Query1->setSql(QStringLiteral("select 'renglon ' || i as texto from generate_series(1, 3) i order by i"));
@@ -281,10 +281,10 @@ TEST(ReportMaster, CompanyHeaderAndTheCallersQuery)
     for (const QString &l : text.split(QLatin1Char('\n')))
         if (!l.simplified().isEmpty())
             lines << l.simplified();
-    // The header's name keeps the 50 characters its field holds.
+    // The header's name keeps the 50 characters its field holds; the address goes whole.
     lines.sort();
-    QStringList expected{"REPORTE DE PRUEBA", "Maquiladora de Componentes Electronicos del Pacifi",
-                         "MCE010101AB1", "Blvd. Industrial 1234", "Cd. Industrial", "Baja California",
+    QStringList expected{"REPORTE DE PRUEBA", "Maquiladora de Componentes Electronicos del Pacifi", "MCE010101AB1",
+                         "Blvd. Industrial Cuauhtemoc 1234 Norte", "Parque Industrial Rio Bravo", "Baja California Sur",
                          "renglon 1", "renglon 2", "renglon 3"};
     expected.sort();
     EXPECT_EQ(lines, expected);

@@ -1,7 +1,6 @@
 #include "tests/reports/apoyo.h"
 
 #include "app/widgets/messages.h"
-#include "schema/installer.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,20 +15,6 @@
 #include <memory>
 
 namespace wexa::test {
-
-void InstalarEmpresaDemo(const TestDatabase &t)
-{
-    QSqlDatabase db = t.db();
-    QSqlQuery q(db);
-    for (const QString &archivo : wexa::schema::demoFiles()) {
-        QFile f(archivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("set search_path = dbo, public")));
-        ASSERT_TRUE(q.exec(QString::fromUtf8(f.readAll()))) << q.lastError().text().toStdString();
-    }
-    ASSERT_TRUE(q.exec(QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)")))
-        << q.lastError().text().toStdString();
-}
 
 void ResponderDialogo(const QString &archivo)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
-// What the report screens' tests share: the demo company on the test's database, the save
-// dialog answered as a user answers it, files the screens ask the shell to open, messages.
+// What the report screens' tests share: the demo company on the test's database
+// (tests/support/demo.h), the save dialog answered as a user answers it, files the screens ask
+// the shell to open, messages.
 
 #include "app/shell/dmdescargas.h"
+#include "tests/support/demo.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
 
@@ -14,10 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace wexa::test {
-
-// The demo company as wexa-db installs it: its declarations, bills of materials and exports,
-// discharged up to today.
-void InstalarEmpresaDemo(const TestDatabase &t);
 
 // The next file dialog that opens chooses `archivo` (or is cancelled when it is empty).
 void ResponderDialogo(const QString &archivo);

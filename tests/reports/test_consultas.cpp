@@ -270,7 +270,7 @@ protected:
             "insert into usuarios (userid, clave, nombre, privilegios) values ('ANA', 'digest-de-ana', 'ANA LOPEZ', 2)"));
         RegistrarPantallasInformes();
         sesion = std::make_unique<wexa::test::SesionPrueba>(t);
-        sesion->principal().Outlook1ItemClick(QStringLiteral("Consultas"));
+        sesion->principal().AbrirPantalla(QStringLiteral("Consultas"));
         frm = qobject_cast<TConsultasFrm *>(sesion->principal().frmClient.data());
         ASSERT_NE(frm, nullptr);
     }

@@ -144,7 +144,7 @@ TEST(HistoriaDescargas, ByExitsWithAndWithoutTheShortfalls)
         " incorporado, desperdiciado, mermado, totaldescargado, valordeladescarga, valorcomercialdeladescarga,"
         " valordescargaigi, codigoentrada, falto, descripcionentrada from historiadescargasalida"
         " where sesion = pg_backend_pid()"
-        " order by fechasalida, salida, partidasalida, numeropedimentoentrada nulls first, fechaentrada nulls first,"
+        " order by fechasalida, salida, psalidakey, numeropedimentoentrada nulls first, fechaentrada nulls first,"
         " historiadescargaskey");
     auto salida = [&](const char *doc, const char *tipo, qint64 linea, const char *producto, const char *cantidad,
                       bool faltantes) {

@@ -48,7 +48,7 @@ TEST_F(InformesDemo, TheDispatcherOpensTheStructuresReport)
 {
     RegistrarPantallasInformes();
     wexa::test::SesionPrueba sesion(t);
-    sesion.principal().Outlook1ItemClick(QStringLiteral("Estructuras"));
+    sesion.principal().AbrirPantalla(QStringLiteral("Estructuras"));
     auto *f = qobject_cast<TfrmInformeA24estructura *>(sesion.principal().frmClient.data());
     ASSERT_NE(f, nullptr);
     f->botonGenerar->click();

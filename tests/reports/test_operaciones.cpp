@@ -139,7 +139,7 @@ TEST_F(Operaciones, TheDispatcherOpensEveryScreenByItsCaptionCodeOrPage)
             m.CodigoPagina->setText(QString::fromUtf8(c.texto));
             emit m.CodigoPagina->returnPressed();
         } else {
-            m.Outlook1ItemClick(QString::fromUtf8(c.texto));
+            m.AbrirPantalla(QString::fromUtf8(c.texto));
         }
         ASSERT_NE(m.frmClient, nullptr);
         EXPECT_STREQ(m.frmClient->metaObject()->className(), c.clase);

@@ -150,7 +150,7 @@ TEST(PantallasDescarga, EachOpensFromTheDispatcherAndRunsOverTheDemoCompany)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.entrada);
-        sesion.principal().Outlook1ItemClick(QString::fromUtf8(c.entrada));
+        sesion.principal().AbrirPantalla(QString::fromUtf8(c.entrada));
         auto *f = qobject_cast<InformeBase *>(sesion.principal().frmClient.data());
         ASSERT_NE(f, nullptr);
         EXPECT_STREQ(f->metaObject()->className(), c.clase);

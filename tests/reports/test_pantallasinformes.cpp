@@ -74,7 +74,7 @@ TEST_F(PantallasDemo, EveryReportOpensRunsAndGoesToASpreadsheetUnderTheCompanyHe
     QTemporaryDir dir;
     for (const CasoPantalla &c : kPantallas) {
         SCOPED_TRACE(c.elemento);
-        sesion.principal().Outlook1ItemClick(QString::fromUtf8(c.elemento));
+        sesion.principal().AbrirPantalla(QString::fromUtf8(c.elemento));
         auto *f = qobject_cast<wexa::InformeBase *>(sesion.principal().frmClient.data());
         ASSERT_NE(f, nullptr);
         if (f->desde) {
@@ -243,8 +243,8 @@ TEST_F(PantallasCompania, DeclarationTotalsAgainstTheGlosa)
     f.botonGenerar->click();
     // A: glosa 500 + 400 = 900 against the system's 950 (not 1,800 against 1,900); B and the
     // two exits (no values) only here.
-    EXPECT_EQ(columna(f.cxGrid1, 0), (QStringList{"0", "0", "0", "900"}));
-    EXPECT_EQ(columna(f.cxGrid1, 1), (QStringList{"280", "0", "0", "950"}));
+    EXPECT_EQ(columna(f.cxGrid1, 0), (QStringList{"0.00", "0.00", "0.00", "900.00"}));
+    EXPECT_EQ(columna(f.cxGrid1, 1), (QStringList{"280.00", "0.00", "0.00", "950.00"}));
     EXPECT_EQ(columna(f.cxGrid1, 2), (QStringList{"", "", "", "24 47 3210 0000001"}));
     EXPECT_EQ(columna(f.cxGrid1, 3).first(), QStringLiteral("24 47 3210 0000002"));
 }

@@ -110,6 +110,55 @@ TEST_F(Saldos, TheBalanceReportListsWhatMayStillBeDischarged)
               (QStringList{"MAT-A", "MAT-B", "MAT-E"}));
 }
 
+TEST_F(Saldos, TheBalanceReadLineByLineGivesTheRowsOfTheSetWiseReading)
+{
+    // Beside the fixture: a material key in two cases and two rows (the first by key counts), a
+    // category and a bill-of-materials key written in other cases, a line whose balance rounds
+    // to nothing, and a line of several discharges.
+    t.exec(QStringLiteral(
+        "insert into material (materialkey, clave, tipomaterial) values (9, 'mat-j', 'BAJA'), (3, 'MAT-J', 'ALTA');"
+        "insert into productomaterial (prodmatkey, cve_material) values (2, 'mat-e');"
+        "insert into partidas (partidakey, importacionlink, partida, clave, cantidad, saldo, val_aduanal, val_dolares,"
+        " val_comercial, cantidadt, categoria) values (52, 5, 2, 'MAT-K', 10, 0.0004, 100, 6, 95, 10, 'mp'),"
+        " (53, 5, 3, 'mat-a', 10, 8, 100, 6, 95, 10, 'mp');"
+        "insert into descarga (descargakey, pentradalink, salidalink, psalidalink, cantutil, merma, desperdicio,"
+        " saldodesperdicio) values (5, 53, 1, 1, 1, 0, 0.25, 0.125), (6, 53, 2, 2, 1, 0, 0.75, 0), (7, 52, 1, 1, 1, 0, 0, 0)"));
+    // The report as it read before: one pass over the lines, the discharges summed once.
+    const QString porConjuntos = QStringLiteral(R"(
+with l as (
+    select p.partidakey, p.partida, p.clave, p.descripcion, p.fraccion, p.cantidad, p.unidad, p.saldo, p.val_aduanal,
+           p.val_dolares, p.val_comercial, p.cantidadt, p.unidadt, p.origen, p.categoria, p.complemento1,
+           p.complemento2, p.complemento3, p.cove, p.factura, p.nico, i.numero_ped, i.fecha, i.cve_pedimento,
+           i.tipooper, i.tc as i_tc, i.pedimentooriginal, i.descarga as i_descarga, coalesce(c.meses, 0) as meses,
+           coalesce(d.desperdicio, 0) as desperdiciado, coalesce(d.saldodesperdicio, 0) as saldodesp
+      from partidas p
+      join importaciones i on i.ipedimentokey = p.importacionlink
+      left join categorias c on c.categoria = p.categoria
+      left join (select x.pentradalink, sum(x.desperdicio) as desperdicio, sum(x.saldodesperdicio) as saldodesperdicio
+                   from descarga x group by x.pentradalink) d on d.pentradalink = p.partidakey
+     where p.categoria <> 'NO' and p.cantidad > 0 and i.descarga = 'SI' and i.cve_pedimento <> 'AF'
+       and (round(p.saldo, 3) > 0 or d.saldodesperdicio > 0)
+)
+select l.numero_ped, l.fecha, l.cve_pedimento, l.tipooper, l.i_tc, l.clave, l.descripcion, l.fraccion, l.cantidad,
+       l.unidad, round(l.saldo, 3), round(l.val_aduanal / l.cantidad * l.saldo, 3),
+       round(l.val_dolares / l.cantidad * l.saldo, 3), l.origen, l.meses, l.categoria,
+       l.fecha + make_interval(months => l.meses), l.pedimentooriginal, l.i_descarga,
+       case when e.cve_material is not null then 'SI' else 'NO' end, coalesce(l.complemento1, ''),
+       coalesce(l.complemento2, ''), coalesce(l.complemento3, ''), l.desperdiciado, l.saldodesp, l.cove,
+       coalesce(l.factura, ''), coalesce(m.tipomaterial, ''), l.val_aduanal / l.cantidad, l.val_dolares / l.cantidad,
+       l.val_aduanal, l.val_dolares, l.saldo * l.cantidadt::numeric / l.cantidad, l.unidadt, l.val_comercial::numeric,
+       l.val_comercial::numeric / l.cantidad * l.saldo, l.nico, l.partida
+  from l
+  left join (select distinct pm.cve_material from productomaterial pm) e on e.cve_material = l.clave
+  left join (select distinct on (m.clave) m.clave, m.tipomaterial from material m order by m.clave, m.materialkey) m
+         on m.clave = l.clave
+ order by l.fecha, l.numero_ped, l.partida
+)");
+    const QStringList esperadas = filas(t, porConjuntos);
+    ASSERT_EQ(esperadas.size(), 5);
+    EXPECT_EQ(filas(t, QStringLiteral("select * from pr_informe_saldos(null, null, '')")), esperadas);
+}
+
 TEST_F(Saldos, BalancesAtADateCountOnlyWhatLeftByThen)
 {
     // At 2024-06-30: MAT-A consumed 30 + 5 + 5 by the exit of March (the one of August does not
@@ -154,6 +203,15 @@ TEST_F(Saldos, TheConsolidatedBalancesFillEveryRowOncePerSession)
     ASSERT_TRUE(n.exec(QStringLiteral("select count(*) from concentradosaldos where sesion = pg_backend_pid()")) && n.next());
     EXPECT_EQ(n.value(0).toInt(), 8);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from concentradosaldos where sesion = -1")).toInt(), 0);
+}
+
+TEST_F(Saldos, TheConsolidatedBalancesReadStraightAreTheRowsKeptForTheSession)
+{
+    t.exec(QStringLiteral("call informe_concentradosaldos('2024-01-01', '2024-01-31')"));
+    const QStringList guardadas =
+        filas(t, QStringLiteral("select * from concentradosaldos where sesion = pg_backend_pid() order by linea"));
+    ASSERT_EQ(guardadas.size(), 8);
+    EXPECT_EQ(filas(t, QStringLiteral("select * from concentrado_saldos('2024-01-01', '2024-01-31')")), guardadas);
 }
 
 TEST_F(Saldos, ThePieAndTheExportQuery)

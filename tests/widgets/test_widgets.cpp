@@ -133,8 +133,51 @@ TEST_F(WidgetTest, GridFooterSumsAndFilterRowOverARealQuery)
               QStringLiteral("1234.50"));
 }
 
-// A caption wider than its column is shown from its start with an ellipsis and whole on hover;
-// one that fits gives no hover text.
+// The footer over rows not read yet is figured by the server on a session of its own, later.
+TEST_F(WidgetTest, AFooterOverRowsNotReadYetComesLaterFromItsOwnSession)
+{
+    db->exec(QStringLiteral("insert into renglones select g, 7, 'r' || g, 1.5, 2 from generate_series(1000, 3499) g"));
+    Dataset lineas;
+    lineas.setConnectionName(conn());
+    lineas.setFetchBlock(1000);
+    lineas.setOwnSession(true);
+    lineas.setSql(QStringLiteral("select renglonkey, cantidad from renglones where renglonkey >= :desde order by renglonkey"));
+    lineas.setParam(QStringLiteral("desde"), 1000);
+    wexa::DataSource fuente(&lineas);
+    wexa::DataGrid grid;
+    grid.setDataSource(&fuente);
+    grid.setColumns({
+        {QStringLiteral("renglonkey"), QStringLiteral("Renglon"), 90, {}, false, true, GridColumn::Kind::Data, {}, {},
+         GridColumn::Footer::Count, {}},
+        {QStringLiteral("cantidad"), QStringLiteral("Cantidad"), 120, QStringLiteral("#,##0.00"), false, true,
+         GridColumn::Kind::Data, {}, {}, GridColumn::Footer::Sum, {}},
+    });
+    grid.setFooterVisible(true);
+    grid.show();
+    lineas.open();
+    ASSERT_FALSE(lineas.isAllFetched());
+    // The footer does not wait for the server: the figures arrive while the grid is in use.
+    grid.refreshFooter();
+    EXPECT_EQ(grid.footerText(1), QString());
+    for (int i = 0; i < 500 && grid.footerText(1).isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("2500"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("3,750.00"));
+    EXPECT_EQ(lineas.recordCount(), 1000);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    // Figures asked before a new read are dropped; after it the grid figures the new result.
+    grid.refreshFooter();
+    lineas.close();
+    lineas.setParam(QStringLiteral("desde"), 3000);
+    lineas.open();
+    ASSERT_TRUE(lineas.isAllFetched());
+    grid.refreshFooter();
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("750.00"));
+    QTest::qWait(300);
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("750.00"));
+}
+
 // A caption wider than its column breaks between its words onto a second line of the header,
 // and the column widens to what two lines need; a column narrowed by hand below that shows its
 // caption whole on hover.

@@ -17,25 +17,26 @@ begin
     delete from dbo.errorcarga;
 
     -- Row checks; a null value fails none, except a missing declaration number, without which
-    -- the row belongs to no declaration.
+    -- the row belongs to no declaration. Each set of checks is one array per row, unfolded only
+    -- for a row that fails one: the rows that pass, nearly all, cost little.
     insert into dbo.errorcarga (cargakey, error)
     select c.cargakey, e.texto
-      from dbo.cargapedimentosie c
-     cross join lateral (values
-         (1, case when length(rtrim(c.aduana)) <> 3 then 'LONGITUD DE LA ADUANA ERRONEA' end),
-         (2, case when coalesce(c.tipooperacion, 0) not in (1, 2) then 'TIPO OPERACION ERRONEA' end),
-         (3, case when coalesce(c.tipopedimento, 0) not in (1, 2) then 'TIPO PEDIMENTO ERRONEO' end),
-         (4, case when length(rtrim(c.patente)) <> 4 then 'LONGITUD DE LA PATENTE ERRONEA' end),
-         (5, case when coalesce(length(rtrim(c.numeropedimento)), 0) < 15 then 'LONGITUD ERRONEA DEL PEDIMENTO' end),
-         (6, case when length(rtrim(c.clavepedimento)) <> 2 then 'LONGITUD ERRONEA DE LA CLAVE DE PEDIMENTO' end),
-         (7, case when length(rtrim(c.clave)) <= 1 then 'LONGITUD ERRONEA DE LA CLAVE DE PRODUCTO O MATERIAL' end),
-         (8, case when length(rtrim(c.descripcion)) <= 1 then 'LONGITUD ERRONEA DE LA DESCRIPCION' end),
-         (9, case when length(rtrim(c.fraccion)) < 7 then 'LONGITUD ERRONEA DE LA FRACCION' end),
-         (10, case when length(rtrim(c.clavecp)) <= 1 then 'LONGITUD ERRONEA DEL CLIENTE O PROVEEDOR' end),
-         (11, case when length(rtrim(c.nombrecp)) <= 1 then 'LONGITUD ERRONEA DEL NOMBRE CLIENTE/PROVEEDOR' end),
-         (12, case when c.clavepedimento = 'R1' then 'LA CLAVE DE PEDIEMNTO R1 NO ES VALIDA EN EL PROCESO DE CARGA' end)
-     ) e(n, texto)
-     where e.texto is not null
+      from (select c.cargakey, array[
+                case when length(rtrim(c.aduana)) <> 3 then 'LONGITUD DE LA ADUANA ERRONEA' end,
+                case when coalesce(c.tipooperacion, 0) not in (1, 2) then 'TIPO OPERACION ERRONEA' end,
+                case when coalesce(c.tipopedimento, 0) not in (1, 2) then 'TIPO PEDIMENTO ERRONEO' end,
+                case when length(rtrim(c.patente)) <> 4 then 'LONGITUD DE LA PATENTE ERRONEA' end,
+                case when coalesce(length(rtrim(c.numeropedimento)), 0) < 15 then 'LONGITUD ERRONEA DEL PEDIMENTO' end,
+                case when length(rtrim(c.clavepedimento)) <> 2 then 'LONGITUD ERRONEA DE LA CLAVE DE PEDIMENTO' end,
+                case when length(rtrim(c.clave)) <= 1 then 'LONGITUD ERRONEA DE LA CLAVE DE PRODUCTO O MATERIAL' end,
+                case when length(rtrim(c.descripcion)) <= 1 then 'LONGITUD ERRONEA DE LA DESCRIPCION' end,
+                case when length(rtrim(c.fraccion)) < 7 then 'LONGITUD ERRONEA DE LA FRACCION' end,
+                case when length(rtrim(c.clavecp)) <= 1 then 'LONGITUD ERRONEA DEL CLIENTE O PROVEEDOR' end,
+                case when length(rtrim(c.nombrecp)) <= 1 then 'LONGITUD ERRONEA DEL NOMBRE CLIENTE/PROVEEDOR' end,
+                case when c.clavepedimento = 'R1' then 'LA CLAVE DE PEDIEMNTO R1 NO ES VALIDA EN EL PROCESO DE CARGA' end]::text[] as textos
+              from dbo.cargapedimentosie c) c
+     cross join lateral unnest(c.textos) with ordinality e(texto, n)
+     where array_remove(c.textos, null) <> '{}' and e.texto is not null
      order by e.n, c.cargakey;
 
     -- Changes of regime, regularisations and waste leave the firm: they are outgoing documents,
@@ -46,26 +47,26 @@ begin
     -- A declaration speaks with one voice: one customs office, broker, code, type, rate, date.
     insert into dbo.errorcarga (cargakey, error)
     select g.cargakey, e.texto
-      from (select min(c.cargakey) as cargakey,
-                   count(distinct c.aduana) as aduanas, count(distinct c.patente) as patentes,
-                   count(distinct c.clavepedimento) as claves, count(distinct c.tipooperacion) as operaciones,
-                   count(distinct c.tipopedimento) as movimientos, count(distinct c.tc) as cambios,
-                   count(distinct c.fechapago) as pagos, count(distinct c.pedimentooriginal) as originales,
-                   count(distinct c.fechaentrada) as entradas
-              from dbo.cargapedimentosie c
-             group by c.numeropedimento) g
-     cross join lateral (values
-         (1, case when g.aduanas > 1 then 'MAS DE UNA ADUANA EN ESTE PEDIMENTO' end),
-         (2, case when g.patentes > 1 then 'MAS DE UNA PATENTE' end),
-         (3, case when g.claves > 1 then 'MAS DE UNA CLAVE DE PEDIMENTO' end),
-         (4, case when g.operaciones > 1 then 'MAS DE UN TIPO DE OPERACION ' end),
-         (5, case when g.movimientos > 1 then 'MAS DE UN TIPO DE MOVIMIENTO ' end),
-         (6, case when g.cambios > 1 then 'MAS DE UN TIPO DE CAMBIO ' end),
-         (7, case when g.pagos > 1 then 'MAS DE UNA FECHA DE PAGO' end),
-         (8, case when g.originales > 1 then 'MAS DE UN TIPO DE PEDIMENTO ORIGINAL' end),
-         (9, case when g.entradas > 1 then 'MAS DE UN TIPO DE FECHA DE ENTRADA' end)
-     ) e(n, texto)
-     where e.texto is not null
+      from (select g.cargakey, array[
+                case when g.aduanas > 1 then 'MAS DE UNA ADUANA EN ESTE PEDIMENTO' end,
+                case when g.patentes > 1 then 'MAS DE UNA PATENTE' end,
+                case when g.claves > 1 then 'MAS DE UNA CLAVE DE PEDIMENTO' end,
+                case when g.operaciones > 1 then 'MAS DE UN TIPO DE OPERACION ' end,
+                case when g.movimientos > 1 then 'MAS DE UN TIPO DE MOVIMIENTO ' end,
+                case when g.cambios > 1 then 'MAS DE UN TIPO DE CAMBIO ' end,
+                case when g.pagos > 1 then 'MAS DE UNA FECHA DE PAGO' end,
+                case when g.originales > 1 then 'MAS DE UN TIPO DE PEDIMENTO ORIGINAL' end,
+                case when g.entradas > 1 then 'MAS DE UN TIPO DE FECHA DE ENTRADA' end]::text[] as textos
+              from (select min(c.cargakey) as cargakey,
+                           count(distinct c.aduana) as aduanas, count(distinct c.patente) as patentes,
+                           count(distinct c.clavepedimento) as claves, count(distinct c.tipooperacion) as operaciones,
+                           count(distinct c.tipopedimento) as movimientos, count(distinct c.tc) as cambios,
+                           count(distinct c.fechapago) as pagos, count(distinct c.pedimentooriginal) as originales,
+                           count(distinct c.fechaentrada) as entradas
+                      from dbo.cargapedimentosie c
+                     group by c.numeropedimento) g) g
+     cross join lateral unnest(g.textos) with ordinality e(texto, n)
+     where array_remove(g.textos, null) <> '{}' and e.texto is not null
      order by e.n, g.cargakey;
 
     -- Every staged row with its side (incoming rows carry materials, outgoing rows products) and
@@ -152,19 +153,20 @@ begin
 
     insert into dbo.errorcarga (cargakey, error)
     select c.cargakey, left(e.texto, 250)
-      from cargapedimentos_catalogo c
-     cross join lateral (values
-         (1, case when not ((c.salida and c.es_producto and c.unidad_producto = c.uc)
-                            or (c.entrada and c.es_material and c.factores > 0))
-                  then 'EL CODIGO DEL PRODUCTO O MATERIAL NO EXISTE: ' || coalesce(c.clave, '')
-                       || ' O LAS UNIDADES DE MEDIDA DIFIEREN' end),
-         (2, case when c.entrada and not c.es_material then 'EL NUMERO DE PARTE NO EXISTE EN EL CATALOGO' end),
-         (3, case when c.salida and not c.es_producto then 'EL CODIGO NO EXISTE EN EL CATALOGO' end),
-         (4, case when c.entrada and c.es_material and c.factores = 0
-                  then 'CLAVE: ' || coalesce(c.clave, '') || ' ,UNIDAD CARGADA: ' || coalesce(c.uc, '')
-                       || ' ,UNIDAD CATALOGO: ' || coalesce(c.unidad_material, '') || ' ,NO EXISTE FACTOR' end)
-     ) e(n, texto)
-     where e.texto is not null
+      from (select c.cargakey, array[
+                case when not ((c.salida and c.es_producto and c.unidad_producto = c.uc)
+                               or (c.entrada and c.es_material and c.factores > 0))
+                     then 'EL CODIGO DEL PRODUCTO O MATERIAL NO EXISTE: ' || coalesce(c.clave, '')
+                          || ' O LAS UNIDADES DE MEDIDA DIFIEREN' end,
+                case when c.entrada and not c.es_material then 'EL NUMERO DE PARTE NO EXISTE EN EL CATALOGO' end,
+                case when c.salida and not c.es_producto then 'EL CODIGO NO EXISTE EN EL CATALOGO' end,
+                case when c.entrada and c.es_material and c.factores = 0
+                     then 'CLAVE: ' || coalesce(c.clave, '') || ' ,UNIDAD CARGADA: ' || coalesce(c.uc, '')
+                          || ' ,UNIDAD CATALOGO: ' || coalesce(c.unidad_material, '') || ' ,NO EXISTE FACTOR' end]::text[]
+                as textos
+              from cargapedimentos_catalogo c) c
+     cross join lateral unnest(c.textos) with ordinality e(texto, n)
+     where array_remove(c.textos, null) <> '{}' and e.texto is not null
      order by e.n, c.cargakey;
 
     -- A declaration goes on only when none of its rows was refused.

@@ -397,10 +397,18 @@ begin
      order by g.tipo, g.ped collate "C", g.sec, g.linea;
 
     -- 10. Items of VUCEM of the keys to review that no line of the system has.
+    -- The lines of v_operaciones, read from their tables: its sums and groups are not needed here.
     create temporary table vc_ops on commit drop as
-    select distinct (btrim(o.pedimento))::text collate "C" as ped, o.sec::integer as sec
-      from dbo.v_operaciones o
-     where btrim(o.pedimento) collate "C" in (select p.ped from vc_par p);
+    select btrim(i.numero_ped)::text collate "C" as ped, coalesce(p.partida, 0)::integer as sec
+      from dbo.partidas p
+      join dbo.importaciones i on i.ipedimentokey = p.importacionlink
+     where btrim(i.numero_ped) collate "C" in (select v.ped from vc_par v)
+    union
+    select btrim(s.documento)::text collate "C", coalesce(ps.partida, 0)::integer
+      from dbo.psalidas ps
+      join dbo.salidas s on s.salidakey = ps.salidalink
+     where coalesce(s.cve_pedimento, '') not in ('F4', 'A3', 'F5')
+       and btrim(s.documento) collate "C" in (select v.ped from vc_par v);
 
     insert into dbo.compulsacantidades (sesion, tipomovimiento, linea, pedimentoarmadoa24, fechaa24, clavepedimentoa24,
                                         descargaa24, año, mes, secuenciaa24, cantidada24, valorcomerciala24, unidada24,

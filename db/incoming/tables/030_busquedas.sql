@@ -2,6 +2,8 @@
 -- headers of a month are read through (tipooper, fecha); the "contains" searches through
 -- trigram indexes on the searched columns, as the searches write them.
 create index if not exists importaciones_tipooper_fecha_ix on importaciones (tipooper, fecha);
+-- The reports list the declarations' lines in date and number order, and stream them so.
+create index if not exists importaciones_fecha_numero_ix on importaciones (fecha, numero_ped);
 create index if not exists importaciones_numero_ped_trgm_ix
     on importaciones using gin ((numero_ped::text collate "und-x-icu") gin_trgm_ops);
 create index if not exists partidas_factura_trgm_ix

@@ -31,11 +31,11 @@ begin
 
     -- One row per outgoing line of the documents that have discharge rows.
     insert into dbo.historiadescargasalida (sesion, tipooperacion, tipocolumna, pedimentosalida, salida, fechasalida,
-                                            clavepedimentosalida, codigoproducto, partidasalida, fraccionsalida,
-                                            descripcion, descripcionsalida, cantidadsalida, destino,
+                                            clavepedimentosalida, codigoproducto, partidasalida, psalidakey,
+                                            fraccionsalida, descripcion, descripcionsalida, cantidadsalida, destino,
                                             facturaexportacion, fechafacturaexportacion, apartado)
     select p_sesion, s.tipo_operacion, 'SALIDA', rtrim(s.documento), rtrim(s.documento), s.fecha, s.cve_pedimento,
-           left(ps.clave, 50), ps.psalidakey,
+           left(ps.clave, 50), ps.partida, ps.psalidakey,
            case when p_faltantes then left(ps.fraccion, 10)
                 else left(rtrim(left(ps.fraccion, 10) || ' ' || coalesce(trim(ps.nico), '')), 20) end,
            left(ps.descripcion, 100), left(ps.descripcion, 150), ps.cantidad, ps.paisd, left(ps.factura, 50),
@@ -55,14 +55,14 @@ begin
                                             totaldescargado, numeropedimentoentrada, fechaentrada,
                                             clavepedimentoentrada, codigoentrada, cantidadimportada,
                                             facturaimportacion, fechafacturaimportacion, lote, descripcionentrada,
-                                            salida, partidasalida, fechasalida, valordeladescarga,
+                                            salida, partidasalida, psalidakey, fechasalida, valordeladescarga,
                                             valorcomercialdeladescarga, valorcomercialentrada, partidaentrada,
                                             fraccionentrada, umcentrada, codigoproducto, pu, fpigi, tasaigi,
                                             valordescargaigi)
     select p_sesion, left(i.tipooper, 40), 'DESCARGA', x.incorporado, x.desperdiciado, x.mermado,
            x.incorporado + x.desperdiciado + x.mermado, i.numero_ped, i.fecha, i.cve_pedimento, left(p.clave, 20),
            p.cantidad, left(p.factura, 50), p.fechafactura, p.lote, left(p.descripcion, 150), rtrim(s.documento),
-           ps.psalidakey, s.fecha,
+           ps.partida, ps.psalidakey, s.fecha,
            -- A line without quantity has no unit value: its values stay empty.
            case when not p_faltantes then p.val_aduanal / nullif(p.cantidad, 0) * x.u end,
            case when not p_faltantes then p.val_comercial::numeric / nullif(p.cantidad, 0) * x.u end,
@@ -92,15 +92,16 @@ begin
 
     if p_faltantes then
         -- What the batch run could not cover for the lines listed.
-        insert into dbo.historiadescargasalida (sesion, tipocolumna, salida, partidasalida, fechasalida, fechaentrada,
-                                                codigoentrada, falto, descripcionentrada)
-        select p_sesion, 'FALTANTE', rtrim(s.documento), t.psalidakey, s.fecha, s.fecha, left(t.producto, 20), t.falto,
+        insert into dbo.historiadescargasalida (sesion, tipocolumna, salida, partidasalida, psalidakey, fechasalida,
+                                                fechaentrada, codigoentrada, falto, descripcionentrada)
+        select p_sesion, 'FALTANTE', rtrim(s.documento), ps.partida, t.psalidakey, s.fecha, s.fecha,
+               left(t.producto, 20), t.falto,
                (select left(m.descripcion, 150) from dbo.material m where m.clave = t.producto
                  order by m.materialkey limit 1)
           from dbo.trazo t
           join dbo.psalidas ps on ps.psalidakey = t.psalidakey
           join dbo.salidas s on s.salidakey = ps.salidalink
-         where t.psalidakey in (select h.partidasalida from dbo.historiadescargasalida h where h.sesion = p_sesion)
+         where t.psalidakey in (select h.psalidakey from dbo.historiadescargasalida h where h.sesion = p_sesion)
            and t.falto > 0.001
            and t.producto <> 'DES'
            and t.padre <> 'SE'

@@ -12,7 +12,8 @@ create table if not exists historiadescargasalida (
     fechasalida timestamp(3),
     clavepedimentosalida varchar(50) collate ci,
     codigoproducto varchar(50) collate ci,
-    partidasalida bigint,
+    partidasalida bigint,          -- the outgoing line's number, as the document shows it
+    psalidakey bigint,             -- the outgoing line: its rows stay together under it
     fraccionsalida varchar(20) collate ci,
     descripcion varchar(150) collate ci,
     cantidadsalida numeric(18,4),
@@ -62,7 +63,7 @@ create table if not exists historiadescargasalida (
     codigo_planta varchar(50) collate ci
 );
 create index if not exists historiadescargasalida_sesion_ix
-    on historiadescargasalida (sesion, fechasalida, salida, partidasalida);
+    on historiadescargasalida (sesion, fechasalida, salida, psalidakey);
 
 create table if not exists analisis_materiales (
     sesion integer not null default pg_backend_pid(),

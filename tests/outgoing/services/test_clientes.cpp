@@ -554,13 +554,13 @@ TEST(Servicios, HostileRepliesAreRefusedBeforeTheyCostMemory)
                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><r>&c;</r>";
     QByteArray externa = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>";
     QByteArray profunda;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 600; ++i)
         profunda += "<a>";
     const Caso casos[] = {
-        {"entidades en cascada", risas, QStringLiteral("La respuesta del servicio no es un documento válido: trae una declaración")},
-        {"entidad externa", externa, QStringLiteral("La respuesta del servicio no es un documento válido: trae una declaración")},
+        {"entidades en cascada", risas, QStringLiteral("La respuesta del servicio no es un documento válido: declara un tipo de documento")},
+        {"entidad externa", externa, QStringLiteral("La respuesta del servicio no es un documento válido: declara un tipo de documento")},
         {"entidad sin declarar", "<r>&x;</r>", QStringLiteral("La respuesta del servicio no es un documento válido")},
-        {"anidado sin fin", profunda, QStringLiteral("La respuesta del servicio no es un documento válido: anida más de 64")},
+        {"anidado sin fin", profunda, QStringLiteral("La respuesta del servicio no es un documento válido: anida más de 512")},
         {"no es xml", "Internal error", QStringLiteral("La respuesta del servicio no es un documento válido")},
         {"no es sobre", "<html/>", QStringLiteral("La respuesta del servicio no es un sobre SOAP")},
     };

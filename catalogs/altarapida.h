@@ -3,15 +3,18 @@
 // The quick adds: small modal dialogs with which an operation screen creates a missing
 // catalogue entry without leaving the document. Their inputs are plain boxes that a caller may
 // fill before showing the dialog. Each checks what was typed, refuses a code already there and
-// inserts one row with one statement, its key from the table's counter.
+// inserts one row with one statement, its key from the table's counter. Other subsystems open
+// them by class name (wexa::DialogoCatalogo, app/forms/catalogos.h).
 //
 // Party dialogs (brokers, suppliers, customers): "Guardar" inserts and closes, "Cancelar"
 // closes; the modal result is always 2 (mrCancel), so the caller reloads its list whatever it is.
-//     TAltaRapidaProveedorfrm alta(entorno(), this); MostrarModal(&alta); qProveedores.refresh();
+//     DialogoCatalogo alta(QStringLiteral("TAltaRapidaProveedorfrm"), entorno(), this);
+//     alta.mostrar(); qProveedores.refresh();
 // Article dialogs (materials, export products): "Aceptar" (result 1) inserts and closes,
 // "Cancelar" or Escape (result 2) closes without writing; afterwards the caller takes the new
 // code from cxDBTextEdit1.
-//     TAltaArticulo alta(entorno(), this); if (MostrarModal(&alta) != mrCancel) linea.clave = alta.cxDBTextEdit1->text();
+//     DialogoCatalogo alta(QStringLiteral("TAltaArticulo"), entorno(), this);
+//     if (alta.mostrar() != mrCancel) linea.clave = alta.texto(QStringLiteral("cxDBTextEdit1"));
 
 #include "app/shell/pantalla.h"
 #include "app/forms/textossql.h"

@@ -1,54 +1,16 @@
 // The value and tax calculators of the item lines, exactly, as a table of cases.
 #include "app/data/error.h"
 #include "app/forms/calculos.h"
-
-#include <QHash>
-#include <QString>
+#include "tests/support/lineacalculo.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
 
 using wexa::Decimal;
 using wexa::Monto;
 using wexa::Tasas;
+using wexa::test::tasas;
 
-namespace {
-
-// A line held in memory with the scales of the partidas columns.
-class Linea : public wexa::ValoresPartida {
-public:
-    Linea(std::initializer_list<std::pair<const char *, const char *>> valores)
-    {
-        for (const auto &[c, v] : valores)
-            valores_.insert(QString::fromLatin1(c).toLower(),
-                            v ? Monto(Decimal::fromString(QString::fromLatin1(v))) : Monto());
-    }
-    Monto leer(const QString &campo) const override { return valores_.value(campo.toLower()); }
-    void escribir(const QString &campo, const Monto &valor) override { valores_.insert(campo.toLower(), valor); }
-    int escala(const QString &campo) const override
-    {
-        static const QStringList cuatro{QStringLiteral("val_dolares"), QStringLiteral("valorme"),
-                                        QStringLiteral("val_aduanal"), QStringLiteral("cantidad")};
-        return cuatro.contains(campo.toLower()) ? 4 : 10;
-    }
-    QString texto(const char *campo) const
-    {
-        const Monto m = leer(QString::fromLatin1(campo));
-        return m ? m->trimmed().toString() : QStringLiteral("vacio");
-    }
-
-private:
-    QHash<QString, Monto> valores_;
-};
-
-Tasas tasas(const char *tc, const char *fme)
-{
-    return {Decimal::fromString(QString::fromLatin1(tc)), Decimal::fromString(QString::fromLatin1(fme))};
-}
-
-} // namespace
+using Linea = wexa::test::LineaPartida;
 
 TEST(Calculos, RedondeaTakesUpFromAFractionAboveZeroPoint499AndTruncatesNegatives)
 {
@@ -65,15 +27,8 @@ TEST(Calculos, RedondeaTakesUpFromAFractionAboveZeroPoint499AndTruncatesNegative
 // not named keep their value; "vacio" is an empty amount).
 TEST(Calculos, ValueAndTaxCalculatorsGiveExactAmounts)
 {
-    using Calc = std::function<bool(wexa::ValoresPartida &, const Tasas &)>;
-    struct Caso {
-        const char *nombre;
-        Linea linea;
-        Tasas t;
-        Calc calc;
-        bool cambia;
-        std::vector<std::pair<const char *, const char *>> despues;
-    };
+    using Caso = wexa::test::CasoCalculo<Linea>;
+    using Calc = Caso::Calculo;
     const Calc dolares = [](auto &l, auto &t) { return wexa::CalcularDesdeDolares(l, t); };
     const Calc pesos = [](auto &l, auto &t) { return wexa::CalcularDesdePesos(l, t); };
     const Calc aduana = [](auto &l, auto &t) { return wexa::CalcularDesdeAduana(l, t); };
@@ -127,13 +82,7 @@ TEST(Calculos, ValueAndTaxCalculatorsGiveExactAmounts)
         {"prorrateo sin totales", {{"Cantotala", "0"}, {"Cantidad", "10"}}, tasas("1", "1"), prorrateo, false,
          {{"CantidadT", "vacio"}, {"Val_dolares", "vacio"}}},
     };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nombre);
-        Linea l = c.linea;
-        EXPECT_EQ(c.calc(l, c.t), c.cambia);
-        for (const auto &[campo, valor] : c.despues)
-            EXPECT_EQ(l.texto(campo), QString::fromLatin1(valor)) << campo;
-    }
+    wexa::test::ComprobarCasos(casos);
 }
 
 // A calculator never empties a box: without the value it starts from it changes nothing, and a

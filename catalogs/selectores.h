@@ -1,10 +1,11 @@
 #pragma once
 
 // The pickers: modal lists from which an operation screen or an item-line dialog takes a
-// catalogue row instead of typing it. The caller shows the picker with MostrarModal, reads the
-// current row of its query afterwards and copies what it needs:
-//     TRawMaterials m(entorno(), this);
-//     if (MostrarModal(&m) == mrOk) { linea.clave = m.Query1.field("clave").asString(); ... }
+// catalogue row instead of typing it. Other subsystems open them by class name
+// (wexa::DialogoCatalogo, app/forms/catalogos.h), show them modally and read the current row
+// of the picker's query afterwards:
+//     DialogoCatalogo m(QStringLiteral("TRawMaterials"), entorno(), this);
+//     if (m.mostrar() == mrOk) { linea.clave = m.valor(QStringLiteral("Query1"), QStringLiteral("clave")); ... }
 // The lists are read in blocks, so a large catalogue opens at once; "Localizar:" moves the list
 // to the typed or chosen code (the text is a parameter, never part of a statement).
 

@@ -1,4 +1,4 @@
-#include "app/forms/altarapida.h"
+#include "catalogs/altarapida.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"

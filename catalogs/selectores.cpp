@@ -1,4 +1,4 @@
-#include "app/forms/selectores.h"
+#include "catalogs/selectores.h"
 
 #include "app/data/connection.h"
 #include "app/look/wexadialogs.h"
