@@ -166,6 +166,17 @@ GridColumn columnaFecha(const QString &campo, const QString &titulo)
     return {campo, titulo, 90, QStringLiteral("dd/mm/yyyy")};
 }
 
+// What every balance grid shows of a balance, in this order.
+QList<GridColumn> columnasSaldo()
+{
+    return {columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
+            columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
+            {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+            {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
+            {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+            {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70}};
+}
+
 void eleccion(wexa::MemTable &t, const QString &campo, wexa::FieldType tipo, int tamano = 0)
 {
     t.addField(campo, tipo, tamano);
@@ -275,16 +286,13 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         lbMaterial->setObjectName(QStringLiteral("lbMaterial"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addWidget(lbMaterial, 1);
         GridSaldos = wexa::Rejilla(w, "GridSaldos", &dsSaldos,
-                                   {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                                    {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
-                                    columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                                    columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
-                                    columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
-                                    {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                                    {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
-                                    {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                                    {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
-                                    columnaCantidad(QStringLiteral("saldopitex"), QStringLiteral("Cantidad Importada PITEX"), 130)});
+                                   QList<GridColumn>{columnaIcono(),
+                                                     {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                                                     {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
+                                                     columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha"))}
+                                       + columnasSaldo()
+                                       << columnaCantidad(QStringLiteral("saldopitex"),
+                                                          QStringLiteral("Cantidad Importada PITEX"), 130));
         v->addWidget(GridSaldos, 1);
     }
     {
@@ -294,17 +302,13 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         cbLotes->setListSource(&dsCortes, QStringLiteral("lote"), QStringLiteral("lote"), QStringLiteral("lote;saldo"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
         GridSaldosLote = wexa::Rejilla(w, "GridSaldosLote", &dsSaldosLote,
-                                       {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                                        {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
-                                        {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                                        columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
-                                        columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
-                                        {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                                        {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
-                                        {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                                        {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
-                                        columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                                        {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 90}});
+                                       QList<GridColumn>{columnaIcono(),
+                                                         {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                                                         {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                                                         {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160}}
+                                           + columnasSaldo()
+                                           + QList<GridColumn>{columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+                                                               {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 90}});
         v->addWidget(GridSaldosLote, 1);
     }
     {
@@ -323,18 +327,14 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
                                     QStringLiteral("pedimento=Pedimento;fecha=Fecha"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
         GridSaldosPedimento = wexa::Rejilla(w, "GridSaldosPedimento", &dsSaldosPedimento,
-                                            {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                                             {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
-                                             {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                                             {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
-                                              QStringLiteral("#,##0.0000")},
-                                             columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
-                                             columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
-                                             {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                                             {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
-                                             {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                                             {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
-                                             {QStringLiteral("lote"), QStringLiteral("Lote"), 90}});
+                                            QList<GridColumn>{columnaIcono(),
+                                                              {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                                                              {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                                                              {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                                                              {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
+                                                               QStringLiteral("#,##0.0000")}}
+                                                + columnasSaldo()
+                                                << GridColumn{QStringLiteral("lote"), QStringLiteral("Lote"), 90});
         v->addWidget(GridSaldosPedimento, 1);
     }
     for (wexa::DataGrid *g : {GridSaldos, GridSaldosLote, GridSaldosPedimento})
