@@ -4,6 +4,7 @@
 #include "app/data/codificacion.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/textossql.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
 #include "authority/lectorasc.h"
@@ -60,12 +61,25 @@ TipoValorAsc tipoColumna(const QString &tabla, const QString &columna)
     return TipoValorAsc::Texto;
 }
 
+const TextosModulo Textos{
+    {.unidad = QStringLiteral("ArchivosDataStage"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("columnas"),
+          QStringLiteral("select a.attname::text from pg_attribute a"
+                         " where a.attrelid = to_regclass(:tabla) and a.attnum > 0 and not a.attisdropped"
+                         "   and a.attidentity = ''")},
+         {QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado('t501')")},
+         {QStringLiteral("vaciar"), QStringLiteral("truncate table dbo.t501, dbo.t551 restart identity")},
+         TextoSql::dinamico(QStringLiteral("copia"),
+                            QStringLiteral("la copia a t501 o t551 lleva las columnas que nombra el encabezado de cada archivo")),
+         {QStringLiteral("glosa"), QStringLiteral("call dbo.glosa_agregar_datastage()")},
+     }}};
+
 QStringList columnasDe(const QSqlDatabase &db, const QString &tabla)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select a.attname::text from pg_attribute a"
-                             " where a.attrelid = to_regclass(:tabla) and a.attnum > 0 and not a.attisdropped"
-                             "   and a.attidentity = ''"));
+    q.prepare(Textos[QStringLiteral("columnas")]);
     q.bindValue(QStringLiteral(":tabla"), QStringLiteral("dbo.") + tabla);
     if (!q.exec())
         throw Error::deSql(q.lastError());
@@ -75,10 +89,10 @@ QStringList columnasDe(const QSqlDatabase &db, const QString &tabla)
     return columnas;
 }
 
-void ejecutar(const QSqlDatabase &db, const QString &sql)
+void ejecutar(const QSqlDatabase &db, const char *texto)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql))
+    if (!q.exec(Textos[QString::fromLatin1(texto)]))
         throw Error::deSql(q.lastError());
 }
 
@@ -289,13 +303,13 @@ ResultadoDataStage CargarDataStage(const QSqlDatabase &db, const QString &carpet
 
     ResultadoDataStage resultado;
     Transaction t(db);
-    ejecutar(db, QStringLiteral("select dbo.carga_candado('t501')"));
-    ejecutar(db, QStringLiteral("truncate table dbo.t501, dbo.t551 restart identity"));
+    ejecutar(db, "candado");
+    ejecutar(db, "vaciar");
     for (const ArchivoDataStage &a : revisados) {
         const qint64 n = cargar(db, carpeta, a, aviso, comprobar);
         (a.sufijo == QLatin1String("501") ? resultado.renglones501 : resultado.renglones551) += n;
     }
-    ejecutar(db, QStringLiteral("call dbo.glosa_agregar_datastage()"));
+    ejecutar(db, "glosa");
     t.commit();
     return resultado;
 }

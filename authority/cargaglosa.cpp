@@ -3,6 +3,7 @@
 #include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/textossql.h"
 #include "app/data/transaction.h"
 #include "app/jobs/trabajo.h"
 #include "authority/lectorasc.h"
@@ -86,6 +87,31 @@ std::optional<QString> leerValor(const Clase &c, size_t i, QByteArrayView valor,
 
 const char *const kCabezaScript[] = {"Delete from contribuciones", "Delete from partidasglosa", "SET DATEFORMAT ymd"};
 
+QStringList columnasDe(const Clase &c)
+{
+    QStringList columnas;
+    for (const char *col : c.columnas)
+        columnas << QString::fromLatin1(col);
+    return columnas;
+}
+
+// The copy of each kind into its table, as CopiaAsc sends it: declared so that the build checks
+// its columns.
+QString textoCopia(const Clase &c)
+{
+    return QStringLiteral("copy %1 (%2) from stdin").arg(QString::fromLatin1(c.tabla), columnasDe(c).join(QStringLiteral(", ")));
+}
+
+const TextosModulo Textos{{.unidad = QStringLiteral("ScriptGlosa"),
+                           .archivo = QStringLiteral(__FILE__),
+                           .textos = {
+                               {QStringLiteral("reserva"), QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)")},
+                               {QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado('partidasglosa')")},
+                               {QStringLiteral("vaciarContribuciones"), QStringLiteral("delete from dbo.contribuciones")},
+                               {QStringLiteral("vaciarPartidas"), QStringLiteral("delete from dbo.partidasglosa")},
+                               {QStringLiteral("copiaContribuciones"), textoCopia(clases()[0])},
+                               {QStringLiteral("copiaPartidas"), textoCopia(clases()[1])},
+                           }}};
 
 // Reads a glosa file's data rows (after its header line), checking each; answers their number.
 template<typename Hacer>
@@ -192,11 +218,16 @@ void leerScript(const QString &ruta, const std::function<void()> &comprobar, Hac
     }
 }
 
-void ejecutar(const QSqlDatabase &db, const QString &sql)
+void correr(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
         throw Error::deSql(q.lastError());
+}
+
+void ejecutar(const QSqlDatabase &db, const char *texto)
+{
+    correr(db, Textos[QString::fromLatin1(texto)]);
 }
 
 } // namespace
@@ -246,7 +277,7 @@ qint64 CrearScriptGlosa(const QSqlDatabase &db, const QString &carpeta, const QS
         if (a.renglones == 0)
             continue;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("select dbo.generador_bloque(:tabla, :campo, :cuantos)"));
+        q.prepare(Textos[QStringLiteral("reserva")]);
         q.bindValue(QStringLiteral(":tabla"), QString::fromLatin1(a.clase->tablaGenerador));
         q.bindValue(QStringLiteral(":campo"), QString::fromLatin1(a.clase->campoGenerador));
         q.bindValue(QStringLiteral(":cuantos"), int(a.renglones));
@@ -313,18 +344,15 @@ qint64 EjecutarScriptGlosa(const QSqlDatabase &db, const QString &rutaScript, co
     });
 
     Transaction t(db);
-    ejecutar(db, QStringLiteral("select dbo.carga_candado('partidasglosa')"));
-    ejecutar(db, QStringLiteral("delete from dbo.contribuciones"));
-    ejecutar(db, QStringLiteral("delete from dbo.partidasglosa"));
-    ejecutar(db, QStringLiteral("set local datestyle = 'ISO, YMD'"));
+    ejecutar(db, "candado");
+    ejecutar(db, "vaciarContribuciones");
+    ejecutar(db, "vaciarPartidas");
+    correr(db, QStringLiteral("set local datestyle = 'ISO, YMD'"));
     qint64 total = 0;
     for (const Clase &c : clases()) {
-        QStringList columnas;
-        for (const char *col : c.columnas)
-            columnas << QString::fromLatin1(col);
         std::vector<qint64> lineas;
         try {
-            CopyIn copia(db, QString::fromLatin1(c.tabla), columnas);
+            CopyIn copia(db, QString::fromLatin1(c.tabla), columnasDe(c));
             leerScript(rutaScript, comprobar, [&](const Clase &clase, const QByteArray &llave, const std::vector<QByteArray> &valores,
                                        qint64 linea) {
                 if (&clase != &c)

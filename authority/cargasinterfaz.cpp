@@ -422,10 +422,10 @@ const TextosPantalla TfrmCargaFacturasVenta::Sql{{
     .archivo = QStringLiteral(__FILE__),
     .textos = {
         wexa::TextoSql::dinamico(QStringLiteral("qGeneral"),
-                                 QStringLiteral("select * de la tabla que el despachador da a la pantalla"),
+                                 QStringLiteral("lee la tabla que el despachador da a la pantalla"),
                                  {QStringLiteral("dbo.cargafactura")}),
         wexa::TextoSql::dinamico(QStringLiteral("limpiar"),
-                                 QStringLiteral("delete de la tabla que el despachador da a la pantalla"),
+                                 QStringLiteral("vacía la tabla que el despachador da a la pantalla"),
                                  {QStringLiteral("dbo.cargafactura")}),
     }}};
 

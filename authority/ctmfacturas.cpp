@@ -116,7 +116,8 @@ const wexa::TextosPantalla TFrmCTMFacturas::Sql{{
         {QStringLiteral("qAnalisis"),
          QStringLiteral("select c.folio, c.fecha, c.clave, t.pordescargar, t.descargo, t.falto"
                         " from trazoctm t join ctmfacturas c on c.ctmkey = t.ctmkey order by t.tcmtkey")},
-    }}};
+    },
+    .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : Pantalla(entorno, owner), qVentas(&conexion(), this), qCTM(&conexion(), this), qInforme1(&conexion(), this),
@@ -317,15 +318,13 @@ const wexa::TextosPantalla TfrmModAjusteAnual::Sql{{
          QStringLiteral("select material, description as descripcion, saldo as ctm13 from facturasventa"
                         " where saldo > 0 order by material collate \"C\", billingdate, billdoc collate \"C\", fvkey")},
         {QStringLiteral("CARGAAJIUSTEANUAL"), QStringLiteral("call dbo.cargaajiusteanual(:periodo)")},
-        wexa::TextoSql::dinamico(QStringLiteral("CargaCTMArchivo"),
-                                 QStringLiteral("the import wizard loads the sheet into the table it is given"),
-                                 {QStringLiteral("dbo.ctm")}),
         {QStringLiteral("AgregarAlmacen"), QStringLiteral("call dbo.agregaalmacenventas()")},
         {QStringLiteral("qAlmacen"),
          QStringLiteral("select cargaventakey, planta, documento, factura, fechafact, no_partecli, no_partesap, descripcion,"
                         " cantidad, pu, no_cliente, nom_cliente, periodo, cantidadcalculada from almacen_ventasctm"
                         " where fechafact::date between :desde and :hasta order by fechafact, cargaventakey")},
-    }}};
+    },
+    .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : Pantalla(entorno, owner), qVentas(&conexion(), this), qCTM(&conexion(), this), qInventario(&conexion(), this),

@@ -19,10 +19,8 @@ const wexa::TextosPantalla kSql{
      .clase = QStringLiteral("TfrmCargaGlosa"),
      .titulo = QStringLiteral("Carga Glosa ASC"),
      .archivo = QStringLiteral(__FILE__),
-     .textos = {wexa::TextoSql::dinamico(
-         QStringLiteral("TrabajoEjecutarScriptGlosa"),
-         QStringLiteral("el trabajo lee cada renglón del script y lo copia a su tabla"),
-         {QStringLiteral("dbo.partidasglosa"), QStringLiteral("dbo.contribuciones")})}}};
+     .textos = {},
+     .modulos = {QStringLiteral("ScriptGlosa")}}};
 
 } // namespace
 

@@ -17,10 +17,8 @@ const wexa::TextosPantalla kSql{
      .clase = QStringLiteral("TfrmDataStage"),
      .titulo = QStringLiteral("Carga Data Stage"),
      .archivo = QStringLiteral(__FILE__),
-     .textos = {wexa::TextoSql::dinamico(
-         QStringLiteral("TrabajoDataStage"),
-         QStringLiteral("el trabajo de carga copia cada archivo en la tabla que su nombre indica"),
-         {QStringLiteral("dbo.t501"), QStringLiteral("dbo.t551"), QStringLiteral("dbo.glosa_agregar_datastage")})}}};
+     .textos = {},
+     .modulos = {QStringLiteral("ArchivosDataStage")}}};
 
 } // namespace
 

@@ -90,7 +90,8 @@ const wexa::TextosPantalla TfrmGlosa::Sql{
                    {QStringLiteral("spCompulsa"), QStringLiteral("call dbo.compulsaglosafinal()")},
                }
                + conPrefijo(QStringLiteral("partidas."), wexa::catalogos::TextosDeCarga(CargaPartidas()))
-               + conPrefijo(QStringLiteral("contribuciones."), wexa::catalogos::TextosDeCarga(CargaContribuciones()))}};
+               + conPrefijo(QStringLiteral("contribuciones."), wexa::catalogos::TextosDeCarga(CargaContribuciones())),
+     .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 TfrmGlosa::TfrmGlosa(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : wexa::Pantalla(entorno, owner), qPartidas(&conexion()), qContribuciones(&conexion()), qGlosa(&conexion()),

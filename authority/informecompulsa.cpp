@@ -58,7 +58,7 @@ const wexa::TextosPantalla TfrmInformeCompulsaDetallada2::Sql{{
                         " join pg_class c on c.oid = d.refobjid join pg_namespace n on n.oid = c.relnamespace"
                         " where r.ev_class = to_regclass('dbo.v_partidas') and c.oid <> r.ev_class")},
         wexa::TextoSql::dinamico(QStringLiteral("Instalar"),
-                                 QStringLiteral("the function texts name the Data Stage schema, quoted as an identifier"),
+                                 QStringLiteral("los textos de las funciones nombran el esquema de Data Stage, citado como identificador"),
                                  {QStringLiteral("dbo.pr_compulsadsa24"), QStringLiteral("dbo.fechaoriginal"),
                                   QStringLiteral("dbo.conribuciones_generales_ds"),
                                   QStringLiteral("dbo.conribuciones_partida_ds")}),

@@ -46,7 +46,7 @@ const QString kHoja = QStringLiteral(
     // An exit's own row has no entry date: it heads the rows of its discharges.
     " order by h.fechasalida, h.salida, h.psalidakey, h.fechaentrada nulls first, h.historiadescargaskey");
 
-// The table of the company's VUCEM check exists only where the company runs that check.
+// The findings of the company's last VUCEM check, with the date and key of each declaration.
 const QString kVu = QStringLiteral(
     "select v.pedimento, o.feccpagoreal as fecha, o.cvedocto as \"CLAVE PEDIMENTO\", v.sec, v.error"
     " from validacionvu v"
@@ -345,12 +345,8 @@ const wexa::TextosPantalla TfrmInformeDescargosA31::Sql{{
                texto("qHoja", kHoja), texto("qTotales", kTotalesA31),
                texto("qFaltantes", QStringLiteral("select documento, fecha, clave, motivo from salidasa31key"
                                                   " where sesion = :sesion order by clave, salidaa31key")),
-               TextoSql::dinamico(QStringLiteral("qVu"),
-                                  QStringLiteral("validacionvu es la tabla de la validación VUCEM de la empresa;"
-                                                 " se lee solo donde existe")),
-               TextoSql::dinamico(QStringLiteral("GenerarDescargosA31"),
-                                  QStringLiteral("la generación la corre el módulo de archivos del anexo 31"),
-                                  {QStringLiteral("dbo.sp_g6"), QStringLiteral("dbo.hojatrabajodescargosa31")})},
+               texto("qVu", kVu)},
+    .modulos = {QStringLiteral("GeneracionG6"), QStringLiteral("DescargosA31")},
 }};
 
 TfrmInformeDescargosA31::TfrmInformeDescargosA31(const wexa::EntornoPantalla &entorno, QWidget *owner)
@@ -428,12 +424,8 @@ const wexa::TextosPantalla TfrmInformeDescargosA31F4::Sql{{
                                                  " order by fechasalida, salida, partidasalida, fechaentrada nulls first,"
                                                  " descargasf4ctmakey")),
                texto("qErrores", QStringLiteral("select f4, fecha, mensaje from errorf4g6 where sesion = :sesion"
-                                                " order by f4, errorf4g6key")),
-               TextoSql::dinamico(QStringLiteral("GenerarDescargosF4"),
-                                  QStringLiteral("la generación la corre el módulo de archivos del anexo 31"),
-                                  {QStringLiteral("dbo.validaf4"), QStringLiteral("dbo.erroresf4_bloqueantes"),
-                                   QStringLiteral("dbo.sp_g6_f4"), QStringLiteral("dbo.hojatrabajoctmdespa31"),
-                                   QStringLiteral("dbo.proc_descargasf4ctma")})},
+                                                " order by f4, errorf4g6key"))},
+    .modulos = {QStringLiteral("GeneracionG6"), QStringLiteral("DescargosF4")},
 }};
 
 TfrmInformeDescargosA31F4::TfrmInformeDescargosA31F4(const wexa::EntornoPantalla &entorno, QWidget *owner)

@@ -4,6 +4,7 @@
 #include "app/data/decimal.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/textossql.h"
 #include "app/data/transaction.h"
 
 #include <QFile>
@@ -14,24 +15,37 @@ namespace wexa::a31 {
 
 namespace {
 
-const QString kBorrarDescargasf = QStringLiteral("delete from dbo.a31_descargasf where archivo = :archivo");
-const QString kBorrarPedimentoss = QStringLiteral("delete from dbo.a31_pedimentoss where archivo = :archivo");
-const QString kInsertarFraccion = QStringLiteral(
-    "insert into dbo.a31_descargasf (tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo)"
-    " values (:tipo, :clave, :ejercicio, :periodo, :fraccion, :valor, :af, :archivo)");
-const QString kInsertarPedimento = QStringLiteral(
-    "insert into dbo.a31_pedimentoss (tipo, clavepedimento, ejercicio, periodo, aduan, patente, pedimento, archivo)"
-    " values (:tipo, :clave, :ejercicio, :periodo, :aduan, :patente, :pedimento, :archivo)");
-const QString kBorrarInventario = QStringLiteral("delete from dbo.a31_entradas where tipooperacion in ('01', '09')");
-const QString kInsertarEntrada = QStringLiteral(
-    "insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo, esaf)"
-    " values ('SI', :tipo, :pedimento, :fecha, :fraccion, :valor, :valor, :af)");
-// The period by its code, as the catalogue shows it and the run looks it up (its dates and its
-// place in the list of periods).
-const QString kExistePeriodo = QStringLiteral(
-    "select exists (select 1 from dbo.periodo p where p.clave = rtrim(:periodo))"
-    " and exists (select 1 from dbo.listadoperiodo l where l.clave = rtrim(:periodo))");
-const QString kCandado = QStringLiteral("select dbo.a31_candado()");
+const TextosModulo Textos{
+    {.unidad = QStringLiteral("CargasRevisionA31"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("candado"), QStringLiteral("select dbo.a31_candado()")},
+         {QStringLiteral("borrarDescargasf"), QStringLiteral("delete from dbo.a31_descargasf where archivo = :archivo")},
+         {QStringLiteral("borrarPedimentoss"), QStringLiteral("delete from dbo.a31_pedimentoss where archivo = :archivo")},
+         {QStringLiteral("insertarFraccion"),
+          QStringLiteral("insert into dbo.a31_descargasf (tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo)"
+                         " values (:tipo, :clave, :ejercicio, :periodo, :fraccion, :valor, :af, :archivo)")},
+         {QStringLiteral("insertarPedimento"),
+          QStringLiteral("insert into dbo.a31_pedimentoss (tipo, clavepedimento, ejercicio, periodo, aduan, patente, pedimento,"
+                         " archivo) values (:tipo, :clave, :ejercicio, :periodo, :aduan, :patente, :pedimento, :archivo)")},
+         {QStringLiteral("borrarInventario"), QStringLiteral("delete from dbo.a31_entradas where tipooperacion in ('01', '09')")},
+         {QStringLiteral("insertarEntrada"),
+          QStringLiteral("insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial,"
+                         " saldo, esaf) values ('SI', :tipo, :pedimento, :fecha, :fraccion, :valor, :valor, :af)")},
+         // The period by its code, as the catalogue shows it and the run looks it up (its dates and
+         // its place in the list of periods).
+         {QStringLiteral("existePeriodo"),
+          QStringLiteral("select exists (select 1 from dbo.periodo p where p.clave = rtrim(:periodo))"
+                         " and exists (select 1 from dbo.listadoperiodo l where l.clave = rtrim(:periodo))")},
+         {QStringLiteral("descargar"), QStringLiteral("call dbo.descargas_a31()")},
+         {QStringLiteral("historia"), QStringLiteral("call dbo.descagara31()")},
+         {QStringLiteral("importarDS"), QStringLiteral("call dbo.insertafaltantesa31()")},
+     }}};
+
+PgResult ejecutar(const QSqlDatabase &db, const char *texto, const QVariantHash &valores = {})
+{
+    return execNamed(db, Textos[QString::fromLatin1(texto)], valores);
+}
 // The widths of what a discharge file's header and documents are stored into.
 constexpr qsizetype kAnchoClave = 5;
 constexpr qsizetype kAnchoDocumento = 30;
@@ -176,10 +190,10 @@ QStringList RevisarInventario(const QList<InventarioLeido> &filas)
 void CargarInventario(const QSqlDatabase &db, const QList<InventarioLeido> &filas)
 {
     Transaction t(db);
-    execNamed(db, kCandado);
-    execNamed(db, kBorrarInventario);
+    ejecutar(db, "candado");
+    ejecutar(db, "borrarInventario");
     for (const InventarioLeido &f : filas) {
-        execNamed(db, kInsertarEntrada,
+        ejecutar(db, "insertarEntrada",
                   {{QStringLiteral("tipo"), f.tipo},
                    {QStringLiteral("pedimento"), f.aduana + u'-' + f.patente + u'-' + f.pedimento},
                    {QStringLiteral("fecha"), FechaIso(f.fecha)},
@@ -215,7 +229,7 @@ QStringList RevisarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo
             if (!EjercicioValido(f.campo2))
                 out << Hallazgo(n, QStringLiteral("Ejercicio"));
             if (f.campo3.isEmpty()
-                || !execNamed(db, kExistePeriodo, {{QStringLiteral("periodo"), f.campo3}}).scalar().toBool())
+                || !ejecutar(db, "existePeriodo", {{QStringLiteral("periodo"), f.campo3}}).scalar().toBool())
                 out << Hallazgo(n, QStringLiteral("Periodo"));
         }
         if (n == 2 && f.tipo != QLatin1String("03"))
@@ -250,9 +264,9 @@ void CargarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo)
     const QString clave = ClaveArchivo(archivo);
     const LineaDescargoLeida &e = archivo.encabezado;
     Transaction t(db);
-    execNamed(db, kCandado);
-    execNamed(db, kBorrarDescargasf, {{QStringLiteral("archivo"), clave}});
-    execNamed(db, kBorrarPedimentoss, {{QStringLiteral("archivo"), clave}});
+    ejecutar(db, "candado");
+    ejecutar(db, "borrarDescargasf", {{QStringLiteral("archivo"), clave}});
+    ejecutar(db, "borrarPedimentoss", {{QStringLiteral("archivo"), clave}});
     for (const LineaDescargoLeida &f : archivo.lineas) {
         QVariantHash v{{QStringLiteral("tipo"), f.tipo},
                        {QStringLiteral("clave"), e.campo1},
@@ -263,17 +277,17 @@ void CargarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo)
             v.insert(QStringLiteral("fraccion"), f.campo1);
             v.insert(QStringLiteral("valor"), numericValue(Decimal::fromString(f.campo2.trimmed()).toString()));
             v.insert(QStringLiteral("af"), f.campo3);
-            execNamed(db, kInsertarFraccion, v);
+            ejecutar(db, "insertarFraccion", v);
         } else if (f.tipo == QLatin1String("04")) {
             v.insert(QStringLiteral("aduan"), f.campo3);
             v.insert(QStringLiteral("patente"), f.campo1);
             v.insert(QStringLiteral("pedimento"), f.campo3 + u'-' + f.campo1 + u'-' + f.campo2);
-            execNamed(db, kInsertarPedimento, v);
+            ejecutar(db, "insertarPedimento", v);
         } else {
             v.insert(QStringLiteral("aduan"), QVariant(QMetaType::fromType<QString>()));
             v.insert(QStringLiteral("patente"), QVariant(QMetaType::fromType<QString>()));
             v.insert(QStringLiteral("pedimento"), f.campo1);
-            execNamed(db, kInsertarPedimento, v);
+            ejecutar(db, "insertarPedimento", v);
         }
     }
     t.commit();
@@ -282,39 +296,31 @@ void CargarDescargo(const QSqlDatabase &db, const DescargoLeido &archivo)
 void BorrarArchivo(const QSqlDatabase &db, const QString &archivo)
 {
     Transaction t(db);
-    execNamed(db, kCandado);
-    execNamed(db, kBorrarPedimentoss, {{QStringLiteral("archivo"), archivo}});
-    execNamed(db, kBorrarDescargasf, {{QStringLiteral("archivo"), archivo}});
+    ejecutar(db, "candado");
+    ejecutar(db, "borrarPedimentoss", {{QStringLiteral("archivo"), archivo}});
+    ejecutar(db, "borrarDescargasf", {{QStringLiteral("archivo"), archivo}});
     t.commit();
 }
 
 void Descargar(const QSqlDatabase &db)
 {
     Transaction t(db);
-    execNamed(db, QStringLiteral("call dbo.descargas_a31()"));
+    ejecutar(db, "descargar");
     t.commit();
 }
 
 void HistoriaDescargas(const QSqlDatabase &db)
 {
     Transaction t(db);
-    execNamed(db, QStringLiteral("call dbo.descagara31()"));
+    ejecutar(db, "historia");
     t.commit();
 }
 
 void ImportarEntradasDS(const QSqlDatabase &db)
 {
     Transaction t(db);
-    execNamed(db, QStringLiteral("call dbo.insertafaltantesa31()"));
+    ejecutar(db, "importarDS");
     t.commit();
-}
-
-QStringList ObjetosCargas()
-{
-    return {QStringLiteral("dbo.a31_descargasf"), QStringLiteral("dbo.a31_pedimentoss"), QStringLiteral("dbo.a31_entradas"),
-            QStringLiteral("dbo.periodo"), QStringLiteral("dbo.descargas_a31"), QStringLiteral("dbo.descagara31"),
-            QStringLiteral("dbo.insertafaltantesa31"), QStringLiteral("dbo.listadoperiodo"),
-            QStringLiteral("dbo.a31_candado")};
 }
 
 } // namespace wexa::a31

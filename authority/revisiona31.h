@@ -66,7 +66,4 @@ void HistoriaDescargas(const QSqlDatabase &db);
 // payment form, rectifications and operation numbers, in one transaction.
 void ImportarEntradasDS(const QSqlDatabase &db);
 
-// The texts that the loads and runs send, declared by the review screen that runs them.
-QStringList ObjetosCargas();
-
 } // namespace wexa::a31

@@ -122,11 +122,8 @@ const wexa::TextosPantalla TFrmRevisionA31::Sql{{
                " from v_a31_entradas v cross join lateral (select coalesce((select m.meses from temporalidades_a31 m"
                " where m.pedimentoarmado = v.pedimentoarmado order by m.ta31key limit 1), 0) as meses) t"
                " where v.descarga = 'SI' and v.saldo > 0.1 order by 1, v.pedimentoarmado, v.entradaskey")},
-        wexa::TextoSql::dinamico(QStringLiteral("Cargas"),
-                                 QStringLiteral("las cargas de los archivos y la descarga por valor corren en la biblioteca"
-                                                " de los archivos del Anexo 31"),
-                                 wexa::a31::ObjetosCargas()),
-    }}};
+    },
+    .modulos = {QStringLiteral("CargasRevisionA31")}}};
 
 TFrmRevisionA31::TFrmRevisionA31(const wexa::EntornoPantalla &entorno, QWidget *owner) : Pantalla(entorno, owner)
 {

@@ -51,7 +51,7 @@ const wexa::TextosPantalla TFrmValidacionVucem::Sql{{
          QStringLiteral("update clavearevisar set clave = :clave where catclavesey = :old_catclavesey")},
         {QStringLiteral("qClaves.delete"), QStringLiteral("delete from clavearevisar where catclavesey = :old_catclavesey")},
         wexa::TextoSql::dinamico(QStringLiteral("VUCEM"),
-                                 QStringLiteral("the validation reads the company's VUCEM schema, quoted as an identifier"),
+                                 QStringLiteral("la validación lee el esquema VUCEM de la empresa, citado como identificador"),
                                  {QStringLiteral("vucem.v_encabezado"), QStringLiteral("vucem.v_partidas"),
                                   QStringLiteral("vucem.encabezado"), QStringLiteral("dbo.fecha_vucem")}),
     }}};
@@ -231,7 +231,7 @@ const wexa::TextosPantalla TfrmCompulsaRuvoVucem::Sql{{
                         " observaciones, a24, vucem"
                         " from compulsacantidades where sesion = :sesion order by compulsakey")},
         wexa::TextoSql::dinamico(QStringLiteral("VUCEM"),
-                                 QStringLiteral("the comparison reads the company's VUCEM schema, quoted as an identifier"),
+                                 QStringLiteral("la compulsa lee el esquema VUCEM de la empresa, citado como identificador"),
                                  {QStringLiteral("vucem.v_partidas"), QStringLiteral("dbo.fecha_vucem")}),
     }}};
 

@@ -39,7 +39,8 @@ const wexa::TextosPantalla TfrmCatActivo::Sql{Declaracion(
                         " order by cve_unidad"),
      Texto("qAlmacenes", "select almacenkey, rtrim(almacen) || ' - ' || coalesce(descripcion, '') from almacen"
                          " order by almacen")}
-        + TextosDeCarga(CargaActivos()))};
+        + TextosDeCarga(CargaActivos()),
+    {QStringLiteral("AsistenteCarga")})};
 
 TfrmCatActivo::TfrmCatActivo(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatGen(entorno,

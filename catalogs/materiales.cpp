@@ -53,7 +53,8 @@ const wexa::TextosPantalla TfrmCatalogoDACMateriales::Sql{Declaracion(
      Texto("qFactorExiste",
            "select count(*) from factoresmp where clave = :clave and unidad = :unidad and unidadconvertir = :unidadconvertir"
            " and factoresmpkey <> coalesce(:factoresmpkey, -1)")}
-        + TextosDeCarga(CargaMateriales()))};
+        + TextosDeCarga(CargaMateriales()),
+    {QStringLiteral("AsistenteCarga")})};
 
 namespace {
 

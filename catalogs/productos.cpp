@@ -48,7 +48,8 @@ const wexa::TextosPantalla TfrmCatProductos::Sql{Declaracion(
      Texto("qFactorExiste",
            "select count(*) from factoresprod where clave = :clave and unidad = :unidad and unidadconvertir = :unidadconvertir"
            " and factoresprodkey <> coalesce(:factoresprodkey, -1)")}
-        + TextosDeCarga(CargaProductos()))};
+        + TextosDeCarga(CargaProductos()),
+    {QStringLiteral("AsistenteCarga")})};
 
 namespace {
 

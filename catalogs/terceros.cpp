@@ -140,7 +140,7 @@ TfrmCatTerceros::TfrmCatTerceros(const wexa::EntornoPantalla &entorno, Descripci
 
 const wexa::TextosPantalla TfrmCatProveedores::Sql{
     Declaracion("CatProveedores", "TfrmCatProveedores", "Catálogo de proveedores", "CatGen", __FILE__,
-                textosParte(Proveedores) + TextosDeCarga(CargaProveedores()))};
+                textosParte(Proveedores) + TextosDeCarga(CargaProveedores()), {QStringLiteral("AsistenteCarga")})};
 
 TfrmCatProveedores::TfrmCatProveedores(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,
@@ -153,7 +153,7 @@ TfrmCatProveedores::TfrmCatProveedores(const wexa::EntornoPantalla &entorno, QWi
 
 const wexa::TextosPantalla TfrmCatClientes::Sql{
     Declaracion("CatClientes", "TfrmCatClientes", "Catálogo de clientes", "CatGen", __FILE__,
-                textosParte(Clientes) + TextosDeCarga(CargaClientes()))};
+                textosParte(Clientes) + TextosDeCarga(CargaClientes()), {QStringLiteral("AsistenteCarga")})};
 
 TfrmCatClientes::TfrmCatClientes(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,
@@ -175,7 +175,8 @@ const wexa::TextosPantalla TfrmCatAgentes::Sql{Declaracion(
                                 " rfc = :rfc, patente = :patente, domicilio2 = :domicilio2 where clave = :old_clave"),
      Texto("UpdateSQL1.delete", "delete from agentes where clave = :old_clave"),
      Texto("qClave", "select count(*) from agentes where clave = :clave and clave is distinct from :old_clave")}
-        + TextosDeCarga(CargaAgentes()))};
+        + TextosDeCarga(CargaAgentes()),
+    {QStringLiteral("AsistenteCarga")})};
 
 TfrmCatAgentes::TfrmCatAgentes(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : TfrmCatTerceros(entorno,

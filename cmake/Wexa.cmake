@@ -2,38 +2,46 @@
 
 set(WEXA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
 
-# wexa_library(NAME SOURCES... [LINKS libs...] [PANTALLAS])
-# PANTALLAS: the library holds screens; the SQL texts they declare (app/forms/textossql.h) reach
-# the schema catalogue.
+# wexa_library(NAME SOURCES... [LINKS libs...] [PANTALLAS | TEXTOS])
+# PANTALLAS: the library holds screens; TEXTOS: it holds only modules without widgets that run
+# SQL texts of their own. Either way the texts they declare (app/data/textossql.h) reach the
+# schema catalogue.
 function(wexa_library name)
-  cmake_parse_arguments(W "PANTALLAS" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(W "PANTALLAS;TEXTOS" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${W_SOURCES})
   target_compile_options(${name} PRIVATE ${WEXA_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PUBLIC WEXA_VERSION="${PROJECT_VERSION}")
   target_link_libraries(${name} PUBLIC ${W_LINKS})
   set_property(GLOBAL APPEND PROPERTY WEXA_LIBRERIAS ${name})
-  if(W_PANTALLAS)
-    set_property(GLOBAL APPEND PROPERTY WEXA_PANTALLAS_LIBS ${name})
+  if(W_PANTALLAS OR W_TEXTOS)
+    set_property(GLOBAL APPEND PROPERTY WEXA_TEXTOS_LIBS ${name})
   endif()
 endfunction()
 
-# wexa_catalogo(): the schema catalogue and the screen inventory, built by wexa-catalogo from the
-# database design and from every library marked PANTALLAS (linked whole, so every declaration
-# is seen), and carried by the library wexa_catalogo. Called once, after every library exists.
-function(wexa_catalogo)
-  get_property(libs GLOBAL PROPERTY WEXA_PANTALLAS_LIBS)
-  add_executable(wexa-catalogo ${PROJECT_SOURCE_DIR}/schema/wexa-catalogo.cpp)
-  target_compile_options(wexa-catalogo PRIVATE ${WEXA_WARNINGS})
+# wexa_programa_catalogo(NAME libs...): the catalogue's builder (schema/wexa-catalogo.cpp) with
+# these libraries linked whole, so that it sees every declaration they hold, even one that
+# nothing else of the program calls.
+function(wexa_programa_catalogo name)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/schema/wexa-catalogo.cpp)
+  target_compile_options(${name} PRIVATE ${WEXA_WARNINGS})
   set(enteras)
-  foreach(l IN LISTS libs)
+  foreach(l IN LISTS ARGN)
     list(APPEND enteras $<TARGET_FILE:${l}>)
   endforeach()
-  if(libs)
-    target_link_libraries(wexa-catalogo PRIVATE -Wl,--whole-archive ${enteras} -Wl,--no-whole-archive ${libs})
-    add_dependencies(wexa-catalogo ${libs})
+  if(ARGN)
+    target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${enteras} -Wl,--no-whole-archive ${ARGN})
+    add_dependencies(${name} ${ARGN})
   endif()
-  target_link_libraries(wexa-catalogo PRIVATE wexa_schema)
+  target_link_libraries(${name} PRIVATE wexa_schema)
+endfunction()
+
+# wexa_catalogo(): the schema catalogue and the screen inventory, built by wexa-catalogo from the
+# database design and from every library marked PANTALLAS or TEXTOS, and carried by the library
+# wexa_catalogo. Called once, after every library exists.
+function(wexa_catalogo)
+  get_property(libs GLOBAL PROPERTY WEXA_TEXTOS_LIBS)
+  wexa_programa_catalogo(wexa-catalogo ${libs})
   set(salida ${CMAKE_BINARY_DIR}/catalogo)
   set(archivos WEXA_ESCRITORIO_CATALOGO WEXA_ESCRITORIO_INVENTARIO_HTML WEXA_ESCRITORIO_INVENTARIO_JSON
                WEXA_ESCRITORIO_INVENTARIO_CSV)
@@ -41,6 +49,8 @@ function(wexa_catalogo)
   add_custom_command(OUTPUT ${rutas}
     COMMAND wexa-catalogo --salida ${salida} --fuentes ${PROJECT_SOURCE_DIR} --pg-local ${PROJECT_SOURCE_DIR}/scripts/pg-local
     DEPENDS wexa-catalogo ${PROJECT_SOURCE_DIR}/scripts/pg-local
+    # Where the compiler runs: a source path a compiler cache made relative is relative to it.
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Catálogo de esquema e inventario de pantallas"
     VERBATIM)
   add_library(wexa_catalogo STATIC ${PROJECT_SOURCE_DIR}/schema/catalogo_recurso.cpp)

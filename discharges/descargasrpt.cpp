@@ -37,7 +37,8 @@ const TextosPantalla Tdescargasrpt::Sql{{
                         " sum(d.cantutil * p.val_comercial::numeric / nullif(p.cantidad, 0)) as val_comercial"
                         " from descarga d join partidas p on p.partidakey = d.pentradalink"
                         " where d.psalidalink = :Psalidakey")},
-    }}};
+    },
+    .modulos = {QStringLiteral("TqrMaster")}}};
 
 Tdescargasrpt::Tdescargasrpt(const QString &connectionName, QObject *parent)
     : TqrMaster(QStringLiteral("Tdescargasrpt"), connectionName, parent)

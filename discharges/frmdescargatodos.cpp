@@ -24,8 +24,8 @@ const wexa::TextosPantalla TfrmDescargaTodos::Sql{
      .textos = {
          {QStringLiteral("qParametros"), QStringLiteral("select settings, value from progresodescarga")},
          {QStringLiteral("qErrores"), QStringLiteral("select * from erroresdescarga order by mensajekey")},
-         {QStringLiteral("SPDescargaTSalidaFecha"), QStringLiteral("call descargaxfecha51(:hasta)")},
-     }}};
+     },
+     .modulos = {QStringLiteral("DescargaTodos")}}};
 
 namespace {
 

@@ -99,7 +99,8 @@ const wexa::TextosPantalla TfrmDirigidos::Sql{
          {QStringLiteral("qCarga"), QStringLiteral("select * from cdescargadirigida order by cdescargadirigidakey")},
          {QStringLiteral("spVaciaCarga"), QStringLiteral("delete from cdescargadirigida")},
          {QStringLiteral("spInsertaDirigidos"), QStringLiteral("select documento from insertadirigidos()")},
-     }}};
+     },
+     .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 namespace {
 

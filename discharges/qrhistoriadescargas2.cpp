@@ -33,7 +33,8 @@ const TextosPantalla TqrHistoriaDescargas2::Sql{{
                         " coalesce(sum(desperdicio), 0) as desperdicio, coalesce(sum(val_desperdicio), 0) as valordesperdicio,"
                         " coalesce(sum(merma), 0) as merma, coalesce(sum(val_merma), 0) as valormerma"
                         " from descarga where entradalink = :Importacionlink and pentradalink = :Partidakey")},
-    }}};
+    },
+    .modulos = {QStringLiteral("TqrMaster")}}};
 
 TqrHistoriaDescargas2::TqrHistoriaDescargas2(const QString &connectionName, QObject *parent)
     : TqrMaster(QStringLiteral("TqrHistoriaDescargas2"), connectionName, parent)

@@ -3,6 +3,7 @@
 #include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/textossql.h"
 
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,14 @@ QString sqlArchivo()
         "  and not exists (select 1 from dbo.cfdi_filesfactura a where a.cfdifilename = cast(:nombre as text))");
 }
 
+const TextosModulo Textos{{.unidad = QStringLiteral("CargaCfdi"),
+                           .archivo = QStringLiteral(__FILE__),
+                           .textos = {{QStringLiteral("qReservaClaves"), sqlReserva()},
+                                      {QStringLiteral("qCandadoArchivo"), sqlCandado()},
+                                      {QStringLiteral("qInsertaFactura"), sqlFactura()},
+                                      {QStringLiteral("qInsertaAdenda"), sqlLineas()},
+                                      {QStringLiteral("qInsertaArchivo"), sqlArchivo()}}}};
+
 // The files read ahead of the server: this many at most, or this many bytes.
 constexpr int kArchivosPorLote = 256;
 constexpr qint64 kBytesPorLote = qint64(8) << 20;
@@ -245,15 +254,6 @@ qint64 BytesMaximosCfdi(const QString &ajuste)
     bool ok = false;
     const qint64 mb = ajuste.trimmed().toLongLong(&ok);
     return ok && mb > 0 && mb < (qint64(1) << 20) ? mb << 20 : qint64(10) << 20;
-}
-
-QList<std::pair<QString, QString>> SentenciasCargaCfdi()
-{
-    return {{QStringLiteral("qReservaClaves"), sqlReserva()},
-            {QStringLiteral("qCandadoArchivo"), sqlCandado()},
-            {QStringLiteral("qInsertaFactura"), sqlFactura()},
-            {QStringLiteral("qInsertaAdenda"), sqlLineas()},
-            {QStringLiteral("qInsertaArchivo"), sqlArchivo()}};
 }
 
 FilasCfdi FilasFactura(const Comprobante &c)
@@ -423,11 +423,11 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
     };
 
     PgPipeline serie(db);
-    const int reserva = serie.prepare(sqlReserva());
-    const int candado = serie.prepare(sqlCandado());
-    const int factura = serie.prepare(sqlFactura());
-    const int adenda = serie.prepare(sqlLineas());
-    const int archivo = serie.prepare(sqlArchivo());
+    const int reserva = serie.prepare(Textos[QStringLiteral("qReservaClaves")]);
+    const int candado = serie.prepare(Textos[QStringLiteral("qCandadoArchivo")]);
+    const int factura = serie.prepare(Textos[QStringLiteral("qInsertaFactura")]);
+    const int adenda = serie.prepare(Textos[QStringLiteral("qInsertaAdenda")]);
+    const int archivo = serie.prepare(Textos[QStringLiteral("qInsertaArchivo")]);
     const QVariant usuario = opciones.usuario.isEmpty() ? QVariant() : QVariant(opciones.usuario);
 
     // One file's transaction: the lock of its name, its invoice, its addenda lines and the file

@@ -94,10 +94,6 @@ FilasCfdi FilasFactura(const Comprobante &c);
 // is no number).
 FilasTabla LineasAdenda(const Ecfd &ecfd);
 
-// The statements of the load by name, so that the screen that starts it declares them and the
-// build prepares them.
-QList<std::pair<QString, QString>> SentenciasCargaCfdi();
-
 } // namespace wexa::facturas
 
 Q_DECLARE_METATYPE(wexa::facturas::ResumenCargaCfdi)

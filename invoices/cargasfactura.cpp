@@ -50,9 +50,6 @@ QList<TextoSql> PantallaCargaFactura::TextosComunes(const QString &tabla)
     return {
         {QStringLiteral("renglones"), QStringLiteral("select count(*) from %1").arg(tabla)},
         {QStringLiteral("limpiar"), QStringLiteral("delete from %1").arg(tabla)},
-        TextoSql::dinamico(QStringLiteral("TAsistenteCarga"),
-                           QStringLiteral("el asistente de carga inserta los renglones de la hoja en la tabla de paso"),
-                           {QStringLiteral("dbo.") + tabla}),
     };
 }
 
@@ -206,6 +203,7 @@ const TextosPantalla TfrmCargaImportDiario::Sql{{
         QStringLiteral("select count(*) from errores_importdiario"
                        " where strpos(mensaje collate \"C\", 'es un producto terminado') = 0"),
         QStringLiteral("call dbo.sp_cargaimportdiario()")),
+    .modulos = {QStringLiteral("AsistenteCarga")},
 }};
 
 const DescripcionCargaFactura &TfrmCargaImportDiario::Descripcion()
@@ -247,6 +245,7 @@ const TextosPantalla TfrmCargaPreciosPT::Sql{{
         QStringLiteral("error_precios_key"), QStringLiteral("call dbo.sp_errores_preciospt()"),
         QStringLiteral("select count(*) from errores_preciospt where strpos(mensaje collate \"C\", 'y se va modificar') = 0"),
         QStringLiteral("call dbo.sp_cargapreciospt()")),
+    .modulos = {QStringLiteral("AsistenteCarga")},
 }};
 
 const DescripcionCargaFactura &TfrmCargaPreciosPT::Descripcion()
@@ -288,6 +287,7 @@ const TextosPantalla TfrmCargaBorderCrossing::Sql{{
         QStringLiteral("carga_bordercrossing"), QStringLiteral("carga_border_key"), QStringLiteral("errores_bordercrossing"),
         QStringLiteral("error_border_key"), QStringLiteral("call dbo.sp_erroresborder()"),
         QStringLiteral("select count(*) from errores_bordercrossing"), QStringLiteral("call dbo.sp_cargaborder()")),
+    .modulos = {QStringLiteral("AsistenteCarga")},
 }};
 
 const DescripcionCargaFactura &TfrmCargaBorderCrossing::Descripcion()

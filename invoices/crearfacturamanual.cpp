@@ -179,9 +179,6 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
         {QStringLiteral("qVaciarLayout"), QStringLiteral("delete from tmpfc")},
         {QStringLiteral("qRenglonesLayout"), QStringLiteral("select count(*) from tmpfc")},
         {QStringLiteral("qInsertaLayout"), QStringLiteral("select dbo.instertafacturasfc()")},
-        wexa::TextoSql::dinamico(QStringLiteral("TAsistenteCarga"),
-                                 QStringLiteral("el asistente de carga inserta los renglones de la hoja en la tabla de paso"),
-                                 {QStringLiteral("dbo.tmpfc")}),
         {QStringLiteral("qFolios"),
          QStringLiteral("select distinct foliofact from facturascreadas where foliofact is not null order by foliofact")},
         {QStringLiteral("qEncabezado"),
@@ -221,7 +218,8 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
                  " left join lateral (select * from v_emisor_destinatario v where v.clave = :destinatario and :destinatario_nuevo"
                  " order by v.nombre limit 1) d on true"
                  " where f.foliofact = :folio")},
-    }}};
+    },
+    .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, QWidget *owner)
     : Pantalla(entorno, owner),

@@ -24,18 +24,14 @@
 
 namespace {
 
-// The load runs as a job of the CFDI library, on the statements it declares here.
+// The load runs as a job of the CFDI library, on the statements it declares.
 const wexa::TextosPantalla kSql{
     {.unidad = QStringLiteral("UfrmCargaXMLCanceladas"),
      .clase = QStringLiteral("TfrmCFDICanceladas"),
      .titulo = QStringLiteral("Carga CFDI XML"),
      .archivo = QStringLiteral(__FILE__),
-     .textos = [] {
-         QList<wexa::TextoSql> textos;
-         for (const auto &[nombre, sql] : wexa::facturas::SentenciasCargaCfdi())
-             textos.append({nombre, sql});
-         return textos;
-     }()}};
+     .textos = {},
+     .modulos = {QStringLiteral("CargaCfdi")}}};
 
 // The message shows this many lines of the summary at most; the screen keeps all of them.
 constexpr int kLineasMensaje = 21;

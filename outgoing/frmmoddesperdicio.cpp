@@ -62,7 +62,8 @@ const TextosPantalla TfrmModDesperdicio::Sql{{
         // The sheet load.
         {QStringLiteral("vaciarActa"), QStringLiteral("delete from acta")},
         {QStringLiteral("CargaActas"), QStringLiteral("call dbo.cargaactas()")},
-    }}};
+    },
+    .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 const catalogos::CargaCatalogo &TfrmModDesperdicio::CargaActas()
 {

@@ -82,7 +82,8 @@ const TextosPantalla TFrmMondSubmaquila::Sql{{
         {QStringLiteral("vaciarSubmaquila"), QStringLiteral("TRUNCATE TABLE TMPSUBMAQUILA")},
         {QStringLiteral("CargaSubmaquila"), QStringLiteral("call dbo.carga_submaquila()")},
         {QStringLiteral("qTransformadores"), QStringLiteral("select clave, nombre from transformadores order by clave")},
-    }}};
+    },
+    .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 TFrmMondSubmaquila::TFrmMondSubmaquila(const EntornoPantalla &entorno, QWidget *owner)
     : EditorSalidas(entorno, Sql, {QStringLiteral("SUBMAQUILA"), false, QStringLiteral(" El documento ya existe ")},

@@ -92,7 +92,8 @@ const wexa::TextosPantalla TfrmValidacionAlmacenEntradas::Sql{{
          QStringLiteral("update entradasalmacentemp set archivo = :archivo, usuario = :usuario"
                         " where sesion = pg_backend_pid()")},
         {QStringLiteral("InsetaEntradas"), QStringLiteral("call insetaentradas(pg_backend_pid())")},
-    }}};
+    },
+    .modulos = {QStringLiteral("AsistenteCarga")}}};
 
 TfrmValidacionAlmacenEntradas::TfrmValidacionAlmacenEntradas(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : Pantalla(entorno, owner), qImportaciones(&conexion()), qEntradas(&conexion()), qComprobacion(&conexion()),

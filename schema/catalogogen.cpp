@@ -7,6 +7,7 @@
 #include "schema/instalados.h"
 #include "schema/jsonordenado.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -225,7 +226,7 @@ public:
     {
     }
 
-    ResultadoGenerador generar(const QList<const TextosPantalla *> &pantallas);
+    ResultadoGenerador generar(const QList<const TextosPantalla *> &pantallas, const QList<const TextosModulo *> &modulos);
 
 private:
     void instalarDiseno();
@@ -234,9 +235,19 @@ private:
     QStringList depsDeRutina(const ObjetoDiseno &o, QStringList &requeridos, QString &fuente);
     void depsDePgDepend(const QString &clase, qint64 oid, const QString &condicion, QStringList &deps,
                         QStringList &requeridos, QHash<QString, QStringList> *campos = nullptr);
+    // What the texts of one declaration reach: the objects they name, the fields they read and
+    // their dynamic texts for review.
+    struct Traza {
+        QStringList directos;
+        QHash<QString, QStringList> campos;
+        QJsonArray sinResolver;
+    };
     QJsonObject pantallaJson(const TextosPantalla &p);
-    void trazarTexto(const TextosPantalla &p, const TextoSql &t, QStringList &directos,
-                     QHash<QString, QStringList> &campos);
+    Traza trazar(const QString &unidad, const QString &archivo, const QList<TextoSql> &textos);
+    const Traza &trazaDeModulo(const TextosModulo &m);
+    void trazarTexto(const QString &donde, const TextoSql &t, QStringList &directos, QHash<QString, QStringList> &campos);
+    // The objects with what their own definitions use, all the way down; sorted, once each.
+    QStringList conDependencias(QStringList objetos) const;
     QString idDe(const ObjetoDiseno &o) const
     {
         return rolDeEsquema(o.esquema) + QLatin1Char('|') + o.esquema + QLatin1Char('.') + o.nombre.toLower();
@@ -258,6 +269,10 @@ private:
     QString archivoRelativo(const QString &archivo) const
     {
         QString a = archivo;
+        // A compiler cache may hand the compiler source paths relative to the build folder, where
+        // the compiler and this program both run: the name is the same either way.
+        if (!raiz_.isEmpty() && QDir::isRelativePath(a))
+            a = QDir::cleanPath(QDir::current().absoluteFilePath(a));
         if (!raiz_.isEmpty() && a.startsWith(raiz_))
             a = a.mid(raiz_.size());
         while (a.startsWith(QLatin1Char('/')))
@@ -274,6 +289,8 @@ private:
     QStringList fallas_;
     QStringList avisos_;
     QHash<QString, const TextosPantalla *> porUnidad_;
+    QHash<QString, const TextosModulo *> porModulo_;
+    QHash<QString, Traza> modulosTrazados_;
     QHash<QString, QJsonObject> pantallasJson_;
     QSet<QString> enCurso_;
     QHash<QString, ObjetosDeEsquema> instalados_;
@@ -626,10 +643,9 @@ void Generador::leerObjetos()
     }
 }
 
-void Generador::trazarTexto(const TextosPantalla &p, const TextoSql &t, QStringList &directos,
+void Generador::trazarTexto(const QString &donde, const TextoSql &t, QStringList &directos,
                             QHash<QString, QStringList> &campos)
 {
-    const QString donde = QStringLiteral("%1 (%2), texto %3").arg(p.datos().unidad, archivoRelativo(p.datos().archivo), t.nombre);
     QString sql = parseSql(t.sql).dollarText.trimmed();
     static const QRegularExpression marcador(QStringLiteral("\\$\\d+\\b"));
     sql.replace(marcador, QStringLiteral("NULL"));
@@ -655,20 +671,36 @@ void Generador::trazarTexto(const TextosPantalla &p, const TextoSql &t, QStringL
             directos << id;
         return;
     }
+    static const QString kNombre = QStringLiteral("(?:[A-Za-z_][A-Za-z0-9_]*\\s*\\.\\s*)?[A-Za-z_][A-Za-z0-9_]*");
     static const QRegularExpression vaciado(
-        QStringLiteral("^truncate\\s+(?:table\\s+)?(?:only\\s+)?((?:[A-Za-z_][A-Za-z0-9_]*\\s*\\.\\s*)?[A-Za-z_][A-Za-z0-9_]*)\\s*$"),
+        QStringLiteral("^truncate\\s+(?:table\\s+)?(?:only\\s+)?(%1(?:\\s*,\\s*%1)*)"
+                       "(?:\\s+(?:restart|continue)\\s+identity)?(?:\\s+(?:cascade|restrict))?\\s*$")
+            .arg(kNombre),
         QRegularExpression::CaseInsensitiveOption);
     const auto v = vaciado.match(sql);
     if (v.hasMatch()) {
-        // A utility statement does not prepare: the table is looked up by name, as the screen's
+        // A utility statement does not prepare: each table is looked up by name, as the screen's
         // connection finds it.
-        QSqlQuery q = consulta(db_, QStringLiteral("select coalesce(to_regclass(?)::oid, 0)"), {v.captured(1)});
-        const QString id = q.next() ? idDeOid(QStringLiteral("r"), q.value(0).toLongLong()) : QString();
-        if (id.isEmpty())
-            fallas_ << donde + QStringLiteral(": no existe la tabla ") + v.captured(1);
-        else
-            directos << id;
+        for (const QString &tabla : v.captured(1).split(QLatin1Char(','))) {
+            QSqlQuery q = consulta(db_, QStringLiteral("select coalesce(to_regclass(?)::oid, 0)"), {tabla.trimmed()});
+            const QString id = q.next() ? idDeOid(QStringLiteral("r"), q.value(0).toLongLong()) : QString();
+            if (id.isEmpty())
+                fallas_ << donde + QStringLiteral(": no existe la tabla ") + tabla.trimmed();
+            else
+                directos << id;
+        }
         return;
+    }
+    static const QRegularExpression copia(
+        QStringLiteral("^copy\\s+(%1)\\s*\\(([^()]*)\\)\\s+from\\s+stdin\\s*$").arg(kNombre),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto c = copia.match(sql); c.hasMatch()) {
+        // COPY does not prepare either: the insert of the same columns does, and names them.
+        const QStringList columnas = c.captured(2).split(QLatin1Char(','));
+        QStringList nulos;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            nulos << QStringLiteral("NULL");
+        sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(c.captured(1), c.captured(2), nulos.join(QStringLiteral(", ")));
     }
     ejecutar(db_, QStringLiteral("savepoint texto"));
     // Undone with the savepoint, on either way out.
@@ -692,6 +724,50 @@ void Generador::trazarTexto(const TextosPantalla &p, const TextoSql &t, QStringL
     ejecutar(db_, QStringLiteral("rollback to savepoint texto"));
 }
 
+Generador::Traza Generador::trazar(const QString &unidad, const QString &archivo, const QList<TextoSql> &textos)
+{
+    Traza r;
+    for (const TextoSql &t : textos) {
+        if (t.esDinamico) {
+            r.sinResolver.append(QJsonObject{{QStringLiteral("source"), archivoRelativo(archivo) + QStringLiteral(": ") + t.motivo},
+                                             {QStringLiteral("reason"), kMotivoDinamico},
+                                             {QStringLiteral("dataset"), t.nombre}});
+            for (const QString &nombre : t.objetos) {
+                const QString id = idPorNombre(nombre);
+                if (id.isEmpty())
+                    fallas_ << QStringLiteral("%1 (%2), texto %3: nombra %4, que no está en el diseño")
+                                   .arg(unidad, archivoRelativo(archivo), t.nombre, nombre);
+                else
+                    r.directos << id;
+            }
+            continue;
+        }
+        trazarTexto(QStringLiteral("%1 (%2), texto %3").arg(unidad, archivoRelativo(archivo), t.nombre), t, r.directos,
+                    r.campos);
+    }
+    return r;
+}
+
+const Generador::Traza &Generador::trazaDeModulo(const TextosModulo &m)
+{
+    const QString clave = m.datos().unidad.toLower();
+    auto it = modulosTrazados_.constFind(clave);
+    if (it == modulosTrazados_.cend())
+        it = modulosTrazados_.insert(clave, trazar(m.datos().unidad, m.datos().archivo, m.datos().textos));
+    return *it;
+}
+
+QStringList Generador::conDependencias(QStringList objetos) const
+{
+    for (qsizetype i = 0; i < objetos.size(); ++i)
+        for (const QString &dep : depsPorId_.value(objetos.at(i)))
+            if (!objetos.contains(dep))
+                objetos << dep;
+    sinDuplicados(objetos);
+    std::sort(objetos.begin(), objetos.end());
+    return objetos;
+}
+
 QJsonObject Generador::pantallaJson(const TextosPantalla &p)
 {
     const auto &d = p.datos();
@@ -703,25 +779,23 @@ QJsonObject Generador::pantallaJson(const TextosPantalla &p)
         return {};
     }
     enCurso_.insert(clave);
-    QStringList directos;
-    QHash<QString, QStringList> campos;
-    QJsonArray sinResolver;
-    for (const TextoSql &t : d.textos) {
-        if (t.esDinamico) {
-            sinResolver.append(QJsonObject{{QStringLiteral("source"), archivoRelativo(d.archivo) + QStringLiteral(": ") + t.motivo},
-                                           {QStringLiteral("reason"), kMotivoDinamico},
-                                           {QStringLiteral("dataset"), t.nombre}});
-            for (const QString &nombre : t.objetos) {
-                const QString id = idPorNombre(nombre);
-                if (id.isEmpty())
-                    fallas_ << QStringLiteral("%1 (%2), texto %3: nombra %4, que no está en el diseño")
-                                   .arg(d.unidad, archivoRelativo(d.archivo), t.nombre, nombre);
-                else
-                    directos << id;
-            }
+    Traza propia = trazar(d.unidad, d.archivo, d.textos);
+    QStringList &directos = propia.directos;
+    QHash<QString, QStringList> &campos = propia.campos;
+    QJsonArray &sinResolver = propia.sinResolver;
+    // What the modules it calls run on its behalf is its own.
+    for (const QString &nombre : d.modulos) {
+        const TextosModulo *m = porModulo_.value(nombre.toLower());
+        if (!m) {
+            fallas_ << d.unidad + QStringLiteral(": su módulo ") + nombre + QStringLiteral(" no declara sus textos SQL");
             continue;
         }
-        trazarTexto(p, t, directos, campos);
+        const Traza &t = trazaDeModulo(*m);
+        directos << t.directos;
+        for (auto it = t.campos.cbegin(); it != t.campos.cend(); ++it)
+            campos[it.key()] << *it;
+        for (const QJsonValue &v : t.sinResolver)
+            sinResolver.append(v);
     }
     sinDuplicados(directos);
     std::sort(directos.begin(), directos.end());
@@ -745,13 +819,7 @@ QJsonObject Generador::pantallaJson(const TextosPantalla &p)
                 sinResolver.append(v);
         }
     }
-    // What the objects' own definitions use, all the way down.
-    for (qsizetype i = 0; i < objetos.size(); ++i)
-        for (const QString &dep : depsPorId_.value(objetos.at(i)))
-            if (!objetos.contains(dep))
-                objetos << dep;
-    sinDuplicados(objetos);
-    std::sort(objetos.begin(), objetos.end());
+    objetos = conDependencias(objetos);
 
     QJsonObject c;
     QStringList claves = campos.keys();
@@ -776,7 +844,7 @@ QJsonObject Generador::pantallaJson(const TextosPantalla &p)
     return e;
 }
 
-ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &pantallas)
+ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &pantallas, const QList<const TextosModulo *> &modulos)
 {
     instalarDiseno();
     leerObjetos();
@@ -790,9 +858,22 @@ ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &panta
         else
             porUnidad_.insert(clave, p);
     }
+    for (const TextosModulo *m : modulos) {
+        const QString clave = m->datos().unidad.toLower();
+        if (m->datos().unidad.trimmed().isEmpty())
+            fallas_ << archivoRelativo(m->datos().archivo) + QStringLiteral(": un módulo declara sus textos sin unidad");
+        else if (porModulo_.contains(clave))
+            fallas_ << m->datos().unidad + QStringLiteral(": el módulo se declara dos veces");
+        else
+            porModulo_.insert(clave, m);
+    }
     ejecutar(db_, QStringLiteral("begin"));
     for (const TextosPantalla *p : porUnidad_)
         pantallaJson(*p);
+    // A module no screen names (the installer's) is checked all the same, and what it reaches is used.
+    QStringList usadosPorModulos;
+    for (const TextosModulo *m : porModulo_)
+        usadosPorModulos << trazaDeModulo(*m).directos;
     ejecutar(db_, QStringLiteral("rollback"));
 
     QStringList ids = objetosJson_.keys();
@@ -808,6 +889,8 @@ ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &panta
     QJsonArray lista;
     QSet<QString> clases;
     QSet<QString> usados;
+    for (const QString &id : conDependencias(usadosPorModulos))
+        usados.insert(id);
     for (const QString &u : unidades) {
         const QJsonObject s = pantallasJson_.value(u);
         lista.append(s);
@@ -858,8 +941,9 @@ ResultadoGenerador Generador::generar(const QList<const TextosPantalla *> &panta
             fallas_ << n + QStringLiteral(": está en schema/internos.txt y no en el diseño");
     QStringList faltasDeUso = usoInterno;
     if (!sinPantalla.isEmpty())
-        faltasDeUso << QStringLiteral("Objetos del diseño que ninguna pantalla usa (declare sus textos con la pantalla que "
-                                      "los corre, o anótelos en schema/internos.txt si solo los usan otros objetos): ")
+        faltasDeUso << QStringLiteral("Objetos del diseño que ninguna pantalla usa (declare sus textos con la pantalla o el "
+                                      "módulo que los corre, o anótelos en schema/internos.txt si solo los usan otros "
+                                      "objetos): ")
                            + sinPantalla.join(QStringLiteral(", "));
 
     if (!fallas_.isEmpty())
@@ -920,10 +1004,10 @@ QStringList nombresInternos()
 }
 
 ResultadoGenerador generarCatalogo(const QSqlDatabase &borrador, const QList<const TextosPantalla *> &pantallas,
-                                   const QString &raizFuentes)
+                                   const QString &raizFuentes, const QList<const TextosModulo *> &modulos)
 {
     Generador g(borrador, raizFuentes);
-    return g.generar(pantallas);
+    return g.generar(pantallas, modulos);
 }
 
 QByteArray escribirCatalogo(const QJsonObject &catalogo)

@@ -1,6 +1,7 @@
 #include "schema/installer.h"
 
 #include "app/data/error.h"
+#include "app/data/textossql.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +14,19 @@
 namespace wexa::schema {
 
 namespace {
+
+// The design's own files run as they are; these are the installer's texts around them.
+const TextosModulo Textos{
+    {.unidad = QStringLiteral("Instalador"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         {QStringLiteral("existe"), QStringLiteral("select 1 from pg_database where datname = :nombre")},
+         TextoSql::dinamico(QStringLiteral("base"),
+                            QStringLiteral("el nombre de la base que se crea, se borra o se ajusta lo da quien instala")),
+         {QStringLiteral("conEmpresa"), QStringLiteral("select 1 from dbo.datosgenerales limit 1")},
+         {QStringLiteral("contadores"), QStringLiteral("select dbo.generadores_alcanzar()")},
+         {QStringLiteral("descargaDemo"), QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)")},
+     }}};
 
 QStringList sqlFilesUnder(const QString &folder)
 {
@@ -89,7 +103,7 @@ void installDesign(QSqlDatabase db, bool demo)
         }
         // Rows brought in by other means (an earlier system's data, a row fixed by hand) hold keys
         // the counters must never hand out again.
-        exec(q, QStringLiteral("select dbo.generadores_alcanzar()"), QStringLiteral("contadores de claves"));
+        exec(q, Textos[QStringLiteral("contadores")], QStringLiteral("contadores de claves"));
         if (!db.commit())
             throw Error::deSql(db.lastError());
     } catch (...) {
@@ -119,7 +133,7 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
         QSqlDatabase db = openDatabase(admin, p);
         {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("select 1 from pg_database where datname = :nombre"));
+        q.prepare(Textos[QStringLiteral("existe")]);
         q.bindValue(QStringLiteral(":nombre"), name);
         if (!q.exec())
             throw Error::deSql(q.lastError());
@@ -154,7 +168,7 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
         bool demo = options.demo;
         if (demo && !created) {
             QSqlQuery q(db);
-            demo = q.exec(QStringLiteral("select 1 from dbo.datosgenerales limit 1")) ? !q.next() : true;
+            demo = q.exec(Textos[QStringLiteral("conEmpresa")]) ? !q.next() : true;
             q.finish();
         }
         installDesign(db, demo);
@@ -163,7 +177,7 @@ bool installCompanyDatabase(const ConnectionParams &server, const QString &name,
             // The batch run commits as it goes, so it runs on its own, after the install.
             QSqlQuery q(db);
             exec(q, QStringLiteral("set client_min_messages = warning"), QStringLiteral("instalación"));
-            exec(q, QStringLiteral("call dbo.descargaxfecha51(localtimestamp(0)::timestamp)"),
+            exec(q, Textos[QStringLiteral("descargaDemo")],
                  QStringLiteral("descarga de la empresa de demostración"));
         }
         db.close();

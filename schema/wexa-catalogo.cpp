@@ -3,8 +3,8 @@
 //   wexa-catalogo --salida DIR --fuentes SRC --pg-local SCRIPT
 // It starts a throw-away PostgreSQL cluster of its own (scripts/pg-local in a temporary folder),
 // installs the database design there statement by statement, prepares every SQL text that the
-// linked screens declare, checks the catalogue's rules (among them, that every object of the
-// design is used by a screen or named in schema/internos.txt) and writes
+// linked screens and modules declare, checks the catalogue's rules (among them, that every object
+// of the design is reached by a declared text or named in schema/internos.txt) and writes
 // WEXA_ESCRITORIO_CATALOGO and WEXA_ESCRITORIO_INVENTARIO_{HTML,JSON,CSV} into DIR; a file whose
 // content did not change is left alone. Any breach stops the build with its list.
 
@@ -14,7 +14,7 @@
 #include "schema/catalogo.h"
 #include "schema/catalogogen.h"
 #include "schema/inventario.h"
-#include "app/forms/textossql.h"
+#include "app/data/textossql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,8 +130,9 @@ int main(int argc, char *argv[])
             QSqlDatabase::removeDatabase(QStringLiteral("catalogo-adm"));
             {
                 QSqlDatabase db = wexa::openDatabase(QStringLiteral("catalogo"), servidor.params(QStringLiteral("wexa_catalogo")));
-                const auto r = wexa::esquema::generarCatalogo(db, wexa::PantallasDeclaradas(), QDir::cleanPath(fuentes));
-                // The program holds every screen: an object none of them reaches is dead or undeclared.
+                const auto r = wexa::esquema::generarCatalogo(db, wexa::PantallasDeclaradas(), QDir::cleanPath(fuentes),
+                                                              wexa::ModulosDeclarados());
+                // The program holds every screen and module: an object none of them reaches is dead or undeclared.
                 if (!r.faltasDeUso.isEmpty())
                     throw wexa::Error(QStringLiteral("El catálogo no cumple sus reglas:\n") + r.faltasDeUso.join(QLatin1Char('\n')));
                 catalogo = wexa::esquema::escribirCatalogo(r.catalogo);

@@ -3,6 +3,7 @@
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/textossql.h"
 #include "app/data/transaction.h"
 
 #include <QDateTime>
@@ -15,6 +16,26 @@
 namespace wexa {
 
 namespace {
+
+const TextosModulo Textos{
+    {.unidad = QStringLiteral("AsistenteCarga"),
+     .archivo = QStringLiteral(__FILE__),
+     .textos = {
+         // The first schema of the search path that holds the table, as an unqualified name finds it.
+         {QStringLiteral("columnas"),
+          QStringLiteral("select c.column_name, c.data_type, coalesce(c.character_maximum_length, 0)"
+                         "  from information_schema.columns c"
+                         " where c.table_name = :t1"
+                         "   and c.table_schema = (select u.s from unnest(current_schemas(false)) with ordinality u(s, n)"
+                         "                          where exists (select 1 from information_schema.tables t"
+                         "                                         where t.table_schema = u.s and t.table_name = :t2)"
+                         "                          order by u.n limit 1)"
+                         " order by c.ordinal_position")},
+         {QStringLiteral("reserva"), QStringLiteral("select dbo.generador_carga(:tabla, :campo, :cuantos)")},
+         TextoSql::dinamico(QStringLiteral("destino"),
+                            QStringLiteral("la tabla de paso, su columna clave y las columnas que se copian las da la pantalla"
+                                           " que abre el asistente")),
+     }}};
 
 // Names that come from the calling screen are written as PostgreSQL reads them unquoted.
 QString nombreSql(const QString &nombre)
@@ -152,16 +173,7 @@ void AsistenteCarga::iniciaMT()
 {
     const QString nombre = sinDbo(tableName).toLower();
     QSqlQuery q(db_);
-    // The first schema of the search path that holds the table, as an unqualified name finds it.
-    q.prepare(QStringLiteral(
-        "select c.column_name, c.data_type, coalesce(c.character_maximum_length, 0)"
-        "  from information_schema.columns c"
-        " where c.table_name = :t1"
-        "   and c.table_schema = (select u.s from unnest(current_schemas(false)) with ordinality u(s, n)"
-        "                          where exists (select 1 from information_schema.tables t"
-        "                                         where t.table_schema = u.s and t.table_name = :t2)"
-        "                          order by u.n limit 1)"
-        " order by c.ordinal_position"));
+    q.prepare(Textos[QStringLiteral("columnas")]);
     q.bindValue(QStringLiteral(":t1"), nombre);
     q.bindValue(QStringLiteral(":t2"), nombre);
     if (!q.exec())
@@ -337,7 +349,7 @@ qint64 AsistenteCarga::escribirFilas(QSqlDatabase db, const std::function<void(q
     qint64 primeraClave = 0;
     if (conClave) {
         QSqlQuery k(db);
-        k.prepare(QStringLiteral("select dbo.generador_carga(:tabla, :campo, :cuantos)"));
+        k.prepare(Textos[QStringLiteral("reserva")]);
         k.bindValue(QStringLiteral(":tabla"), sinDbo(tabla));
         k.bindValue(QStringLiteral(":campo"), campokey.trimmed());
         k.bindValue(QStringLiteral(":cuantos"), registros);

@@ -14,6 +14,7 @@ const wexa::TextosPantalla Sql{{
     .base = {},
     .archivo = QStringLiteral(__FILE__),
     .textos = {},
+    .modulos = {QStringLiteral("FormaCatalogo")},
 }};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"
+#include "app/data/textossql.h"
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
 #include "app/forms/cargas.h"
@@ -21,6 +22,15 @@
 #include <QVBoxLayout>
 
 namespace wexa::catalogos {
+
+namespace {
+
+// The key of a new record, from its table's counter; the catalogue bases name this module.
+const TextosModulo Textos{{.unidad = QStringLiteral("FormaCatalogo"),
+                           .archivo = QStringLiteral(__FILE__),
+                           .textos = {{QStringLiteral("qGenerador"), QStringLiteral("select dbo.generador(:tabla, :campo)")}}}};
+
+} // namespace
 
 Lista Lista::de(const QStringList &textos)
 {
@@ -434,7 +444,7 @@ void FormaCatalogo::nuevaFila(Dataset &ds, const Generador &g, const QVariantMap
 {
     if (!g.vacio()) {
         QSqlQuery q(conexion().db());
-        q.prepare(QStringLiteral("select dbo.generador(:tabla, :campo)"));
+        q.prepare(Textos[QStringLiteral("qGenerador")]);
         q.bindValue(QStringLiteral(":tabla"), g.tabla);
         q.bindValue(QStringLiteral(":campo"), g.campo);
         if (!q.exec() || !q.next())

@@ -26,6 +26,7 @@ const TextosPantalla PantallaCarga::Sql{{
     .archivo = QStringLiteral(__FILE__),
     .textos = QList<TextoSql>{{QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado(:tabla)")}}
               + TextosReserva(),
+    .modulos = {QStringLiteral("AsistenteCarga")},
     }};
 
 PantallaCarga::PantallaCarga(const EntornoPantalla &entorno, const QString &titulo, QWidget *owner, Comandos comandos)

@@ -187,3 +187,79 @@ TEST(Catalogo, AnObjectNoScreenUsesIsABreach)
             << e.mensaje().toStdString();
     }
 }
+
+// A module runs texts on the screens' behalf: a screen that names it lists what they reach, a
+// module no screen names is checked all the same and what it reaches counts as used, and COPY
+// and TRUNCATE, which do not prepare, are traced by their tables and columns.
+TEST(Catalogo, ScreensListWhatTheModulesTheyCallReach)
+{
+    const wexa::TextosModulo modulo{
+        {.unidad = QStringLiteral("ModuloPrueba"), .archivo = QStringLiteral("/fuente/modulo.cpp"),
+         .textos = {{QStringLiteral("qLee"), QStringLiteral("select clave from partidas where partidakey = :k")},
+                    {QStringLiteral("qCopia"), QStringLiteral("copy dbo.tmpclientes (clave, nombre) from stdin")},
+                    {QStringLiteral("qVacia"), QStringLiteral("truncate table dbo.t501, t551 restart identity")},
+                    wexa::TextoSql::dinamico(QStringLiteral("qArchivo"), QStringLiteral("las columnas las nombra el archivo"),
+                                             {QStringLiteral("dbo.ctm")})}}};
+    const wexa::TextosModulo solo{{.unidad = QStringLiteral("SoloPrueba"), .archivo = QStringLiteral("/fuente/solo.cpp"),
+                                   .textos = {{QStringLiteral("qFusion"), QStringLiteral("call dbo.carga_materiales()")}}}};
+    const wexa::TextosPantalla pantalla{
+        {.unidad = QStringLiteral("ConModulo"), .clase = QStringLiteral("TfrmConModulo"), .titulo = QStringLiteral("Con módulo"),
+         .archivo = QStringLiteral("/fuente/pantalla.cpp"),
+         .textos = {{QStringLiteral("qMaterial"), QStringLiteral("select clave from material")}},
+         .modulos = {QStringLiteral("moduloprueba")}}};
+    const wexa::TextosPantalla otra{{.unidad = QStringLiteral("SinModulo"), .clase = QStringLiteral("TfrmSinModulo"),
+                                     .titulo = QStringLiteral("Sin módulo"), .archivo = QStringLiteral("/fuente/otra.cpp"),
+                                     .textos = {{QStringLiteral("qUnidad"), QStringLiteral("select unidad from unidad")}}}};
+    BaseVacia vacia;
+    const auto r = wexa::esquema::generarCatalogo(vacia.db(), {&pantalla, &otra}, QStringLiteral("/fuente"), {&modulo, &solo});
+    const Catalogo c = Catalogo::desdeJson(wexa::esquema::escribirCatalogo(r.catalogo));
+    ASSERT_EQ(c.pantallas().size(), 2);
+    const auto *p = c.pantalla(QStringLiteral("ConModulo"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->objetosDirectos, (QStringList{QStringLiteral("PRINCIPAL|dbo.ctm"), QStringLiteral("PRINCIPAL|dbo.material"),
+                                               QStringLiteral("PRINCIPAL|dbo.partidas"), QStringLiteral("PRINCIPAL|dbo.t501"),
+                                               QStringLiteral("PRINCIPAL|dbo.t551"), QStringLiteral("PRINCIPAL|dbo.tmpclientes")}));
+    EXPECT_EQ(p->campos.value(QStringLiteral("PRINCIPAL|dbo.partidas")),
+              (QStringList{QStringLiteral("clave"), QStringLiteral("partidakey")}));
+    EXPECT_EQ(p->campos.value(QStringLiteral("PRINCIPAL|dbo.tmpclientes")),
+              (QStringList{QStringLiteral("clave"), QStringLiteral("nombre")}));
+    ASSERT_EQ(p->sinResolver.size(), 1);
+    EXPECT_EQ(p->sinResolver.first().dataset, QStringLiteral("qArchivo"));
+    EXPECT_EQ(p->sinResolver.first().origen, QStringLiteral("modulo.cpp: las columnas las nombra el archivo"));
+    // The other screen names no module and lists none of it.
+    const auto *o = c.pantalla(QStringLiteral("SinModulo"));
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->usaObjeto(QStringLiteral("PRINCIPAL|dbo.partidas")));
+    EXPECT_TRUE(o->sinResolver.isEmpty());
+    // The module no screen names: its procedure and the tables the procedure fills are used.
+    for (const char *usado : {"PRINCIPAL|dbo.carga_materiales", "PRINCIPAL|dbo.cargamaterial", "PRINCIPAL|dbo.tmpclientes"})
+        EXPECT_FALSE(r.sinPantalla.contains(QLatin1String(usado))) << usado;
+    for (const auto &s : c.pantallas())
+        EXPECT_FALSE(s.usaObjeto(QStringLiteral("PRINCIPAL|dbo.carga_materiales"))) << s.unidad.toStdString();
+}
+
+TEST(Catalogo, AModuleTextThatDoesNotPrepareStopsTheBuild)
+{
+    const wexa::TextosModulo malo{
+        {.unidad = QStringLiteral("ModuloMalo"), .archivo = QStringLiteral("malo.cpp"),
+         .textos = {{QStringLiteral("qUno"), QStringLiteral("select clavee from material")},
+                    {QStringLiteral("qCopia"), QStringLiteral("copy tmpclientes (clave, nombree) from stdin")},
+                    {QStringLiteral("qVacia"), QStringLiteral("truncate table t501, t5511")}}}};
+    const wexa::TextosModulo otraVez{{.unidad = QStringLiteral("moduloMALO"), .archivo = QStringLiteral("otro.cpp"), .textos = {}}};
+    const wexa::TextosPantalla pantalla{{.unidad = QStringLiteral("Llama"), .clase = QStringLiteral("TfrmLlama"),
+                                         .titulo = QStringLiteral("Llama"), .archivo = QStringLiteral("llama.cpp"),
+                                         .textos = {}, .modulos = {QStringLiteral("NoDeclarado")}}};
+    BaseVacia vacia;
+    try {
+        wexa::esquema::generarCatalogo(vacia.db(), {&pantalla}, QString(), {&malo, &otraVez});
+        FAIL() << "el generador aceptó un módulo cuyos textos no preparan";
+    } catch (const wexa::Error &e) {
+        const QString m = e.mensaje();
+        for (const char *falla : {"ModuloMalo (malo.cpp), texto qUno: column \"clavee\" does not exist",
+                                  "ModuloMalo (malo.cpp), texto qCopia: column \"nombree\" of relation \"tmpclientes\" does not exist",
+                                  "ModuloMalo (malo.cpp), texto qVacia: no existe la tabla t5511",
+                                  "moduloMALO: el módulo se declara dos veces",
+                                  "Llama: su módulo NoDeclarado no declara sus textos SQL"})
+            EXPECT_TRUE(m.contains(QString::fromUtf8(falla))) << falla << "\n" << m.toStdString();
+    }
+}
