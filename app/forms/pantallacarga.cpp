@@ -46,16 +46,17 @@ PantallaCarga::PantallaCarga(const EntornoPantalla &entorno, const QString &titu
     lblTitulo->setFont(f);
     filaTitulo_->addWidget(lblTitulo);
     arriba->addLayout(filaTitulo_);
-    // The commands follow one another from the left of their row, or end at the title's right.
+    // The commands follow one another from the left of a row of their own, or end at the title's
+    // right.
+    comandosAlFinal_ = comandos == Comandos::JuntoAlTitulo;
     comandos_ = new QHBoxLayout;
-    if (comandos == Comandos::JuntoAlTitulo) {
+    if (comandosAlFinal_) {
         filaTitulo_->addStretch(1);
         filaTitulo_->addLayout(comandos_);
     } else {
         comandos_->addStretch(1);
         arriba->addLayout(comandos_);
     }
-    comandosAlFinal_ = comandos == Comandos::JuntoAlTitulo;
     v->addWidget(panelSuperior);
     cuerpo_ = new QVBoxLayout;
     v->addLayout(cuerpo_, 1);
