@@ -13,6 +13,7 @@
 #include "app/printing/engine.h"
 #include "app/shell/dmdescargas.h"
 #include "app/shell/instalacion.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 
 #include <QCloseEvent>

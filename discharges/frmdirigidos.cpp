@@ -7,7 +7,7 @@
 #include "app/forms/forma.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/wizard/asistentecargadlg.h"

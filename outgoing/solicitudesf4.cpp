@@ -8,7 +8,7 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/dmdescargas.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "outgoing/comun.h"
@@ -60,27 +60,14 @@ QString ocupada(qint64 skey)
 
 wexa::DataGrid *rejilla(const QString &nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
 {
-    auto *g = new wexa::DataGrid(padre);
-    g->setObjectName(nombre);
-    g->setDataSource(ds);
-    if (!columnas.isEmpty())
-        g->setColumns(columnas);
-    g->setReadOnly(true);
-    return g;
+    return wexa::Rejilla(padre, nombre, ds, columnas);
 }
 
 using Titulos = std::initializer_list<std::pair<const char *, const char *>>;
 
 QList<GridColumn> columnas(Titulos lista)
 {
-    QList<GridColumn> r;
-    for (const auto &[campo, titulo] : lista) {
-        GridColumn c;
-        c.field = QLatin1String(campo);
-        c.caption = titulo ? QString::fromUtf8(titulo) : QString();
-        r << c;
-    }
-    return r;
+    return wexa::Columnas(QList<QPair<QString, QString>>(lista.begin(), lista.end()));
 }
 
 // The request editor's grids: field and caption.

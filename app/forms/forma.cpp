@@ -4,7 +4,9 @@
 #include "app/data/datasource.h"
 #include "app/forms/vigia.h"
 #include "app/shell/pantalla.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
+#include "app/widgets/rejillas.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -255,14 +257,9 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         return w;
     }
     if (const auto *r = std::get_if<Rejilla>(&pieza)) {
-        auto *g = nombrado(new DataGrid(padre), r->nombre);
+        auto *g = wexa::Rejilla(padre, r->nombre, r->fuente, r->columnas,
+                                {.pie = r->pie, .editable = !r->soloLectura});
         guardarEn(r->guardar, g);
-        g->setDataSource(r->fuente);
-        if (!r->columnas.isEmpty())
-            g->setColumns(r->columnas);
-        g->setReadOnly(r->soloLectura);
-        if (r->pie)
-            g->setFooterVisible(true);
         if (r->vacio)
             g->setEmptyText(*r->vacio);
         if (r->alPulsar) {
@@ -512,7 +509,7 @@ QWidget *Forma::control(const Campo &c, DataSource *fuente, QWidget *padre, QWid
         if (c.largo > 0)
             e->setMaxLength(c.largo);
         if (c.mayusculas)
-            Mayusculas(e);
+            EnMayusculas(e);
         if (!c.teclas.isEmpty())
             TeclasUnidad(pantalla_, e, c.teclas);
         w = e;
@@ -639,18 +636,6 @@ void AlSalir(Pantalla &pantalla, QWidget *control, DataSource *fuente, std::func
             });
         }
         return false;
-    });
-}
-
-void Mayusculas(QLineEdit *caja)
-{
-    QObject::connect(caja, &QLineEdit::textEdited, caja, [caja](const QString &t) {
-        const int pos = caja->cursorPosition();
-        if (t != t.toUpper()) {
-            caja->setText(t.toUpper());
-            caja->setCursorPosition(pos);
-            emit caja->textEdited(caja->text());
-        }
     });
 }
 

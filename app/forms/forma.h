@@ -396,8 +396,5 @@ void TeclasUnidad(Pantalla &pantalla, DBEdit *caja, const QString &letras = QStr
 // was typed, while the record of `fuente` is being edited (and `reacciona` says so).
 void AlSalir(Pantalla &pantalla, QWidget *control, DataSource *fuente, std::function<void()> reaccion,
              std::function<bool()> reacciona = {});
-// What is typed in the box goes in upper case.
-void Mayusculas(QLineEdit *caja);
-
 } // namespace formas
 } // namespace wexa
