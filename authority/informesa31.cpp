@@ -141,7 +141,6 @@ InformeDescargos::InformeDescargos(const wexa::EntornoPantalla &entorno, Descrip
     qTotales.setSql(textos_[QStringLiteral("qTotales")]);
 
     // The filters above the base's button, each caption over its control (the box is narrow).
-    auto *caja = static_cast<QVBoxLayout *>(AdvToolPanel2->layout());
     auto *filtros = new QWidget(AdvToolPanel2);
     auto *col = new QVBoxLayout(filtros);
     col->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +169,7 @@ InformeDescargos::InformeDescargos(const wexa::EntornoPantalla &entorno, Descrip
     chkHoja->setObjectName(QStringLiteral("chkHoja"));
     chkHoja->setChecked(true);
     col->addWidget(chkHoja);
-    caja->insertWidget(0, filtros);
+    agregarSobreFiltros(filtros);
     if (f4) {
         lbDestino->hide();
         cbDestino->hide();
@@ -199,18 +198,26 @@ InformeDescargos::InformeDescargos(const wexa::EntornoPantalla &entorno, Descrip
     accion([this] { cargarListas(); });
 }
 
+QPushButton *HojaInforme::agregarBoton(const QString &texto, const char *nombre)
+{
+    auto *b = new QPushButton(texto, pagina);
+    b->setObjectName(QString::fromLatin1(nombre));
+    columna->insertWidget(columna->indexOf(grid), b, 0, Qt::AlignLeft);
+    return b;
+}
+
 HojaInforme InformeDescargos::agregarHoja(const QString &titulo, const char *nombreGrid, wexa::DataSource *fuente,
                                           const QString &boton)
 {
     HojaInforme h;
     h.pagina = new QWidget(Paginas);
-    auto *col = new QVBoxLayout(h.pagina);
-    col->setContentsMargins(2, 2, 2, 2);
+    h.columna = new QVBoxLayout(h.pagina);
+    h.columna->setContentsMargins(2, 2, 2, 2);
     h.exportar = new QPushButton(boton, h.pagina);
     h.exportar->setObjectName(QStringLiteral("btnExportar") + QString::fromLatin1(nombreGrid));
-    col->addWidget(h.exportar, 0, Qt::AlignLeft);
+    h.columna->addWidget(h.exportar, 0, Qt::AlignLeft);
     h.grid = wexa::Rejilla(h.pagina, QString::fromLatin1(nombreGrid), fuente, {}, {.pie = true});
-    col->addWidget(h.grid, 1);
+    h.columna->addWidget(h.grid, 1);
     Paginas->addTab(h.pagina, titulo);
     wexa::DataGrid *g = h.grid;
     alPulsar(h.exportar, [this, g] { enviarGrid(QExport4Dialog11, g); });
@@ -361,9 +368,7 @@ TfrmInformeDescargosA31::TfrmInformeDescargosA31(const wexa::EntornoPantalla &en
 
     hojaTrabajo = agregarHoja(QStringLiteral("Hoja de Trabajo"), "gridHoja", &dsHoja,
                               QStringLiteral("Exportar hoja de trabajo"));
-    auto *otros = new QPushButton(QStringLiteral("Exportar otros"), hojaTrabajo.pagina);
-    otros->setObjectName(QStringLiteral("btnExportarOtros"));
-    static_cast<QVBoxLayout *>(hojaTrabajo.pagina->layout())->insertWidget(1, otros, 0, Qt::AlignLeft);
+    QPushButton *otros = hojaTrabajo.agregarBoton(QStringLiteral("Exportar otros"), "btnExportarOtros");
     alPulsar(otros, [this] { wexa::ExportarVistaConsulta(QExport4Dialog11, hojaTrabajo.grid); });
     totalizado = agregarHoja(QStringLiteral("Totalizado"), "gridTotales", &dsTotales);
     erroresVu = agregarHoja(QStringLiteral("Errores Validacion VU"), "gridVu", &dsVu);
@@ -543,13 +548,13 @@ TfrmInformeInventarioInicial2::TfrmInformeInventarioInicial2(const wexa::Entorno
 
     Paginas = enPestanas(cxGrid1, QStringLiteral("INFORME"));
     hojaTrabajo.pagina = new QWidget(Paginas);
-    auto *col = new QVBoxLayout(hojaTrabajo.pagina);
-    col->setContentsMargins(2, 2, 2, 2);
+    hojaTrabajo.columna = new QVBoxLayout(hojaTrabajo.pagina);
+    hojaTrabajo.columna->setContentsMargins(2, 2, 2, 2);
     hojaTrabajo.exportar = new QPushButton(QStringLiteral("Exportar hoja de trabajo"), hojaTrabajo.pagina);
     hojaTrabajo.exportar->setObjectName(QStringLiteral("btnExportargridHoja"));
-    col->addWidget(hojaTrabajo.exportar, 0, Qt::AlignLeft);
+    hojaTrabajo.columna->addWidget(hojaTrabajo.exportar, 0, Qt::AlignLeft);
     hojaTrabajo.grid = wexa::Rejilla(hojaTrabajo.pagina, QStringLiteral("gridHoja"), &dsHoja, {}, {.pie = true});
-    col->addWidget(hojaTrabajo.grid, 1);
+    hojaTrabajo.columna->addWidget(hojaTrabajo.grid, 1);
     Paginas->addTab(hojaTrabajo.pagina, QStringLiteral("HOJA DE TRABAJO"));
     alPulsar(hojaTrabajo.exportar, [this] { enviarGrid(SaveDialog1, hojaTrabajo.grid); });
 
@@ -557,8 +562,7 @@ TfrmInformeInventarioInicial2::TfrmInformeInventarioInicial2(const wexa::Entorno
     // room left at 1366 pixels.
     btnTexto = new QPushButton(QStringLiteral("Enviar a archivo de texto"), AdvToolPanel2);
     btnTexto->setObjectName(QStringLiteral("btnTexto"));
-    auto *caja = static_cast<QVBoxLayout *>(AdvToolPanel2->layout());
-    caja->insertWidget(caja->count() - 1, btnTexto);
+    agregarEnFiltros(btnTexto);
     btnTexto->setEnabled(false);
     alPulsar(btnTexto, [this] {
         TFrmInventarioTXT escritor(this->entorno(), this);

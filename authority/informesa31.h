@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace wexa::a31 {
 
@@ -19,6 +20,10 @@ struct HojaInforme {
     QWidget *pagina = nullptr;
     wexa::DataGrid *grid = nullptr;
     QPushButton *exportar = nullptr;
+    QVBoxLayout *columna = nullptr; // the buttons over the grid
+
+    // A further button under those the tab has, over its grid.
+    QPushButton *agregarBoton(const QString &texto, const char *nombre);
 };
 
 // What the two discharge report screens share: the filters of the period and destination, the

@@ -110,8 +110,7 @@ TfrmImportacionAF::TfrmImportacionAF(const EntornoPantalla &entorno, QWidget *ow
     btnInformeDescargas->setObjectName(QStringLiteral("Informe Descargas"));
     alPulsar(btnInformeDescargas, [this] { imprimirDescargos(); });
     // Under the totals: beside them it would take the width the header's three columns need.
-    if (auto *g = qobject_cast<QGridLayout *>(areaEncabezado->layout()))
-        g->addWidget(btnInformeDescargas, g->rowCount(), 0, 1, 3, Qt::AlignLeft);
+    agregarBajoEncabezado(btnInformeDescargas, Qt::AlignLeft);
 
     declararBusqueda(QStringLiteral("Pedimento:"), QStringLiteral("Table1.Pedimento"));
 

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace wexa {
 
@@ -119,9 +118,8 @@ void TfrmModRegularizacion::construirBuscar()
     botones->addWidget(btnBloquear);
     botones->addWidget(btnDesbloquear);
     botones->addStretch();
-    auto *lista = qobject_cast<QVBoxLayout *>(tabBuscar->layout());
-    lista->insertLayout(0, botones);
-    lista->insertLayout(0, barra);
+    agregarSobreBusqueda(barra);
+    agregarSobreBusqueda(botones);
 }
 
 void TfrmModRegularizacion::bloquearDescargadas()

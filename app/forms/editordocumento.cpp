@@ -205,7 +205,7 @@ void EditorDocumento::construir()
                                      + 2 * v->horizontalScrollBar()->sizeHint().height());
     }
     // "Buscar": the periods beside the headers they load.
-    auto *lb = new QVBoxLayout(tabBuscar);
+    zonaBuscar_ = new QVBoxLayout(tabBuscar);
     auto *periodosYEncabezados = new QHBoxLayout;
     cxGroupBox3->setParent(tabBuscar);
     periodosYEncabezados->addWidget(cxGroupBox3);
@@ -215,7 +215,7 @@ void EditorDocumento::construir()
     gridBuscar->setMinimumSize(300, 120);
     gridBuscar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     periodosYEncabezados->addWidget(gridBuscar, 1);
-    lb->addLayout(periodosYEncabezados, 1);
+    zonaBuscar_->addLayout(periodosYEncabezados, 1);
 
     RxPopupMenu1 = new QMenu(DBGridlist);
     RxPopupMenu1->setObjectName(QStringLiteral("RxPopupMenu1"));
@@ -757,6 +757,16 @@ void EditorDocumento::encabezadoEnGrupos(QGridLayout *rejilla, int columnasPorGr
     columnasGrupo_ = columnasPorGrupo;
     grupos_ = grupos;
     gruposPuestos_ = grupos;
+}
+
+void EditorDocumento::agregarBajoEncabezado(QWidget *control, Qt::Alignment alineacion)
+{
+    rejilla_->addWidget(control, rejilla_->rowCount(), 0, 1, columnasGrupo_, alineacion);
+}
+
+void EditorDocumento::agregarSobreBusqueda(QLayout *fila)
+{
+    zonaBuscar_->insertLayout(zonaBuscar_->count() - 1, fila);
 }
 
 void EditorDocumento::acomodarEncabezado()

@@ -66,6 +66,7 @@ class QAction;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
+class QLayout;
 class QLayoutItem;
 class QLabel;
 class QLineEdit;
@@ -236,6 +237,10 @@ protected:
     // fields flow into fewer groups (in their order) and the items below stack, so that the
     // screen never scrolls sideways.
     void encabezadoEnGrupos(QGridLayout *rejilla, int columnasPorGrupo, int grupos);
+    // A control of the screen's own on the next row of that grid, across the first group's columns.
+    void agregarBajoEncabezado(QWidget *control, Qt::Alignment alineacion = {});
+    // A row of the screen's own on "Buscar", over the periods and the headers, under the rows added before.
+    void agregarSobreBusqueda(QLayout *fila);
 
     // "..." beside the currency factor: the factor calculator's quotient into FactorME; a header
     // in browse is put into edit for it, and the header is posted in either case.
@@ -292,6 +297,7 @@ private:
     void acomodarEncabezado();
     void disponerEncabezado(int grupos);
     QGridLayout *rejilla_ = nullptr;
+    QVBoxLayout *zonaBuscar_ = nullptr;
     int columnasGrupo_ = 0;
     int grupos_ = 0;
     int gruposPuestos_ = 0;

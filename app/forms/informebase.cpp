@@ -263,6 +263,11 @@ void InformeBase::agregarEnFiltros(QWidget *control)
     cajaFiltros_->insertWidget(cerrada ? fin - 1 : fin, control);
 }
 
+void InformeBase::agregarSobreFiltros(QWidget *control)
+{
+    cajaFiltros_->insertWidget(0, control);
+}
+
 void InformeBase::construirCorridas(QVBoxLayout *caja)
 {
     for (int i = 0; i < descripcion_.corridas.size(); ++i)

@@ -235,6 +235,8 @@ protected:
     void construirCorridas(QVBoxLayout *caja);
     // A control of the screen's own in the filter box, under the base's and above the box's closing stretch.
     void agregarEnFiltros(QWidget *control);
+    // A control of the screen's own at the top of the filter box, above the base's.
+    void agregarSobreFiltros(QWidget *control);
     QList<QPushButton *> botonesCorridas;
     // The columns of the description on a grid.
     void aplicarColumnas(DataGrid *grid);
