@@ -129,8 +129,7 @@ TfrmCatTerceros::TfrmCatTerceros(const wexa::EntornoPantalla &entorno, Descripci
     // The cards take the grid's place; the grid stays behind them for the export.
     cxGrid1CardView1 = new TarjetasCatalogo(&DataSource1, visibles(this->descripcion().columnas), anchoTarjeta, contenido());
     cxGrid1CardView1->setObjectName(QStringLiteral("cxGrid1CardView1"));
-    delete contenido()->layout()->replaceWidget(cxGrid1, cxGrid1CardView1);
-    cxGrid1->hide();
+    ponerEnLugarDeLaRejilla(cxGrid1CardView1);
     VerErrores = agregarBoton(QStringLiteral("Ver errores"), "VerErrores");
     // Beside "Importar", before the row's closing stretch.
     barra()->removeWidget(VerErrores);

@@ -45,3 +45,9 @@ void TfrmCatGen::ponerEnLugarDelDetalle(QWidget *otro)
 {
     delete columna_->replaceWidget(panelDetalle(), otro);
 }
+
+void TfrmCatGen::ponerEnLugarDeLaRejilla(QWidget *otro)
+{
+    delete columna_->replaceWidget(cxGrid1, otro);
+    cxGrid1->hide();
+}

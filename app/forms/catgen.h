@@ -22,6 +22,8 @@ public:
 protected:
     // The detail panel gives its place under the grid to `otro` (which may hold the panel).
     void ponerEnLugarDelDetalle(QWidget *otro);
+    // `otro` stands where the grid stood; the grid stays, hidden, for the export.
+    void ponerEnLugarDeLaRejilla(QWidget *otro);
 
 private:
     QVBoxLayout *columna_ = nullptr;
