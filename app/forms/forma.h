@@ -266,7 +266,7 @@ struct Etiqueta {
     QLabel **guardar = nullptr;
     Letra letra = Letra::Normal;
     QSize tamano;                   // fixed; empty: its own
-    int ancho = 0;                  // the least width (kept while it is empty); 0: its own
+    int ancho = 0;                  // the least width, also while it shows nothing; 0: its own
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
