@@ -5,10 +5,10 @@
 
 #include <QPushButton>
 
-QPushButton *BotonDescargas(const QString &texto, const char *nombre, QWidget *padre)
+QPushButton *BotonDescargas(const QString &texto, const QString &nombre, QWidget *padre)
 {
     auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
+    b->setObjectName(nombre);
     b->setAutoDefault(false);
     return b;
 }

@@ -1,27 +1,21 @@
 #include "discharges/frmdescargas.h"
 
 #include "app/data/error.h"
+#include "app/forms/forma.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/screenregistry.h"
-#include "app/widgets/rejillas.h"
-#include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
-#include "app/widgets/dbnavigator.h"
+#include "discharges/comun.h"
 #include "discharges/frmdescargatodos.h"
 
 #include <QAction>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 using wexa::Decimal;
 using wexa::GridColumn;
@@ -177,6 +171,95 @@ QList<GridColumn> columnasSaldo()
             {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70}};
 }
 
+// The drop-down of the outgoing documents.
+const QString ColumnasSalidas =
+    QStringLiteral("documento=Documento;tipo_operacion=Tipo de operacion;fecha=Fecha;cve_pedimento=Clave pedimento");
+
+// The lines of the chosen outgoing document.
+QList<GridColumn> ColumnasPsalidas()
+{
+    return {{QStringLiteral("clave"), QStringLiteral("Clave"), 120},
+            {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 180},
+            columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad")),
+            {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+            columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+            {QStringLiteral("factura"), QStringLiteral("Factura"), 100},
+            {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
+            {QStringLiteral("corte"), QStringLiteral("Lote"), 90}};
+}
+
+// The balances of the chosen material, lote and declaration.
+QList<GridColumn> ColumnasPorArticulo()
+{
+    return QList<GridColumn>{columnaIcono(),
+                             {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                             {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
+                             columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha"))}
+           + columnasSaldo()
+           << columnaCantidad(QStringLiteral("saldopitex"), QStringLiteral("Cantidad Importada PITEX"), 130);
+}
+
+QList<GridColumn> ColumnasPorLote()
+{
+    return QList<GridColumn>{columnaIcono(),
+                             {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                             {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                             {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160}}
+           + columnasSaldo()
+           + QList<GridColumn>{columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+                               {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 90}};
+}
+
+QList<GridColumn> ColumnasPorImportacion()
+{
+    return QList<GridColumn>{columnaIcono(),
+                             {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                             {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                             {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                             {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
+                              QStringLiteral("#,##0.0000")}}
+           + columnasSaldo()
+           << GridColumn{QStringLiteral("lote"), QStringLiteral("Lote"), 90};
+}
+
+// The discharges of the current outgoing line, with the sums of what was used and wasted.
+QList<GridColumn> ColumnasDescargas()
+{
+    QList<GridColumn> c{{QStringLiteral("claveimportacion"), QStringLiteral("Clave Art. Importacion"), 150},
+                        {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                        columnaCantidad(QStringLiteral("cantutil"), QStringLiteral("Cantidad utilizada"), 125),
+                        {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                        columnaCantidad(QStringLiteral("valor_pesos"), QStringLiteral("Valor pesos")),
+                        columnaCantidad(QStringLiteral("val_comercial"), QStringLiteral("val_comercial")),
+                        columnaCantidad(QStringLiteral("valor_dolares"), QStringLiteral("Valor Dolares")),
+                        columnaCantidad(QStringLiteral("cantutilt"), QStringLiteral("Cantidad Utilizada T"), 140),
+                        {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+                        {QStringLiteral("origen"), QStringLiteral("Pais de Origen"), 105},
+                        {QStringLiteral("impuestos_causados"), QStringLiteral("Impuestos"), 90},
+                        columnaCantidad(QStringLiteral("desperdicio"), QStringLiteral("Desperdicio")),
+                        columnaCantidad(QStringLiteral("val_desperdicio"), QStringLiteral("Valor Desperdicio"), 125),
+                        columnaCantidad(QStringLiteral("merma"), QStringLiteral("Merma")),
+                        columnaCantidad(QStringLiteral("val_merma"), QStringLiteral("Valor Merma")),
+                        {QStringLiteral("numero_ped"), QStringLiteral("Doc. Importacion"), 130},
+                        columnaFecha(QStringLiteral("fechaimportacion"), QStringLiteral("Fecha Imp.")),
+                        {QStringLiteral("descripcionsalida"), QStringLiteral("Producto de Exportacion"), 175},
+                        {QStringLiteral("documento"), QStringLiteral("Documento Exp."), 130}};
+    c[2].footer = GridColumn::Footer::Sum;
+    c[11].footer = GridColumn::Footer::Sum;
+    return c;
+}
+
+// What the discharge of the current outgoing line needed of each material and what it lacked.
+QList<GridColumn> ColumnasTrazo()
+{
+    return {{QStringLiteral("producto"), QStringLiteral("Materia Prima"), 140},
+            {QStringLiteral("cantidad"), QStringLiteral("Cantidad Necesitada"), 120},
+            {QStringLiteral("descargo"), QStringLiteral("Descargo"), 100},
+            {QStringLiteral("falto"), QStringLiteral("Falto"), 100},
+            {QStringLiteral("padre"), QStringLiteral("Tipo"), 60},
+            {QStringLiteral("observacion"), QStringLiteral("observacion"), 160}};
+}
+
 void eleccion(wexa::MemTable &t, const QString &campo, wexa::FieldType tipo, int tamano = 0)
 {
     t.addField(campo, tipo, tamano);
@@ -203,7 +286,97 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     setObjectName(QStringLiteral("TfrmDescargas"));
     setWindowTitle(QStringLiteral("Descargas"));
     resize(1280, 800);
+    prepararDatos();
+    using namespace wexa::formas;
+    // A command; an amount, where Enter discharges; the chooser of a balance list beside `junto`.
+    const auto orden = [this](const char *texto, const char *nombre, QPushButton *&boton, void (TfrmDescargas::*hacer)()) {
+        return Boton{.texto = texto, .nombre = nombre, .guardar = &boton, .alPulsar = [this, hacer] { (this->*hacer)(); }};
+    };
+    const auto monto = [this](const char *titulo, const char *nombre, QLineEdit *&destino) {
+        return Campo{.titulo = titulo, .control = Control::Propio,
+                     .crear = [this](const Campo &c, QWidget *&) { return cajaMonto(c.nombre); },
+                     .tomar = guardar(destino), .nombre = nombre};
+    };
+    const auto elige = [](const char *titulo, const char *nombre, wexa::DBLookupComboBox *&elector, wexa::DataSource *fuente,
+                          const char *columna, Busqueda lista, Pieza junto = Espacio{.estirar = 1}) {
+        return Fila{.piezas = {Campo{.columna = columna, .titulo = titulo, .control = Control::Busqueda,
+                                     .tomar = guardar(elector), .nombre = nombre, .fuente = fuente,
+                                     .lista = std::move(lista), .ancho = 230},
+                               std::move(junto)}};
+    };
+    Forma(*this, {.boton = BotonDescargas, .anchoMinimo = 0}).construir(contenido(), Division{.piezas = {
+        Division{.orientacion = Qt::Horizontal, .piezas = {
+            // The outgoing document and its lines.
+            Pila{.piezas = {
+                Fila{.piezas = {
+                    Campo{.columna = "salidakey", .titulo = "Documento de Salida:", .control = Control::Busqueda,
+                          .tomar = guardar(cbSalidas), .nombre = "cbSalidas", .fuente = &dsMemoria,
+                          .lista = {&dsSalidas, "salidakey", "documento", ColumnasSalidas}, .ancho = 220,
+                          .alElegir = [this] { BuscarDocumento(); }, .estirar = 1},
+                    orden("Buscar", "Buscar", Buscar, &TfrmDescargas::BuscarDocumento),
+                    Etiqueta{.nombre = "lbDocumento", .guardar = &lbDocumento, .ancho = 110}}},
+                Rejilla{.nombre = "GridPsalidas", .guardar = &GridPsalidas, .fuente = &dspsalidas,
+                        .columnas = ColumnasPsalidas(), .soloLectura = true, .estirar = 1}}},
+            // The balances to discharge against, each list shown once its choice is made.
+            wexa::formas::Paginas{.nombre = "Paginas", .guardar = &Paginas, .paginas = {
+                {kPorArticulo, {
+                    elige("Materiales de Importacion:", "cbMateriales", cbMateriales, &dsMateriales, "Clave",
+                          {&dsInsumos, "clave", "clave", "clave;descripcion"},
+                          Etiqueta{.nombre = "lbMaterial", .guardar = &lbMaterial, .estirar = 1}),
+                    Rejilla{.nombre = "GridSaldos", .guardar = &GridSaldos, .fuente = &dsSaldos,
+                            .columnas = ColumnasPorArticulo(), .soloLectura = true, .estirar = 1}}},
+                {kPorLote, {
+                    elige("Lotes con Saldo:", "cbLotes", cbLotes, &dsLote, "lote", {&dsCortes, "lote", "lote", "lote;saldo"}),
+                    Rejilla{.nombre = "GridSaldosLote", .guardar = &GridSaldosLote, .fuente = &dsSaldosLote,
+                            .columnas = ColumnasPorLote(), .soloLectura = true, .estirar = 1}}},
+                {kPorEstructura, {
+                    Boton{.texto = "Descarga todo lo no  bloqueado", .nombre = "DescargaTodo", .guardar = &DescargaTodo,
+                          .alPulsar = [this] { DescargarTodo(); }, .alinear = Qt::AlignLeft},
+                    Espacio{.estirar = 1}}},
+                {kPorImportacion, {
+                    elige("Pedimento de Importacion:", "cbPedimentos", cbPedimentos, &dsPedimento, "Ipedimentokey",
+                          {&dsPedimentos, "ipedimentokey", "pedimento", "pedimento=Pedimento;fecha=Fecha"}),
+                    Rejilla{.nombre = "GridSaldosPedimento", .guardar = &GridSaldosPedimento, .fuente = &dsSaldosPedimento,
+                            .columnas = ColumnasPorImportacion(), .soloLectura = true, .estirar = 1}}}}}},
+            .estirar = 1},
+        // The amounts, the commands and the discharges of the current line.
+        Grupo{.titulo = "Descargos", .piezas = {
+            Fila{.piezas = {
+                Fila{.nombre = "PanelCantidades", .guardar = &PanelCantidades, .piezas = {
+                    Filas{.campos = {monto("Incorporada:", "Incorporada", Incorporada),
+                                     monto("Desperdiciada:", "Desperdiciada", Desperdiciada),
+                                     monto("Mermada:", "Mermada", Mermada)}}}},
+                Cuadricula{.filas = 3, .piezas = {
+                    orden("Realizar el Descargo.", "RealizarDescargo", RealizarDescargo, &TfrmDescargas::Descargar),
+                    orden("Convertir en descarga dirigida", "ConvertirDirigida", ConvertirDirigida,
+                          &TfrmDescargas::ConvertirEnDirigida),
+                    orden("Imprimir descarga", "ImprimirDescarga", ImprimirDescarga, &TfrmDescargas::ImprimirDocumento),
+                    orden("E&liminar", "Eliminar", Eliminar, &TfrmDescargas::EliminarDescarga),
+                    orden("Eliminar &Todos", "EliminarTodos", EliminarTodos, &TfrmDescargas::EliminarTodas)}},
+                Espacio{.estirar = 1}}},
+            wexa::formas::Paginas{.nombre = "PaginasDescarga", .guardar = &PaginasDescarga, .paginas = {
+                {"Descarga", {Rejilla{.nombre = "GridDescargas", .guardar = &GridDescargas, .fuente = &dsDescargas,
+                                      .columnas = ColumnasDescargas(), .soloLectura = true, .pie = true}}},
+                {"Trazo de la Descarga", {Rejilla{.nombre = "GridTrazo", .guardar = &GridTrazo, .fuente = &dsTrazo,
+                                                  .columnas = ColumnasTrazo(), .soloLectura = true}}}},
+                .estirar = 1}},
+            .estirar = 1}}});
+    for (wexa::DataGrid *g : {GridSaldos, GridSaldosLote, GridSaldosPedimento})
+        g->setVisible(false);
+    menuCantidades();
+    // The discharge report of a document is its own form, when one is registered.
+    ImprimirDescarga->setEnabled(PantallaRegistrada(QStringLiteral("Tdescargasrpt")));
+    qCortes.open();
+    qSalidas.open();
+    qInsumos.open();
+    qPedimentos.open();
+    Paginas->setCurrentIndex(0);
+}
 
+TfrmDescargas::~TfrmDescargas() = default;
+
+void TfrmDescargas::prepararDatos()
+{
     const QList<std::pair<wexa::Dataset *, const char *>> consultas{
         {&qSalidas, "qSalidas"},       {&qpsalidas, "qpsalidas"},     {&qInsumos, "qInsumos"},
         {&QSaldos, "QSaldos"},         {&qCortes, "qCortes"},         {&qSaldosLote, "qSaldosLote"},
@@ -223,242 +396,10 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     aDescargas.setMasterSource(&dspsalidas, QStringLiteral("psalidakey=psalidakey"));
     qTrazo.setMasterSource(&dspsalidas, QStringLiteral("psalidakey=psalidakey"));
 
-    auto *raiz = new QVBoxLayout(contenido());
-    auto *partido = new QSplitter(Qt::Vertical, contenido());
-    raiz->addWidget(partido);
-    auto *arriba = new QSplitter(Qt::Horizontal, partido);
-
-    // The outgoing document and its lines.
-    auto *salida = new QWidget(arriba);
-    auto *vSalida = new QVBoxLayout(salida);
-    auto *filaSalida = new QHBoxLayout;
-    filaSalida->addWidget(new QLabel(QStringLiteral("Documento de Salida:"), salida));
-    cbSalidas = new wexa::DBLookupComboBox(salida);
-    cbSalidas->setObjectName(QStringLiteral("cbSalidas"));
-    cbSalidas->setMinimumWidth(220);
-    cbSalidas->setDataSource(&dsMemoria);
-    cbSalidas->setDataField(QStringLiteral("salidakey"));
-    cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
-                             QStringLiteral("documento=Documento;tipo_operacion=Tipo de operacion;fecha=Fecha;cve_pedimento=Clave pedimento"));
-    filaSalida->addWidget(cbSalidas, 1);
-    Buscar = BotonDescargas(QStringLiteral("Buscar"), "Buscar", salida);
-    filaSalida->addWidget(Buscar);
-    lbDocumento = new QLabel(salida);
-    lbDocumento->setObjectName(QStringLiteral("lbDocumento"));
-    lbDocumento->setMinimumWidth(110);
-    filaSalida->addWidget(lbDocumento);
-    vSalida->addLayout(filaSalida);
-    GridPsalidas = wexa::Rejilla(salida, "GridPsalidas", &dspsalidas,
-                                 {{QStringLiteral("clave"), QStringLiteral("Clave"), 120},
-                                  {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 180},
-                                  columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad")),
-                                  {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                                  columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                                  {QStringLiteral("factura"), QStringLiteral("Factura"), 100},
-                                  {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
-                                  {QStringLiteral("corte"), QStringLiteral("Lote"), 90}});
-    vSalida->addWidget(GridPsalidas, 1);
-
-    // The balances to discharge against.
-    Paginas = new QTabWidget(arriba);
-    Paginas->setObjectName(QStringLiteral("Paginas"));
-    const auto pagina = [this](const QString &titulo, const QString &etiqueta, wexa::DBLookupComboBox *&elector,
-                               const char *nombre) {
-        auto *w = new QWidget;
-        auto *v = new QVBoxLayout(w);
-        auto *fila = new QHBoxLayout;
-        fila->addWidget(new QLabel(etiqueta, w));
-        elector = new wexa::DBLookupComboBox(w);
-        elector->setObjectName(QString::fromLatin1(nombre));
-        elector->setMinimumWidth(230);
-        fila->addWidget(elector);
-        v->addLayout(fila);
-        Paginas->addTab(w, titulo);
-        return std::make_pair(w, v);
-    };
-    {
-        auto [w, v] = pagina(kPorArticulo, QStringLiteral("Materiales de Importacion:"), cbMateriales, "cbMateriales");
-        cbMateriales->setDataSource(&dsMateriales);
-        cbMateriales->setDataField(QStringLiteral("Clave"));
-        cbMateriales->setListSource(&dsInsumos, QStringLiteral("clave"), QStringLiteral("clave"),
-                                    QStringLiteral("clave;descripcion"));
-        lbMaterial = new QLabel(w);
-        lbMaterial->setObjectName(QStringLiteral("lbMaterial"));
-        static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addWidget(lbMaterial, 1);
-        GridSaldos = wexa::Rejilla(w, "GridSaldos", &dsSaldos,
-                                   QList<GridColumn>{columnaIcono(),
-                                                     {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                                                     {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
-                                                     columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha"))}
-                                       + columnasSaldo()
-                                       << columnaCantidad(QStringLiteral("saldopitex"),
-                                                          QStringLiteral("Cantidad Importada PITEX"), 130));
-        v->addWidget(GridSaldos, 1);
-    }
-    {
-        auto [w, v] = pagina(kPorLote, QStringLiteral("Lotes con Saldo:"), cbLotes, "cbLotes");
-        cbLotes->setDataSource(&dsLote);
-        cbLotes->setDataField(QStringLiteral("lote"));
-        cbLotes->setListSource(&dsCortes, QStringLiteral("lote"), QStringLiteral("lote"), QStringLiteral("lote;saldo"));
-        static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
-        GridSaldosLote = wexa::Rejilla(w, "GridSaldosLote", &dsSaldosLote,
-                                       QList<GridColumn>{columnaIcono(),
-                                                         {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                                                         {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
-                                                         {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160}}
-                                           + columnasSaldo()
-                                           + QList<GridColumn>{columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                                                               {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 90}});
-        v->addWidget(GridSaldosLote, 1);
-    }
-    {
-        auto *w = new QWidget;
-        auto *v = new QVBoxLayout(w);
-        DescargaTodo = BotonDescargas(QStringLiteral("Descarga todo lo no  bloqueado"), "DescargaTodo", w);
-        v->addWidget(DescargaTodo, 0, Qt::AlignLeft);
-        v->addStretch(1);
-        Paginas->addTab(w, kPorEstructura);
-    }
-    {
-        auto [w, v] = pagina(kPorImportacion, QStringLiteral("Pedimento de Importacion:"), cbPedimentos, "cbPedimentos");
-        cbPedimentos->setDataSource(&dsPedimento);
-        cbPedimentos->setDataField(QStringLiteral("Ipedimentokey"));
-        cbPedimentos->setListSource(&dsPedimentos, QStringLiteral("ipedimentokey"), QStringLiteral("pedimento"),
-                                    QStringLiteral("pedimento=Pedimento;fecha=Fecha"));
-        static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
-        GridSaldosPedimento = wexa::Rejilla(w, "GridSaldosPedimento", &dsSaldosPedimento,
-                                            QList<GridColumn>{columnaIcono(),
-                                                              {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                                                              {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
-                                                              {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                                                              {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
-                                                               QStringLiteral("#,##0.0000")}}
-                                                + columnasSaldo()
-                                                << GridColumn{QStringLiteral("lote"), QStringLiteral("Lote"), 90});
-        v->addWidget(GridSaldosPedimento, 1);
-    }
-    for (wexa::DataGrid *g : {GridSaldos, GridSaldosLote, GridSaldosPedimento})
-        g->setVisible(false);
-
-    // The amounts, the commands and the discharges of the current line.
-    auto *descargos = new QGroupBox(QStringLiteral("Descargos"), partido);
-    auto *vDescargos = new QVBoxLayout(descargos);
-    auto *filaDescargos = new QHBoxLayout;
-    PanelCantidades = new QWidget(descargos);
-    PanelCantidades->setObjectName(QStringLiteral("PanelCantidades"));
-    auto *cantidades = new QGridLayout(PanelCantidades);
-    auto *validador = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,14}([.][0-9]{0,6})?")),
-                                                      PanelCantidades);
-    const auto monto = [&](const QString &etiqueta, const char *nombre, int fila) {
-        auto *e = new QLineEdit(QStringLiteral("0"), PanelCantidades);
-        e->setObjectName(QString::fromLatin1(nombre));
-        e->setAlignment(Qt::AlignRight);
-        e->setValidator(validador);
-        e->setMaximumWidth(140);
-        cantidades->addWidget(new QLabel(etiqueta, PanelCantidades), fila, 0);
-        cantidades->addWidget(e, fila, 1);
-        connect(e, &QLineEdit::returnPressed, this, [this] { accion([this] { Descargar(); }); });
-        return e;
-    };
-    Incorporada = monto(QStringLiteral("Incorporada:"), "Incorporada", 0);
-    Desperdiciada = monto(QStringLiteral("Desperdiciada:"), "Desperdiciada", 1);
-    Mermada = monto(QStringLiteral("Mermada:"), "Mermada", 2);
-    const auto accionMenu = [this](const QString &texto, const QKeySequence &tecla, QLineEdit *destino) {
-        auto *a = new QAction(texto, PanelCantidades);
-        a->setShortcut(tecla);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, destino] { accion([this, destino] { AgregarSaldo(destino); }); });
-        PanelCantidades->addAction(a);
-    };
-    accionMenu(QStringLiteral("&Agregar el Saldo Incorporado"), QKeySequence(Qt::Key_Insert), Incorporada);
-    accionMenu(QStringLiteral("Agregar el Saldo a &Desperdiciado "), QKeySequence(Qt::SHIFT | Qt::Key_Insert),
-               Desperdiciada);
-    accionMenu(QStringLiteral("Agragar el Saldo a &Merma"), QKeySequence(Qt::CTRL | Qt::Key_Insert), Mermada);
-    PanelCantidades->setContextMenuPolicy(Qt::ActionsContextMenu);
-    // Reached by keys or the right button only: the amounts' hint names them.
-    QStringList teclas;
-    for (const QAction *a : PanelCantidades->actions())
-        teclas << wexa::TextoConTecla(a);
-    PanelCantidades->setToolTip(teclas.join(QLatin1Char('\n')) + QStringLiteral("\n(también con el botón derecho)"));
-    filaDescargos->addWidget(PanelCantidades);
-
-    auto *comandos = new QGridLayout;
-    RealizarDescargo = BotonDescargas(QStringLiteral("Realizar el Descargo."), "RealizarDescargo", descargos);
-    ConvertirDirigida = BotonDescargas(QStringLiteral("Convertir en descarga dirigida"), "ConvertirDirigida", descargos);
-    ImprimirDescarga = BotonDescargas(QStringLiteral("Imprimir descarga"), "ImprimirDescarga", descargos);
-    Eliminar = BotonDescargas(QStringLiteral("E&liminar"), "Eliminar", descargos);
-    EliminarTodos = BotonDescargas(QStringLiteral("Eliminar &Todos"), "EliminarTodos", descargos);
-    comandos->addWidget(RealizarDescargo, 0, 0);
-    comandos->addWidget(ConvertirDirigida, 1, 0);
-    comandos->addWidget(ImprimirDescarga, 2, 0);
-    comandos->addWidget(Eliminar, 0, 1);
-    comandos->addWidget(EliminarTodos, 1, 1);
-    filaDescargos->addLayout(comandos);
-    filaDescargos->addStretch(1);
-    vDescargos->addLayout(filaDescargos);
-
-    PaginasDescarga = new QTabWidget(descargos);
-    PaginasDescarga->setObjectName(QStringLiteral("PaginasDescarga"));
-    GridDescargas = wexa::Rejilla(descargos, "GridDescargas", &dsDescargas,
-                                  {{QStringLiteral("claveimportacion"), QStringLiteral("Clave Art. Importacion"), 150},
-                                   {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                                   columnaCantidad(QStringLiteral("cantutil"), QStringLiteral("Cantidad utilizada"), 125),
-                                   {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                                   columnaCantidad(QStringLiteral("valor_pesos"), QStringLiteral("Valor pesos")),
-                                   columnaCantidad(QStringLiteral("val_comercial"), QStringLiteral("val_comercial")),
-                                   columnaCantidad(QStringLiteral("valor_dolares"), QStringLiteral("Valor Dolares")),
-                                   columnaCantidad(QStringLiteral("cantutilt"), QStringLiteral("Cantidad Utilizada T"), 140),
-                                   {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                                   {QStringLiteral("origen"), QStringLiteral("Pais de Origen"), 105},
-                                   {QStringLiteral("impuestos_causados"), QStringLiteral("Impuestos"), 90},
-                                   columnaCantidad(QStringLiteral("desperdicio"), QStringLiteral("Desperdicio")),
-                                   columnaCantidad(QStringLiteral("val_desperdicio"), QStringLiteral("Valor Desperdicio"), 125),
-                                   columnaCantidad(QStringLiteral("merma"), QStringLiteral("Merma")),
-                                   columnaCantidad(QStringLiteral("val_merma"), QStringLiteral("Valor Merma")),
-                                   {QStringLiteral("numero_ped"), QStringLiteral("Doc. Importacion"), 130},
-                                   columnaFecha(QStringLiteral("fechaimportacion"), QStringLiteral("Fecha Imp.")),
-                                   {QStringLiteral("descripcionsalida"), QStringLiteral("Producto de Exportacion"), 175},
-                                   {QStringLiteral("documento"), QStringLiteral("Documento Exp."), 130}});
-    GridDescargas->column(2).footer = GridColumn::Footer::Sum;
-    GridDescargas->column(11).footer = GridColumn::Footer::Sum;
-    GridDescargas->applyColumns();
-    GridDescargas->setFooterVisible(true);
-    GridTrazo = wexa::Rejilla(descargos, "GridTrazo", &dsTrazo,
-                              {{QStringLiteral("producto"), QStringLiteral("Materia Prima"), 140},
-                               {QStringLiteral("cantidad"), QStringLiteral("Cantidad Necesitada"), 120},
-                               {QStringLiteral("descargo"), QStringLiteral("Descargo"), 100},
-                               {QStringLiteral("falto"), QStringLiteral("Falto"), 100},
-                               {QStringLiteral("padre"), QStringLiteral("Tipo"), 60},
-                               {QStringLiteral("observacion"), QStringLiteral("observacion"), 160}});
-    PaginasDescarga->addTab(GridDescargas, QStringLiteral("Descarga"));
-    PaginasDescarga->addTab(GridTrazo, QStringLiteral("Trazo de la Descarga"));
-    vDescargos->addWidget(PaginasDescarga, 1);
-    partido->setStretchFactor(0, 1);
-    partido->setStretchFactor(1, 1);
-
-    alPulsar(Buscar, [this] { BuscarDocumento(); });
-    connect(cbSalidas, &QComboBox::activated, this, [this] { accion([this] { BuscarDocumento(); }); });
-    alPulsar(RealizarDescargo, [this] { Descargar(); });
-    alPulsar(Eliminar, [this] { EliminarDescarga(); });
-    alPulsar(EliminarTodos, [this] { EliminarTodas(); });
-    alPulsar(ConvertirDirigida, [this] { ConvertirEnDirigida(); });
-    alPulsar(DescargaTodo, [this] { DescargarTodo(); });
-    // The discharge report of a document is its own form, when one is registered.
-    ImprimirDescarga->setEnabled(PantallaRegistrada(QStringLiteral("Tdescargasrpt")));
-    alPulsar(ImprimirDescarga, [this] {
-        if (!qpsalidas.isActive() || qpsalidas.isEmpty())
-            return;
-        std::unique_ptr<QWidget> informe(CrearPantalla(QStringLiteral("Tdescargasrpt"), this->entorno(), this));
-        if (!informe)
-            return;
-        informe->setProperty("SalidaKey", qpsalidas.field(QStringLiteral("salidalink")).value());
-        MostrarModal(informe.get());
-    });
-
-    // A choice reopens its balance list.
-    const auto alElegir = [this](wexa::MemTable &t, wexa::Dataset &lista, wexa::DataGrid *g, const QString &parametro,
-                                 const QString &campo) {
-        t.fieldChanged.add([this, &t, &lista, g, parametro, campo](wexa::Field *) {
+    // A choice reopens its balance list (in the grid the screen makes later).
+    const auto alElegir = [this](wexa::MemTable &t, wexa::Dataset &lista, wexa::DataGrid *const &g,
+                                 const QString &parametro, const QString &campo) {
+        t.fieldChanged.add([this, &t, &lista, &g, parametro, campo](wexa::Field *) {
             accion([&] { reabrirSaldos(lista, g, parametro, t, campo); });
         });
     };
@@ -469,15 +410,51 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     vtMateriales.fieldChanged.add([this](wexa::Field *) {
         lbMaterial->setText(valorElegido(vtMateriales, QStringLiteral("Clave")).toString());
     });
-
-    qCortes.open();
-    qSalidas.open();
-    qInsumos.open();
-    qPedimentos.open();
-    Paginas->setCurrentIndex(0);
 }
 
-TfrmDescargas::~TfrmDescargas() = default;
+// An amount to discharge: digits with up to six decimals; Enter in it discharges.
+QLineEdit *TfrmDescargas::cajaMonto(const QString &nombre)
+{
+    auto *e = new QLineEdit(QStringLiteral("0"));
+    e->setObjectName(nombre);
+    e->setAlignment(Qt::AlignRight);
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,14}([.][0-9]{0,6})?")), e));
+    e->setMaximumWidth(140);
+    connect(e, &QLineEdit::returnPressed, this, [this] { accion([this] { Descargar(); }); });
+    return e;
+}
+
+// The amounts' menu, by keys or the right button only: the amounts' hint names them.
+void TfrmDescargas::menuCantidades()
+{
+    const auto entrada = [this](const QString &texto, const QKeySequence &tecla, QLineEdit *destino) {
+        auto *a = new QAction(texto, PanelCantidades);
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [this, destino] { accion([this, destino] { AgregarSaldo(destino); }); });
+        PanelCantidades->addAction(a);
+    };
+    entrada(QStringLiteral("&Agregar el Saldo Incorporado"), QKeySequence(Qt::Key_Insert), Incorporada);
+    entrada(QStringLiteral("Agregar el Saldo a &Desperdiciado "), QKeySequence(Qt::SHIFT | Qt::Key_Insert), Desperdiciada);
+    entrada(QStringLiteral("Agragar el Saldo a &Merma"), QKeySequence(Qt::CTRL | Qt::Key_Insert), Mermada);
+    PanelCantidades->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QStringList teclas;
+    for (const QAction *a : PanelCantidades->actions())
+        teclas << wexa::TextoConTecla(a);
+    PanelCantidades->setToolTip(teclas.join(QLatin1Char('\n')) + QStringLiteral("\n(también con el botón derecho)"));
+}
+
+void TfrmDescargas::ImprimirDocumento()
+{
+    if (!qpsalidas.isActive() || qpsalidas.isEmpty())
+        return;
+    std::unique_ptr<QWidget> informe(CrearPantalla(QStringLiteral("Tdescargasrpt"), this->entorno(), this));
+    if (!informe)
+        return;
+    informe->setProperty("SalidaKey", qpsalidas.field(QStringLiteral("salidalink")).value());
+    MostrarModal(informe.get());
+}
 
 void TfrmDescargas::prepararSaldos(wexa::Dataset &lista)
 {

@@ -84,12 +84,17 @@ public:
     void ConvertirEnDirigida();
     // "Descarga todo lo no  bloqueado".
     void DescargarTodo();
+    // "Imprimir descarga": the discharge report of the document, when one is registered.
+    void ImprimirDocumento();
     void Refrescar();
 
     // The balance list of the active tab, when it shows one.
     wexa::Dataset *listaActiva();
 
 private:
+    void prepararDatos();
+    QLineEdit *cajaMonto(const QString &nombre);
+    void menuCantidades();
     void prepararSaldos(wexa::Dataset &lista);
     void reabrirSaldos(wexa::Dataset &lista, wexa::DataGrid *grid, const QString &parametro, wexa::MemTable &eleccion,
                        const QString &campo);

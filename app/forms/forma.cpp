@@ -128,7 +128,7 @@ void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
             donde->addWidget(etiqueta);
         }
         anchoMinimo(w, c->ancho);
-        donde->addWidget(w);
+        donde->addWidget(w, c->estirar);
         if (junto) {
             junto->setParent(padre);
             donde->addWidget(junto);
@@ -158,6 +158,18 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
         padreFilas_ = nullptr;
         if (f->pares <= 1)
             g->setColumnStretch(1, 1);
+        return g;
+    }
+    if (const auto *c = std::get_if<Cuadricula>(&pieza)) {
+        auto *g = new QGridLayout;
+        const int filas = std::max(1, c->filas);
+        for (int i = 0; i < int(c->piezas.size()); ++i) {
+            const Pieza &p = c->piezas[i];
+            if (QLayout *l = disposicion(p, padre))
+                g->addLayout(l, i % filas, i / filas);
+            else
+                g->addWidget(widget(p, padre), i % filas, i / filas, alinearDe(p));
+        }
         return g;
     }
     if (const auto *l = std::get_if<Lugar>(&pieza)) {
@@ -195,7 +207,8 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         return comoWidget(*p);
     if (const auto *f = std::get_if<Fila>(&pieza))
         return comoWidget(*f);
-    if (std::holds_alternative<Filas>(pieza) || std::holds_alternative<Columnas>(pieza)) {
+    if (std::holds_alternative<Filas>(pieza) || std::holds_alternative<Columnas>(pieza)
+        || std::holds_alternative<Cuadricula>(pieza)) {
         auto *w = new QWidget(padre);
         w->setLayout(disposicion(pieza, w));
         return w;
@@ -231,8 +244,11 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
     if (const auto *d = std::get_if<Division>(&pieza)) {
         auto *s = new QSplitter(d->orientacion, padre);
         guardarEn(d->guardar, s);
-        for (const Pieza &p : d->piezas)
+        for (const Pieza &p : d->piezas) {
             s->addWidget(widget(p, s));
+            if (const int e = estirarDe(p))
+                s->setStretchFactor(s->count() - 1, e);
+        }
         return s;
     }
     if (const auto *d = std::get_if<Desplazable>(&pieza)) {
@@ -296,6 +312,8 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
             pantalla_.declararTitulo(l);
         if (!e->tamano.isEmpty())
             l->setFixedSize(e->tamano);
+        if (e->ancho > 0)
+            l->setMinimumWidth(e->ancho);
         return l;
     }
     if (const auto *c = std::get_if<Caja>(&pieza)) {

@@ -129,6 +129,7 @@ struct Campo {
     Busqueda lista;                 // Busqueda
     int ancho = 0;                  // the least width of the control; 0: the form's
     std::function<void()> alElegir; // Lista, ListaEditable, Busqueda: the user picked an entry
+    int estirar = 0;                // standing alone in a Pila or Fila: the share its control takes
 };
 
 struct Pieza;
@@ -200,7 +201,8 @@ struct Paginas {
     Qt::Alignment alinear = {};
 };
 
-// Parts the user can resize against each other.
+// Parts the user can resize against each other; a part that `estirar`s takes that share of
+// what the parts leave.
 struct Division {
     QSplitter **guardar = nullptr;
     Qt::Orientation orientacion = Qt::Vertical;
@@ -264,6 +266,7 @@ struct Etiqueta {
     QLabel **guardar = nullptr;
     Letra letra = Letra::Normal;
     QSize tamano;                   // fixed; empty: its own
+    int ancho = 0;                  // the least width, also while it shows nothing; 0: its own
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -273,6 +276,14 @@ struct Caja {
     QString nombre;
     QLineEdit **guardar = nullptr;
     std::function<void()> alEntrar; // Enter pressed in it
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// Pieces in a grid, `filas` to a column, each column filled before the next (their tab order).
+struct Cuadricula {
+    int filas = 1;
+    Piezas piezas;
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -298,7 +309,7 @@ struct Espacio {
 
 // A Campo in a Pila or Fila stands alone there: its caption and its control side by side.
 struct Pieza : std::variant<Filas, Grupo, Columnas, Pila, Fila, Paginas, Division, Desplazable, Libre, Rejilla, Navegador,
-                            Boton, Etiqueta, Caja, Propio, Espacio, Lugar, Campo> {
+                            Boton, Etiqueta, Caja, Propio, Espacio, Lugar, Campo, Cuadricula> {
     using variant::variant;
 };
 

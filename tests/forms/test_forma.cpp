@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QUuid>
@@ -162,6 +163,47 @@ TEST_F(Forma, AGridButtonAndAFailingButtonAnswerAsTheScreensActions)
 
     QTest::mouseClick(hijo<QPushButton>("btnFallar"), Qt::LeftButton);
     EXPECT_EQ(errores, QStringList{QStringLiteral("No se pudo")});
+}
+
+// Pieces in a grid fill each column before the next, which is their tab order; a part of a
+// Division and a control alone in a row take the shares described; an empty caption keeps its width.
+TEST_F(Forma, AGridOfPiecesGoesColumnByColumnAndEachPieceTakesItsShare)
+{
+    QSplitter *partes = nullptr;
+    QLabel *nota = nullptr;
+    wexa::DBComboBox *cliente = nullptr;
+    {
+        wexa::formas::Forma forma(*pantalla, {.fuente = fuente.get()});
+        forma.construir(pantalla->contenido(), Division{.guardar = &partes, .piezas = {
+            Pila{.piezas = {
+                Fila{.piezas = {Campo{.columna = "cliente", .titulo = "Cliente:", .control = Control::Lista,
+                                      .valores = {"Aceros del Norte"}, .tomar = guardar(cliente), .estirar = 1},
+                                Etiqueta{.nombre = "nota", .guardar = &nota, .ancho = 90}}},
+                Cuadricula{.filas = 2, .piezas = {Boton{.texto = "A", .nombre = "a"}, Boton{.texto = "B", .nombre = "b"},
+                                                  Boton{.texto = "C", .nombre = "c"}}},
+                Espacio{}},
+                 .estirar = 3},
+            Rejilla{.nombre = "rejilla", .fuente = fuente.get(), .soloLectura = true, .estirar = 1}}});
+    }
+    mostrar();
+    auto *a = hijo<QPushButton>("a");
+    auto *b = hijo<QPushButton>("b");
+    auto *c = hijo<QPushButton>("c");
+    ASSERT_TRUE(a && b && c && nota && cliente && partes);
+    EXPECT_EQ(b->x(), a->x());
+    EXPECT_GT(b->y(), a->y());
+    EXPECT_EQ(c->y(), a->y());
+    EXPECT_GT(c->x(), a->x());
+    a->setFocus();
+    QTest::keyClick(a, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    QTest::keyClick(b, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), c);
+
+    // The list takes the row's room; the empty caption beside it no more than its width.
+    EXPECT_EQ(nota->width(), 90);
+    EXPECT_GT(cliente->width(), 3 * cliente->sizeHint().width());
+    EXPECT_GT(partes->sizes().value(0), partes->sizes().value(1));
 }
 
 } // namespace
