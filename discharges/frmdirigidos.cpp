@@ -100,15 +100,9 @@ const wexa::TextosPantalla TfrmDirigidos::Sql{
 
 namespace {
 
-
 GridColumn fecha(const QString &campo, const QString &titulo)
 {
     return {campo, titulo, 90, QStringLiteral("dd/mm/yyyy")};
-}
-
-QPushButton *BotonDirigidos(const QString &texto, const QString &nombre, QWidget *padre)
-{
-    return BotonDescargas(texto, qPrintable(nombre), padre);
 }
 
 // The drop-down of the outgoing documents.
@@ -190,7 +184,7 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     resize(1200, 760);
     prepararDatos();
     using namespace wexa::formas;
-    Forma(*this, {.boton = BotonDirigidos}).construir(contenido(), wexa::formas::Paginas{
+    Forma(*this, {.boton = BotonDescargas}).construir(contenido(), wexa::formas::Paginas{
         .nombre = "Paginas", .guardar = &Paginas, .paginas = {
             {.titulo = "Crear un descargo dirigido", .piezas = {
                 Fila{.piezas = {
