@@ -4,6 +4,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/data/pgexec.h"
+#include "app/forms/forma.h"
 #include "app/forms/textossql.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
@@ -13,16 +14,14 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
+#include "app/widgets/rejillas.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "invoices/errorefc.h"
 #include "invoices/facturaproforma.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,18 +100,78 @@ QString fecha(const DBDateEdit *caja)
     return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
-// Header fields four to a row, each caption beside its control.
-void colocarCampos(QGridLayout *rejilla, QWidget *padre, const QList<QPair<QString, QWidget *>> &campos)
+using wexa::formas::Campo;
+
+// The header's controls are the screen's own, bound to no dataset: it reads and writes them itself.
+Campo propio(const char *titulo, const char *nombre, std::function<QWidget *(const Campo &)> hacer,
+             std::function<void(QWidget *)> tomar)
 {
-    for (int i = 0; i < campos.size(); ++i) {
-        const int fila = i / 4, col = (i % 4) * 2;
-        rejilla->addWidget(new QLabel(campos[i].first, padre), fila, col);
-        rejilla->addWidget(campos[i].second, fila, col + 1);
-    }
+    return {.titulo = QString::fromUtf8(titulo), .control = wexa::formas::Control::Propio,
+            .crear = [hacer = std::move(hacer)](const Campo &c, QWidget *&) {
+                QWidget *w = hacer(c);
+                w->setObjectName(c.nombre);
+                return w;
+            },
+            .tomar = std::move(tomar), .nombre = QString::fromLatin1(nombre)};
+}
+
+// A list of keys: an empty entry, then `fijos`; the screen adds the rest.
+Campo lista(const char *titulo, const char *nombre, QComboBox *&destino, const QStringList &fijos = {},
+            std::function<void()> alElegir = {}, int letras = 10)
+{
+    Campo c = propio(titulo, nombre, [fijos, letras](const Campo &) {
+        auto *l = new QComboBox;
+        l->addItem(QString(), QString());
+        for (const QString &f : fijos)
+            l->addItem(f, f);
+        l->setMinimumContentsLength(letras);
+        l->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        return l;
+    }, wexa::formas::guardar(destino));
+    c.alElegir = std::move(alElegir);
+    return c;
+}
+
+Campo caja(const char *titulo, const char *nombre, QLineEdit *&destino, bool soloLectura = false)
+{
+    return propio(titulo, nombre, [soloLectura](const Campo &) {
+        auto *e = new QLineEdit;
+        e->setReadOnly(soloLectura);
+        return e;
+    }, wexa::formas::guardar(destino));
+}
+
+Campo cajaFecha(const char *titulo, const char *nombre, DBDateEdit *&destino)
+{
+    return propio(titulo, nombre, [](const Campo &) {
+        auto *e = new DBDateEdit;
+        e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+        return e;
+    }, wexa::formas::guardar(destino));
+}
+
+// The comments take what their row of the header leaves.
+Campo comentarios(const char *nombre, QPlainTextEdit *&destino)
+{
+    Campo c = propio("Comentarios:", nombre, [](const Campo &) {
+        auto *m = new QPlainTextEdit;
+        m->setMaximumHeight(46);
+        return m;
+    }, wexa::formas::guardar(destino));
+    c.ocupa = 4;
+    return c;
+}
+
+// A button, named as the member the screen keeps it in.
+wexa::formas::Boton boton(const char *texto, const char *nombre, QPushButton *&guardar, std::function<void()> alPulsar,
+                          bool visible = true)
+{
+    return {.texto = QString::fromUtf8(texto), .nombre = QString::fromLatin1(nombre), .guardar = &guardar,
+            .alPulsar = std::move(alPulsar), .visible = visible};
 }
 
 // The panel that shows a party's tax id, name and address.
-void panelDeParte(QWidget *padre, QHBoxLayout *partes, const QString &titulo, QLabel *&etiqueta, const char *nombre)
+wexa::formas::Propio panelDeParte(QWidget *padre, const QString &titulo, QLabel *&etiqueta, const char *nombre)
 {
     auto *g = new QGroupBox(titulo, padre);
     auto *l = new QVBoxLayout(g);
@@ -120,8 +179,43 @@ void panelDeParte(QWidget *padre, QHBoxLayout *partes, const QString &titulo, QL
     etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
     etiqueta->setObjectName(QString::fromLatin1(nombre));
     l->addWidget(etiqueta);
-    partes->addWidget(g);
+    return {g};
 }
+
+const QStringList kTipos{QStringLiteral("IMPORTACION"), QStringLiteral("EXPORTACION")};
+const QStringList kMonedas{QStringLiteral("MXP"), QStringLiteral("USD"), QStringLiteral("EUR")};
+const QStringList kSiNo{QStringLiteral("SI"), QStringLiteral("NO")};
+// The lines' navigators step, add, delete, post, cancel and refresh: no first, last or edit.
+const QList<DBNavigator::Button> kSinMover{DBNavigator::First, DBNavigator::Last, DBNavigator::Edit};
+
+const QList<GridColumn> kColumnasDetalle = Columnas({
+    {QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")}, {QStringLiteral("origen"), QStringLiteral("Origen")},
+    {QStringLiteral("cantidad"), QStringLiteral("Cantidad")}, {QStringLiteral("unidad"), QStringLiteral("Unidad")},
+    {QStringLiteral("importe"), QStringLiteral("Importe")}, {QStringLiteral("valor_agregado"), QStringLiteral("Valor agregado")},
+    {QStringLiteral("moneda_valor_agregado"), QStringLiteral("Moneda del valor agregado")},
+    {QStringLiteral("peso"), QStringLiteral("Peso")}, {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")},
+    {QStringLiteral("po"), QStringLiteral("PO")}, {QStringLiteral("marca"), QStringLiteral("Marca")},
+    {QStringLiteral("modelo"), QStringLiteral("Modelo")}, {QStringLiteral("serial"), QStringLiteral("Serial")},
+    {QStringLiteral("fraccion"), QStringLiteral("Fraccion")}, {QStringLiteral("descripcion"), QStringLiteral("Descripcion")}});
+
+// The lines typed on "Crear"; their goods key is picked from `claves`.
+QList<GridColumn> columnasCaptura(const QList<QPair<QVariant, QString>> &claves)
+{
+    QList<GridColumn> c = Columnas({
+        {QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")}, {QStringLiteral("origen"), QStringLiteral("Origen")},
+        {QStringLiteral("cantidad"), QStringLiteral("Cantidad")}, {QStringLiteral("unidad"), QStringLiteral("Unidad")},
+        {QStringLiteral("importe"), QStringLiteral("Importe")}, {QStringLiteral("valor_agregado"), QStringLiteral("Valor Agregado")},
+        {QStringLiteral("moneda_va"), QStringLiteral("Moneda Valor Aagregado")}, {QStringLiteral("peso"), QStringLiteral("Peso")},
+        {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")}, {QStringLiteral("po"), QStringLiteral("Orden de Compra")},
+        {QStringLiteral("marca"), QStringLiteral("Marca")}, {QStringLiteral("modelo"), QStringLiteral("Modelo")},
+        {QStringLiteral("submodelo"), QStringLiteral("SubModelo")}, {QStringLiteral("serial"), QStringLiteral("No. Serie")}});
+    c[0].width = 120;
+    c[0].pickList = claves;
+    return c;
+}
+
+// What the lines' grids show while they have none (the grid's own text).
+const QString kSinLineas = QStringLiteral("Sin registros para mostrar");
 
 } // namespace
 
@@ -228,99 +322,84 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     setObjectName(QStringLiteral("frmCrearFacturaManual"));
     setWindowTitle(QStringLiteral("Crear Factura Manual"));
     resize(1140, 640);
-    auto *marco = new QVBoxLayout(contenido());
-    marco->setContentsMargins(2, 2, 2, 2);
-    paginas = new QTabWidget(contenido());
-    paginas->setObjectName(QStringLiteral("paginas"));
-    marco->addWidget(paginas);
+    prepararDatos();
+    auto *dsCaptura = new DataSource(QTempFactura, this);
+    auto *dsDetalle = new DataSource(qdetalle, this);
 
-    auto combo = [this](const char *nombre, const QStringList &fijos = {}) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(nombre));
-        c->addItem(QString(), QString());
-        for (const QString &f : fijos)
-            c->addItem(f, f);
-        c->setMinimumContentsLength(10);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        return c;
-    };
-    auto edita = [this](const char *nombre) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nombre));
-        return e;
-    };
-    auto boton = [this](const char *nombre, const QString &texto) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        return b;
-    };
-    const QStringList tipos{QStringLiteral("IMPORTACION"), QStringLiteral("EXPORTACION")};
-    const QStringList monedas{QStringLiteral("MXP"), QStringLiteral("USD"), QStringLiteral("EUR")};
-    const QStringList sino{QStringLiteral("SI"), QStringLiteral("NO")};
+    using namespace formas;
+    Forma(*this, {.boton = BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Pila{.margen = 2, .piezas = {
+        Paginas{.nombre = "paginas", .guardar = &paginas, .paginas = {
+            {.titulo = "Crear", .piezas = {Pila{.piezas = {
+                Filas{.pares = 4, .campos = {
+                    lista("Vendido a:", "ComboEmisor", ComboEmisor), lista("Destinatario:", "ComboDestinatario", ComboDestinatario),
+                    caja("Factura:", "EditFactura", EditFactura), lista("Tipo operación", "ComboTOperacion", ComboTOperacion, kTipos),
+                    caja("Tipo de Cambio:", "EditTC", EditTC), lista("Agente Aduanal:", "ComboAgentes", ComboAgentes),
+                    lista("Moneda:", "cxComboMoneda", cxComboMoneda, kMonedas), caja("Subdivisión:", "EditSubdivision", EditSubdivision),
+                    lista("Vinculación:", "ComboVinculacion", ComboVinculacion, kSiNo),
+                    caja("INCOTERM:", "EditINCOTERM", EditINCOTERM), caja("Bultos:", "EditBultos", EditBultos),
+                    caja("Seguros:", "EditSeguros", EditSeguros), caja("Fletes:", "EditFletes", EditFletes),
+                    caja("Embalajes:", "EditEmbalajes", EditEmbalajes), caja("Otros:", "EditOtros", EditOtros),
+                    cajaFecha("Fecha Factura:", "cxComboFecha", cxComboFecha), caja("Clave documento", "Edit1", Edit1),
+                    comentarios("MemoComentarios", MemoComentarios)}},
+                Fila{.piezas = {panelDeParte(this, "Vendido a:", lblEmisor, "lblEmisor"),
+                                panelDeParte(this, "Entragado en:", lblDestinatario, "lblDestinatario")}},
+                Fila{.piezas = {
+                    boton("Generar", "BtnGenerar", BtnGenerar, [this] { generar(); }),
+                    boton("Guardar Encabezado", "cxButton1", cxButton1, [this] { guardarEncabezado(); }),
+                    boton("Guardar Factura", "BtnGuargar", BtnGuargar, [this] { guardarFactura(); }),
+                    boton("Update descripcion", "cxButton6", cxButton6, [this] { actualizarDescripciones(); }),
+                    boton("Borrar mercancias", "BtnBorraMercancias", BtnBorraMercancias, [this] { borrarMercancias(); }),
+                    boton("Cargar layout", "cxButton5", cxButton5, [this] { cargarLayout(); }),
+                    // Held by the screen, never offered.
+                    boton("Visualizar", "BtnVisualizar", BtnVisualizar, [this] { visualizar(); }, false), Espacio{}}},
+                Navegador{.nombre = "navCaptura", .guardar = &navCaptura, .fuente = dsCaptura, .ocultos = kSinMover},
+                formas::Rejilla{.nombre = "gridCaptura", .guardar = &gridCaptura, .fuente = dsCaptura, .columnas = columnasCaptura({}),
+                                .vacio = kSinLineas, .estirar = 1}}}}},
+            {.titulo = "Modificar", .piezas = {Pila{.piezas = {
+                Fila{.piezas = {
+                    lista("Buscar Factura", "BuscarFactura", BuscarFactura, {}, {}, 20),
+                    boton("Buscar", "cxButton3", cxButton3, [this] { buscarFolio(); }),
+                    boton("Salvar Cambios", "cxButton4", cxButton4, [this] { salvarCambios(); }),
+                    boton("Borrar mercancias", "BtnBorraMercancias2", BtnBorraMercancias2, [this] { borrarMercancias(); }),
+                    Espacio{}}},
+                Filas{.pares = 4, .campos = {
+                    lista("Vendido a:", "mEmisor", mEmisor, {}, [this] { panelModificar(mEmisor, lblMEmisor, "emisor"); }),
+                    lista("Destinatario:", "mDestinatario", mDestinatario, {},
+                          [this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }),
+                    caja("Factura:", "mFolio", mFolio, true), lista("Tipo operación", "mTipoOperacion", mTipoOperacion, kTipos),
+                    caja("Tipo de Cambio:", "mTC", mTC), lista("Agente Aduanal:", "mPatente", mPatente),
+                    lista("Moneda:", "mMoneda", mMoneda, kMonedas), caja("Subdivisión:", "mSubdivision", mSubdivision),
+                    lista("Vinculación:", "mVinculacion", mVinculacion, kSiNo), caja("INCOTERM:", "mIncoterm", mIncoterm),
+                    caja("Bultos:", "mBultos", mBultos), caja("Seguros:", "mSeguros", mSeguros),
+                    caja("Fletes:", "mFletes", mFletes), caja("Embalajes:", "mEmbalajes", mEmbalajes),
+                    caja("Otros:", "mOtros", mOtros), cajaFecha("Fecha Factura:", "mFecha", mFecha),
+                    caja("Clave documento", "mCvedocto", mCvedocto), lista("Pedimento:", "mPedimento", mPedimento),
+                    comentarios("mComentarios", mComentarios)}},
+                Fila{.piezas = {panelDeParte(this, "Vendido a:", lblMEmisor, "lblMEmisor"),
+                                panelDeParte(this, "Entragado en:", lblMDestinatario, "lblMDestinatario")}},
+                Navegador{.nombre = "navDetalle", .guardar = &navDetalle, .fuente = dsDetalle, .ocultos = kSinMover},
+                formas::Rejilla{.nombre = "gridDetalle", .guardar = &gridDetalle, .fuente = dsDetalle, .columnas = kColumnasDetalle,
+                        .vacio = kSinLineas, .estirar = 1}}}}}}}}});
+    paginas->setCurrentIndex(1);
+    for (QComboBox *tipo : {ComboTOperacion, mTipoOperacion})
+        connect(tipo, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
 
-    // ---- Crear
-    auto *crear = new QWidget;
-    auto *cv = new QVBoxLayout(crear);
-    auto *enc = new QGridLayout;
-    ComboEmisor = combo("ComboEmisor");
-    ComboDestinatario = combo("ComboDestinatario");
-    EditFactura = edita("EditFactura");
-    ComboTOperacion = combo("ComboTOperacion", tipos);
-    EditTC = edita("EditTC");
-    ComboAgentes = combo("ComboAgentes");
-    cxComboMoneda = combo("cxComboMoneda", monedas);
-    EditSubdivision = edita("EditSubdivision");
-    ComboVinculacion = combo("ComboVinculacion", sino);
-    EditINCOTERM = edita("EditINCOTERM");
-    EditBultos = edita("EditBultos");
-    EditSeguros = edita("EditSeguros");
-    EditFletes = edita("EditFletes");
-    EditEmbalajes = edita("EditEmbalajes");
-    EditOtros = edita("EditOtros");
-    auto fechaCaja = [this](const char *nombre) {
-        auto *e = new DBDateEdit(this);
-        e->setObjectName(QString::fromLatin1(nombre));
-        e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-        return e;
-    };
-    cxComboFecha = fechaCaja("cxComboFecha");
-    Edit1 = edita("Edit1");
-    MemoComentarios = new QPlainTextEdit(this);
-    MemoComentarios->setObjectName(QStringLiteral("MemoComentarios"));
-    MemoComentarios->setMaximumHeight(46);
-    const QList<QPair<QString, QWidget *>> campos{
-        {QStringLiteral("Vendido a:"), ComboEmisor}, {QStringLiteral("Destinatario:"), ComboDestinatario},
-        {QStringLiteral("Factura:"), EditFactura}, {QStringLiteral("Tipo operación"), ComboTOperacion},
-        {QStringLiteral("Tipo de Cambio:"), EditTC}, {QStringLiteral("Agente Aduanal:"), ComboAgentes},
-        {QStringLiteral("Moneda:"), cxComboMoneda}, {QStringLiteral("Subdivisión:"), EditSubdivision},
-        {QStringLiteral("Vinculación:"), ComboVinculacion}, {QStringLiteral("INCOTERM:"), EditINCOTERM},
-        {QStringLiteral("Bultos:"), EditBultos}, {QStringLiteral("Seguros:"), EditSeguros},
-        {QStringLiteral("Fletes:"), EditFletes}, {QStringLiteral("Embalajes:"), EditEmbalajes},
-        {QStringLiteral("Otros:"), EditOtros}, {QStringLiteral("Fecha Factura:"), cxComboFecha},
-        {QStringLiteral("Clave documento"), Edit1}};
-    colocarCampos(enc, this, campos);
-    enc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 2);
-    enc->addWidget(MemoComentarios, 4, 3, 1, 5);
-    cv->addLayout(enc);
-    auto *partes = new QHBoxLayout;
-    panelDeParte(this, partes, QStringLiteral("Vendido a:"), lblEmisor, "lblEmisor");
-    panelDeParte(this, partes, QStringLiteral("Entragado en:"), lblDestinatario, "lblDestinatario");
-    cv->addLayout(partes);
-    auto *botones = new QHBoxLayout;
-    BtnGenerar = boton("BtnGenerar", QStringLiteral("Generar"));
-    cxButton1 = boton("cxButton1", QStringLiteral("Guardar Encabezado"));
-    BtnGuargar = boton("BtnGuargar", QStringLiteral("Guardar Factura"));
-    cxButton6 = boton("cxButton6", QStringLiteral("Update descripcion"));
-    BtnBorraMercancias = boton("BtnBorraMercancias", QStringLiteral("Borrar mercancias"));
-    cxButton5 = boton("cxButton5", QStringLiteral("Cargar layout"));
-    BtnVisualizar = boton("BtnVisualizar", QStringLiteral("Visualizar"));
-    for (QPushButton *b : {BtnGenerar, cxButton1, BtnGuargar, cxButton6, BtnBorraMercancias, cxButton5, BtnVisualizar})
-        botones->addWidget(b);
-    BtnVisualizar->setVisible(false);   // held by the screen, never offered
-    botones->addStretch();
-    cv->addLayout(botones);
+    accion([this] {
+        const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
+        for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
+            llenarLista(c, lista, true);
+        for (QComboBox *c : {ComboAgentes, mPatente})
+            llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
+        llenarLista(mPedimento, Sql[QStringLiteral("qProformas")], true);
+        // A new opening starts with no lines; other openings keep theirs.
+        QTempFactura->setParam(QStringLiteral("captura"), captura_);
+        QTempFactura->open();
+    });
+}
 
+// The lines typed on "Crear", kept under this opening's key, and the lines of the folio opened on "Modificar".
+void TfrmCrearFacturaManual::prepararDatos()
+{
     QTempFactura = new Dataset(&conexion(), this);
     QTempFactura->setObjectName(QStringLiteral("QTempFactura"));
     QTempFactura->setSql(Sql[QStringLiteral("QTempFactura")]);
@@ -344,76 +423,7 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
             .setValue(execNamed(conexion().db(), Sql[QStringLiteral("qLiga")],
                                 {{QStringLiteral("folio"), EditFactura->text()}}).scalar());
     });
-    auto *dsCaptura = new DataSource(QTempFactura, this);
-    navCaptura = new DBNavigator(this);
-    navCaptura->setObjectName(QStringLiteral("navCaptura"));
-    navCaptura->setDataSource(dsCaptura);
-    for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
-        navCaptura->setButtonVisible(b, false);
-    cv->addWidget(navCaptura);
-    gridCaptura = new DataGrid(this);
-    gridCaptura->setObjectName(QStringLiteral("gridCaptura"));
-    gridCaptura->setDataSource(dsCaptura);
-    cv->addWidget(gridCaptura, 1);
-    llenarClaves(QString());
 
-    // ---- Modificar
-    auto *modificar = new QWidget;
-    auto *mv = new QVBoxLayout(modificar);
-    auto *busca = new QHBoxLayout;
-    busca->addWidget(new QLabel(QStringLiteral("Buscar Factura"), this));
-    BuscarFactura = combo("BuscarFactura");
-    BuscarFactura->setMinimumContentsLength(20);
-    busca->addWidget(BuscarFactura);
-    cxButton3 = boton("cxButton3", QStringLiteral("Buscar"));
-    cxButton4 = boton("cxButton4", QStringLiteral("Salvar Cambios"));
-    BtnBorraMercancias2 = boton("BtnBorraMercancias2", QStringLiteral("Borrar mercancias"));
-    busca->addWidget(cxButton3);
-    busca->addWidget(cxButton4);
-    busca->addWidget(BtnBorraMercancias2);
-    busca->addStretch();
-    mv->addLayout(busca);
-    auto *menc = new QGridLayout;
-    mEmisor = combo("mEmisor");
-    mDestinatario = combo("mDestinatario");
-    mFolio = edita("mFolio");
-    mFolio->setReadOnly(true);
-    mTipoOperacion = combo("mTipoOperacion", tipos);
-    mTC = edita("mTC");
-    mPatente = combo("mPatente");
-    mPedimento = combo("mPedimento");
-    mMoneda = combo("mMoneda", monedas);
-    mSubdivision = edita("mSubdivision");
-    mVinculacion = combo("mVinculacion", sino);
-    mIncoterm = edita("mIncoterm");
-    mBultos = edita("mBultos");
-    mSeguros = edita("mSeguros");
-    mFletes = edita("mFletes");
-    mEmbalajes = edita("mEmbalajes");
-    mOtros = edita("mOtros");
-    mFecha = fechaCaja("mFecha");
-    mCvedocto = edita("mCvedocto");
-    mComentarios = new QPlainTextEdit(this);
-    mComentarios->setObjectName(QStringLiteral("mComentarios"));
-    mComentarios->setMaximumHeight(46);
-    const QList<QPair<QString, QWidget *>> mcampos{
-        {QStringLiteral("Vendido a:"), mEmisor}, {QStringLiteral("Destinatario:"), mDestinatario},
-        {QStringLiteral("Factura:"), mFolio}, {QStringLiteral("Tipo operación"), mTipoOperacion},
-        {QStringLiteral("Tipo de Cambio:"), mTC}, {QStringLiteral("Agente Aduanal:"), mPatente},
-        {QStringLiteral("Moneda:"), mMoneda}, {QStringLiteral("Subdivisión:"), mSubdivision},
-        {QStringLiteral("Vinculación:"), mVinculacion}, {QStringLiteral("INCOTERM:"), mIncoterm},
-        {QStringLiteral("Bultos:"), mBultos}, {QStringLiteral("Seguros:"), mSeguros},
-        {QStringLiteral("Fletes:"), mFletes}, {QStringLiteral("Embalajes:"), mEmbalajes},
-        {QStringLiteral("Otros:"), mOtros}, {QStringLiteral("Fecha Factura:"), mFecha},
-        {QStringLiteral("Clave documento"), mCvedocto}, {QStringLiteral("Pedimento:"), mPedimento}};
-    colocarCampos(menc, this, mcampos);
-    menc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 4);
-    menc->addWidget(mComentarios, 4, 5, 1, 3);
-    mv->addLayout(menc);
-    auto *mpartes = new QHBoxLayout;
-    panelDeParte(this, mpartes, QStringLiteral("Vendido a:"), lblMEmisor, "lblMEmisor");
-    panelDeParte(this, mpartes, QStringLiteral("Entragado en:"), lblMDestinatario, "lblMDestinatario");
-    mv->addLayout(mpartes);
     qdetalle = new Dataset(&conexion(), this);
     qdetalle->setObjectName(QStringLiteral("qdetalle"));
     qdetalle->setSql(Sql[QStringLiteral("qdetalle")]);
@@ -424,58 +434,6 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     qdetalle->afterPost.add([this](Dataset &d) {
         execNamed(conexion().db(), Sql[QStringLiteral("qLineaEncabezado")],
                   {{QStringLiteral("clave"), d.field(QStringLiteral("facturas_key")).value()}});
-    });
-    auto *dsDetalle = new DataSource(qdetalle, this);
-    navDetalle = new DBNavigator(this);
-    navDetalle->setObjectName(QStringLiteral("navDetalle"));
-    navDetalle->setDataSource(dsDetalle);
-    for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
-        navDetalle->setButtonVisible(b, false);
-    mv->addWidget(navDetalle);
-    gridDetalle = new DataGrid(this);
-    gridDetalle->setObjectName(QStringLiteral("gridDetalle"));
-    gridDetalle->setDataSource(dsDetalle);
-    gridDetalle->setColumns({
-        {QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")}, {QStringLiteral("origen"), QStringLiteral("Origen")},
-        {QStringLiteral("cantidad"), QStringLiteral("Cantidad")}, {QStringLiteral("unidad"), QStringLiteral("Unidad")},
-        {QStringLiteral("importe"), QStringLiteral("Importe")}, {QStringLiteral("valor_agregado"), QStringLiteral("Valor agregado")},
-        {QStringLiteral("moneda_valor_agregado"), QStringLiteral("Moneda del valor agregado")},
-        {QStringLiteral("peso"), QStringLiteral("Peso")}, {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")},
-        {QStringLiteral("po"), QStringLiteral("PO")}, {QStringLiteral("marca"), QStringLiteral("Marca")},
-        {QStringLiteral("modelo"), QStringLiteral("Modelo")}, {QStringLiteral("serial"), QStringLiteral("Serial")},
-        {QStringLiteral("fraccion"), QStringLiteral("Fraccion")}, {QStringLiteral("descripcion"), QStringLiteral("Descripcion")}});
-    mv->addWidget(gridDetalle, 1);
-
-    paginas->addTab(crear, QStringLiteral("Crear"));
-    paginas->addTab(modificar, QStringLiteral("Modificar"));
-    paginas->setCurrentIndex(1);
-
-    alPulsar(BtnGenerar, [this] { generar(); });
-    alPulsar(cxButton1, [this] { guardarEncabezado(); });
-    alPulsar(BtnGuargar, [this] { guardarFactura(); });
-    alPulsar(cxButton6, [this] { actualizarDescripciones(); });
-    alPulsar(cxButton5, [this] { cargarLayout(); });
-    alPulsar(BtnVisualizar, [this] { visualizar(); });
-    alPulsar(BtnBorraMercancias, [this] { borrarMercancias(); });
-    alPulsar(BtnBorraMercancias2, [this] { borrarMercancias(); });
-    alPulsar(cxButton3, [this] { buscarFolio(); });
-    alPulsar(cxButton4, [this] { salvarCambios(); });
-    connect(ComboTOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
-    connect(mTipoOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
-    connect(mEmisor, &QComboBox::activated, this, [this] { accion([this] { panelModificar(mEmisor, lblMEmisor, "emisor"); }); });
-    connect(mDestinatario, &QComboBox::activated, this,
-            [this] { accion([this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }); });
-
-    accion([this] {
-        const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
-        for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
-            llenarLista(c, lista, true);
-        for (QComboBox *c : {ComboAgentes, mPatente})
-            llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
-        llenarLista(mPedimento, Sql[QStringLiteral("qProformas")], true);
-        // A new opening starts with no lines; other openings keep theirs.
-        QTempFactura->setParam(QStringLiteral("captura"), captura_);
-        QTempFactura->open();
     });
 }
 
@@ -550,17 +508,7 @@ void TfrmCrearFacturaManual::llenarClaves(const QString &tipo)
     } else if (!tipo.isEmpty()) {
         return;   // any other value keeps the list as it was
     }
-    GridColumn clave{QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")};
-    clave.width = 120;
-    clave.pickList = claves;
-    gridCaptura->setColumns({
-        clave, {QStringLiteral("origen"), QStringLiteral("Origen")}, {QStringLiteral("cantidad"), QStringLiteral("Cantidad")},
-        {QStringLiteral("unidad"), QStringLiteral("Unidad")}, {QStringLiteral("importe"), QStringLiteral("Importe")},
-        {QStringLiteral("valor_agregado"), QStringLiteral("Valor Agregado")},
-        {QStringLiteral("moneda_va"), QStringLiteral("Moneda Valor Aagregado")}, {QStringLiteral("peso"), QStringLiteral("Peso")},
-        {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")}, {QStringLiteral("po"), QStringLiteral("Orden de Compra")},
-        {QStringLiteral("marca"), QStringLiteral("Marca")}, {QStringLiteral("modelo"), QStringLiteral("Modelo")},
-        {QStringLiteral("submodelo"), QStringLiteral("SubModelo")}, {QStringLiteral("serial"), QStringLiteral("No. Serie")}});
+    gridCaptura->setColumns(columnasCaptura(claves));
 }
 
 // The header's missing fields, in the order the message names them; each command asks for
