@@ -263,6 +263,11 @@ void InformeBase::agregarEnFiltros(QWidget *control)
     cajaFiltros_->insertWidget(cerrada ? fin - 1 : fin, control);
 }
 
+void InformeBase::agregarAlPieDeFiltros(QWidget *control)
+{
+    cajaFiltros_->addWidget(control);
+}
+
 void InformeBase::construirCorridas(QVBoxLayout *caja)
 {
     for (int i = 0; i < descripcion_.corridas.size(); ++i)

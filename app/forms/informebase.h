@@ -235,6 +235,8 @@ protected:
     void construirCorridas(QVBoxLayout *caja);
     // A control of the screen's own in the filter box, under the base's and above the box's closing stretch.
     void agregarEnFiltros(QWidget *control);
+    // A control of the screen's own at the foot of the filter box, under the box's closing stretch.
+    void agregarAlPieDeFiltros(QWidget *control);
     QList<QPushButton *> botonesCorridas;
     // The columns of the description on a grid.
     void aplicarColumnas(DataGrid *grid);
