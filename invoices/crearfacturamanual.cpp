@@ -115,11 +115,18 @@ Campo propio(const char *titulo, const char *nombre, std::function<QWidget *(con
             .tomar = std::move(tomar), .nombre = QString::fromLatin1(nombre)};
 }
 
+// A control of the screen's own: its object name and the member that keeps it.
+template <class T>
+struct Miembro {
+    const char *nombre;
+    T *&control;
+};
+
 // A list of keys: an empty entry, then `fijos`; the screen adds the rest.
-Campo lista(const char *titulo, const char *nombre, QComboBox *&destino, const QStringList &fijos = {},
+Campo lista(const char *titulo, const Miembro<QComboBox> &m, const QStringList &fijos = {},
             std::function<void()> alElegir = {}, int letras = 10)
 {
-    Campo c = propio(titulo, nombre, [fijos, letras](const Campo &) {
+    Campo c = propio(titulo, m.nombre, [fijos, letras](const Campo &) {
         auto *l = new QComboBox;
         l->addItem(QString(), QString());
         for (const QString &f : fijos)
@@ -127,64 +134,101 @@ Campo lista(const char *titulo, const char *nombre, QComboBox *&destino, const Q
         l->setMinimumContentsLength(letras);
         l->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return l;
-    }, wexa::formas::guardar(destino));
+    }, wexa::formas::guardar(m.control));
     c.alElegir = std::move(alElegir);
     return c;
 }
 
-Campo caja(const char *titulo, const char *nombre, QLineEdit *&destino, bool soloLectura = false)
+Campo caja(const char *titulo, const Miembro<QLineEdit> &m, bool soloLectura = false)
 {
-    return propio(titulo, nombre, [soloLectura](const Campo &) {
+    return propio(titulo, m.nombre, [soloLectura](const Campo &) {
         auto *e = new QLineEdit;
         e->setReadOnly(soloLectura);
         return e;
-    }, wexa::formas::guardar(destino));
+    }, wexa::formas::guardar(m.control));
 }
 
-Campo cajaFecha(const char *titulo, const char *nombre, DBDateEdit *&destino)
+Campo cajaFecha(const char *titulo, const Miembro<DBDateEdit> &m)
 {
-    return propio(titulo, nombre, [](const Campo &) {
+    return propio(titulo, m.nombre, [](const Campo &) {
         auto *e = new DBDateEdit;
         e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
         return e;
-    }, wexa::formas::guardar(destino));
+    }, wexa::formas::guardar(m.control));
 }
 
 // The comments take what their row of the header leaves.
-Campo comentarios(const char *nombre, QPlainTextEdit *&destino)
+Campo comentarios(const Miembro<QPlainTextEdit> &m)
 {
-    Campo c = propio("Comentarios:", nombre, [](const Campo &) {
-        auto *m = new QPlainTextEdit;
-        m->setMaximumHeight(46);
-        return m;
-    }, wexa::formas::guardar(destino));
+    Campo c = propio("Comentarios:", m.nombre, [](const Campo &) {
+        auto *memo = new QPlainTextEdit;
+        memo->setMaximumHeight(46);
+        return memo;
+    }, wexa::formas::guardar(m.control));
     c.ocupa = 4;
     return c;
-}
-
-// A button, named as the member the screen keeps it in.
-wexa::formas::Boton boton(const char *texto, const char *nombre, QPushButton *&guardar, std::function<void()> alPulsar,
-                          bool visible = true)
-{
-    return {.texto = QString::fromUtf8(texto), .nombre = QString::fromLatin1(nombre), .guardar = &guardar,
-            .alPulsar = std::move(alPulsar), .visible = visible};
-}
-
-// The panel that shows a party's tax id, name and address.
-wexa::formas::Propio panelDeParte(QWidget *padre, const QString &titulo, QLabel *&etiqueta, const char *nombre)
-{
-    auto *g = new QGroupBox(titulo, padre);
-    auto *l = new QVBoxLayout(g);
-    l->setContentsMargins(4, 2, 4, 2);
-    etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
-    etiqueta->setObjectName(QString::fromLatin1(nombre));
-    l->addWidget(etiqueta);
-    return {g};
 }
 
 const QStringList kTipos{QStringLiteral("IMPORTACION"), QStringLiteral("EXPORTACION")};
 const QStringList kMonedas{QStringLiteral("MXP"), QStringLiteral("USD"), QStringLiteral("EUR")};
 const QStringList kSiNo{QStringLiteral("SI"), QStringLiteral("NO")};
+
+// The header of a page, the same boxes in the same places on "Crear" and "Modificar"; the saved
+// folio shown on "Modificar" is not changed there, and its pro-forma declaration stands after the
+// document key.
+struct Encabezado {
+    Miembro<QComboBox> emisor, destinatario;
+    Miembro<QLineEdit> factura;
+    Miembro<QComboBox> tipo;
+    Miembro<QLineEdit> tc;
+    Miembro<QComboBox> agente, moneda;
+    Miembro<QLineEdit> subdivision;
+    Miembro<QComboBox> vinculacion;
+    Miembro<QLineEdit> incoterm, bultos, seguros, fletes, embalajes, otros;
+    Miembro<DBDateEdit> fecha;
+    Miembro<QLineEdit> clave;
+    Miembro<QPlainTextEdit> comentarios;
+    std::optional<Miembro<QComboBox>> pedimento = {};
+    bool folioFijo = false;
+    std::function<void()> alElegirEmisor = {}, alElegirDestinatario = {};
+};
+
+wexa::formas::Filas filasEncabezado(const Encabezado &e)
+{
+    QList<Campo> c{lista("Vendido a:", e.emisor, {}, e.alElegirEmisor), lista("Destinatario:", e.destinatario, {}, e.alElegirDestinatario),
+                   caja("Factura:", e.factura, e.folioFijo), lista("Tipo operación", e.tipo, kTipos),
+                   caja("Tipo de Cambio:", e.tc), lista("Agente Aduanal:", e.agente), lista("Moneda:", e.moneda, kMonedas),
+                   caja("Subdivisión:", e.subdivision), lista("Vinculación:", e.vinculacion, kSiNo),
+                   caja("INCOTERM:", e.incoterm), caja("Bultos:", e.bultos), caja("Seguros:", e.seguros), caja("Fletes:", e.fletes),
+                   caja("Embalajes:", e.embalajes), caja("Otros:", e.otros), cajaFecha("Fecha Factura:", e.fecha),
+                   caja("Clave documento", e.clave)};
+    if (e.pedimento)
+        c << lista("Pedimento:", *e.pedimento);
+    c << comentarios(e.comentarios);
+    return {.pares = 4, .campos = c};
+}
+
+wexa::formas::Boton boton(const char *texto, const Miembro<QPushButton> &m, std::function<void()> alPulsar, bool visible = true)
+{
+    return {.texto = QString::fromUtf8(texto), .nombre = QString::fromLatin1(m.nombre), .guardar = &m.control,
+            .alPulsar = std::move(alPulsar), .visible = visible};
+}
+
+// The panels that show the seller's and the consignee's tax id, name and address.
+wexa::formas::Fila partes(QWidget *padre, const Miembro<QLabel> &vendido, const Miembro<QLabel> &entregado)
+{
+    const auto panel = [padre](const char *titulo, const Miembro<QLabel> &m) {
+        auto *g = new QGroupBox(QString::fromUtf8(titulo), padre);
+        auto *l = new QVBoxLayout(g);
+        l->setContentsMargins(4, 2, 4, 2);
+        m.control = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
+        m.control->setObjectName(QString::fromLatin1(m.nombre));
+        l->addWidget(m.control);
+        return wexa::formas::Propio{g};
+    };
+    return {.piezas = {panel("Vendido a:", vendido), panel("Entragado en:", entregado)}};
+}
+
 // The lines' navigators step, add, delete, post, cancel and refresh: no first, last or edit.
 const QList<DBNavigator::Button> kSinMover{DBNavigator::First, DBNavigator::Last, DBNavigator::Edit};
 
@@ -330,53 +374,45 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     Forma(*this, {.boton = BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Pila{.margen = 2, .piezas = {
         Paginas{.nombre = "paginas", .guardar = &paginas, .paginas = {
             {.titulo = "Crear", .piezas = {Pila{.piezas = {
-                Filas{.pares = 4, .campos = {
-                    lista("Vendido a:", "ComboEmisor", ComboEmisor), lista("Destinatario:", "ComboDestinatario", ComboDestinatario),
-                    caja("Factura:", "EditFactura", EditFactura), lista("Tipo operación", "ComboTOperacion", ComboTOperacion, kTipos),
-                    caja("Tipo de Cambio:", "EditTC", EditTC), lista("Agente Aduanal:", "ComboAgentes", ComboAgentes),
-                    lista("Moneda:", "cxComboMoneda", cxComboMoneda, kMonedas), caja("Subdivisión:", "EditSubdivision", EditSubdivision),
-                    lista("Vinculación:", "ComboVinculacion", ComboVinculacion, kSiNo),
-                    caja("INCOTERM:", "EditINCOTERM", EditINCOTERM), caja("Bultos:", "EditBultos", EditBultos),
-                    caja("Seguros:", "EditSeguros", EditSeguros), caja("Fletes:", "EditFletes", EditFletes),
-                    caja("Embalajes:", "EditEmbalajes", EditEmbalajes), caja("Otros:", "EditOtros", EditOtros),
-                    cajaFecha("Fecha Factura:", "cxComboFecha", cxComboFecha), caja("Clave documento", "Edit1", Edit1),
-                    comentarios("MemoComentarios", MemoComentarios)}},
-                Fila{.piezas = {panelDeParte(this, "Vendido a:", lblEmisor, "lblEmisor"),
-                                panelDeParte(this, "Entragado en:", lblDestinatario, "lblDestinatario")}},
+                filasEncabezado({
+                    .emisor = {"ComboEmisor", ComboEmisor}, .destinatario = {"ComboDestinatario", ComboDestinatario},
+                    .factura = {"EditFactura", EditFactura}, .tipo = {"ComboTOperacion", ComboTOperacion}, .tc = {"EditTC", EditTC},
+                    .agente = {"ComboAgentes", ComboAgentes}, .moneda = {"cxComboMoneda", cxComboMoneda},
+                    .subdivision = {"EditSubdivision", EditSubdivision}, .vinculacion = {"ComboVinculacion", ComboVinculacion},
+                    .incoterm = {"EditINCOTERM", EditINCOTERM}, .bultos = {"EditBultos", EditBultos}, .seguros = {"EditSeguros", EditSeguros},
+                    .fletes = {"EditFletes", EditFletes}, .embalajes = {"EditEmbalajes", EditEmbalajes}, .otros = {"EditOtros", EditOtros},
+                    .fecha = {"cxComboFecha", cxComboFecha}, .clave = {"Edit1", Edit1}, .comentarios = {"MemoComentarios", MemoComentarios}}),
+                partes(this, {"lblEmisor", lblEmisor}, {"lblDestinatario", lblDestinatario}),
                 Fila{.piezas = {
-                    boton("Generar", "BtnGenerar", BtnGenerar, [this] { generar(); }),
-                    boton("Guardar Encabezado", "cxButton1", cxButton1, [this] { guardarEncabezado(); }),
-                    boton("Guardar Factura", "BtnGuargar", BtnGuargar, [this] { guardarFactura(); }),
-                    boton("Update descripcion", "cxButton6", cxButton6, [this] { actualizarDescripciones(); }),
-                    boton("Borrar mercancias", "BtnBorraMercancias", BtnBorraMercancias, [this] { borrarMercancias(); }),
-                    boton("Cargar layout", "cxButton5", cxButton5, [this] { cargarLayout(); }),
+                    boton("Generar", {"BtnGenerar", BtnGenerar}, [this] { generar(); }),
+                    boton("Guardar Encabezado", {"cxButton1", cxButton1}, [this] { guardarEncabezado(); }),
+                    boton("Guardar Factura", {"BtnGuargar", BtnGuargar}, [this] { guardarFactura(); }),
+                    boton("Update descripcion", {"cxButton6", cxButton6}, [this] { actualizarDescripciones(); }),
+                    boton("Borrar mercancias", {"BtnBorraMercancias", BtnBorraMercancias}, [this] { borrarMercancias(); }),
+                    boton("Cargar layout", {"cxButton5", cxButton5}, [this] { cargarLayout(); }),
                     // Held by the screen, never offered.
-                    boton("Visualizar", "BtnVisualizar", BtnVisualizar, [this] { visualizar(); }, false), Espacio{}}},
+                    boton("Visualizar", {"BtnVisualizar", BtnVisualizar}, [this] { visualizar(); }, false), Espacio{}}},
                 Navegador{.nombre = "navCaptura", .guardar = &navCaptura, .fuente = dsCaptura, .ocultos = kSinMover},
                 formas::Rejilla{.nombre = "gridCaptura", .guardar = &gridCaptura, .fuente = dsCaptura, .columnas = columnasCaptura({}),
                                 .vacio = kSinLineas, .estirar = 1}}}}},
             {.titulo = "Modificar", .piezas = {Pila{.piezas = {
                 Fila{.piezas = {
-                    lista("Buscar Factura", "BuscarFactura", BuscarFactura, {}, {}, 20),
-                    boton("Buscar", "cxButton3", cxButton3, [this] { buscarFolio(); }),
-                    boton("Salvar Cambios", "cxButton4", cxButton4, [this] { salvarCambios(); }),
-                    boton("Borrar mercancias", "BtnBorraMercancias2", BtnBorraMercancias2, [this] { borrarMercancias(); }),
+                    lista("Buscar Factura", {"BuscarFactura", BuscarFactura}, {}, {}, 20),
+                    boton("Buscar", {"cxButton3", cxButton3}, [this] { buscarFolio(); }),
+                    boton("Salvar Cambios", {"cxButton4", cxButton4}, [this] { salvarCambios(); }),
+                    boton("Borrar mercancias", {"BtnBorraMercancias2", BtnBorraMercancias2}, [this] { borrarMercancias(); }),
                     Espacio{}}},
-                Filas{.pares = 4, .campos = {
-                    lista("Vendido a:", "mEmisor", mEmisor, {}, [this] { panelModificar(mEmisor, lblMEmisor, "emisor"); }),
-                    lista("Destinatario:", "mDestinatario", mDestinatario, {},
-                          [this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }),
-                    caja("Factura:", "mFolio", mFolio, true), lista("Tipo operación", "mTipoOperacion", mTipoOperacion, kTipos),
-                    caja("Tipo de Cambio:", "mTC", mTC), lista("Agente Aduanal:", "mPatente", mPatente),
-                    lista("Moneda:", "mMoneda", mMoneda, kMonedas), caja("Subdivisión:", "mSubdivision", mSubdivision),
-                    lista("Vinculación:", "mVinculacion", mVinculacion, kSiNo), caja("INCOTERM:", "mIncoterm", mIncoterm),
-                    caja("Bultos:", "mBultos", mBultos), caja("Seguros:", "mSeguros", mSeguros),
-                    caja("Fletes:", "mFletes", mFletes), caja("Embalajes:", "mEmbalajes", mEmbalajes),
-                    caja("Otros:", "mOtros", mOtros), cajaFecha("Fecha Factura:", "mFecha", mFecha),
-                    caja("Clave documento", "mCvedocto", mCvedocto), lista("Pedimento:", "mPedimento", mPedimento),
-                    comentarios("mComentarios", mComentarios)}},
-                Fila{.piezas = {panelDeParte(this, "Vendido a:", lblMEmisor, "lblMEmisor"),
-                                panelDeParte(this, "Entragado en:", lblMDestinatario, "lblMDestinatario")}},
+                filasEncabezado({
+                    .emisor = {"mEmisor", mEmisor}, .destinatario = {"mDestinatario", mDestinatario}, .factura = {"mFolio", mFolio},
+                    .tipo = {"mTipoOperacion", mTipoOperacion}, .tc = {"mTC", mTC}, .agente = {"mPatente", mPatente},
+                    .moneda = {"mMoneda", mMoneda}, .subdivision = {"mSubdivision", mSubdivision}, .vinculacion = {"mVinculacion", mVinculacion},
+                    .incoterm = {"mIncoterm", mIncoterm}, .bultos = {"mBultos", mBultos}, .seguros = {"mSeguros", mSeguros},
+                    .fletes = {"mFletes", mFletes}, .embalajes = {"mEmbalajes", mEmbalajes}, .otros = {"mOtros", mOtros},
+                    .fecha = {"mFecha", mFecha}, .clave = {"mCvedocto", mCvedocto}, .comentarios = {"mComentarios", mComentarios},
+                    .pedimento = Miembro<QComboBox>{"mPedimento", mPedimento}, .folioFijo = true,
+                    .alElegirEmisor = [this] { panelModificar(mEmisor, lblMEmisor, "emisor"); },
+                    .alElegirDestinatario = [this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }}),
+                partes(this, {"lblMEmisor", lblMEmisor}, {"lblMDestinatario", lblMDestinatario}),
                 Navegador{.nombre = "navDetalle", .guardar = &navDetalle, .fuente = dsDetalle, .ocultos = kSinMover},
                 formas::Rejilla{.nombre = "gridDetalle", .guardar = &gridDetalle, .fuente = dsDetalle, .columnas = kColumnasDetalle,
                         .vacio = kSinLineas, .estirar = 1}}}}}}}}});
