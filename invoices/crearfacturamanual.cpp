@@ -233,26 +233,19 @@ wexa::formas::Fila partes(QWidget *padre, const Miembro<QLabel> &vendido, const 
 const QList<DBNavigator::Button> kSinMover{DBNavigator::First, DBNavigator::Last, DBNavigator::Edit};
 
 const QList<GridColumn> kColumnasDetalle = Columnas({
-    {QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")}, {QStringLiteral("origen"), QStringLiteral("Origen")},
-    {QStringLiteral("cantidad"), QStringLiteral("Cantidad")}, {QStringLiteral("unidad"), QStringLiteral("Unidad")},
-    {QStringLiteral("importe"), QStringLiteral("Importe")}, {QStringLiteral("valor_agregado"), QStringLiteral("Valor agregado")},
-    {QStringLiteral("moneda_valor_agregado"), QStringLiteral("Moneda del valor agregado")},
-    {QStringLiteral("peso"), QStringLiteral("Peso")}, {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")},
-    {QStringLiteral("po"), QStringLiteral("PO")}, {QStringLiteral("marca"), QStringLiteral("Marca")},
-    {QStringLiteral("modelo"), QStringLiteral("Modelo")}, {QStringLiteral("serial"), QStringLiteral("Serial")},
-    {QStringLiteral("fraccion"), QStringLiteral("Fraccion")}, {QStringLiteral("descripcion"), QStringLiteral("Descripcion")}});
+    {"clavemercancia", "Clave mercancia"}, {"origen", "Origen"}, {"cantidad", "Cantidad"}, {"unidad", "Unidad"},
+    {"importe", "Importe"}, {"valor_agregado", "Valor agregado"}, {"moneda_valor_agregado", "Moneda del valor agregado"},
+    {"peso", "Peso"}, {"packingslip", "PackingSlip"}, {"po", "PO"}, {"marca", "Marca"}, {"modelo", "Modelo"},
+    {"serial", "Serial"}, {"fraccion", "Fraccion"}, {"descripcion", "Descripcion"}});
 
 // The lines typed on "Crear"; their goods key is picked from `claves`.
 QList<GridColumn> columnasCaptura(const QList<QPair<QVariant, QString>> &claves)
 {
     QList<GridColumn> c = Columnas({
-        {QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")}, {QStringLiteral("origen"), QStringLiteral("Origen")},
-        {QStringLiteral("cantidad"), QStringLiteral("Cantidad")}, {QStringLiteral("unidad"), QStringLiteral("Unidad")},
-        {QStringLiteral("importe"), QStringLiteral("Importe")}, {QStringLiteral("valor_agregado"), QStringLiteral("Valor Agregado")},
-        {QStringLiteral("moneda_va"), QStringLiteral("Moneda Valor Aagregado")}, {QStringLiteral("peso"), QStringLiteral("Peso")},
-        {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")}, {QStringLiteral("po"), QStringLiteral("Orden de Compra")},
-        {QStringLiteral("marca"), QStringLiteral("Marca")}, {QStringLiteral("modelo"), QStringLiteral("Modelo")},
-        {QStringLiteral("submodelo"), QStringLiteral("SubModelo")}, {QStringLiteral("serial"), QStringLiteral("No. Serie")}});
+        {"clavemercancia", "Clave mercancia"}, {"origen", "Origen"}, {"cantidad", "Cantidad"}, {"unidad", "Unidad"},
+        {"importe", "Importe"}, {"valor_agregado", "Valor Agregado"}, {"moneda_va", "Moneda Valor Aagregado"},
+        {"peso", "Peso"}, {"packingslip", "PackingSlip"}, {"po", "Orden de Compra"}, {"marca", "Marca"},
+        {"modelo", "Modelo"}, {"submodelo", "SubModelo"}, {"serial", "No. Serie"}});
     c[0].width = 120;
     c[0].pickList = claves;
     return c;
