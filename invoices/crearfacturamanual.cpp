@@ -4,6 +4,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/data/pgexec.h"
+#include "app/forms/forma.h"
 #include "app/forms/textossql.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
@@ -13,16 +14,14 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
+#include "app/widgets/rejillas.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "invoices/errorefc.h"
 #include "invoices/facturaproforma.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,27 +100,159 @@ QString fecha(const DBDateEdit *caja)
     return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
-// Header fields four to a row, each caption beside its control.
-void colocarCampos(QGridLayout *rejilla, QWidget *padre, const QList<QPair<QString, QWidget *>> &campos)
+using wexa::formas::Campo;
+
+// The header's controls are the screen's own, bound to no dataset: it reads and writes them itself.
+Campo propio(const char *titulo, const char *nombre, std::function<QWidget *(const Campo &)> hacer,
+             std::function<void(QWidget *)> tomar)
 {
-    for (int i = 0; i < campos.size(); ++i) {
-        const int fila = i / 4, col = (i % 4) * 2;
-        rejilla->addWidget(new QLabel(campos[i].first, padre), fila, col);
-        rejilla->addWidget(campos[i].second, fila, col + 1);
-    }
+    return {.titulo = QString::fromUtf8(titulo), .control = wexa::formas::Control::Propio,
+            .crear = [hacer = std::move(hacer)](const Campo &c, QWidget *&) {
+                QWidget *w = hacer(c);
+                w->setObjectName(c.nombre);
+                return w;
+            },
+            .tomar = std::move(tomar), .nombre = QString::fromLatin1(nombre)};
 }
 
-// The panel that shows a party's tax id, name and address.
-void panelDeParte(QWidget *padre, QHBoxLayout *partes, const QString &titulo, QLabel *&etiqueta, const char *nombre)
+// A control of the screen's own: its object name and the member that keeps it.
+template <class T>
+struct Miembro {
+    const char *nombre;
+    T *&control;
+};
+
+// A list of keys: an empty entry, then `fijos`; the screen adds the rest.
+Campo lista(const char *titulo, const Miembro<QComboBox> &m, const QStringList &fijos = {},
+            std::function<void()> alElegir = {}, int letras = 10)
 {
-    auto *g = new QGroupBox(titulo, padre);
-    auto *l = new QVBoxLayout(g);
-    l->setContentsMargins(4, 2, 4, 2);
-    etiqueta = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
-    etiqueta->setObjectName(QString::fromLatin1(nombre));
-    l->addWidget(etiqueta);
-    partes->addWidget(g);
+    Campo c = propio(titulo, m.nombre, [fijos, letras](const Campo &) {
+        auto *l = new QComboBox;
+        l->addItem(QString(), QString());
+        for (const QString &f : fijos)
+            l->addItem(f, f);
+        l->setMinimumContentsLength(letras);
+        l->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        return l;
+    }, wexa::formas::guardar(m.control));
+    c.alElegir = std::move(alElegir);
+    return c;
 }
+
+Campo caja(const char *titulo, const Miembro<QLineEdit> &m, bool soloLectura = false)
+{
+    return propio(titulo, m.nombre, [soloLectura](const Campo &) {
+        auto *e = new QLineEdit;
+        e->setReadOnly(soloLectura);
+        return e;
+    }, wexa::formas::guardar(m.control));
+}
+
+Campo cajaFecha(const char *titulo, const Miembro<DBDateEdit> &m)
+{
+    return propio(titulo, m.nombre, [](const Campo &) {
+        auto *e = new DBDateEdit;
+        e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+        return e;
+    }, wexa::formas::guardar(m.control));
+}
+
+// The comments take what their row of the header leaves.
+Campo comentarios(const Miembro<QPlainTextEdit> &m)
+{
+    Campo c = propio("Comentarios:", m.nombre, [](const Campo &) {
+        auto *memo = new QPlainTextEdit;
+        memo->setMaximumHeight(46);
+        return memo;
+    }, wexa::formas::guardar(m.control));
+    c.ocupa = 4;
+    return c;
+}
+
+const QStringList kTipos{QStringLiteral("IMPORTACION"), QStringLiteral("EXPORTACION")};
+const QStringList kMonedas{QStringLiteral("MXP"), QStringLiteral("USD"), QStringLiteral("EUR")};
+const QStringList kSiNo{QStringLiteral("SI"), QStringLiteral("NO")};
+
+// The header of a page, the same boxes in the same places on "Crear" and "Modificar"; the saved
+// folio shown on "Modificar" is not changed there, and its pro-forma declaration stands after the
+// document key.
+struct Encabezado {
+    Miembro<QComboBox> emisor, destinatario;
+    Miembro<QLineEdit> factura;
+    Miembro<QComboBox> tipo;
+    Miembro<QLineEdit> tc;
+    Miembro<QComboBox> agente, moneda;
+    Miembro<QLineEdit> subdivision;
+    Miembro<QComboBox> vinculacion;
+    Miembro<QLineEdit> incoterm, bultos, seguros, fletes, embalajes, otros;
+    Miembro<DBDateEdit> fecha;
+    Miembro<QLineEdit> clave;
+    Miembro<QPlainTextEdit> comentarios;
+    std::optional<Miembro<QComboBox>> pedimento = {};
+    bool folioFijo = false;
+    std::function<void()> alElegirEmisor = {}, alElegirDestinatario = {};
+};
+
+wexa::formas::Filas filasEncabezado(const Encabezado &e)
+{
+    QList<Campo> c{lista("Vendido a:", e.emisor, {}, e.alElegirEmisor), lista("Destinatario:", e.destinatario, {}, e.alElegirDestinatario),
+                   caja("Factura:", e.factura, e.folioFijo), lista("Tipo operación", e.tipo, kTipos),
+                   caja("Tipo de Cambio:", e.tc), lista("Agente Aduanal:", e.agente), lista("Moneda:", e.moneda, kMonedas),
+                   caja("Subdivisión:", e.subdivision), lista("Vinculación:", e.vinculacion, kSiNo),
+                   caja("INCOTERM:", e.incoterm), caja("Bultos:", e.bultos), caja("Seguros:", e.seguros), caja("Fletes:", e.fletes),
+                   caja("Embalajes:", e.embalajes), caja("Otros:", e.otros), cajaFecha("Fecha Factura:", e.fecha),
+                   caja("Clave documento", e.clave)};
+    if (e.pedimento)
+        c << lista("Pedimento:", *e.pedimento);
+    c << comentarios(e.comentarios);
+    return {.pares = 4, .campos = c};
+}
+
+wexa::formas::Boton boton(const char *texto, const Miembro<QPushButton> &m, std::function<void()> alPulsar, bool visible = true)
+{
+    return {.texto = QString::fromUtf8(texto), .nombre = QString::fromLatin1(m.nombre), .guardar = &m.control,
+            .alPulsar = std::move(alPulsar), .visible = visible};
+}
+
+// The panels that show the seller's and the consignee's tax id, name and address.
+wexa::formas::Fila partes(QWidget *padre, const Miembro<QLabel> &vendido, const Miembro<QLabel> &entregado)
+{
+    const auto panel = [padre](const char *titulo, const Miembro<QLabel> &m) {
+        auto *g = new QGroupBox(QString::fromUtf8(titulo), padre);
+        auto *l = new QVBoxLayout(g);
+        l->setContentsMargins(4, 2, 4, 2);
+        m.control = new QLabel(QStringLiteral("RFC/Tax ID:\nRazon Social:\nDirección:"), g);
+        m.control->setObjectName(QString::fromLatin1(m.nombre));
+        l->addWidget(m.control);
+        return wexa::formas::Propio{g};
+    };
+    return {.piezas = {panel("Vendido a:", vendido), panel("Entragado en:", entregado)}};
+}
+
+// The lines' navigators step, add, delete, post, cancel and refresh: no first, last or edit.
+const QList<DBNavigator::Button> kSinMover{DBNavigator::First, DBNavigator::Last, DBNavigator::Edit};
+
+const QList<GridColumn> kColumnasDetalle = Columnas({
+    {"clavemercancia", "Clave mercancia"}, {"origen", "Origen"}, {"cantidad", "Cantidad"}, {"unidad", "Unidad"},
+    {"importe", "Importe"}, {"valor_agregado", "Valor agregado"}, {"moneda_valor_agregado", "Moneda del valor agregado"},
+    {"peso", "Peso"}, {"packingslip", "PackingSlip"}, {"po", "PO"}, {"marca", "Marca"}, {"modelo", "Modelo"},
+    {"serial", "Serial"}, {"fraccion", "Fraccion"}, {"descripcion", "Descripcion"}});
+
+// The lines typed on "Crear"; their goods key is picked from `claves`.
+QList<GridColumn> columnasCaptura(const QList<QPair<QVariant, QString>> &claves)
+{
+    QList<GridColumn> c = Columnas({
+        {"clavemercancia", "Clave mercancia"}, {"origen", "Origen"}, {"cantidad", "Cantidad"}, {"unidad", "Unidad"},
+        {"importe", "Importe"}, {"valor_agregado", "Valor Agregado"}, {"moneda_va", "Moneda Valor Aagregado"},
+        {"peso", "Peso"}, {"packingslip", "PackingSlip"}, {"po", "Orden de Compra"}, {"marca", "Marca"},
+        {"modelo", "Modelo"}, {"submodelo", "SubModelo"}, {"serial", "No. Serie"}});
+    c[0].width = 120;
+    c[0].pickList = claves;
+    return c;
+}
+
+// What the lines' grids show while they have none (the grid's own text).
+const QString kSinLineas = QStringLiteral("Sin registros para mostrar");
 
 } // namespace
 
@@ -228,99 +359,76 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     setObjectName(QStringLiteral("frmCrearFacturaManual"));
     setWindowTitle(QStringLiteral("Crear Factura Manual"));
     resize(1140, 640);
-    auto *marco = new QVBoxLayout(contenido());
-    marco->setContentsMargins(2, 2, 2, 2);
-    paginas = new QTabWidget(contenido());
-    paginas->setObjectName(QStringLiteral("paginas"));
-    marco->addWidget(paginas);
+    prepararDatos();
+    auto *dsCaptura = new DataSource(QTempFactura, this);
+    auto *dsDetalle = new DataSource(qdetalle, this);
 
-    auto combo = [this](const char *nombre, const QStringList &fijos = {}) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(nombre));
-        c->addItem(QString(), QString());
-        for (const QString &f : fijos)
-            c->addItem(f, f);
-        c->setMinimumContentsLength(10);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        return c;
-    };
-    auto edita = [this](const char *nombre) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nombre));
-        return e;
-    };
-    auto boton = [this](const char *nombre, const QString &texto) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        return b;
-    };
-    const QStringList tipos{QStringLiteral("IMPORTACION"), QStringLiteral("EXPORTACION")};
-    const QStringList monedas{QStringLiteral("MXP"), QStringLiteral("USD"), QStringLiteral("EUR")};
-    const QStringList sino{QStringLiteral("SI"), QStringLiteral("NO")};
+    using namespace formas;
+    Forma(*this, {.boton = BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Pila{.margen = 2, .piezas = {
+        Paginas{.nombre = "paginas", .guardar = &paginas, .paginas = {
+            {.titulo = "Crear", .piezas = {Pila{.piezas = {
+                filasEncabezado({
+                    .emisor = {"ComboEmisor", ComboEmisor}, .destinatario = {"ComboDestinatario", ComboDestinatario},
+                    .factura = {"EditFactura", EditFactura}, .tipo = {"ComboTOperacion", ComboTOperacion}, .tc = {"EditTC", EditTC},
+                    .agente = {"ComboAgentes", ComboAgentes}, .moneda = {"cxComboMoneda", cxComboMoneda},
+                    .subdivision = {"EditSubdivision", EditSubdivision}, .vinculacion = {"ComboVinculacion", ComboVinculacion},
+                    .incoterm = {"EditINCOTERM", EditINCOTERM}, .bultos = {"EditBultos", EditBultos}, .seguros = {"EditSeguros", EditSeguros},
+                    .fletes = {"EditFletes", EditFletes}, .embalajes = {"EditEmbalajes", EditEmbalajes}, .otros = {"EditOtros", EditOtros},
+                    .fecha = {"cxComboFecha", cxComboFecha}, .clave = {"Edit1", Edit1}, .comentarios = {"MemoComentarios", MemoComentarios}}),
+                partes(this, {"lblEmisor", lblEmisor}, {"lblDestinatario", lblDestinatario}),
+                Fila{.piezas = {
+                    boton("Generar", {"BtnGenerar", BtnGenerar}, [this] { generar(); }),
+                    boton("Guardar Encabezado", {"cxButton1", cxButton1}, [this] { guardarEncabezado(); }),
+                    boton("Guardar Factura", {"BtnGuargar", BtnGuargar}, [this] { guardarFactura(); }),
+                    boton("Update descripcion", {"cxButton6", cxButton6}, [this] { actualizarDescripciones(); }),
+                    boton("Borrar mercancias", {"BtnBorraMercancias", BtnBorraMercancias}, [this] { borrarMercancias(); }),
+                    boton("Cargar layout", {"cxButton5", cxButton5}, [this] { cargarLayout(); }),
+                    // Held by the screen, never offered.
+                    boton("Visualizar", {"BtnVisualizar", BtnVisualizar}, [this] { visualizar(); }, false), Espacio{}}},
+                Navegador{.nombre = "navCaptura", .guardar = &navCaptura, .fuente = dsCaptura, .ocultos = kSinMover},
+                formas::Rejilla{.nombre = "gridCaptura", .guardar = &gridCaptura, .fuente = dsCaptura, .columnas = columnasCaptura({}),
+                                .vacio = kSinLineas, .estirar = 1}}}}},
+            {.titulo = "Modificar", .piezas = {Pila{.piezas = {
+                Fila{.piezas = {
+                    lista("Buscar Factura", {"BuscarFactura", BuscarFactura}, {}, {}, 20),
+                    boton("Buscar", {"cxButton3", cxButton3}, [this] { buscarFolio(); }),
+                    boton("Salvar Cambios", {"cxButton4", cxButton4}, [this] { salvarCambios(); }),
+                    boton("Borrar mercancias", {"BtnBorraMercancias2", BtnBorraMercancias2}, [this] { borrarMercancias(); }),
+                    Espacio{}}},
+                filasEncabezado({
+                    .emisor = {"mEmisor", mEmisor}, .destinatario = {"mDestinatario", mDestinatario}, .factura = {"mFolio", mFolio},
+                    .tipo = {"mTipoOperacion", mTipoOperacion}, .tc = {"mTC", mTC}, .agente = {"mPatente", mPatente},
+                    .moneda = {"mMoneda", mMoneda}, .subdivision = {"mSubdivision", mSubdivision}, .vinculacion = {"mVinculacion", mVinculacion},
+                    .incoterm = {"mIncoterm", mIncoterm}, .bultos = {"mBultos", mBultos}, .seguros = {"mSeguros", mSeguros},
+                    .fletes = {"mFletes", mFletes}, .embalajes = {"mEmbalajes", mEmbalajes}, .otros = {"mOtros", mOtros},
+                    .fecha = {"mFecha", mFecha}, .clave = {"mCvedocto", mCvedocto}, .comentarios = {"mComentarios", mComentarios},
+                    .pedimento = Miembro<QComboBox>{"mPedimento", mPedimento}, .folioFijo = true,
+                    .alElegirEmisor = [this] { panelModificar(mEmisor, lblMEmisor, "emisor"); },
+                    .alElegirDestinatario = [this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }}),
+                partes(this, {"lblMEmisor", lblMEmisor}, {"lblMDestinatario", lblMDestinatario}),
+                Navegador{.nombre = "navDetalle", .guardar = &navDetalle, .fuente = dsDetalle, .ocultos = kSinMover},
+                formas::Rejilla{.nombre = "gridDetalle", .guardar = &gridDetalle, .fuente = dsDetalle, .columnas = kColumnasDetalle,
+                        .vacio = kSinLineas, .estirar = 1}}}}}}}}});
+    paginas->setCurrentIndex(1);
+    for (QComboBox *tipo : {ComboTOperacion, mTipoOperacion})
+        connect(tipo, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
 
-    // ---- Crear
-    auto *crear = new QWidget;
-    auto *cv = new QVBoxLayout(crear);
-    auto *enc = new QGridLayout;
-    ComboEmisor = combo("ComboEmisor");
-    ComboDestinatario = combo("ComboDestinatario");
-    EditFactura = edita("EditFactura");
-    ComboTOperacion = combo("ComboTOperacion", tipos);
-    EditTC = edita("EditTC");
-    ComboAgentes = combo("ComboAgentes");
-    cxComboMoneda = combo("cxComboMoneda", monedas);
-    EditSubdivision = edita("EditSubdivision");
-    ComboVinculacion = combo("ComboVinculacion", sino);
-    EditINCOTERM = edita("EditINCOTERM");
-    EditBultos = edita("EditBultos");
-    EditSeguros = edita("EditSeguros");
-    EditFletes = edita("EditFletes");
-    EditEmbalajes = edita("EditEmbalajes");
-    EditOtros = edita("EditOtros");
-    auto fechaCaja = [this](const char *nombre) {
-        auto *e = new DBDateEdit(this);
-        e->setObjectName(QString::fromLatin1(nombre));
-        e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-        return e;
-    };
-    cxComboFecha = fechaCaja("cxComboFecha");
-    Edit1 = edita("Edit1");
-    MemoComentarios = new QPlainTextEdit(this);
-    MemoComentarios->setObjectName(QStringLiteral("MemoComentarios"));
-    MemoComentarios->setMaximumHeight(46);
-    const QList<QPair<QString, QWidget *>> campos{
-        {QStringLiteral("Vendido a:"), ComboEmisor}, {QStringLiteral("Destinatario:"), ComboDestinatario},
-        {QStringLiteral("Factura:"), EditFactura}, {QStringLiteral("Tipo operación"), ComboTOperacion},
-        {QStringLiteral("Tipo de Cambio:"), EditTC}, {QStringLiteral("Agente Aduanal:"), ComboAgentes},
-        {QStringLiteral("Moneda:"), cxComboMoneda}, {QStringLiteral("Subdivisión:"), EditSubdivision},
-        {QStringLiteral("Vinculación:"), ComboVinculacion}, {QStringLiteral("INCOTERM:"), EditINCOTERM},
-        {QStringLiteral("Bultos:"), EditBultos}, {QStringLiteral("Seguros:"), EditSeguros},
-        {QStringLiteral("Fletes:"), EditFletes}, {QStringLiteral("Embalajes:"), EditEmbalajes},
-        {QStringLiteral("Otros:"), EditOtros}, {QStringLiteral("Fecha Factura:"), cxComboFecha},
-        {QStringLiteral("Clave documento"), Edit1}};
-    colocarCampos(enc, this, campos);
-    enc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 2);
-    enc->addWidget(MemoComentarios, 4, 3, 1, 5);
-    cv->addLayout(enc);
-    auto *partes = new QHBoxLayout;
-    panelDeParte(this, partes, QStringLiteral("Vendido a:"), lblEmisor, "lblEmisor");
-    panelDeParte(this, partes, QStringLiteral("Entragado en:"), lblDestinatario, "lblDestinatario");
-    cv->addLayout(partes);
-    auto *botones = new QHBoxLayout;
-    BtnGenerar = boton("BtnGenerar", QStringLiteral("Generar"));
-    cxButton1 = boton("cxButton1", QStringLiteral("Guardar Encabezado"));
-    BtnGuargar = boton("BtnGuargar", QStringLiteral("Guardar Factura"));
-    cxButton6 = boton("cxButton6", QStringLiteral("Update descripcion"));
-    BtnBorraMercancias = boton("BtnBorraMercancias", QStringLiteral("Borrar mercancias"));
-    cxButton5 = boton("cxButton5", QStringLiteral("Cargar layout"));
-    BtnVisualizar = boton("BtnVisualizar", QStringLiteral("Visualizar"));
-    for (QPushButton *b : {BtnGenerar, cxButton1, BtnGuargar, cxButton6, BtnBorraMercancias, cxButton5, BtnVisualizar})
-        botones->addWidget(b);
-    BtnVisualizar->setVisible(false);   // held by the screen, never offered
-    botones->addStretch();
-    cv->addLayout(botones);
+    accion([this] {
+        const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
+        for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
+            llenarLista(c, lista, true);
+        for (QComboBox *c : {ComboAgentes, mPatente})
+            llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
+        llenarLista(mPedimento, Sql[QStringLiteral("qProformas")], true);
+        // A new opening starts with no lines; other openings keep theirs.
+        QTempFactura->setParam(QStringLiteral("captura"), captura_);
+        QTempFactura->open();
+    });
+}
 
+// The lines typed on "Crear", kept under this opening's key, and the lines of the folio opened on "Modificar".
+void TfrmCrearFacturaManual::prepararDatos()
+{
     QTempFactura = new Dataset(&conexion(), this);
     QTempFactura->setObjectName(QStringLiteral("QTempFactura"));
     QTempFactura->setSql(Sql[QStringLiteral("QTempFactura")]);
@@ -344,76 +452,7 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
             .setValue(execNamed(conexion().db(), Sql[QStringLiteral("qLiga")],
                                 {{QStringLiteral("folio"), EditFactura->text()}}).scalar());
     });
-    auto *dsCaptura = new DataSource(QTempFactura, this);
-    navCaptura = new DBNavigator(this);
-    navCaptura->setObjectName(QStringLiteral("navCaptura"));
-    navCaptura->setDataSource(dsCaptura);
-    for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
-        navCaptura->setButtonVisible(b, false);
-    cv->addWidget(navCaptura);
-    gridCaptura = new DataGrid(this);
-    gridCaptura->setObjectName(QStringLiteral("gridCaptura"));
-    gridCaptura->setDataSource(dsCaptura);
-    cv->addWidget(gridCaptura, 1);
-    llenarClaves(QString());
 
-    // ---- Modificar
-    auto *modificar = new QWidget;
-    auto *mv = new QVBoxLayout(modificar);
-    auto *busca = new QHBoxLayout;
-    busca->addWidget(new QLabel(QStringLiteral("Buscar Factura"), this));
-    BuscarFactura = combo("BuscarFactura");
-    BuscarFactura->setMinimumContentsLength(20);
-    busca->addWidget(BuscarFactura);
-    cxButton3 = boton("cxButton3", QStringLiteral("Buscar"));
-    cxButton4 = boton("cxButton4", QStringLiteral("Salvar Cambios"));
-    BtnBorraMercancias2 = boton("BtnBorraMercancias2", QStringLiteral("Borrar mercancias"));
-    busca->addWidget(cxButton3);
-    busca->addWidget(cxButton4);
-    busca->addWidget(BtnBorraMercancias2);
-    busca->addStretch();
-    mv->addLayout(busca);
-    auto *menc = new QGridLayout;
-    mEmisor = combo("mEmisor");
-    mDestinatario = combo("mDestinatario");
-    mFolio = edita("mFolio");
-    mFolio->setReadOnly(true);
-    mTipoOperacion = combo("mTipoOperacion", tipos);
-    mTC = edita("mTC");
-    mPatente = combo("mPatente");
-    mPedimento = combo("mPedimento");
-    mMoneda = combo("mMoneda", monedas);
-    mSubdivision = edita("mSubdivision");
-    mVinculacion = combo("mVinculacion", sino);
-    mIncoterm = edita("mIncoterm");
-    mBultos = edita("mBultos");
-    mSeguros = edita("mSeguros");
-    mFletes = edita("mFletes");
-    mEmbalajes = edita("mEmbalajes");
-    mOtros = edita("mOtros");
-    mFecha = fechaCaja("mFecha");
-    mCvedocto = edita("mCvedocto");
-    mComentarios = new QPlainTextEdit(this);
-    mComentarios->setObjectName(QStringLiteral("mComentarios"));
-    mComentarios->setMaximumHeight(46);
-    const QList<QPair<QString, QWidget *>> mcampos{
-        {QStringLiteral("Vendido a:"), mEmisor}, {QStringLiteral("Destinatario:"), mDestinatario},
-        {QStringLiteral("Factura:"), mFolio}, {QStringLiteral("Tipo operación"), mTipoOperacion},
-        {QStringLiteral("Tipo de Cambio:"), mTC}, {QStringLiteral("Agente Aduanal:"), mPatente},
-        {QStringLiteral("Moneda:"), mMoneda}, {QStringLiteral("Subdivisión:"), mSubdivision},
-        {QStringLiteral("Vinculación:"), mVinculacion}, {QStringLiteral("INCOTERM:"), mIncoterm},
-        {QStringLiteral("Bultos:"), mBultos}, {QStringLiteral("Seguros:"), mSeguros},
-        {QStringLiteral("Fletes:"), mFletes}, {QStringLiteral("Embalajes:"), mEmbalajes},
-        {QStringLiteral("Otros:"), mOtros}, {QStringLiteral("Fecha Factura:"), mFecha},
-        {QStringLiteral("Clave documento"), mCvedocto}, {QStringLiteral("Pedimento:"), mPedimento}};
-    colocarCampos(menc, this, mcampos);
-    menc->addWidget(new QLabel(QStringLiteral("Comentarios:"), this), 4, 4);
-    menc->addWidget(mComentarios, 4, 5, 1, 3);
-    mv->addLayout(menc);
-    auto *mpartes = new QHBoxLayout;
-    panelDeParte(this, mpartes, QStringLiteral("Vendido a:"), lblMEmisor, "lblMEmisor");
-    panelDeParte(this, mpartes, QStringLiteral("Entragado en:"), lblMDestinatario, "lblMDestinatario");
-    mv->addLayout(mpartes);
     qdetalle = new Dataset(&conexion(), this);
     qdetalle->setObjectName(QStringLiteral("qdetalle"));
     qdetalle->setSql(Sql[QStringLiteral("qdetalle")]);
@@ -424,58 +463,6 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     qdetalle->afterPost.add([this](Dataset &d) {
         execNamed(conexion().db(), Sql[QStringLiteral("qLineaEncabezado")],
                   {{QStringLiteral("clave"), d.field(QStringLiteral("facturas_key")).value()}});
-    });
-    auto *dsDetalle = new DataSource(qdetalle, this);
-    navDetalle = new DBNavigator(this);
-    navDetalle->setObjectName(QStringLiteral("navDetalle"));
-    navDetalle->setDataSource(dsDetalle);
-    for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
-        navDetalle->setButtonVisible(b, false);
-    mv->addWidget(navDetalle);
-    gridDetalle = new DataGrid(this);
-    gridDetalle->setObjectName(QStringLiteral("gridDetalle"));
-    gridDetalle->setDataSource(dsDetalle);
-    gridDetalle->setColumns({
-        {QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")}, {QStringLiteral("origen"), QStringLiteral("Origen")},
-        {QStringLiteral("cantidad"), QStringLiteral("Cantidad")}, {QStringLiteral("unidad"), QStringLiteral("Unidad")},
-        {QStringLiteral("importe"), QStringLiteral("Importe")}, {QStringLiteral("valor_agregado"), QStringLiteral("Valor agregado")},
-        {QStringLiteral("moneda_valor_agregado"), QStringLiteral("Moneda del valor agregado")},
-        {QStringLiteral("peso"), QStringLiteral("Peso")}, {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")},
-        {QStringLiteral("po"), QStringLiteral("PO")}, {QStringLiteral("marca"), QStringLiteral("Marca")},
-        {QStringLiteral("modelo"), QStringLiteral("Modelo")}, {QStringLiteral("serial"), QStringLiteral("Serial")},
-        {QStringLiteral("fraccion"), QStringLiteral("Fraccion")}, {QStringLiteral("descripcion"), QStringLiteral("Descripcion")}});
-    mv->addWidget(gridDetalle, 1);
-
-    paginas->addTab(crear, QStringLiteral("Crear"));
-    paginas->addTab(modificar, QStringLiteral("Modificar"));
-    paginas->setCurrentIndex(1);
-
-    alPulsar(BtnGenerar, [this] { generar(); });
-    alPulsar(cxButton1, [this] { guardarEncabezado(); });
-    alPulsar(BtnGuargar, [this] { guardarFactura(); });
-    alPulsar(cxButton6, [this] { actualizarDescripciones(); });
-    alPulsar(cxButton5, [this] { cargarLayout(); });
-    alPulsar(BtnVisualizar, [this] { visualizar(); });
-    alPulsar(BtnBorraMercancias, [this] { borrarMercancias(); });
-    alPulsar(BtnBorraMercancias2, [this] { borrarMercancias(); });
-    alPulsar(cxButton3, [this] { buscarFolio(); });
-    alPulsar(cxButton4, [this] { salvarCambios(); });
-    connect(ComboTOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
-    connect(mTipoOperacion, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
-    connect(mEmisor, &QComboBox::activated, this, [this] { accion([this] { panelModificar(mEmisor, lblMEmisor, "emisor"); }); });
-    connect(mDestinatario, &QComboBox::activated, this,
-            [this] { accion([this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }); });
-
-    accion([this] {
-        const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
-        for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
-            llenarLista(c, lista, true);
-        for (QComboBox *c : {ComboAgentes, mPatente})
-            llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
-        llenarLista(mPedimento, Sql[QStringLiteral("qProformas")], true);
-        // A new opening starts with no lines; other openings keep theirs.
-        QTempFactura->setParam(QStringLiteral("captura"), captura_);
-        QTempFactura->open();
     });
 }
 
@@ -550,17 +537,7 @@ void TfrmCrearFacturaManual::llenarClaves(const QString &tipo)
     } else if (!tipo.isEmpty()) {
         return;   // any other value keeps the list as it was
     }
-    GridColumn clave{QStringLiteral("clavemercancia"), QStringLiteral("Clave mercancia")};
-    clave.width = 120;
-    clave.pickList = claves;
-    gridCaptura->setColumns({
-        clave, {QStringLiteral("origen"), QStringLiteral("Origen")}, {QStringLiteral("cantidad"), QStringLiteral("Cantidad")},
-        {QStringLiteral("unidad"), QStringLiteral("Unidad")}, {QStringLiteral("importe"), QStringLiteral("Importe")},
-        {QStringLiteral("valor_agregado"), QStringLiteral("Valor Agregado")},
-        {QStringLiteral("moneda_va"), QStringLiteral("Moneda Valor Aagregado")}, {QStringLiteral("peso"), QStringLiteral("Peso")},
-        {QStringLiteral("packingslip"), QStringLiteral("PackingSlip")}, {QStringLiteral("po"), QStringLiteral("Orden de Compra")},
-        {QStringLiteral("marca"), QStringLiteral("Marca")}, {QStringLiteral("modelo"), QStringLiteral("Modelo")},
-        {QStringLiteral("submodelo"), QStringLiteral("SubModelo")}, {QStringLiteral("serial"), QStringLiteral("No. Serie")}});
+    gridCaptura->setColumns(columnasCaptura(claves));
 }
 
 // The header's missing fields, in the order the message names them; each command asks for

@@ -80,6 +80,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepararDatos();
     enum class Revision { Generar, Encabezado, Factura, Vista };
     QString revisarEncabezado(Revision r) const;
     void llenarClaves(const QString &tipo);

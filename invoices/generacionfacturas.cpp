@@ -1,8 +1,10 @@
 #include "invoices/generacionfacturas.h"
 
+#include "app/forms/forma.h"
 #include "app/look/presentation.h"
 #include "app/shell/screenregistry.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,34 +29,31 @@ TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &ento
     paginas = new QTabWidget(contenido());
     paginas->setObjectName(QStringLiteral("paginas"));
     paginas->setMaximumHeight(64);
-    auto pagina = [this](const QString &nombre, QPushButton *&boton, const char *objeto, const QString &texto) {
+    // A page of the hub: its buttons in a row.
+    struct BotonHub {
+        QPushButton **boton;
+        const char *objeto;
+        const char *texto;
+    };
+    auto pagina = [this](const QString &nombre, std::initializer_list<BotonHub> botones) {
         auto *p = new QWidget;
         auto *l = new QHBoxLayout(p);
         l->setContentsMargins(4, 2, 4, 2);
-        boton = new QPushButton(texto, p);
-        boton->setObjectName(QString::fromLatin1(objeto));
-        boton->setAutoDefault(false);
-        l->addWidget(boton);
+        for (const BotonHub &b : botones) {
+            *b.boton = wexa::formas::BotonSinDefecto(QString::fromUtf8(b.texto), QString::fromLatin1(b.objeto), p);
+            l->addWidget(*b.boton);
+        }
         l->addStretch();
         paginas->addTab(p, nombre);
     };
-    pagina(QStringLiteral("Generar Factura"), BtnCapturaFactura, "BtnCapturaFactura", QStringLiteral("Capturar Factura"));
-    pagina(QStringLiteral("Importar Archivos"), BtnImportDiario, "BtnImportDiario", QStringLiteral("Import diario"));
-    {
-        auto *l = static_cast<QHBoxLayout *>(paginas->widget(paginas->count() - 1)->layout());
-        auto agregar = [l](QPushButton *&boton, const char *objeto, const QString &texto) {
-            boton = new QPushButton(texto, l->parentWidget());
-            boton->setObjectName(QString::fromLatin1(objeto));
-            boton->setAutoDefault(false);
-            l->insertWidget(l->count() - 1, boton);
-        };
-        agregar(BtnPreciosProductos, "BtnPreciosProductos", QStringLiteral("Precios productos"));
-        agregar(BtnBorderCrossing, "BtnBorderCrossing", QStringLiteral("Border crossing"));
-        for (QPushButton *b : {BtnImportDiario, BtnPreciosProductos, BtnBorderCrossing})
-            b->setVisible(false);
-    }
-    pagina(QStringLiteral("Informes"), cxButton1, "cxButton1", QStringLiteral("Facturas"));
-    pagina(QStringLiteral("Proformas Pedimentos"), cxButton2, "cxButton2", QStringLiteral("Informe, altas y bajas"));
+    pagina(QStringLiteral("Generar Factura"), {{&BtnCapturaFactura, "BtnCapturaFactura", "Capturar Factura"}});
+    pagina(QStringLiteral("Importar Archivos"), {{&BtnImportDiario, "BtnImportDiario", "Import diario"},
+                                                 {&BtnPreciosProductos, "BtnPreciosProductos", "Precios productos"},
+                                                 {&BtnBorderCrossing, "BtnBorderCrossing", "Border crossing"}});
+    for (QPushButton *b : {BtnImportDiario, BtnPreciosProductos, BtnBorderCrossing})
+        b->setVisible(false);
+    pagina(QStringLiteral("Informes"), {{&cxButton1, "cxButton1", "Facturas"}});
+    pagina(QStringLiteral("Proformas Pedimentos"), {{&cxButton2, "cxButton2", "Informe, altas y bajas"}});
     marco->addWidget(paginas);
     MainPanel = new QWidget(contenido());
     MainPanel->setObjectName(QStringLiteral("MainPanel"));

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QVBoxLayout>
 
 using namespace wexa;
 
@@ -65,15 +64,14 @@ TfrmInformeProformasPedimentos::TfrmInformeProformasPedimentos(const EntornoPant
         columnas << GridColumn{.field = c.campo, .caption = c.titulo, .displayFormat = c.formato,
                                .readOnly = c.campo == QLatin1String("fechacreacion")};
     cxGrid1->setColumns(columnas);
-    navegador = new DBNavigator(AdvToolPanel2);
+    navegador = new DBNavigator(this);
     navegador->setObjectName(QStringLiteral("navegador"));
     navegador->setDataSource(&dsqInforme);
     navegador->setDeleteQuestion(QStringLiteral("¿Borrar registro?"));
-    // The grid's own commands sit under the filters, where the box leaves room.
     for (auto b : {DBNavigator::First, DBNavigator::Last, DBNavigator::Edit})
         navegador->setButtonVisible(b, false);
-    if (auto *caja = qobject_cast<QVBoxLayout *>(AdvToolPanel2->layout()))
-        caja->addWidget(navegador);
+    // The grid's own commands sit under the filters, where the box leaves room.
+    agregarAlPieDeFiltros(navegador);
     qInforme.beforePost.add([](Dataset &d) {
         QString f;
         auto falta = [&](const char *campo, const char *texto) {

@@ -123,6 +123,8 @@ void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
         QLabel *etiqueta = c->titulo.isEmpty() ? nullptr : new QLabel(c->titulo, padre);
         QWidget *junto = nullptr;
         QWidget *w = control(*c, nullptr, padre, junto);
+        if (w->parentWidget() != padre)
+            w->setParent(padre);
         if (etiqueta) {
             etiqueta->setBuddy(w);
             donde->addWidget(etiqueta);
@@ -444,9 +446,10 @@ void Forma::filas(QGridLayout *g, const QList<Campo> &campos, DataSource *fuente
         QLabel *etiqueta = c.titulo.isEmpty() ? nullptr : new QLabel(c.titulo, padre);
         QWidget *junto = nullptr;
         QWidget *w = control(c, fuente, padre, junto);
-        ponerFila(g, r, 3 * enFila, etiqueta, w, junto, c.ancho);
+        const int ocupa = std::clamp(c.ocupa, 1, pares - enFila);
+        ponerFila(g, r, 3 * enFila, etiqueta, w, junto, c.ancho, ocupa);
         hechos_.append({c.columna, etiqueta, w});
-        if (++enFila == pares) {
+        if ((enFila += ocupa) == pares) {
             enFila = 0;
             ++r;
         }
@@ -458,7 +461,8 @@ void Forma::fila(QGridLayout *g, const QString &titulo, QWidget *control, QWidge
     ponerFila(g, g->rowCount(), 0, titulo.isEmpty() ? nullptr : new QLabel(titulo, g->parentWidget()), control, junto, 0);
 }
 
-void Forma::ponerFila(QGridLayout *g, int r, int x, QLabel *etiqueta, QWidget *control, QWidget *junto, int ancho)
+void Forma::ponerFila(QGridLayout *g, int r, int x, QLabel *etiqueta, QWidget *control, QWidget *junto, int ancho,
+                      int ocupa)
 {
     QWidget *caja = g->parentWidget() ? g->parentWidget() : padreFilas_;
     if (etiqueta) {
@@ -468,11 +472,13 @@ void Forma::ponerFila(QGridLayout *g, int r, int x, QLabel *etiqueta, QWidget *c
     if (control->parentWidget() != caja)
         control->setParent(caja);
     anchoMinimo(control, ancho);
-    g->addWidget(control, r, x + 1, 1, junto ? 1 : 2);
+    // A pair is three columns: caption, control, what stands beside it.
+    const int fin = x + 3 * ocupa - 1;
+    g->addWidget(control, r, x + 1, 1, fin - x - (junto ? 1 : 0));
     if (junto) {
         if (junto->parentWidget() != caja)
             junto->setParent(caja);
-        g->addWidget(junto, r, x + 2);
+        g->addWidget(junto, r, fin);
     }
 }
 
@@ -618,6 +624,13 @@ void Forma::calcular(DataSource *fuente, const Calculo &calculo, const Tasas &ta
     d->updateDataRequested();
     ValoresDataset v(*d);
     calculo.calcular(v, tasas);
+}
+
+QPushButton *BotonSinDefecto(const QString &texto, const QString &nombre, QWidget *padre)
+{
+    auto *b = nombrado(new QPushButton(texto, padre), nombre);
+    b->setAutoDefault(false);
+    return b;
 }
 
 void TeclasUnidad(Pantalla &pantalla, DBEdit *caja, const QString &letras)

@@ -130,6 +130,7 @@ struct Campo {
     int ancho = 0;                  // the least width of the control; 0: the form's
     std::function<void()> alElegir; // Lista, ListaEditable, Busqueda: the user picked an entry
     int estirar = 0;                // standing alone in a Pila or Fila: the share its control takes
+    int ocupa = 1;                  // in Filas: the pairs of its row it takes, at most what the row leaves
 };
 
 struct Pieza;
@@ -378,7 +379,8 @@ private:
     QLayout *disposicion(const Pieza &pieza, QWidget *padre);
     QGroupBox *caja(const Grupo &g, QWidget *padre);
     QWidget *control(const Campo &c, DataSource *fuente, QWidget *padre, QWidget *&junto);
-    void ponerFila(QGridLayout *rejilla, int fila, int x, QLabel *etiqueta, QWidget *control, QWidget *junto, int ancho);
+    void ponerFila(QGridLayout *rejilla, int fila, int x, QLabel *etiqueta, QWidget *control, QWidget *junto, int ancho,
+                   int ocupa = 1);
     void anchoMinimo(QWidget *control, int ancho) const;
     QPushButton *boton(const Boton &b, QWidget *padre);
     void hacerCampos(QWidget *padre, const QList<Campo> &campos, DataSource *fuente);
@@ -393,6 +395,9 @@ private:
     QList<QVBoxLayout *> pilas_;     // the groups of each column, top down
     bool libre_ = false;             // within a Libre: nothing laid out
 };
+
+// A plain push button that Enter in a box does not press, as a screen (a dialog) would otherwise.
+QPushButton *BotonSinDefecto(const QString &texto, const QString &nombre, QWidget *padre);
 
 // A `tomar` that keeps the control in `destino`.
 template <class T>

@@ -268,6 +268,11 @@ void InformeBase::agregarSobreFiltros(QWidget *control)
     cajaFiltros_->insertWidget(0, control);
 }
 
+void InformeBase::agregarAlPieDeFiltros(QWidget *control)
+{
+    cajaFiltros_->addWidget(control);
+}
+
 void InformeBase::construirCorridas(QVBoxLayout *caja)
 {
     for (int i = 0; i < descripcion_.corridas.size(); ++i)

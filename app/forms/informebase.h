@@ -237,6 +237,8 @@ protected:
     void agregarEnFiltros(QWidget *control);
     // A control of the screen's own at the top of the filter box, above the base's.
     void agregarSobreFiltros(QWidget *control);
+    // A control of the screen's own at the foot of the filter box, under the box's closing stretch.
+    void agregarAlPieDeFiltros(QWidget *control);
     QList<QPushButton *> botonesCorridas;
     // The columns of the description on a grid.
     void aplicarColumnas(DataGrid *grid);

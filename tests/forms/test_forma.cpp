@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -204,6 +205,50 @@ TEST_F(Forma, AGridOfPiecesGoesColumnByColumnAndEachPieceTakesItsShare)
     EXPECT_EQ(nota->width(), 90);
     EXPECT_GT(cliente->width(), 3 * cliente->sizeHint().width());
     EXPECT_GT(partes->sizes().value(0), partes->sizes().value(1));
+}
+
+// Controls the screen makes itself: one that takes what its row leaves spans to the row's end, one
+// alone in a row is reached by Tab where it is described, and Enter in a box presses none of the
+// buttons made without a default.
+TEST_F(Forma, OwnControlsSpanTheirRowFollowTheTabOrderAndEnterPressesNoButton)
+{
+    QHash<QString, QLineEdit *> cajas;
+    const auto propia = [&cajas](const char *nombre, int ocupa = 1) {
+        return Campo{.titulo = QString::fromLatin1(nombre) + QLatin1Char(':'), .control = Control::Propio,
+                     .crear = [](const Campo &c, QWidget *&) {
+                         auto *e = new QLineEdit;
+                         e->setObjectName(c.nombre);
+                         return e;
+                     },
+                     .tomar = [&cajas, nombre](QWidget *w) { cajas.insert(QString::fromLatin1(nombre), qobject_cast<QLineEdit *>(w)); },
+                     .nombre = QString::fromLatin1(nombre), .ocupa = ocupa};
+    };
+    int pulsado = 0;
+    {
+        wexa::formas::Forma forma(*pantalla, {.boton = BotonSinDefecto});
+        forma.construir(pantalla->contenido(), Pila{.piezas = {
+            Filas{.pares = 3, .campos = {propia("a"), propia("b"), propia("c"), propia("resto", 5)}},
+            Fila{.piezas = {propia("buscar"), Boton{.texto = "Ir", .nombre = "btnIr", .alPulsar = [&] { ++pulsado; }}, Espacio{}}},
+            Espacio{}}});
+    }
+    mostrar();
+    for (const char *n : {"a", "c", "resto", "buscar"})
+        ASSERT_EQ(hijo<QLineEdit>(n), cajas.value(QString::fromLatin1(n))) << n;
+    const auto bordes = [&](const char *n) {
+        const QLineEdit *e = cajas.value(QString::fromLatin1(n));
+        return std::pair{e->mapTo(pantalla.get(), QPoint(0, 0)).x(), e->mapTo(pantalla.get(), QPoint(e->width(), 0)).x()};
+    };
+    EXPECT_EQ(bordes("resto").first, bordes("a").first);
+    EXPECT_EQ(bordes("resto").second, bordes("c").second);
+
+    QTest::mouseClick(cajas.value(QStringLiteral("resto")), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cajas.value(QStringLiteral("buscar")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pulsado, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), hijo<QPushButton>("btnIr"));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
