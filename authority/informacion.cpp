@@ -75,7 +75,6 @@ TfrmCatClavesImportar::TfrmCatClavesImportar(const wexa::EntornoPantalla &entorn
 {
     setObjectName(QStringLiteral("frmCatClavesImportar"));
     cxGrid1->setGroupByBoxVisible(true);
-    cxGrid1->setEmptyText(QStringLiteral("Sin registros para mostrar"));
 }
 
 // ---- downloaded files ----

@@ -61,7 +61,6 @@ TSelectorCatalogo::TSelectorCatalogo(const wexa::EntornoPantalla &entorno, const
     cxGrid1 = new wexa::DataGrid(GroupBox1);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setReadOnly(true);
-    cxGrid1->setEmptyText(QStringLiteral("Sin registros para mostrar"));
     g->addWidget(cxGrid1, 1);
     v->addWidget(GroupBox1, 1);
 }

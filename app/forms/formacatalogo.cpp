@@ -277,7 +277,6 @@ FormaCatalogo::FormaCatalogo(const EntornoPantalla &entorno, Descripcion descrip
     cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
     cxGrid1 = new DataGrid(c);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setEmptyText(QStringLiteral("Sin registros para mostrar"));
     cxGrid1->setFooterVisible(true);
     cxGrid1->tableView()->verticalHeader()->setVisible(true);
     cxGrid1->tableView()->installEventFilter(new SiguienteCelda(cxGrid1));
@@ -394,7 +393,6 @@ void FormaCatalogo::prepararDetalle()
     NavegadorDetalle->setObjectName(QStringLiteral("NavegadorDetalle"));
     GridDetalle = new DataGrid(panelDetalle_);
     GridDetalle->setObjectName(QStringLiteral("GridDetalle"));
-    GridDetalle->setEmptyText(QStringLiteral("Sin registros para mostrar"));
     GridDetalle->setFooterVisible(dd.pie);
     DataSourceDetalle.setDataset(&q);
     NavegadorDetalle->setDataSource(&DataSourceDetalle);
