@@ -39,8 +39,11 @@ begin
     -- Declaration numbers are digits and blanks: the joins on them compare bytes, which the
     -- case-insensitive collation would make several times dearer on a year of items.
     return query
+    -- The payment date is a text read through a function: the lateral reads it once per distinct
+    -- text (the plan caches it by value), where a filter on the view's column reads it three
+    -- times per item.
     with ds_filas as (
-        select (v.pedimentoarmado::varchar(50)) collate "C" as ped, v.fecha::date as fecha, v.clavedocumento::varchar(10) as clave,
+        select (v.pedimentoarmado::varchar(50)) collate "C" as ped, d.fecha, v.clavedocumento::varchar(10) as clave,
                v.tipopedimento::varchar(50) as tipoped, dbo.texto_numero(v.secuenciafraccion)::bigint as sec,
                v.fraccion::varchar(10) as fraccion, dbo.texto_numero(v.valordolares)::numeric(18,2) as vd,
                dbo.texto_numero(v.valorcomercial)::numeric(18,0) as vc, dbo.texto_numero(v.valoraduana)::numeric(18,0) as va,
@@ -48,7 +51,8 @@ begin
                dbo.texto_numero(v.cantidadumtarifa)::numeric(18,4) as cantt, v.unidadmedidatarifa as unidadt,
                v.paisorigendestino::varchar(20) as paisod, v.paiscompradorvendedor::varchar(20) as paiscv
           from dbo.v_partidas v
-         where v.fecha::date between desde and hasta
+          cross join lateral (select v.fecha::date as fecha offset 0) d
+         where d.fecha between desde and hasta
     ),
     ds_peds as (select distinct f.ped from ds_filas f),
     ds_orig as (select p.ped, dbo.fechaoriginal(p.ped::varchar(20) collate "default") as original from ds_peds p),
