@@ -55,7 +55,6 @@ begin
          where d.fecha between desde and hasta
     ),
     ds_peds as (select distinct f.ped from ds_filas f),
-    ds_orig as (select p.ped, dbo.fechaoriginal(p.ped::varchar(20) collate "default") as original from ds_peds p),
     ds_gen as (
         select c.pedimentoarmado collate "C" as ped,
                sum(dbo.texto_numero(c.importepago)) filter (where btrim(c.clavecontribucion) = '1') as dta,
@@ -64,6 +63,12 @@ begin
           from dbo.conribuciones_generales_ds c
          where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)
          group by 1
+    ),
+    -- What belongs to the declaration, found once for all of its items.
+    ds_ped as (
+        select p.ped, dbo.fechaoriginal(p.ped::varchar(20) collate "default") as original, g.dta, g.cnt, g.prev
+          from ds_peds p
+          left join ds_gen g on g.ped = p.ped
     ),
     ds_par as (
         select c.ped, c.sec, sum(c.importe) filter (where c.clave = '3') as iva,
@@ -107,12 +112,11 @@ begin
                        'SI'::varchar(2) as ds, f.fraccion, f.vd, f.vc, f.va, f.cant,
                        case when f.unidad is null then sd.valida else uc.valida end as unidad, f.cantt,
                        case when f.unidadt is null then sd.valida else ut.valida end as unidadt, f.paisod, f.paiscv,
-                       g.dta::numeric(18,4) as dta, g.cnt::numeric(18,4) as cnt, g.prev::numeric(18,4) as prev,
+                       o.dta::numeric(18,4) as dta, o.cnt::numeric(18,4) as cnt, o.prev::numeric(18,4) as prev,
                        c.iva::numeric(18,4) as iva, c.ivafp::numeric(18,4) as ivafp, c.igie::numeric(18,4) as igie
                   from ds_filas f
                   cross join sin_unidad sd
-                  left join ds_orig o on o.ped = f.ped
-                  left join ds_gen g on g.ped = f.ped
+                  left join ds_ped o on o.ped = f.ped
                   left join ds_par c on c.ped = f.ped and c.sec = f.sec
                   left join ds_unidades uc on uc.unidad = f.unidad collate "C"
                   left join ds_unidades ut on ut.unidad = f.unidadt collate "C"
