@@ -39,9 +39,9 @@ begin
     -- Declaration numbers are digits and blanks: the joins on them compare bytes, which the
     -- case-insensitive collation would make several times dearer on a year of items.
     return query
-    -- The payment date is a text read through a function: the lateral reads it once per distinct
-    -- text (the plan caches it by value), where a filter on the view's column reads it three
-    -- times per item.
+    -- The view's payment date is a text converted by a function: through the lateral it is
+    -- converted once per distinct text (the plan caches it by value), where a filter on the
+    -- view's column converts it three times per item.
     with ds_filas as (
         select (v.pedimentoarmado::varchar(50)) collate "C" as ped, d.fecha, v.clavedocumento::varchar(10) as clave,
                v.tipopedimento::varchar(50) as tipoped, dbo.texto_numero(v.secuenciafraccion)::bigint as sec,
