@@ -39,8 +39,11 @@ begin
     -- Declaration numbers are digits and blanks: the joins on them compare bytes, which the
     -- case-insensitive collation would make several times dearer on a year of items.
     return query
+    -- The view's payment date is a text converted by a function: through the lateral it is
+    -- converted once per distinct text (the plan caches it by value), where a filter on the
+    -- view's column converts it three times per item.
     with ds_filas as (
-        select (v.pedimentoarmado::varchar(50)) collate "C" as ped, v.fecha::date as fecha, v.clavedocumento::varchar(10) as clave,
+        select (v.pedimentoarmado::varchar(50)) collate "C" as ped, d.fecha, v.clavedocumento::varchar(10) as clave,
                v.tipopedimento::varchar(50) as tipoped, dbo.texto_numero(v.secuenciafraccion)::bigint as sec,
                v.fraccion::varchar(10) as fraccion, dbo.texto_numero(v.valordolares)::numeric(18,2) as vd,
                dbo.texto_numero(v.valorcomercial)::numeric(18,0) as vc, dbo.texto_numero(v.valoraduana)::numeric(18,0) as va,
@@ -48,10 +51,10 @@ begin
                dbo.texto_numero(v.cantidadumtarifa)::numeric(18,4) as cantt, v.unidadmedidatarifa as unidadt,
                v.paisorigendestino::varchar(20) as paisod, v.paiscompradorvendedor::varchar(20) as paiscv
           from dbo.v_partidas v
-         where v.fecha::date between desde and hasta
+          cross join lateral (select v.fecha::date as fecha offset 0) d
+         where d.fecha between desde and hasta
     ),
     ds_peds as (select distinct f.ped from ds_filas f),
-    ds_orig as (select p.ped, dbo.fechaoriginal(p.ped::varchar(20) collate "default") as original from ds_peds p),
     ds_gen as (
         select c.pedimentoarmado collate "C" as ped,
                sum(dbo.texto_numero(c.importepago)) filter (where btrim(c.clavecontribucion) = '1') as dta,
@@ -60,6 +63,12 @@ begin
           from dbo.conribuciones_generales_ds c
          where c.pedimentoarmado collate "C" in (select p.ped from ds_peds p)
          group by 1
+    ),
+    -- What belongs to the declaration, found once for all of its items.
+    ds_ped as (
+        select p.ped, dbo.fechaoriginal(p.ped::varchar(20) collate "default") as original, g.dta, g.cnt, g.prev
+          from ds_peds p
+          left join ds_gen g on g.ped = p.ped
     ),
     ds_par as (
         select c.ped, c.sec, sum(c.importe) filter (where c.clave = '3') as iva,
@@ -103,12 +112,11 @@ begin
                        'SI'::varchar(2) as ds, f.fraccion, f.vd, f.vc, f.va, f.cant,
                        case when f.unidad is null then sd.valida else uc.valida end as unidad, f.cantt,
                        case when f.unidadt is null then sd.valida else ut.valida end as unidadt, f.paisod, f.paiscv,
-                       g.dta::numeric(18,4) as dta, g.cnt::numeric(18,4) as cnt, g.prev::numeric(18,4) as prev,
+                       o.dta::numeric(18,4) as dta, o.cnt::numeric(18,4) as cnt, o.prev::numeric(18,4) as prev,
                        c.iva::numeric(18,4) as iva, c.ivafp::numeric(18,4) as ivafp, c.igie::numeric(18,4) as igie
                   from ds_filas f
                   cross join sin_unidad sd
-                  left join ds_orig o on o.ped = f.ped
-                  left join ds_gen g on g.ped = f.ped
+                  left join ds_ped o on o.ped = f.ped
                   left join ds_par c on c.ped = f.ped and c.sec = f.sec
                   left join ds_unidades uc on uc.unidad = f.unidad collate "C"
                   left join ds_unidades ut on ut.unidad = f.unidadt collate "C"
