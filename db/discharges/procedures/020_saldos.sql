@@ -243,7 +243,17 @@ begin
            coalesce(round(p.cantidadt::numeric / nullif(p.cantidad, 0), 4), 0) as factor,
            coalesce(round(p.val_comercial::numeric / nullif(p.cantidad, 0), 4), 0) as unitario
       from dbo.partidas p
-      join pg_temp.peps_grupo g on g.clave = p.clave
+      -- A code found as it is spares the comparison as the database compares text, which is dear;
+      -- the groups' codes differ under it, so a line has one group either way.
+      join (select q.partidakey, g.grupo
+              from dbo.partidas q
+              join pg_temp.peps_grupo g on g.clave collate "C" = q.clave collate "C"
+            union all
+            select q.partidakey, g.grupo
+              from dbo.partidas q
+              join pg_temp.peps_grupo g on g.clave = q.clave
+             where not exists (select 1 from pg_temp.peps_grupo e where e.clave collate "C" = q.clave collate "C")) g
+        on g.partidakey = p.partidakey
       join pg_temp.peps_copia c on c.partidakey = p.partidakey
      where c.pdescarga = 'SI'
        -- A line that names no declaration is never consumed, whatever its copied columns say.
@@ -377,8 +387,15 @@ begin
                 c_bom[v_tomas] := b;
                 c_linea[v_tomas] := v_mejor;
                 c_cant[v_tomas] := v_cant;
-                c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
-                c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
+                -- A line that gives the whole need gives its split: the scaling by v_cant / v_total
+                -- is exact then, and the division is spared.
+                if v_cant = v_total then
+                    c_util[v_tomas] := round(v_inc, 4);
+                    c_util_desp[v_tomas] := round(v_inc + v_desp, 4);
+                else
+                    c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
+                    c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
+                end if;
             end loop;
             -- The kind of the last line taken from, none when nothing was.
             t_tipo[v_necesidades] := case when v_tomas = v_primera then '' when v_g > 0 or not v_alterno then 'BO'
@@ -414,14 +431,15 @@ begin
         -- their differences. A line of the material itself is consumed as such, any other as an
         -- alternative.
         select v_clave + x.k, x.importacionlink, x.partidakey, x.salidalink, x.psalidakey, x.util,
-               x.util_desp - x.util, x.cant - x.util_desp, x.unidad, x.unidadt, x.origen,
+               x.desperdicio, x.cant - x.util_desp, x.unidad, x.unidadt, x.origen,
                x.valor, round(x.valor / nullif(x.ptc, 0), 4), x.valor_desp - x.valor, x.valor_cant - x.valor_desp,
                x.tarifa, x.tarifa_cant - x.tarifa_desp, x.tarifa_desp - x.tarifa,
                0, 0, x.linea, 1, x.prodmatkey, x.item, x.tipo,
                -- The waste not yet linked, as the waste linking leaves it.
-               nullif(x.util_desp - x.util, 0)
-          from (select x.k, x.cant, x.util, x.util_desp, l.importacionlink, l.partidakey, l.unidad, l.unidadt,
-                       l.origen, l.ptc, sa.salidalink, sa.psalidakey, sa.base + e.pos as linea, e.prodmatkey, e.item,
+               nullif(x.desperdicio, 0)
+          from (select x.k, x.cant, x.util, x.util_desp, x.util_desp - x.util as desperdicio, l.importacionlink,
+                       l.partidakey, l.unidad, l.unidadt, l.origen, l.ptc, sa.salidalink, sa.psalidakey,
+                       sa.base + e.pos as linea, e.prodmatkey, e.item,
                        case when l.grupo = e.grupo then 'BO' else 'AL' end as tipo,
                        round(x.util * l.unitario, 4) as valor, round(x.util_desp * l.unitario, 4) as valor_desp,
                        round(x.cant * l.unitario, 4) as valor_cant, round(x.util * l.factor, 4) as tarifa,
