@@ -167,7 +167,6 @@ declare
     v_s numeric;
     v_fecha timestamp;
     v_piso timestamp;
-    v_primera integer;
     v_g integer;
     v_grupo integer;
     v_j integer;
@@ -319,28 +318,26 @@ begin
             continue when v_total <= p_minimo;
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
-            v_primera := v_tomas;
             v_g := b_clase[b];
             if v_g > 0 then
                 v_fin := g_fin[v_g];
-                v_j := g_sig[v_g];
+                v_mejor := g_sig[v_g];
                 -- Lines used up, or expired for this and every later need, are passed for good.
-                while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
-                    v_j := v_j + 1;
+                while v_mejor <= v_fin and (l_saldo[v_mejor] <= 0.001 or l_vence[v_mejor] < v_piso) loop
+                    v_mejor := v_mejor + 1;
                 end loop;
-                g_sig[v_g] := v_j;
+                g_sig[v_g] := v_mejor;
             end if;
             -- The line takes what is left of the need, to 4 places, or its whole balance, then the
             -- next line is found; less than half of the last place is nothing to take.
             while v_resto >= 0.00005 loop
                 if v_g > 0 then
                     -- The first line of the group imported by the outgoing date and open on it.
-                    while v_j <= v_fin and l_impo[v_j] <= v_fecha
-                          and not (l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha) loop
-                        v_j := v_j + 1;
+                    while v_mejor <= v_fin and l_impo[v_mejor] <= v_fecha
+                          and not (l_saldo[v_mejor] > 0.001 and l_vence[v_mejor] >= v_fecha) loop
+                        v_mejor := v_mejor + 1;
                     end loop;
-                    exit when v_j > v_fin or l_impo[v_j] > v_fecha;
-                    v_mejor := v_j;
+                    exit when v_mejor > v_fin or l_impo[v_mejor] > v_fecha;
                 else
                     exit when v_g = 0;
                     -- The oldest line of any candidate group comes first; on equal dates and
@@ -374,31 +371,34 @@ begin
                 end if;
                 v_cant := round(v_resto, 4);
                 v_s := l_saldo[v_mejor];
-                if v_s >= v_cant then
-                    l_saldo[v_mejor] := v_s - v_cant;
-                    v_resto := 0;
-                else
-                    v_cant := v_s;
-                    l_saldo[v_mejor] := 0;
-                    v_resto := v_resto - v_cant;
-                end if;
                 v_tomas := v_tomas + 1;
                 c_salida[v_tomas] := s;
                 c_bom[v_tomas] := b;
                 c_linea[v_tomas] := v_mejor;
-                c_cant[v_tomas] := v_cant;
-                -- A line that gives the whole need gives its split: the scaling by v_cant / v_total
-                -- is exact then, and the division is spared.
-                if v_cant = v_total then
-                    c_util[v_tomas] := round(v_inc, 4);
-                    c_util_desp[v_tomas] := round(v_inc + v_desp, 4);
-                else
-                    c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
-                    c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
+                if v_s >= v_cant then
+                    l_saldo[v_mejor] := v_s - v_cant;
+                    c_cant[v_tomas] := v_cant;
+                    -- A line that gives the whole need gives its split: the scaling by v_cant / v_total
+                    -- is exact then, and the division is spared.
+                    if v_cant = v_total then
+                        c_util[v_tomas] := round(v_inc, 4);
+                        c_util_desp[v_tomas] := round(v_inc + v_desp, 4);
+                    else
+                        c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
+                        c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
+                    end if;
+                    v_resto := 0;
+                    exit;
                 end if;
+                l_saldo[v_mejor] := 0;
+                c_cant[v_tomas] := v_s;
+                c_util[v_tomas] := round(v_inc * v_s / v_total, 4);
+                c_util_desp[v_tomas] := round((v_inc + v_desp) * v_s / v_total, 4);
+                v_resto := v_resto - v_s;
             end loop;
-            -- The kind of the last line taken from, none when nothing was.
-            t_tipo[v_necesidades] := case when v_tomas = v_primera then '' when v_g > 0 or not v_alterno then 'BO'
+            -- The kind of the last line taken from, none when nothing was (every line taken from
+            -- lowers what is left).
+            t_tipo[v_necesidades] := case when v_resto = v_total then '' when v_g > 0 or not v_alterno then 'BO'
                                           else 'AL' end;
             t_salida[v_necesidades] := s;
             t_bom[v_necesidades] := b;
