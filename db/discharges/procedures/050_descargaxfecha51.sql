@@ -159,6 +159,9 @@ begin
                                            where d.salidakey = ps.salidalink
                                              and d.psalidakey = ps.psalidakey)));
     get diagnostics v_borradas = row_count;
+    -- What is left is reset for the waste linking now, while it is only the rows kept; the rows
+    -- written below carry it as the reset leaves it.
+    call dbo.descarga_reinicia_desperdicio();
     commit;
 
     call dbo.descarga_estado('ACTUALIZANDO SALDOS');
@@ -239,7 +242,7 @@ begin
 
     call dbo.descarga_estado('DESCARGANDO DESPERDICIO');
     commit;
-    call dbo.ligadesperdicios();
+    call dbo.ligadesperdicios(true);
     commit;
 
     if exists (select 1 from dbo.mensajedescarga) then
