@@ -219,6 +219,7 @@ begin
                     select clave from pg_temp.peps_alterno) z
              where z.clave is not null) c;
     update pg_temp.peps_bom k set grupo = g.grupo from pg_temp.peps_grupo g where g.clave = k.item;
+    analyze pg_temp.peps_grupo;
 
     -- Outside the batch run, the lines of those codes carry what the last run copied onto them.
     if not p_corrida then
@@ -235,24 +236,22 @@ begin
     -- right whatever it guesses, looping over them for each line would not.
     perform set_config('enable_nestloop', 'off', true);
     create temp table peps_linea as
-    select (row_number() over (order by g.grupo, c.pfechaimpo, c.orden, p.partidakey))::integer as idx,
-           g.grupo, p.partidakey, p.importacionlink, p.saldo, c.pfechaimpo, c.pfechavence,
+    select (row_number() over (order by p.grupo, c.pfechaimpo, c.orden, p.partidakey))::integer as idx,
+           p.grupo, p.partidakey, p.importacionlink, p.saldo, c.pfechaimpo, c.pfechavence,
            coalesce(c.orden, 9223372036854775807) as ordendescarga,
            p.unidad::char(5) as unidad, p.unidadt, p.origen::char(5) as origen, c.ptc,
            coalesce(round(p.cantidadt::numeric / nullif(p.cantidad, 0), 4), 0) as factor,
            coalesce(round(p.val_comercial::numeric / nullif(p.cantidad, 0), 4), 0) as unitario
-      from dbo.partidas p
       -- A code found as it is spares the comparison as the database compares text, which is dear;
       -- the groups' codes differ under it, so a line has one group either way.
-      join (select q.partidakey, g.grupo
+      from (select q.*, g.grupo
               from dbo.partidas q
               join pg_temp.peps_grupo g on g.clave collate "C" = q.clave collate "C"
             union all
-            select q.partidakey, g.grupo
+            select q.*, g.grupo
               from dbo.partidas q
               join pg_temp.peps_grupo g on g.clave = q.clave
-             where not exists (select 1 from pg_temp.peps_grupo e where e.clave collate "C" = q.clave collate "C")) g
-        on g.partidakey = p.partidakey
+             where not exists (select 1 from pg_temp.peps_grupo e where e.clave collate "C" = q.clave collate "C")) p
       join pg_temp.peps_copia c on c.partidakey = p.partidakey
      where c.pdescarga = 'SI'
        -- A line that names no declaration is never consumed, whatever its copied columns say.
