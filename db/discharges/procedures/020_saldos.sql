@@ -130,18 +130,17 @@ declare
     -- Per group: the first line that may still serve a need, and the last line.
     g_sig integer[];
     g_fin integer[];
-    -- Per need since the last write: outgoing line, line of bill of materials, quantity, what
-    -- it left uncovered and the kind of its last line.
-    t_salida integer[] := '{}';
-    t_bom integer[] := '{}';
+    -- Per need since the last write: outgoing line and line of bill of materials (one number, the
+    -- first times 2^32 plus the second, so that each is one store), quantity, what it left
+    -- uncovered and the kind of its last line.
+    t_par bigint[] := '{}';
     t_total numeric[] := '{}';
     t_resto numeric[] := '{}';
     t_tipo text[] := '{}';
-    -- Per consumption since the last write: outgoing line, line of bill of materials, incoming
-    -- line, quantity and the bounds of its split (the incorporated part, then the incorporated
-    -- and waste parts together; shrinkage is the rest).
-    c_salida integer[] := '{}';
-    c_bom integer[] := '{}';
+    -- Per consumption since the last write: outgoing line and line of bill of materials (as for
+    -- the needs), incoming line, quantity and the bounds of its split (the incorporated part,
+    -- then the incorporated and waste parts together; shrinkage is the rest).
+    c_par bigint[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
     c_util numeric[] := '{}';
@@ -174,6 +173,7 @@ declare
     v_mejor integer;
     v_alterno boolean;
     v_clave bigint;
+    v_par bigint;
     v_nestloop text := current_setting('enable_nestloop');
 begin
     -- The lines of bill of materials of the structures to explode, in explosion order, each with
@@ -308,6 +308,7 @@ begin
     v_commit := clock_timestamp();
     for s in 1 .. v_salidas loop
         v_q := q_cant[s];
+        v_par := s::bigint << 32;
         v_fecha := q_fecha[s];
         v_piso := q_piso[s];
         for b in q_ini[s] .. q_fin[s] loop
@@ -371,8 +372,7 @@ begin
                 v_cant := round(v_resto, 4);
                 v_s := l_saldo[v_mejor];
                 v_tomas := v_tomas + 1;
-                c_salida[v_tomas] := s;
-                c_bom[v_tomas] := b;
+                c_par[v_tomas] := v_par + b;
                 c_linea[v_tomas] := v_mejor;
                 if v_s >= v_cant then
                     l_saldo[v_mejor] := v_s - v_cant;
@@ -399,8 +399,7 @@ begin
             -- lowers what is left).
             t_tipo[v_necesidades] := case when v_resto = v_total then '' when v_g > 0 or not v_alterno then 'BO'
                                           else 'AL' end;
-            t_salida[v_necesidades] := s;
-            t_bom[v_necesidades] := b;
+            t_par[v_necesidades] := v_par + b;
             t_total[v_necesidades] := v_total;
             t_resto[v_necesidades] := v_resto;
         end loop;
@@ -440,15 +439,16 @@ begin
                        l.partidakey, l.unidad, l.unidadt, l.origen, l.ptc, sa.salidalink, sa.psalidakey,
                        sa.base + e.pos as linea, e.prodmatkey, e.item,
                        case when l.grupo = e.grupo then 'BO' else 'AL' end as tipo,
-                       round(x.util * l.unitario, 4) as valor, round(x.util_desp * l.unitario, 4) as valor_desp,
-                       round(x.cant * l.unitario, 4) as valor_cant, round(x.util * l.factor, 4) as tarifa,
+                       -- Written as they stand, these two are rounded by their columns' type.
+                       (x.util * l.unitario)::numeric(18,4) as valor, round(x.util_desp * l.unitario, 4) as valor_desp,
+                       round(x.cant * l.unitario, 4) as valor_cant, (x.util * l.factor)::numeric(18,4) as tarifa,
                        round(x.util_desp * l.factor, 4) as tarifa_desp, round(x.cant * l.factor, 4) as tarifa_cant
                   -- Unnested in the select list, side by side, without a store for each list.
-                  from (select generate_series(1, v_tomas) as k, unnest(c_salida) as s, unnest(c_bom) as b,
+                  from (select generate_series(1, v_tomas) as k, unnest(c_par) as par,
                                unnest(c_linea) as idx, unnest(c_cant) as cant, unnest(c_util) as util,
                                unnest(c_util_desp) as util_desp) x
-                  join pg_temp.peps_cola sa on sa.s = x.s
-                  join pg_temp.peps_bom e on e.b = x.b
+                  join pg_temp.peps_cola sa on sa.s = x.par >> 32
+                  join pg_temp.peps_bom e on e.b = x.par & 4294967295
                   join pg_temp.peps_linea l on l.idx = x.idx
                 offset 0) x;
 
@@ -458,10 +458,10 @@ begin
         select v_clave + u.m, sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
                case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
                e.prodmatkey, e.item
-          from (select generate_series(1, v_necesidades) as m, unnest(t_salida) as s, unnest(t_bom) as b,
+          from (select generate_series(1, v_necesidades) as m, unnest(t_par) as par,
                        unnest(t_total) as total, unnest(t_resto) as resto, unnest(t_tipo) as tipo) u
-          join pg_temp.peps_cola sa on sa.s = u.s
-          join pg_temp.peps_bom e on e.b = u.b;
+          join pg_temp.peps_cola sa on sa.s = u.par >> 32
+          join pg_temp.peps_bom e on e.b = u.par & 4294967295;
 
         call dbo.peps_saldos(l_partida, l_saldo, l_escrito, p_corrida and s = v_salidas);
         l_escrito := l_saldo;
@@ -469,13 +469,11 @@ begin
         if s = v_salidas then
             p_falto := case when v_resto < 0.001 then 0 else v_resto end;
         end if;
-        t_salida := '{}';
-        t_bom := '{}';
+        t_par := '{}';
         t_total := '{}';
         t_resto := '{}';
         t_tipo := '{}';
-        c_salida := '{}';
-        c_bom := '{}';
+        c_par := '{}';
         c_linea := '{}';
         c_cant := '{}';
         c_util := '{}';
