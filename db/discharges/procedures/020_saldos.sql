@@ -456,7 +456,9 @@ begin
         insert into dbo.trazo (trazokey, psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
                                observacion, prodmatkey, claveoriginal)
         select v_clave + u.m, sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
-               case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
+               -- The column's type in both branches: a need covered converts nothing.
+               case when u.resto < 0.001 then 0::double precision else u.resto::double precision end,
+               'EST', sa.salidalink, u.tipo,
                e.prodmatkey, e.item
           from (select generate_series(1, v_necesidades) as m, unnest(t_par) as par,
                        unnest(t_total) as total, unnest(t_resto) as resto, unnest(t_tipo) as tipo) u
