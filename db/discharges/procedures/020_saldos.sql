@@ -130,18 +130,17 @@ declare
     -- Per group: the first line that may still serve a need, and the last line.
     g_sig integer[];
     g_fin integer[];
-    -- Per need since the last write: outgoing line, line of bill of materials, quantity, what
-    -- it left uncovered and the kind of its last line.
-    t_salida integer[] := '{}';
-    t_bom integer[] := '{}';
+    -- Per need since the last write: outgoing line and line of bill of materials (one number, the
+    -- first times 2^32 plus the second, so that each is one store), quantity, what it left
+    -- uncovered and the kind of its last line.
+    t_par bigint[] := '{}';
     t_total numeric[] := '{}';
     t_resto numeric[] := '{}';
     t_tipo text[] := '{}';
-    -- Per consumption since the last write: outgoing line, line of bill of materials, incoming
-    -- line, quantity and the bounds of its split (the incorporated part, then the incorporated
-    -- and waste parts together; shrinkage is the rest).
-    c_salida integer[] := '{}';
-    c_bom integer[] := '{}';
+    -- Per consumption since the last write: outgoing line and line of bill of materials (as for
+    -- the needs), incoming line, quantity and the bounds of its split (the incorporated part,
+    -- then the incorporated and waste parts together; shrinkage is the rest).
+    c_par bigint[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
     c_util numeric[] := '{}';
@@ -167,7 +166,6 @@ declare
     v_s numeric;
     v_fecha timestamp;
     v_piso timestamp;
-    v_primera integer;
     v_g integer;
     v_grupo integer;
     v_j integer;
@@ -175,6 +173,7 @@ declare
     v_mejor integer;
     v_alterno boolean;
     v_clave bigint;
+    v_par bigint;
     v_nestloop text := current_setting('enable_nestloop');
 begin
     -- The lines of bill of materials of the structures to explode, in explosion order, each with
@@ -220,6 +219,7 @@ begin
                     select clave from pg_temp.peps_alterno) z
              where z.clave is not null) c;
     update pg_temp.peps_bom k set grupo = g.grupo from pg_temp.peps_grupo g where g.clave = k.item;
+    analyze pg_temp.peps_grupo;
 
     -- Outside the batch run, the lines of those codes carry what the last run copied onto them.
     if not p_corrida then
@@ -236,14 +236,22 @@ begin
     -- right whatever it guesses, looping over them for each line would not.
     perform set_config('enable_nestloop', 'off', true);
     create temp table peps_linea as
-    select (row_number() over (order by g.grupo, c.pfechaimpo, c.orden, p.partidakey))::integer as idx,
-           g.grupo, p.partidakey, p.importacionlink, p.saldo, c.pfechaimpo, c.pfechavence,
+    select (row_number() over (order by p.grupo, c.pfechaimpo, c.orden, p.partidakey))::integer as idx,
+           p.grupo, p.partidakey, p.importacionlink, p.saldo, c.pfechaimpo, c.pfechavence,
            coalesce(c.orden, 9223372036854775807) as ordendescarga,
            p.unidad::char(5) as unidad, p.unidadt, p.origen::char(5) as origen, c.ptc,
            coalesce(round(p.cantidadt::numeric / nullif(p.cantidad, 0), 4), 0) as factor,
            coalesce(round(p.val_comercial::numeric / nullif(p.cantidad, 0), 4), 0) as unitario
-      from dbo.partidas p
-      join pg_temp.peps_grupo g on g.clave = p.clave
+      -- A code found as it is spares the comparison as the database compares text, which is dear;
+      -- the groups' codes differ under it, so a line has one group either way.
+      from (select q.*, g.grupo
+              from dbo.partidas q
+              join pg_temp.peps_grupo g on g.clave collate "C" = q.clave collate "C"
+            union all
+            select q.*, g.grupo
+              from dbo.partidas q
+              join pg_temp.peps_grupo g on g.clave = q.clave
+             where not exists (select 1 from pg_temp.peps_grupo e where e.clave collate "C" = q.clave collate "C")) p
       join pg_temp.peps_copia c on c.partidakey = p.partidakey
      where c.pdescarga = 'SI'
        -- A line that names no declaration is never consumed, whatever its copied columns say.
@@ -300,6 +308,7 @@ begin
     v_commit := clock_timestamp();
     for s in 1 .. v_salidas loop
         v_q := q_cant[s];
+        v_par := s::bigint << 32;
         v_fecha := q_fecha[s];
         v_piso := q_piso[s];
         for b in q_ini[s] .. q_fin[s] loop
@@ -309,28 +318,26 @@ begin
             continue when v_total <= p_minimo;
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
-            v_primera := v_tomas;
             v_g := b_clase[b];
             if v_g > 0 then
                 v_fin := g_fin[v_g];
-                v_j := g_sig[v_g];
+                v_mejor := g_sig[v_g];
                 -- Lines used up, or expired for this and every later need, are passed for good.
-                while v_j <= v_fin and (l_saldo[v_j] <= 0.001 or l_vence[v_j] < v_piso) loop
-                    v_j := v_j + 1;
+                while v_mejor <= v_fin and (l_saldo[v_mejor] <= 0.001 or l_vence[v_mejor] < v_piso) loop
+                    v_mejor := v_mejor + 1;
                 end loop;
-                g_sig[v_g] := v_j;
+                g_sig[v_g] := v_mejor;
             end if;
             -- The line takes what is left of the need, to 4 places, or its whole balance, then the
             -- next line is found; less than half of the last place is nothing to take.
             while v_resto >= 0.00005 loop
                 if v_g > 0 then
                     -- The first line of the group imported by the outgoing date and open on it.
-                    while v_j <= v_fin and l_impo[v_j] <= v_fecha
-                          and not (l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha) loop
-                        v_j := v_j + 1;
+                    while v_mejor <= v_fin and l_impo[v_mejor] <= v_fecha
+                          and not (l_saldo[v_mejor] > 0.001 and l_vence[v_mejor] >= v_fecha) loop
+                        v_mejor := v_mejor + 1;
                     end loop;
-                    exit when v_j > v_fin or l_impo[v_j] > v_fecha;
-                    v_mejor := v_j;
+                    exit when v_mejor > v_fin or l_impo[v_mejor] > v_fecha;
                 else
                     exit when v_g = 0;
                     -- The oldest line of any candidate group comes first; on equal dates and
@@ -364,27 +371,35 @@ begin
                 end if;
                 v_cant := round(v_resto, 4);
                 v_s := l_saldo[v_mejor];
+                v_tomas := v_tomas + 1;
+                c_par[v_tomas] := v_par + b;
+                c_linea[v_tomas] := v_mejor;
                 if v_s >= v_cant then
                     l_saldo[v_mejor] := v_s - v_cant;
+                    c_cant[v_tomas] := v_cant;
+                    -- A line that gives the whole need gives its split: the scaling by v_cant / v_total
+                    -- is exact then, and the division is spared.
+                    if v_cant = v_total then
+                        c_util[v_tomas] := round(v_inc, 4);
+                        c_util_desp[v_tomas] := round(v_inc + v_desp, 4);
+                    else
+                        c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
+                        c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
+                    end if;
                     v_resto := 0;
-                else
-                    v_cant := v_s;
-                    l_saldo[v_mejor] := 0;
-                    v_resto := v_resto - v_cant;
+                    exit;
                 end if;
-                v_tomas := v_tomas + 1;
-                c_salida[v_tomas] := s;
-                c_bom[v_tomas] := b;
-                c_linea[v_tomas] := v_mejor;
-                c_cant[v_tomas] := v_cant;
-                c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
-                c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
+                l_saldo[v_mejor] := 0;
+                c_cant[v_tomas] := v_s;
+                c_util[v_tomas] := round(v_inc * v_s / v_total, 4);
+                c_util_desp[v_tomas] := round((v_inc + v_desp) * v_s / v_total, 4);
+                v_resto := v_resto - v_s;
             end loop;
-            -- The kind of the last line taken from, none when nothing was.
-            t_tipo[v_necesidades] := case when v_tomas = v_primera then '' when v_g > 0 or not v_alterno then 'BO'
+            -- The kind of the last line taken from, none when nothing was (every line taken from
+            -- lowers what is left).
+            t_tipo[v_necesidades] := case when v_resto = v_total then '' when v_g > 0 or not v_alterno then 'BO'
                                           else 'AL' end;
-            t_salida[v_necesidades] := s;
-            t_bom[v_necesidades] := b;
+            t_par[v_necesidades] := v_par + b;
             t_total[v_necesidades] := v_total;
             t_resto[v_necesidades] := v_resto;
         end loop;
@@ -414,24 +429,26 @@ begin
         -- their differences. A line of the material itself is consumed as such, any other as an
         -- alternative.
         select v_clave + x.k, x.importacionlink, x.partidakey, x.salidalink, x.psalidakey, x.util,
-               x.util_desp - x.util, x.cant - x.util_desp, x.unidad, x.unidadt, x.origen,
+               x.desperdicio, x.cant - x.util_desp, x.unidad, x.unidadt, x.origen,
                x.valor, round(x.valor / nullif(x.ptc, 0), 4), x.valor_desp - x.valor, x.valor_cant - x.valor_desp,
                x.tarifa, x.tarifa_cant - x.tarifa_desp, x.tarifa_desp - x.tarifa,
                0, 0, x.linea, 1, x.prodmatkey, x.item, x.tipo,
                -- The waste not yet linked, as the waste linking leaves it.
-               nullif(x.util_desp - x.util, 0)
-          from (select x.k, x.cant, x.util, x.util_desp, l.importacionlink, l.partidakey, l.unidad, l.unidadt,
-                       l.origen, l.ptc, sa.salidalink, sa.psalidakey, sa.base + e.pos as linea, e.prodmatkey, e.item,
+               nullif(x.desperdicio, 0)
+          from (select x.k, x.cant, x.util, x.util_desp, x.util_desp - x.util as desperdicio, l.importacionlink,
+                       l.partidakey, l.unidad, l.unidadt, l.origen, l.ptc, sa.salidalink, sa.psalidakey,
+                       sa.base + e.pos as linea, e.prodmatkey, e.item,
                        case when l.grupo = e.grupo then 'BO' else 'AL' end as tipo,
-                       round(x.util * l.unitario, 4) as valor, round(x.util_desp * l.unitario, 4) as valor_desp,
-                       round(x.cant * l.unitario, 4) as valor_cant, round(x.util * l.factor, 4) as tarifa,
+                       -- Written as they stand, these two are rounded by their columns' type.
+                       (x.util * l.unitario)::numeric(18,4) as valor, round(x.util_desp * l.unitario, 4) as valor_desp,
+                       round(x.cant * l.unitario, 4) as valor_cant, (x.util * l.factor)::numeric(18,4) as tarifa,
                        round(x.util_desp * l.factor, 4) as tarifa_desp, round(x.cant * l.factor, 4) as tarifa_cant
                   -- Unnested in the select list, side by side, without a store for each list.
-                  from (select generate_series(1, v_tomas) as k, unnest(c_salida) as s, unnest(c_bom) as b,
+                  from (select generate_series(1, v_tomas) as k, unnest(c_par) as par,
                                unnest(c_linea) as idx, unnest(c_cant) as cant, unnest(c_util) as util,
                                unnest(c_util_desp) as util_desp) x
-                  join pg_temp.peps_cola sa on sa.s = x.s
-                  join pg_temp.peps_bom e on e.b = x.b
+                  join pg_temp.peps_cola sa on sa.s = x.par >> 32
+                  join pg_temp.peps_bom e on e.b = x.par & 4294967295
                   join pg_temp.peps_linea l on l.idx = x.idx
                 offset 0) x;
 
@@ -439,12 +456,14 @@ begin
         insert into dbo.trazo (trazokey, psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
                                observacion, prodmatkey, claveoriginal)
         select v_clave + u.m, sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
-               case when u.resto < 0.001 then 0 else u.resto end, 'EST', sa.salidalink, u.tipo,
+               -- The column's type in both branches: a need covered converts nothing.
+               case when u.resto < 0.001 then 0::double precision else u.resto::double precision end,
+               'EST', sa.salidalink, u.tipo,
                e.prodmatkey, e.item
-          from (select generate_series(1, v_necesidades) as m, unnest(t_salida) as s, unnest(t_bom) as b,
+          from (select generate_series(1, v_necesidades) as m, unnest(t_par) as par,
                        unnest(t_total) as total, unnest(t_resto) as resto, unnest(t_tipo) as tipo) u
-          join pg_temp.peps_cola sa on sa.s = u.s
-          join pg_temp.peps_bom e on e.b = u.b;
+          join pg_temp.peps_cola sa on sa.s = u.par >> 32
+          join pg_temp.peps_bom e on e.b = u.par & 4294967295;
 
         call dbo.peps_saldos(l_partida, l_saldo, l_escrito, p_corrida and s = v_salidas);
         l_escrito := l_saldo;
@@ -452,13 +471,11 @@ begin
         if s = v_salidas then
             p_falto := case when v_resto < 0.001 then 0 else v_resto end;
         end if;
-        t_salida := '{}';
-        t_bom := '{}';
+        t_par := '{}';
         t_total := '{}';
         t_resto := '{}';
         t_tipo := '{}';
-        c_salida := '{}';
-        c_bom := '{}';
+        c_par := '{}';
         c_linea := '{}';
         c_cant := '{}';
         c_util := '{}';

@@ -1,7 +1,18 @@
+-- Every discharge row's waste not yet linked back to its whole waste.
+create or replace procedure dbo.descarga_reinicia_desperdicio()
+language sql
+as $$
+    update dbo.descarga
+       set saldodesperdicio = desperdicio
+     where coalesce(saldodesperdicio, 0) <> desperdicio;
+$$;
+
 -- Waste linking: every waste quantity of the discharges is covered, oldest first, by the directed
 -- quantities of the waste documents of the same declaration and part number. Rebuilt from
--- scratch at every run.
-create or replace procedure dbo.ligadesperdicios()
+-- scratch at every run. With p_reiniciada the caller has already left every row's unlinked waste
+-- as its whole waste (the batch run does so before it writes its own rows, which carry it so).
+drop procedure if exists dbo.ligadesperdicios();
+create or replace procedure dbo.ligadesperdicios(p_reiniciada boolean default false)
 language plpgsql
 as $$
 declare
@@ -21,9 +32,9 @@ begin
        and s.salidakey = d.salidakey
        and s.tipodescarga = 'DESP';
 
-    update dbo.descarga
-       set saldodesperdicio = desperdicio
-     where coalesce(saldodesperdicio, 0) <> desperdicio;
+    if not p_reiniciada then
+        call dbo.descarga_reinicia_desperdicio();
+    end if;
 
     for r in
         select dd.descargakey, dd.desperdicio, dd."DOCUMENTO IMPORTACION" as importacion, dd.clave

@@ -11,6 +11,9 @@ as $$
       join dbo.importaciones i on i.ipedimentokey = p.importacionlink
      where coalesce(trim(i.cve_pedimento), '') <> ''
        and i.cve_pedimento not in ('A1', 'T1')
+       -- A category found as it is spares the comparison as the database compares text.
+       and not exists (select 1 from dbo.categorias c
+                        where c.categoria::bpchar collate "C" = p.categoria collate "C" and c.meses > 0)
        and not exists (select 1 from dbo.categorias c where c.categoria = p.categoria and c.meses > 0)
      order by i.ipedimentokey, p.partidakey;
 

@@ -159,6 +159,9 @@ begin
                                            where d.salidakey = ps.salidalink
                                              and d.psalidakey = ps.psalidakey)));
     get diagnostics v_borradas = row_count;
+    -- What is left is reset for the waste linking now, while it is only the rows kept; the rows
+    -- written below carry it as the reset leaves it.
+    call dbo.descarga_reinicia_desperdicio();
     commit;
 
     call dbo.descarga_estado('ACTUALIZANDO SALDOS');
@@ -211,22 +214,26 @@ begin
     -- onto every line where it differs, with the balances.
     create temp table peps_copia as
     select m.partidakey, m.pnumero_ped, m.ptc, m.pdescarga, m.pfechaimpo, m.pfechavence,
-           case when (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
-                then row_number() over (
-                         partition by (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
-                         order by m.pfechaimpo, m.importacionlink, m.partidakey)
+           case when m.cola
+                then row_number() over (partition by m.cola order by m.pfechaimpo, m.importacionlink, m.partidakey)
                 else -1 end as orden
-      from (select pa.partidakey, pa.importacionlink,
-                   rtrim(i.numero_ped) as pnumero_ped,
-                   i.tc::numeric(18,5) as ptc,
-                   case when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
-                        then 'NO'
-                        else i.descarga end as pdescarga,
-                   coalesce(i.fechaoriginal, i.fecha) as pfechaimpo,
-                   coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) as pfechavence
-              from dbo.partidas pa
-              left join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
-              left join dbo.categorias c on c.categoria = pa.categoria) m;
+      from (select v.partidakey, v.importacionlink, v.pnumero_ped, v.ptc,
+                   case when v.pfechavence is null then 'NO' else v.descarga end as pdescarga,
+                   v.pfechaimpo, v.pfechavence, v.pfechavence is not null and v.descarga_si as cola
+              -- Each line's expiry once, behind the fence; what is the declaration's alone is taken
+              -- once per declaration.
+              from (select pa.partidakey, pa.importacionlink, i.pnumero_ped, i.ptc, i.descarga, i.descarga_si,
+                           i.pfechaimpo, i.pfechaimpo + make_interval(months => c.meses) as pfechavence
+                      from dbo.partidas pa
+                      left join (select i.ipedimentokey, rtrim(i.numero_ped) as pnumero_ped,
+                                        i.tc::numeric(18,5) as ptc, i.descarga,
+                                        i.descarga = 'SI' or i.descarga is null as descarga_si,
+                                        coalesce(i.fechaoriginal, i.fecha) as pfechaimpo
+                                   from dbo.importaciones i
+                                 offset 0) i on i.ipedimentokey = pa.importacionlink
+                      left join dbo.categorias c on c.categoria = pa.categoria
+                    offset 0) v) m;
+    analyze pg_temp.peps_copia (partidakey);
     -- Balances of 0.01 or less end the run as 0, written with the last balances.
     call dbo.descarga_peps(true, 0, 0.0001, v_falto);
     update dbo.settings set value = v_total::text
@@ -235,7 +242,7 @@ begin
 
     call dbo.descarga_estado('DESCARGANDO DESPERDICIO');
     commit;
-    call dbo.ligadesperdicios();
+    call dbo.ligadesperdicios(true);
     commit;
 
     if exists (select 1 from dbo.mensajedescarga) then
