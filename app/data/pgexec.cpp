@@ -4,6 +4,7 @@
 #include "app/data/decimal.h"
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/rowreader.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -15,6 +16,8 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -198,6 +201,47 @@ CampoVisible::Clase claseDeTipo(quint32 oid)
     }
 }
 
+// A value as QPSQL gives it for a column of its metatype, from the server's text; numerics
+// (which it hands over as their text) as exact decimals.
+QVariant driverValue(const char *text, int len, Oid type, int meta)
+{
+    switch (meta) {
+    case QMetaType::Bool:
+        return QVariant(text[0] == 't');
+    case QMetaType::LongLong: {
+        qlonglong n = 0;
+        std::from_chars(text, text + len, n);
+        return QVariant(n);
+    }
+    case QMetaType::Int:
+        return QVariant(std::atoi(text));
+    case QMetaType::Double: {
+        if (type == 1700)
+            return numericValue(QString::fromLatin1(text, len));
+        double d = 0;
+        // The server's NaN, Infinity and -Infinity read as such too.
+        if (std::from_chars(text, text + len, d).ec != std::errc())
+            return QVariant();
+        return QVariant(d);
+    }
+    case QMetaType::QDate:
+        return QVariant(QDate::fromString(QString::fromLatin1(text, len), Qt::ISODate));
+    case QMetaType::QTime:
+        return QVariant(QTime::fromString(QString::fromLatin1(text, len), Qt::ISODate));
+    case QMetaType::QDateTime:
+        return QVariant(QDateTime::fromString(QString::fromLatin1(text, len), Qt::ISODate).toLocalTime());
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char *buf = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
+        QByteArray out(reinterpret_cast<const char *>(buf), qsizetype(n));
+        PQfreemem(buf);
+        return QVariant(out);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, len));
+    }
+}
+
 // Lets the driver end any result it still streams, so that reader reports the loss instead of
 // seeing a silent end.
 void endDriverResults(const QSqlDatabase &db)
@@ -320,12 +364,17 @@ void execBound(QSqlQuery &q, const ParsedSql &p, const QVariantList &values)
         throw Error::deSql(q.lastError());
 }
 
-bool isPreparable(const QString &sql)
+QString leadingKeyword(const QString &sql)
 {
     static const QRegularExpression first(
         QStringLiteral("^\\s*(?:(?:--[^\\n]*\\n)|(?:/\\*.*?\\*/)|\\s|\\()*(\\w+)"),
         QRegularExpression::DotMatchesEverythingOption);
-    const QString word = first.match(sql).captured(1).toLower();
+    return first.match(sql).captured(1).toLower();
+}
+
+bool isPreparable(const QString &sql)
+{
+    const QString word = leadingKeyword(sql);
     return word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("insert")
            || word == QLatin1String("update") || word == QLatin1String("delete") || word == QLatin1String("values")
            || word == QLatin1String("merge") || word == QLatin1String("table");
@@ -613,6 +662,63 @@ PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql
         out.columns << PgDescription::Column{QString::fromUtf8(PQfname(res, c)), quint32(PQftype(res, c)), PQfmod(res, c)};
     PQclear(res);
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows in one result
+
+PgRows &PgRows::operator=(PgRows &&other) noexcept
+{
+    if (this != &other) {
+        if (result_)
+            PQclear(result_);
+        result_ = std::exchange(other.result_, nullptr);
+    }
+    return *this;
+}
+
+PgRows::~PgRows()
+{
+    if (result_)
+        PQclear(result_);
+}
+
+int PgRows::rows() const
+{
+    return result_ ? PQntuples(result_) : 0;
+}
+
+int PgRows::columns() const
+{
+    return result_ ? PQnfields(result_) : 0;
+}
+
+void PgRows::text(int row, int column, ServerText &text) const
+{
+    text.type = PQftype(result_, column);
+    if (PQgetisnull(result_, row, column)) {
+        text.data = nullptr;
+        text.size = 0;
+    } else {
+        text.data = PQgetvalue(result_, row, column);
+        text.size = PQgetlength(result_, row, column);
+    }
+}
+
+QVariant PgRows::value(int row, int column, int type) const
+{
+    if (PQgetisnull(result_, row, column))
+        return QVariant(QMetaType(type));
+    return driverValue(PQgetvalue(result_, row, column), PQgetlength(result_, row, column), PQftype(result_, column), type);
+}
+
+PgRows execRows(const QSqlDatabase &db, const QString &sql)
+{
+    PGconn *conn = connectionOf(db);
+    PGresult *res = PQexec(conn, sql.toUtf8().constData());
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        throwResult(conn, res);
+    return PgRows(res);
 }
 
 // ---------------------------------------------------------------------------------------------

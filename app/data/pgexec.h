@@ -11,7 +11,13 @@
 #include <QVariant>
 #include <QVector>
 
+#include <utility>
+
+struct pg_result;
+
 namespace wexa {
+
+struct ServerText;
 
 // Statements that the server cannot PREPARE (CALL, DECLARE, DO, DDL) still take their values
 // as real parameters: they go through libpq's extended protocol on the driver's connection.
@@ -51,6 +57,37 @@ struct PgDescription {
 };
 
 PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql);
+
+// Rows as libpq received them in one result, read in place: a block that a cursor's FETCH
+// answers (one result for many rows, where the driver's forward-only reading makes one a row).
+// Values come out as the driver would give them for a column of its metatype (numerics as exact
+// decimals), or as the server's text.
+class PgRows {
+public:
+    PgRows() = default;
+    explicit PgRows(pg_result *result) : result_(result) {}
+    PgRows(PgRows &&other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+    PgRows &operator=(PgRows &&other) noexcept;
+    PgRows(const PgRows &) = delete;
+    PgRows &operator=(const PgRows &) = delete;
+    ~PgRows();
+
+    int rows() const;
+    int columns() const;
+    void text(int row, int column, ServerText &text) const;
+    // `type`: the column's metatype as the driver's record describes it.
+    QVariant value(int row, int column, int type) const;
+
+private:
+    pg_result *result_ = nullptr;
+};
+
+// Runs a statement without parameters that answers rows ("fetch forward 1000 from c") through
+// libpq, its rows in one result; throws the server's error.
+PgRows execRows(const QSqlDatabase &db, const QString &sql);
+
+// The first keyword of a statement, in lower case (comments and opening brackets skipped).
+QString leadingKeyword(const QString &sql);
 
 // A value as libpq receives it in text form (what execParams and COPY send).
 QByteArray pgParameterText(const QVariant &value);
