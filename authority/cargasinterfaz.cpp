@@ -27,11 +27,6 @@ namespace {
 
 using Columnas = QList<QPair<QString, QString>>;
 
-QVBoxLayout *pagina(QTabWidget *t, int i)
-{
-    return static_cast<QVBoxLayout *>(t->widget(i)->layout());
-}
-
 // The grid's columns fitted to what it holds, once its dataset is open.
 void ajustar(std::initializer_list<wexa::DataGrid *> grids)
 {
@@ -144,7 +139,7 @@ TfrmCargaFacturas::TfrmCargaFacturas(const wexa::EntornoPantalla &entorno, QWidg
     division->addWidget(GridErroresRenglon);
     division->setStretchFactor(0, 3);
     division->setStretchFactor(1, 1);
-    pagina(cxPageControl1, 0)->addWidget(division);
+    pagina(0)->addWidget(division);
 
     auto *errores = cxPageControl1->widget(1);
     auto *fila = new QHBoxLayout;
@@ -155,9 +150,9 @@ TfrmCargaFacturas::TfrmCargaFacturas(const wexa::EntornoPantalla &entorno, QWidg
     fila->addWidget(actualizar);
     fila->addWidget(btnExportar);
     fila->addStretch(1);
-    pagina(cxPageControl1, 1)->addLayout(fila);
+    pagina(1)->addLayout(fila);
     GridErrores = rejilla(new DataSource(qErrores, this), errores, "GridErrores");
-    pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
+    pagina(1)->addWidget(GridErrores, 1);
     alPulsar(actualizar, [this] { reabrir(*qErrores); ajustar({GridErrores}); });
     alPulsar(btnExportar, [this] {
         reabrir(*qErrores);
@@ -380,16 +375,16 @@ TCargaFacturasfrm::TCargaFacturasfrm(const wexa::EntornoPantalla &entorno, QWidg
     GridFacturas = rejilla(new DataSource(qFacturas, this), cxPageControl1->widget(0), "GridFacturas",
                            mismos({"TIPOVTA", "FACTURA", "CODIGO", "DESCRIPCION", "FECHA", "CANT", "UM", "PEDIMENTO",
                                    "CLIENTE", "TIPOPROD", "REFERENCIA"}));
-    pagina(cxPageControl1, 0)->addWidget(GridFacturas);
+    pagina(0)->addWidget(GridFacturas);
     auto *btnExportar = new QPushButton(QStringLiteral("Exportar"), cxPageControl1->widget(1));
     btnExportar->setObjectName(QStringLiteral("btnExportarErrores"));
     auto *fila = new QHBoxLayout;
     fila->addWidget(btnExportar);
     fila->addStretch(1);
-    pagina(cxPageControl1, 1)->addLayout(fila);
+    pagina(1)->addLayout(fila);
     GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores",
                           mismos({"FACTURA", "ERROR", "TIPO"}));
-    pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
+    pagina(1)->addWidget(GridErrores, 1);
     alPulsar(btnExportar, [this] {
         reabrir(*qErrores);
         exportar(GridErrores);
@@ -397,7 +392,7 @@ TCargaFacturasfrm::TCargaFacturasfrm(const wexa::EntornoPantalla &entorno, QWidg
     GridUltima = rejilla(new DataSource(qUltima, this), cxPageControl1->widget(2), "GridUltima",
                          mismos({"CODIGO", "DESCRIPCION", "TIPOVTA", "FACTURA", "FECHA", "CANT", "UM", "PEDIMENTO",
                                  "CLIENTE", "TIPOPROD", "REFERENCIA", "NOMBRE_CLIENTE"}));
-    pagina(cxPageControl1, 2)->addWidget(GridUltima);
+    pagina(2)->addWidget(GridUltima);
 }
 
 void TCargaFacturasfrm::actualizar()
@@ -574,19 +569,19 @@ TfrmCargaConstancias::TfrmCargaConstancias(const wexa::EntornoPantalla &entorno,
     division->addWidget(GridErroresRenglon);
     division->setStretchFactor(0, 3);
     division->setStretchFactor(1, 1);
-    pagina(cxPageControl1, 0)->addWidget(division);
+    pagina(0)->addWidget(division);
 
     auto *btnExportar = new QPushButton(QStringLiteral("Exportar"), cxPageControl1->widget(1));
     btnExportar->setObjectName(QStringLiteral("btnExportarErrores"));
     auto *fila = new QHBoxLayout;
     fila->addWidget(btnExportar);
     fila->addStretch(1);
-    pagina(cxPageControl1, 1)->addLayout(fila);
+    pagina(1)->addLayout(fila);
     GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores",
                           mismos({"NUMERODEFOLIO", "PERIODO", "SEC", "FECHACREACION", "PROV", "LIN", "NOPARTE",
                                   "DESCRIPCION", "CANTIDAD", "PEDIMENTO", "ADUANA", "FECHAPEDIMENTO", "MER", "PAI", "ER",
                                   "VAL_DOLARES", "VAL_COMERCIAL", "ERROR"}));
-    pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
+    pagina(1)->addWidget(GridErrores, 1);
     alPulsar(btnExportar, [this] {
         reabrir(*qErrores);
         exportar(GridErrores);
@@ -629,15 +624,15 @@ PantallaCargaEstructuras::PantallaCargaEstructuras(const wexa::EntornoPantalla &
         cxPageControl1->setCurrentIndex(1);
     });
     GridCarga = rejilla(new DataSource(qCarga, this), cxPageControl1->widget(0), "GridCarga", d.columnasCarga);
-    pagina(cxPageControl1, 0)->addWidget(GridCarga);
+    pagina(0)->addWidget(GridCarga);
     auto *btnExportar = new QPushButton(QStringLiteral("Exportar"), cxPageControl1->widget(1));
     btnExportar->setObjectName(QStringLiteral("btnExportarErrores"));
     auto *fila = new QHBoxLayout;
     fila->addWidget(btnExportar);
     fila->addStretch(1);
-    pagina(cxPageControl1, 1)->addLayout(fila);
+    pagina(1)->addLayout(fila);
     GridErrores = rejilla(new DataSource(qErrores, this), cxPageControl1->widget(1), "GridErrores", d.columnasErrores);
-    pagina(cxPageControl1, 1)->addWidget(GridErrores, 1);
+    pagina(1)->addWidget(GridErrores, 1);
     alPulsar(btnExportar, [this] {
         reabrir(*qErrores);
         exportar(GridErrores);

@@ -12,7 +12,7 @@ class ListaErroresCarga;
 }
 
 // "Carga Archivo Pedimentos": the declaration lines, merged by cargapedimentos().
-class TfrmCargaFacturas : public wexa::autoridad::PantallaCarga {
+class TfrmCargaFacturas : public wexa::catalogos::PantallaCarga {
     Q_OBJECT
 public:
     explicit TfrmCargaFacturas(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
@@ -56,7 +56,7 @@ public:
 
 // "i-Facturas Exportacion": export invoice lines, merged by carga_facturas() when the wizard
 // closes.
-class TCargaFacturasfrm : public wexa::autoridad::PantallaCarga {
+class TCargaFacturasfrm : public wexa::catalogos::PantallaCarga {
     Q_OBJECT
 public:
     explicit TCargaFacturasfrm(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
@@ -72,7 +72,7 @@ public:
 };
 
 // "Carga facturas venta": any table given by the dispatcher, loaded as the sheet has it.
-class TfrmCargaFacturasVenta : public wexa::autoridad::PantallaCarga {
+class TfrmCargaFacturasVenta : public wexa::catalogos::PantallaCarga {
     Q_OBJECT
     Q_PROPERTY(QString tabla MEMBER tabla)
     Q_PROPERTY(QString campokey MEMBER campokey)
@@ -98,7 +98,7 @@ private:
 };
 
 // "Carga de constancias": transfer certificate lines, merged by cargaconstancias().
-class TfrmCargaConstancias : public wexa::autoridad::PantallaCarga {
+class TfrmCargaConstancias : public wexa::catalogos::PantallaCarga {
     Q_OBJECT
 public:
     explicit TfrmCargaConstancias(const wexa::EntornoPantalla &entorno, QWidget *owner = nullptr);
@@ -114,7 +114,7 @@ public:
 
 // The two structure loads: the staging table emptied at "Nueva carga", its grid, "Crear
 // estructuras" with its procedure, and the refused rows with their export.
-class PantallaCargaEstructuras : public wexa::autoridad::PantallaCarga {
+class PantallaCargaEstructuras : public wexa::catalogos::PantallaCarga {
     Q_OBJECT
 public:
     struct Descripcion {

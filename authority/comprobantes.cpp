@@ -7,17 +7,17 @@
 #include "app/data/values.h"
 #include "app/forms/consultas.h"
 #include "app/forms/eventos.h"
+#include "app/forms/forma.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/printing/engine.h"
 #include "app/shell/dmdescargas.h"
 #include "app/shell/instalacion.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -238,12 +238,7 @@ TfrmCapturaFacturas::TfrmCapturaFacturas(const wexa::EntornoPantalla &entorno, Q
     GridPeriodos->setEmptyText(QString());
     pv->addWidget(GridPeriodos);
     panel->setFixedWidth(170);
-    auto *datos = static_cast<QVBoxLayout *>(cxTabSheet1->layout());
-    datos->removeWidget(cxGrid1);
-    auto *h = new QHBoxLayout;
-    h->addWidget(panel);
-    h->addWidget(cxGrid1, 1);
-    datos->addLayout(h);
+    ponerJuntoALaRejilla(panel);
     qPeriodos.open();
 }
 
@@ -312,15 +307,95 @@ const wexa::TextosPantalla TfrmDetalleFactura::Sql{Declaracion(
 
 namespace {
 
-QWidget *fila(QWidget *a, QWidget *b)
+using wexa::formas::Campo;
+
+// The voucher's boxes are named after their columns: "ed_" a box, "cb_" a list.
+Campo caja(const QString &columna, const char *titulo)
 {
-    auto *w = new QWidget;
-    auto *h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(a, 1);
-    h->addWidget(b);
-    return w;
+    return {.columna = columna, .titulo = QString::fromUtf8(titulo), .nombre = QStringLiteral("ed_") + columna};
 }
+
+Campo mayusculas(const QString &columna, const char *titulo)
+{
+    Campo c = caja(columna, titulo);
+    c.mayusculas = true;
+    return c;
+}
+
+Campo desplegable(const QString &columna, const char *titulo, const QStringList &valores)
+{
+    return {.columna = columna, .titulo = QString::fromUtf8(titulo), .control = wexa::formas::Control::ListaEditable,
+            .valores = valores, .nombre = QStringLiteral("cb_") + columna};
+}
+
+// A party of the voucher (its columns start with `prefijo`), with the button that looks it up.
+wexa::formas::Grupo Parte(const QString &prefijo, const char *titulo, wexa::formas::Boton buscar)
+{
+    const auto c = [&prefijo](const char *columna, const char *t) {
+        return caja(prefijo + QLatin1Char('_') + QLatin1String(columna), t);
+    };
+    Campo identificador = c("identificacion", "Identificador:");
+    buscar.ancho = 32;
+    identificador.boton = std::move(buscar);
+    return {.titulo = QString::fromUtf8(titulo),
+            .campos = {desplegable(prefijo + QStringLiteral("_tipoidentificador"), "Tipo de Identificador:",
+                                   {"TAX ID", "RFC", "CURP", "SIN TAX ID"}),
+                       identificador, c("apellidopaterno", "Apellido Paterno:"), c("apellidomaterno", "Apellido Materno:"),
+                       c("nombre", "Nombre:")},
+            .piezas = {wexa::formas::Grupo{
+                .titulo = QStringLiteral("Domicilio"),
+                .campos = {c("domiciliocalle", "Calle:"), c("domicilionumeroexterior", "Numero Exterior:"),
+                           c("domicilionumerointerior", "Numero Interior:"), c("domiciliocolonia", "Colonia:"),
+                           c("domiciliolocalidad", "Localidad:"), c("domicilioreferencia", "Referencia:"),
+                           c("domiciliomunicipio", "Municipio:"), c("domicilioentidadfederativa", "Entidad Federativa:"),
+                           c("domiciliopais", "Pais:"), c("domiciliocodigopostal", "Codigo Postal:")}}}};
+}
+
+// The voucher's general data: its groups in three columns.
+wexa::formas::Columnas GruposGenerales()
+{
+    const auto valores = [](const char *lista) { return QString::fromLatin1(lista).split(QLatin1Char(' ')); };
+    return {.grupos = {
+                {.titulo = "Datos Generales", .columna = 0, .campos = {
+                     desplegable("comprobante_subdivision", "Sub division:",
+                                 {"NO TIENE SUBDIVISION", "SI TIENE SUBDIVISION"}),
+                     desplegable("comprobante_certificadoorigen", "Certificado Origen:",
+                                 {"FUNGE COMO CERTIFICADO DE ORIGEN", "NO FUNGE COMO CERTIFICADO DE ORIGEN"}),
+                     desplegable("comprobante_tipofiguraaduanal", "Figura Aduanal:", {"IMPORTADOR", "EXPORTADOR"}),
+                     {.columna = "comprobante_fechaexpedicion", .titulo = "Fecha Expedicion:",
+                      .control = wexa::formas::Control::Fecha, .nombre = "ed_comprobante_fechaexpedicion"},
+                     caja("comprobante_numeroexportadorconfiable", "Numero de exportador confiable:"),
+                     caja("comprobante_correoelectronico", "Correo electronico:"),
+                     caja("comprobante_numerofacturaoriginal", "Numero de Factura Original:"),
+                     caja("comprobante_observaciones", "Observaciones:"),
+                     desplegable("comprobante_tipooperacion", "Tipo de Operacion:", {"IMPORTACION", "EXPORTACION"}),
+                     desplegable("comprobante_moneda", "Moneda:", kMonedas), caja("tc", "TC:")}},
+                {.titulo = "Informacion aduanera", .columna = 1, .campos = {
+                     mayusculas("comprobante_clavepedimento", "Clave Pedimento:"),
+                     mayusculas("comprobante_pedimento", "Pedimento:"),
+                     mayusculas("comprobante_registroimmex", "Registro IMMEX:"),
+                     mayusculas("comprobante_registroprosec", "Registro PROSEC:"),
+                     desplegable("comprobante_regimen", "REGIMEN:", valores("IMD EXD ITR ITE ETR ETE DFI RFE TRA RFS"))}},
+                {.titulo = "Transportista", .columna = 1, .campos = {
+                     mayusculas("comprobante_transportista", "Transportista:"),
+                     mayusculas("comprobante_scaccode", "SCAC CODE:"), mayusculas("comprobante_trailer", "Placas trailer:"),
+                     mayusculas("comprobante_sellos", "Sellos:")},
+                 .estirar = 1},
+                {.titulo = "Factura", .columna = 2, .campos = {
+                     desplegable("comprobante_incoterm", "INCOTERM:",
+                                 valores("CFR CIF CIP CPT DAF DDP DDU DEQ DES EXW FAS FCA FOB")),
+                     caja("comprobante_comentarios", "Comentarios:"), mayusculas("comprobante_po", "PO:"),
+                     caja("referencia", "Referencia:")},
+                 .estirar = 1}},
+            .proporciones = {3, 2, 2}};
+}
+
+// The specific descriptions of a line of goods.
+const QList<wexa::GridColumn> ColumnasDescripciones = {
+    {.field = "descripcionesespecificas_marca", .caption = "Marca", .width = 200},
+    {.field = "descripcionesespecificas_modelo", .caption = "Modelo", .width = 200},
+    {.field = "descripcionesespecificas_submodelo", .caption = "Sub modelo", .width = 200},
+    {.field = "descripcionesespecificas_numeroserie", .caption = "Numero de Serie", .width = 200}};
 
 } // namespace
 
@@ -333,192 +408,60 @@ TfrmDetalleFactura::TfrmDetalleFactura(const wexa::EntornoPantalla &entorno, Tfr
     setWindowTitle(QStringLiteral("Mantenimiento Facturas"));
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1300, 700);
-    wexa::DataSource *ds = &lista.DataSource1;
+    prepararDatos();
 
-    auto *v = new QVBoxLayout(contenido());
-    auto *arriba = new QHBoxLayout;
-    btnGuardar = new QPushButton(QStringLiteral("Guardar Generales de la factura"), contenido());
-    btnGuardar->setObjectName(QStringLiteral("btnGuardar"));
-    btnCancelarNueva = new QPushButton(QStringLiteral("Cancelar Nueva Factura"), contenido());
-    btnCancelarNueva->setObjectName(QStringLiteral("btnCancelarNueva"));
-    btnCancelarCambios = new QPushButton(QStringLiteral("Cancelar cambios encabezado"), contenido());
-    btnCancelarCambios->setObjectName(QStringLiteral("btnCancelarCambios"));
-    btnF5 = new QPushButton(QStringLiteral("F5"), contenido());
-    btnF5->setObjectName(QStringLiteral("btnF5"));
-    btnF5->hide();
-    for (QPushButton *b : {btnGuardar, btnCancelarNueva, btnCancelarCambios, btnF5})
-        arriba->addWidget(b);
-    arriba->addStretch(1);
-    v->addLayout(arriba);
-    btnCancelarNueva->setVisible(nuevo_);
-    btnCancelarCambios->setVisible(!nuevo_);
-    alPulsar(btnGuardar, [this] {
-        qMaster.post();
-        abrirPartidas();
-    });
-    alPulsar(btnCancelarNueva, [this] {
-        qMaster.cancel();
-        accept();
-    });
-    alPulsar(btnCancelarCambios, [this] { qMaster.cancel(); });
-    alPulsar(btnF5, [this] {
-        abrirPartidas();
-        qUnidades.refresh();
-    });
+    using namespace wexa::formas;
+    Forma(*this, {.fuente = &lista.DataSource1}).construir(contenido(), Pila{.piezas = {
+        Fila{.piezas = {
+            Boton{.texto = "Guardar Generales de la factura", .nombre = "btnGuardar", .guardar = &btnGuardar,
+                  .alPulsar = [this] { guardarGenerales(); }},
+            Boton{.texto = "Cancelar Nueva Factura", .nombre = "btnCancelarNueva", .guardar = &btnCancelarNueva,
+                  .alPulsar = [this] { cancelarNueva(); }, .visible = nuevo_},
+            Boton{.texto = "Cancelar cambios encabezado", .nombre = "btnCancelarCambios", .guardar = &btnCancelarCambios,
+                  .alPulsar = [this] { qMaster.cancel(); }, .visible = !nuevo_},
+            Boton{.texto = "F5", .nombre = "btnF5", .guardar = &btnF5, .alPulsar = [this] { releer(); }, .visible = false},
+            Espacio{.estirar = 1}}},
+        Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
+            {.titulo = "Generales", .piezas = {
+                GruposGenerales(),
+                Boton{.texto = "Cargar Default", .nombre = "btnCargarDefault", .guardar = &btnCargarDefault,
+                      .alPulsar = [this] { cargarDefault(); }, .visible = false},
+                Espacio{.estirar = 1}}},
+            {.titulo = "Emisor/Destinatario", .piezas = {Fila{.piezas = {
+                Parte("emisor", "Emisor",
+                      {.texto = "...", .nombre = "btnBuscarEmisor", .guardar = &btnBuscarEmisor,
+                       .alPulsar = [this] { buscarParte("emisor", "No existe en el catalogo de emisores"); }}),
+                Parte("destinatario", "Destinatario",
+                      {.texto = "...", .nombre = "btnBuscarDestinatario", .guardar = &btnBuscarDestinatario,
+                       .alPulsar = [this] { buscarParte("destinatario", "El destinatario no existe"); }})}}}},
+            {.titulo = "Mercancia", .piezas = {
+                Fila{.piezas = {Navegador{.nombre = "NavMercancias", .guardar = &NavMercancias, .fuente = &dsMercancias},
+                                Boton{.texto = "Borrar todas las partidas", .nombre = "btnBorrarPartidas",
+                                      .guardar = &btnBorrarPartidas, .alPulsar = [this] { borrarPartidas(); }},
+                                Espacio{.estirar = 1}}},
+                Rejilla{.nombre = "GridMercancias", .guardar = &GridMercancias, .fuente = &dsMercancias,
+                        .columnas = columnasMercancias(), .pie = true,
+                        .alPulsar = [this](int columna, int) { pulsarEnMercancias(columna); }, .estirar = 3},
+                Navegador{.nombre = "NavDescripciones", .guardar = &NavDescripciones, .fuente = &dsDescripciones},
+                Rejilla{.nombre = "GridDescripciones", .guardar = &GridDescripciones, .fuente = &dsDescripciones,
+                        .columnas = ColumnasDescripciones, .estirar = 1}}}},
+            .estirar = 1}}});
 
-    cxPageControl1 = new QTabWidget(contenido());
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    v->addWidget(cxPageControl1, 1);
+    estado_ = qMaster.stateChanged.subscribe([this](wexa::DatasetState) { actualizarBotones(); });
+    actualizarBotones();
+    abrirPartidas();
+    qDescripciones.open();
+    cxPageControl1->setCurrentIndex(0);
+}
 
-    auto edit = [ds](const char *campo, bool mayusculas = false) {
-        auto *e = new wexa::DBEdit;
-        e->setObjectName(QStringLiteral("ed_") + QString::fromLatin1(campo));
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(campo));
-        if (mayusculas)
-            QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-                const int pos = e->cursorPosition();
-                if (t != t.toUpper()) {
-                    e->setText(t.toUpper());
-                    e->setCursorPosition(pos);
-                    emit e->textEdited(e->text());
-                }
-            });
-        return e;
-    };
-    auto lista_ = [ds](const char *campo, const QStringList &valores) {
-        auto *c = new wexa::DBComboBox;
-        c->setObjectName(QStringLiteral("cb_") + QString::fromLatin1(campo));
-        c->setEditable(true);
-        c->addItems(valores);
-        c->setDataSource(ds);
-        c->setDataField(QString::fromLatin1(campo));
-        return c;
-    };
-    auto grupo = [](const QString &titulo, const QList<QPair<QString, QWidget *>> &campos) {
-        auto *g = new QGroupBox(titulo);
-        auto *f = new QFormLayout(g);
-        for (const auto &[t, w] : campos)
-            f->addRow(t, w);
-        return g;
-    };
+TfrmDetalleFactura::~TfrmDetalleFactura() = default;
 
-    // "Generales"
-    auto *generales = new QWidget;
-    auto *gg = new QGridLayout(generales);
-    auto *fecha = new wexa::DBDateEdit;
-    fecha->setObjectName(QStringLiteral("ed_comprobante_fechaexpedicion"));
-    fecha->setDataSource(ds);
-    fecha->setDataField(QStringLiteral("comprobante_fechaexpedicion"));
-    gg->addWidget(grupo(QStringLiteral("Datos Generales"),
-                        {{QStringLiteral("Sub division:"),
-                          lista_("comprobante_subdivision", {QStringLiteral("NO TIENE SUBDIVISION"),
-                                                             QStringLiteral("SI TIENE SUBDIVISION")})},
-                         {QStringLiteral("Certificado Origen:"),
-                          lista_("comprobante_certificadoorigen",
-                                 {QStringLiteral("FUNGE COMO CERTIFICADO DE ORIGEN"),
-                                  QStringLiteral("NO FUNGE COMO CERTIFICADO DE ORIGEN")})},
-                         {QStringLiteral("Figura Aduanal:"),
-                          lista_("comprobante_tipofiguraaduanal",
-                                 {QStringLiteral("IMPORTADOR"), QStringLiteral("EXPORTADOR")})},
-                         {QStringLiteral("Fecha Expedicion:"), fecha},
-                         {QStringLiteral("Numero de exportador confiable:"), edit("comprobante_numeroexportadorconfiable")},
-                         {QStringLiteral("Correo electronico:"), edit("comprobante_correoelectronico")},
-                         {QStringLiteral("Numero de Factura Original:"), edit("comprobante_numerofacturaoriginal")},
-                         {QStringLiteral("Observaciones:"), edit("comprobante_observaciones")},
-                         {QStringLiteral("Tipo de Operacion:"),
-                          lista_("comprobante_tipooperacion",
-                                 {QStringLiteral("IMPORTACION"), QStringLiteral("EXPORTACION")})},
-                         {QStringLiteral("Moneda:"), lista_("comprobante_moneda", kMonedas)},
-                         {QStringLiteral("TC:"), edit("tc")}}),
-                  0, 0, 2, 1);
-    gg->addWidget(grupo(QStringLiteral("Informacion aduanera"),
-                        {{QStringLiteral("Clave Pedimento:"), edit("comprobante_clavepedimento", true)},
-                         {QStringLiteral("Pedimento:"), edit("comprobante_pedimento", true)},
-                         {QStringLiteral("Registro IMMEX:"), edit("comprobante_registroimmex", true)},
-                         {QStringLiteral("Registro PROSEC:"), edit("comprobante_registroprosec", true)},
-                         {QStringLiteral("REGIMEN:"),
-                          lista_("comprobante_regimen",
-                                 QStringLiteral("IMD EXD ITR ITE ETR ETE DFI RFE TRA RFS").split(QLatin1Char(' ')))}}),
-                  0, 1);
-    gg->addWidget(grupo(QStringLiteral("Transportista"),
-                        {{QStringLiteral("Transportista:"), edit("comprobante_transportista", true)},
-                         {QStringLiteral("SCAC CODE:"), edit("comprobante_scaccode", true)},
-                         {QStringLiteral("Placas trailer:"), edit("comprobante_trailer", true)},
-                         {QStringLiteral("Sellos:"), edit("comprobante_sellos", true)}}),
-                  1, 1);
-    gg->addWidget(grupo(QStringLiteral("Factura"),
-                        {{QStringLiteral("INCOTERM:"),
-                          lista_("comprobante_incoterm",
-                                 QStringLiteral("CFR CIF CIP CPT DAF DDP DDU DEQ DES EXW FAS FCA FOB").split(QLatin1Char(' ')))},
-                         {QStringLiteral("Comentarios:"), edit("comprobante_comentarios")},
-                         {QStringLiteral("PO:"), edit("comprobante_po", true)},
-                         {QStringLiteral("Referencia:"), edit("referencia")}}),
-                  0, 2, 2, 1);
-    btnCargarDefault = new QPushButton(QStringLiteral("Cargar Default"), generales);
-    btnCargarDefault->setObjectName(QStringLiteral("btnCargarDefault"));
-    btnCargarDefault->hide();
-    alPulsar(btnCargarDefault, [this] {
-        wexa::execNamed(conexion().db(), QStringLiteral("call dbo.rfc_default(:comprobantekey)"),
-                        {{QStringLiteral("comprobantekey"), qMaster.field(QStringLiteral("comprobante_key")).value()}});
-    });
-    gg->setRowStretch(2, 1);
-    gg->setColumnStretch(0, 3);
-    gg->setColumnStretch(1, 2);
-    gg->setColumnStretch(2, 2);
-    cxPageControl1->addTab(generales, QStringLiteral("Generales"));
-
-    // "Emisor/Destinatario"
-    auto *partes = new QWidget;
-    auto *hp = new QHBoxLayout(partes);
-    for (const QString &prefijo : {QStringLiteral("emisor"), QStringLiteral("destinatario")}) {
-        const bool emisor = prefijo == QLatin1String("emisor");
-        auto *g = new QGroupBox(emisor ? QStringLiteral("Emisor") : QStringLiteral("Destinatario"));
-        auto *f = new QFormLayout(g);
-        auto campo = [&](const QString &c) { return edit((prefijo + QLatin1Char('_') + c).toLatin1().constData()); };
-        f->addRow(QStringLiteral("Tipo de Identificador:"),
-                  lista_((prefijo + QStringLiteral("_tipoidentificador")).toLatin1().constData(),
-                         {QStringLiteral("TAX ID"), QStringLiteral("RFC"), QStringLiteral("CURP"),
-                          QStringLiteral("SIN TAX ID")}));
-        auto *buscar = new QPushButton(QStringLiteral("..."));
-        buscar->setObjectName(emisor ? QStringLiteral("btnBuscarEmisor") : QStringLiteral("btnBuscarDestinatario"));
-        buscar->setFixedWidth(32);
-        (emisor ? btnBuscarEmisor : btnBuscarDestinatario) = buscar;
-        f->addRow(QStringLiteral("Identificador:"), fila(campo(QStringLiteral("identificacion")), buscar));
-        f->addRow(QStringLiteral("Apellido Paterno:"), campo(QStringLiteral("apellidopaterno")));
-        f->addRow(QStringLiteral("Apellido Materno:"), campo(QStringLiteral("apellidomaterno")));
-        f->addRow(QStringLiteral("Nombre:"), campo(QStringLiteral("nombre")));
-        auto *dom = new QGroupBox(QStringLiteral("Domicilio"));
-        auto *fd = new QFormLayout(dom);
-        fd->addRow(QStringLiteral("Calle:"), campo(QStringLiteral("domiciliocalle")));
-        fd->addRow(QStringLiteral("Numero Exterior:"), campo(QStringLiteral("domicilionumeroexterior")));
-        fd->addRow(QStringLiteral("Numero Interior:"), campo(QStringLiteral("domicilionumerointerior")));
-        fd->addRow(QStringLiteral("Colonia:"), campo(QStringLiteral("domiciliocolonia")));
-        fd->addRow(QStringLiteral("Localidad:"), campo(QStringLiteral("domiciliolocalidad")));
-        fd->addRow(QStringLiteral("Referencia:"), campo(QStringLiteral("domicilioreferencia")));
-        fd->addRow(QStringLiteral("Municipio:"), campo(QStringLiteral("domiciliomunicipio")));
-        fd->addRow(QStringLiteral("Entidad Federativa:"), campo(QStringLiteral("domicilioentidadfederativa")));
-        fd->addRow(QStringLiteral("Pais:"), campo(QStringLiteral("domiciliopais")));
-        fd->addRow(QStringLiteral("Codigo Postal:"), campo(QStringLiteral("domiciliocodigopostal")));
-        f->addRow(dom);
-        hp->addWidget(g);
-        alPulsar(buscar, [this, prefijo, emisor] {
-            buscarParte(prefijo, emisor ? QStringLiteral("No existe en el catalogo de emisores")
-                                        : QStringLiteral("El destinatario no existe"));
-        });
-    }
-    cxPageControl1->addTab(partes, QStringLiteral("Emisor/Destinatario"));
-
-    // "Mercancia"
+void TfrmDetalleFactura::prepararDatos()
+{
     qUnidades.setConnection(&conexion());
     qUnidades.setSql(Sql[QStringLiteral("qUnidades")]);
     qUnidades.setReadOnly(true);
     qUnidades.open();
-    QList<QPair<QVariant, QString>> unidades;
-    for (qUnidades.first(); !qUnidades.eof(); qUnidades.next())
-        unidades.append({qUnidades.field(QStringLiteral("cve_unidad")).value(),
-                         texto(qUnidades, QStringLiteral("alias")) + QStringLiteral(" - ")
-                             + texto(qUnidades, QStringLiteral("cve_unidad"))});
 
     qMercancias.setConnection(&conexion());
     qMercancias.setSql(Sql[QStringLiteral("qMercancias")]);
@@ -533,51 +476,39 @@ TfrmDetalleFactura::TfrmDetalleFactura(const wexa::EntornoPantalla &entorno, Tfr
         d.field(QStringLiteral("comprobantekey")).setValue(qMaster.field(QStringLiteral("comprobante_key")).value());
     });
 
-    auto *mercancia = new QWidget;
-    auto *vm = new QVBoxLayout(mercancia);
-    auto *barra = new QHBoxLayout;
-    NavMercancias = new wexa::DBNavigator(mercancia);
-    NavMercancias->setObjectName(QStringLiteral("NavMercancias"));
-    NavMercancias->setDataSource(&dsMercancias);
-    btnBorrarPartidas = new QPushButton(QStringLiteral("Borrar todas las partidas"), mercancia);
-    btnBorrarPartidas->setObjectName(QStringLiteral("btnBorrarPartidas"));
-    alPulsar(btnBorrarPartidas, [this] { borrarPartidas(); });
-    barra->addWidget(NavMercancias);
-    barra->addWidget(btnBorrarPartidas);
-    barra->addStretch(1);
-    vm->addLayout(barra);
-    GridMercancias = new wexa::DataGrid(mercancia);
-    GridMercancias->setObjectName(QStringLiteral("GridMercancias"));
-    GridMercancias->setDataSource(&dsMercancias);
-    GridMercancias->setReadOnly(false);
-    auto col = [this](const char *campo, const char *titulo, wexa::GridColumn::Footer pie = wexa::GridColumn::Footer::None) {
-        wexa::GridColumn c;
-        c.field = QString::fromLatin1(campo);
-        c.caption = QString::fromUtf8(titulo);
-        c.footer = pie;
-        return GridMercancias->addColumn(c);
-    };
-    auto boton = [this](const char *titulo, const char *texto) {
-        wexa::GridColumn c;
-        c.caption = QString::fromUtf8(titulo);
-        c.kind = wexa::GridColumn::Kind::Button;
-        c.buttonText = QString::fromUtf8(texto);
-        c.width = 40;
-        return GridMercancias->addColumn(c);
-    };
+    qDescripciones.setConnection(&conexion());
+    qDescripciones.setSql(Sql[QStringLiteral("qDescripciones")]);
+    qDescripciones.setUpdateTable(QStringLiteral("descripcionesespecificas"), QStringLiteral("descripcionesespecificaskey"));
+    qDescripciones.setMasterSource(&dsMercancias, QStringLiteral("mercancias_key"));
+    qDescripciones.onNewRecord.add([this](wexa::Dataset &d) {
+        d.field(QStringLiteral("mercancias_key")).setValue(qMercancias.field(QStringLiteral("mercancias_key")).value());
+        d.field(QStringLiteral("comprobante_key")).setValue(qMercancias.field(QStringLiteral("comprobantekey")).value());
+    });
+}
+
+QList<wexa::GridColumn> TfrmDetalleFactura::columnasMercancias()
+{
+    QList<QPair<QVariant, QString>> unidades;
+    for (qUnidades.first(); !qUnidades.eof(); qUnidades.next())
+        unidades.append({qUnidades.field(QStringLiteral("cve_unidad")).value(),
+                         texto(qUnidades, QStringLiteral("alias")) + QStringLiteral(" - ")
+                             + texto(qUnidades, QStringLiteral("cve_unidad"))});
+    QList<wexa::GridColumn> c;
     using F = wexa::GridColumn::Footer;
+    auto col = [&c](const char *campo, const char *titulo, F pie = F::None) {
+        c.append({.field = QString::fromLatin1(campo), .caption = QString::fromUtf8(titulo), .footer = pie});
+    };
+    // A button column: its place in the grid.
+    auto boton = [&c](const char *titulo, const char *texto, int ancho = 40) {
+        c.append({.caption = QString::fromUtf8(titulo), .width = ancho, .kind = wexa::GridColumn::Kind::Button,
+                  .buttonText = QString::fromUtf8(texto)});
+        return int(c.size()) - 1;
+    };
     col("mercancias_codigo", "Código");
-    colCatalogo = boton("Buscar Catálogo", "Catalogo Materiales");
-    GridMercancias->column(colCatalogo).width = 130;
+    colCatalogo = boton("Buscar Catálogo", "Catalogo Materiales", 130);
     col("mercancias_descripciongenerica", "Descripcion Generica");
     col("mercancias_description", "Description");
-    {
-        wexa::GridColumn c;
-        c.field = QStringLiteral("mercancias_claveunidad");
-        c.caption = QStringLiteral("Unidad");
-        c.pickList = unidades;
-        GridMercancias->addColumn(c);
-    }
+    c.append({.field = QStringLiteral("mercancias_claveunidad"), .caption = QStringLiteral("Unidad"), .pickList = unidades});
     col("mercancias_cantidad", "Cantidad", F::Sum);
     col("mercancias_valorunitario", "Valor Unitario");
     colUnitario = boton("", "...");
@@ -598,59 +529,44 @@ TfrmDetalleFactura::TfrmDetalleFactura(const wexa::EntornoPantalla &entorno, Tfr
     col("mercancias_us_pack_total", "US Pack total");
     col("mercancias_dutiable_total", "Dutiable total");
     col("mercancias_labor_total", "Labor total");
-    GridMercancias->setFooterVisible(true);
-    connect(GridMercancias, &wexa::DataGrid::buttonClicked, this, [this](int columna, int) {
-        accion([this, columna] {
-            if (columna == colCatalogo)
-                buscarCatalogo();
-            else if (columna == colUnitario)
-                valorarDesdeUnitario();
-            else if (columna == colDolares)
-                valorarDesdeDolares();
-            else if (columna == colLabor)
-                calcularTotales();
-        });
-    });
-    vm->addWidget(GridMercancias, 3);
-
-    qDescripciones.setConnection(&conexion());
-    qDescripciones.setSql(Sql[QStringLiteral("qDescripciones")]);
-    qDescripciones.setUpdateTable(QStringLiteral("descripcionesespecificas"), QStringLiteral("descripcionesespecificaskey"));
-    qDescripciones.setMasterSource(&dsMercancias, QStringLiteral("mercancias_key"));
-    qDescripciones.onNewRecord.add([this](wexa::Dataset &d) {
-        d.field(QStringLiteral("mercancias_key")).setValue(qMercancias.field(QStringLiteral("mercancias_key")).value());
-        d.field(QStringLiteral("comprobante_key")).setValue(qMercancias.field(QStringLiteral("comprobantekey")).value());
-    });
-    NavDescripciones = new wexa::DBNavigator(mercancia);
-    NavDescripciones->setObjectName(QStringLiteral("NavDescripciones"));
-    NavDescripciones->setDataSource(&dsDescripciones);
-    vm->addWidget(NavDescripciones);
-    GridDescripciones = new wexa::DataGrid(mercancia);
-    GridDescripciones->setObjectName(QStringLiteral("GridDescripciones"));
-    GridDescripciones->setDataSource(&dsDescripciones);
-    GridDescripciones->setReadOnly(false);
-    for (const auto &[campo, titulo] : QList<QPair<const char *, const char *>>{
-             {"descripcionesespecificas_marca", "Marca"},
-             {"descripcionesespecificas_modelo", "Modelo"},
-             {"descripcionesespecificas_submodelo", "Sub modelo"},
-             {"descripcionesespecificas_numeroserie", "Numero de Serie"}}) {
-        wexa::GridColumn c;
-        c.field = QString::fromLatin1(campo);
-        c.caption = QString::fromLatin1(titulo);
-        c.width = 200;
-        GridDescripciones->addColumn(c);
-    }
-    vm->addWidget(GridDescripciones, 1);
-    cxPageControl1->addTab(mercancia, QStringLiteral("Mercancia"));
-
-    estado_ = qMaster.stateChanged.subscribe([this](wexa::DatasetState) { actualizarBotones(); });
-    actualizarBotones();
-    abrirPartidas();
-    qDescripciones.open();
-    cxPageControl1->setCurrentIndex(0);
+    return c;
 }
 
-TfrmDetalleFactura::~TfrmDetalleFactura() = default;
+void TfrmDetalleFactura::pulsarEnMercancias(int columna)
+{
+    if (columna == colCatalogo)
+        buscarCatalogo();
+    else if (columna == colUnitario)
+        valorarDesdeUnitario();
+    else if (columna == colDolares)
+        valorarDesdeDolares();
+    else if (columna == colLabor)
+        calcularTotales();
+}
+
+void TfrmDetalleFactura::guardarGenerales()
+{
+    qMaster.post();
+    abrirPartidas();
+}
+
+void TfrmDetalleFactura::cancelarNueva()
+{
+    qMaster.cancel();
+    accept();
+}
+
+void TfrmDetalleFactura::releer()
+{
+    abrirPartidas();
+    qUnidades.refresh();
+}
+
+void TfrmDetalleFactura::cargarDefault()
+{
+    wexa::execNamed(conexion().db(), QStringLiteral("call dbo.rfc_default(:comprobantekey)"),
+                    {{QStringLiteral("comprobantekey"), qMaster.field(QStringLiteral("comprobante_key")).value()}});
+}
 
 void TfrmDetalleFactura::actualizarBotones()
 {

@@ -100,6 +100,14 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    void prepararDatos();
+    // The goods grid's columns; sets the places of its buttons.
+    QList<wexa::GridColumn> columnasMercancias();
+    void pulsarEnMercancias(int columna);
+    void guardarGenerales();
+    void cancelarNueva();
+    void releer();   // "F5"
+    void cargarDefault();
     bool puedeCerrar();
     void actualizarBotones();
     const bool nuevo_;

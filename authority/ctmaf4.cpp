@@ -3,7 +3,7 @@
 #include "app/data/connection.h"
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,17 +41,6 @@ const wexa::TextosPantalla TfrmDESCCTMAF4::Sql{{
     }}};
 
 namespace {
-
-wexa::DataGrid *grid(QWidget *parent, const char *nombre, wexa::DataSource *fuente)
-{
-    auto *g = new wexa::DataGrid(parent);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(fuente);
-    g->setReadOnly(true);
-    g->setFooterVisible(true);
-    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
-    return g;
-}
 
 QPushButton *boton(QWidget *parent, const char *nombre, const QString &texto)
 {
@@ -94,7 +83,7 @@ TfrmDESCCTMAF4::TfrmDESCCTMAF4(const wexa::EntornoPantalla &entorno, QWidget *ow
         fila->addWidget(b);
     fila->addStretch(1);
     col->addLayout(fila);
-    cxGrid1 = grid(aplicados, "cxGrid1", &dsHistoria);
+    cxGrid1 = wexa::Rejilla(aplicados, "cxGrid1", &dsHistoria, {}, {.pie = true});
     cxGrid1->setColumns({{QStringLiteral("tipocolumna"), QStringLiteral("Tipo Columna")},
                          {QStringLiteral("documento"), QStringLiteral("Documento")},
                          {QStringLiteral("fecha"), QStringLiteral("Fecha")},
@@ -117,7 +106,7 @@ TfrmDESCCTMAF4::TfrmDESCCTMAF4(const wexa::EntornoPantalla &entorno, QWidget *ow
     auto *col2 = new QVBoxLayout(pendientes);
     btnExportarPendientes = boton(pendientes, "btnExportarPendientes", QStringLiteral("Exportar"));
     col2->addWidget(btnExportarPendientes, 0, Qt::AlignLeft);
-    cxGrid2 = grid(pendientes, "cxGrid2", &dsPendientes);
+    cxGrid2 = wexa::Rejilla(pendientes, "cxGrid2", &dsPendientes, {}, {.pie = true});
     col2->addWidget(cxGrid2, 1);
     cxPageControl1->addTab(pendientes, QStringLiteral("Pendientes de regularizar"));
     marco->addWidget(cxPageControl1, 1);

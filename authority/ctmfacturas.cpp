@@ -21,7 +21,6 @@
 namespace {
 
 using wexa::paginas::boton;
-using wexa::paginas::grid;
 using wexa::paginas::pagina;
 using wexa::paginas::reabrir;
 
@@ -144,7 +143,7 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
     btnLimpiar = boton(p, fila, "btnLimpiar", QStringLiteral("Limpiar"));
     btnExportarVentas = boton(p, fila, "btnExportarVentas", QStringLiteral("Exportar"));
     fila->addStretch(1);
-    gVentas = grid(p, "gVentas", &dsVentas);
+    gVentas = wexa::Rejilla(p, "gVentas", &dsVentas, {}, {.pie = true});
     gVentas->setColumns(columnasVentas());
     p->layout()->addWidget(gVentas);
 
@@ -157,7 +156,7 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
     btnCargaCTM = boton(p, fila, "btnCargaCTM", QStringLiteral("Carga CTM WEXA"));
     btnActivarCTM = boton(p, fila, "btnActivarCTM", QStringLiteral("Activar"));
     fila->addStretch(1);
-    gCTM = grid(p, "gCTM", &dsCTM);
+    gCTM = wexa::Rejilla(p, "gCTM", &dsCTM, {}, {.pie = true});
     gCTM->setColumns(columnasCertificados());
     p->layout()->addWidget(gCTM);
 
@@ -168,7 +167,7 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
     btnActivar1 = boton(p, fila, "btnActivar1", QStringLiteral("Activar"));
     btnExportar1 = boton(p, fila, "btnExportar1", QStringLiteral("Exportar"));
     fila->addStretch(1);
-    gInforme1 = grid(p, "gInforme1", &dsInforme1);
+    gInforme1 = wexa::Rejilla(p, "gInforme1", &dsInforme1, {}, {.pie = true});
     gInforme1->setColumns({{QStringLiteral("folio"), QStringLiteral("FOLIO")},
                            {QStringLiteral("fechactm"), QStringLiteral("FECHACTM")},
                            {QStringLiteral("clave"), QStringLiteral("CLAVE")},
@@ -189,7 +188,7 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
     btnActivar2 = boton(p, fila, "btnActivar2", QStringLiteral("Activar"));
     btnExportar2 = boton(p, fila, "btnExportar2", QStringLiteral("Exportar"));
     fila->addStretch(1);
-    gInforme2 = grid(p, "gInforme2", &dsInforme2);
+    gInforme2 = wexa::Rejilla(p, "gInforme2", &dsInforme2, {}, {.pie = true});
     gInforme2->setColumns({{QStringLiteral("ctm"), QStringLiteral("CTM")},
                            {QStringLiteral("fecha_ctm"), QStringLiteral("FECHA CTM")},
                            {QStringLiteral("anexo"), QStringLiteral("ANEXO")},
@@ -211,7 +210,7 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
     btnGenerarAnalisis = boton(p, fila, "btnGenerarAnalisis", QStringLiteral("Generar informe"));
     btnExportarAnalisis = boton(p, fila, "btnExportarAnalisis", QStringLiteral("Exportar"));
     fila->addStretch(1);
-    gAnalisis = grid(p, "gAnalisis", &dsAnalisis);
+    gAnalisis = wexa::Rejilla(p, "gAnalisis", &dsAnalisis, {}, {.pie = true});
     gAnalisis->setColumns({{QStringLiteral("folio"), QStringLiteral("FOLIO")},
                            {QStringLiteral("fecha"), QStringLiteral("FECHA")},
                            {QStringLiteral("clave"), QStringLiteral("CLAVE")},
@@ -373,21 +372,21 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
     btnActivarVentas = boton(p, fila, "btnActivarVentas", QStringLiteral("Activar"));
     btnExportarVentas = boton(p, fila, "btnExportarVentas", QStringLiteral("Exportar informe"));
     fila->addStretch(1);
-    gVentas = grid(p, "gVentas", &dsVentas);
+    gVentas = wexa::Rejilla(p, "gVentas", &dsVentas, {}, {.pie = true});
     gVentas->setColumns(columnasVentas());
     p->layout()->addWidget(gVentas);
 
     p = pagina(cxPageControl1, QStringLiteral("Carga CTM"), fila);
     btnActivarCTM = boton(p, fila, "btnActivarCTM", QStringLiteral("Activar"));
     fila->addStretch(1);
-    gCTM = grid(p, "gCTM", &dsCTM);
+    gCTM = wexa::Rejilla(p, "gCTM", &dsCTM, {}, {.pie = true});
     gCTM->setColumns(columnasCertificados());
     p->layout()->addWidget(gCTM);
 
     p = pagina(cxPageControl1, QStringLiteral("Carga inventario"), fila);
     btnActivarInventario = boton(p, fila, "btnActivarInventario", QStringLiteral("Activar"));
     fila->addStretch(1);
-    gInventario = grid(p, "gInventario", &dsInventario);
+    gInventario = wexa::Rejilla(p, "gInventario", &dsInventario, {}, {.pie = true});
     gInventario->setColumns({{QStringLiteral("no_partecliente_inv"), QStringLiteral("No_PARTECLIENTE_INV")},
                              {QStringLiteral("npinterno"), QStringLiteral("NPINTERNO")},
                              {QStringLiteral("nombrecli_inv"), QStringLiteral("NOMBRECLI_INV")},
@@ -401,7 +400,7 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
     p = pagina(cxPageControl1, QStringLiteral("Informe"), fila);
     btnActivarInforme = boton(p, fila, "btnActivarInforme", QStringLiteral("Activar"));
     fila->addStretch(1);
-    gInforme = grid(p, "gInforme", &dsInforme);
+    gInforme = wexa::Rejilla(p, "gInforme", &dsInforme, {}, {.pie = true});
     gInforme->setColumns({{QStringLiteral("material"), QStringLiteral("MATERIAL")},
                           {QStringLiteral("descripcion"), QStringLiteral("DESCRIPCION")},
                           {QStringLiteral("ctm13"), QStringLiteral("CTM13")}});
@@ -414,7 +413,7 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
     btnAgregarAlmacen = boton(p, fila, "btnAgregarAlmacen", QStringLiteral("Agregar a almacen de ventas"));
     btnAgregarAlmacen->setVisible(false);
     fila->addStretch(1);
-    gAlmacen = grid(p, "gAlmacen", &dsAlmacen);
+    gAlmacen = wexa::Rejilla(p, "gAlmacen", &dsAlmacen, {}, {.pie = true});
     p->layout()->addWidget(gAlmacen);
     marco->addWidget(cxPageControl1, 1);
     cxPageControl1->setCurrentIndex(4);

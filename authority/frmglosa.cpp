@@ -5,7 +5,7 @@
 #include "app/export/exportargrid.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "authority/frmcargaglosa.h"
 
 #include <QHBoxLayout>
@@ -60,15 +60,6 @@ QList<wexa::TextoSql> conPrefijo(const QString &prefijo, QList<wexa::TextoSql> t
     for (wexa::TextoSql &t : textos)
         t.nombre = prefijo + t.nombre;
     return textos;
-}
-
-wexa::DataGrid *grid(const char *nombre, wexa::DataSource *ds, QWidget *padre)
-{
-    auto *g = new wexa::DataGrid(padre);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(ds);
-    g->setReadOnly(true);
-    return g;
 }
 
 QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
@@ -134,7 +125,7 @@ TfrmGlosa::TfrmGlosa(const wexa::EntornoPantalla &entorno, QWidget *owner)
 
     tabPartidas = new QWidget(Paginas);
     auto *vPartidas = new QVBoxLayout(tabPartidas);
-    GridPartidas = grid("GridPartidas", &dsPartidas, tabPartidas);
+    GridPartidas = wexa::Rejilla(tabPartidas, "GridPartidas", &dsPartidas);
     vPartidas->addWidget(GridPartidas);
     Paginas->addTab(tabPartidas, QStringLiteral("Partidas"));
     // The footer sums the quantity and the two values of every staged item.
@@ -158,7 +149,7 @@ TfrmGlosa::TfrmGlosa(const wexa::EntornoPantalla &entorno, QWidget *owner)
 
     tabContribuciones = new QWidget(Paginas);
     auto *vContribuciones = new QVBoxLayout(tabContribuciones);
-    GridContribuciones = grid("GridContribuciones", &dsContribuciones, tabContribuciones);
+    GridContribuciones = wexa::Rejilla(tabContribuciones, "GridContribuciones", &dsContribuciones);
     vContribuciones->addWidget(GridContribuciones);
     Paginas->addTab(tabContribuciones, QStringLiteral("Contribuciones"));
 
@@ -169,7 +160,7 @@ TfrmGlosa::TfrmGlosa(const wexa::EntornoPantalla &entorno, QWidget *owner)
     filaGlosa->addWidget(btnHoja);
     filaGlosa->addStretch(1);
     vGlosa->addLayout(filaGlosa);
-    GridGlosa = grid("GridGlosa", &dsGlosa, tabGlosa);
+    GridGlosa = wexa::Rejilla(tabGlosa, "GridGlosa", &dsGlosa);
     vGlosa->addWidget(GridGlosa, 1);
     Paginas->addTab(tabGlosa, QStringLiteral("Glosa Unida"));
 
@@ -184,7 +175,7 @@ TfrmGlosa::TfrmGlosa(const wexa::EntornoPantalla &entorno, QWidget *owner)
         filaErrores->addWidget(b);
     filaErrores->addStretch(1);
     vErrores->addLayout(filaErrores);
-    GridErrores = grid("GridErrores", &dsErrores, tabErrores);
+    GridErrores = wexa::Rejilla(tabErrores, "GridErrores", &dsErrores);
     GridErrores->setColumns({{QStringLiteral("pedimentoarmado"), QStringLiteral("PedimentoArmado"), 140},
                              {QStringLiteral("fec_pago_real"), QStringLiteral("Fec_Pago_Real"), 90,
                               QStringLiteral("dd/mm/yyyy")},

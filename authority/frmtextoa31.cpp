@@ -36,12 +36,12 @@ EscritorA31::EscritorA31(const wexa::EntornoPantalla &entorno, QWidget *owner, c
     resize(760, 520);
     auto *marco = new QVBoxLayout(contenido());
     barra_ = new QWidget(contenido());
-    auto *fila = new QHBoxLayout(barra_);
-    fila->setContentsMargins(0, 0, 0, 0);
+    fila_ = new QHBoxLayout(barra_);
+    fila_->setContentsMargins(0, 0, 0, 0);
     btnGuardar = new QPushButton(QStringLiteral("Guardar"), barra_);
     btnGuardar->setObjectName(QStringLiteral("btnGuardar"));
-    fila->addStretch(1);
-    fila->addWidget(btnGuardar);
+    fila_->addStretch(1);
+    fila_->addWidget(btnGuardar);
     marco->addWidget(barra_);
     Memo1 = new QPlainTextEdit(contenido());
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -51,6 +51,11 @@ EscritorA31::EscritorA31(const wexa::EntornoPantalla &entorno, QWidget *owner, c
     Memo1->setFont(fija);
     marco->addWidget(Memo1, 1);
     alPulsar(btnGuardar, [this] { Guardar(); });
+}
+
+void EscritorA31::agregarABarra(QWidget *control)
+{
+    fila_->insertWidget(propios_++, control);
 }
 
 void EscritorA31::Guardar()
@@ -77,17 +82,16 @@ void EscritorA31::GuardarTexto(const QString &archivo, const QString &texto)
 TFrmInventarioTXT::TFrmInventarioTXT(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : EscritorA31(entorno, owner, QStringLiteral("TFrmInventarioTXT"), Sql.datos().titulo)
 {
-    auto *fila = static_cast<QHBoxLayout *>(barra()->layout());
-    auto *etiqueta = new QLabel(QStringLiteral("Sustituye:"), barra());
-    Sustituye = new QLineEdit(barra());
+    auto *etiqueta = new QLabel(QStringLiteral("Sustituye:"));
+    Sustituye = new QLineEdit;
     Sustituye->setObjectName(QStringLiteral("Sustituye"));
     Sustituye->setMinimumWidth(260);
     etiqueta->setBuddy(Sustituye);
-    btnGenerar = new QPushButton(QStringLiteral("Generar"), barra());
+    btnGenerar = new QPushButton(QStringLiteral("Generar"));
     btnGenerar->setObjectName(QStringLiteral("btnGenerar"));
-    fila->insertWidget(0, etiqueta);
-    fila->insertWidget(1, Sustituye);
-    fila->insertWidget(2, btnGenerar);
+    agregarABarra(etiqueta);
+    agregarABarra(Sustituye);
+    agregarABarra(btnGenerar);
     alPulsar(btnGenerar, [this] { Generar(); });
     accion([this] {
         Memo1->setPlainText(wexa::a31::LineasInventario(wexa::a31::LeerG5(conexion().db())).join(QLatin1Char('\n')));

@@ -7,6 +7,7 @@
 #include "app/forms/textossql.h"
 
 class QLineEdit;
+class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -25,11 +26,13 @@ public:
 
 protected:
     EscritorA31(const wexa::EntornoPantalla &entorno, QWidget *owner, const QString &nombre, const QString &titulo);
-    // The row above the box: what the writer adds before "Guardar".
-    QWidget *barra() const { return barra_; }
+    // The row above the box: a writer's own controls, at its left in the order added ("Guardar" stays at its right).
+    void agregarABarra(QWidget *control);
 
 private:
     QWidget *barra_ = nullptr;
+    QHBoxLayout *fila_ = nullptr;
+    int propios_ = 0;
 };
 
 } // namespace wexa::a31

@@ -307,7 +307,6 @@ TfrmInformeCompulsaDetallada2::TfrmInformeCompulsaDetallada2(const wexa::Entorno
     if (cxImage1)
         cxImage1->hide();
     btnExportarExcel = agregarBoton("btnExportarExcel", QStringLiteral("Exportar a Excel"), 0);
-    auto *caja = static_cast<QVBoxLayout *>(AdvToolPanel2->layout());
     btnActualizarProceso = new QPushButton(QStringLiteral("Actualizar proceso"), AdvToolPanel2);
     btnActualizarProceso->setObjectName(QStringLiteral("btnActualizarProceso"));
     btnActualizarProceso->setFont(botonGenerar->font());
@@ -316,8 +315,8 @@ TfrmInformeCompulsaDetallada2::TfrmInformeCompulsaDetallada2(const wexa::Entorno
     lblEstadoProceso->setWordWrap(true);
     lblEstadoProceso->setMinimumHeight(100);
     lblEstadoProceso->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    caja->insertWidget(caja->count() - 1, btnActualizarProceso);
-    caja->insertWidget(caja->count() - 1, lblEstadoProceso);
+    agregarEnFiltros(btnActualizarProceso);
+    agregarEnFiltros(lblEstadoProceso);
     botonGenerar->setEnabled(false);
 
     setAntesDeEjecutar([this] {

@@ -6,6 +6,7 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/dbcontrols.h"
+#include "app/widgets/rejillas.h"
 #include "authority/frmtextoa31.h"
 
 #include <QCheckBox>
@@ -208,12 +209,7 @@ HojaInforme InformeDescargos::agregarHoja(const QString &titulo, const char *nom
     h.exportar = new QPushButton(boton, h.pagina);
     h.exportar->setObjectName(QStringLiteral("btnExportar") + QString::fromLatin1(nombreGrid));
     col->addWidget(h.exportar, 0, Qt::AlignLeft);
-    h.grid = new wexa::DataGrid(h.pagina);
-    h.grid->setObjectName(QString::fromLatin1(nombreGrid));
-    h.grid->setDataSource(fuente);
-    h.grid->setReadOnly(true);
-    h.grid->setFooterVisible(true);
-    h.grid->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
+    h.grid = wexa::Rejilla(h.pagina, QString::fromLatin1(nombreGrid), fuente, {}, {.pie = true});
     col->addWidget(h.grid, 1);
     Paginas->addTab(h.pagina, titulo);
     wexa::DataGrid *g = h.grid;
@@ -552,12 +548,7 @@ TfrmInformeInventarioInicial2::TfrmInformeInventarioInicial2(const wexa::Entorno
     hojaTrabajo.exportar = new QPushButton(QStringLiteral("Exportar hoja de trabajo"), hojaTrabajo.pagina);
     hojaTrabajo.exportar->setObjectName(QStringLiteral("btnExportargridHoja"));
     col->addWidget(hojaTrabajo.exportar, 0, Qt::AlignLeft);
-    hojaTrabajo.grid = new wexa::DataGrid(hojaTrabajo.pagina);
-    hojaTrabajo.grid->setObjectName(QStringLiteral("gridHoja"));
-    hojaTrabajo.grid->setDataSource(&dsHoja);
-    hojaTrabajo.grid->setReadOnly(true);
-    hojaTrabajo.grid->setFooterVisible(true);
-    hojaTrabajo.grid->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
+    hojaTrabajo.grid = wexa::Rejilla(hojaTrabajo.pagina, QStringLiteral("gridHoja"), &dsHoja, {}, {.pie = true});
     col->addWidget(hojaTrabajo.grid, 1);
     Paginas->addTab(hojaTrabajo.pagina, QStringLiteral("HOJA DE TRABAJO"));
     alPulsar(hojaTrabajo.exportar, [this] { enviarGrid(SaveDialog1, hojaTrabajo.grid); });

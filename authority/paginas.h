@@ -4,7 +4,7 @@
 // grid, the buttons of that row, and a list read again with its columns fitted to what it holds.
 
 #include "app/data/dataset.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,19 +13,6 @@
 #include <QVBoxLayout>
 
 namespace wexa::paginas {
-
-inline DataGrid *grid(QWidget *parent, const char *nombre, DataSource *fuente, bool soloLectura = true,
-                      bool filtros = false)
-{
-    auto *g = new DataGrid(parent);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(fuente);
-    g->setReadOnly(soloLectura);
-    g->setFilterRowVisible(filtros);
-    g->setFooterVisible(true);
-    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
-    return g;
-}
 
 inline QPushButton *boton(QWidget *parent, QHBoxLayout *fila, const char *nombre, const QString &texto)
 {

@@ -7,7 +7,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/shell/pantalla.h"
 #include "app/widgets/chartview.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/widgets/dbcontrols.h"
 #include "authority/revisiona31.h"
 #include "authority/revisionpantalla.h"
@@ -153,12 +153,7 @@ ListaA31::ListaA31(Pantalla *pantalla, const QString &nombre, const QString &sql
         arriba->addLayout(fila);
         pantalla_->alPulsar(btnExportar, [this] { exportar(); });
     }
-    grid = new DataGrid(this);
-    grid->setObjectName(QStringLiteral("grid") + nombre);
-    grid->setDataSource(&ds);
-    grid->setReadOnly(true);
-    grid->setFooterVisible(true);
-    grid->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
+    grid = Rejilla(this, QStringLiteral("grid") + nombre, &ds, {}, {.pie = true});
     col->addWidget(grid, 1);
 }
 

@@ -62,11 +62,6 @@ using wexa::paginas::boton;
 using wexa::paginas::pagina;
 using wexa::paginas::reabrir;
 
-wexa::DataGrid *grid(QWidget *parent, const char *nombre, wexa::DataSource *fuente, bool soloLectura = true)
-{
-    return wexa::paginas::grid(parent, nombre, fuente, soloLectura, true);
-}
-
 } // namespace
 
 TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, QWidget *owner)
@@ -100,7 +95,7 @@ TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, Q
     btnActivarReporte = boton(p, fila, "btnActivarReporte", QStringLiteral("Activar reporte"));
     btnExportarErrores = boton(p, fila, "btnExportarErrores", QStringLiteral("Exportar"));
     fila->addStretch(1);
-    gErrores = grid(p, "gErrores", &dsErrores);
+    gErrores = wexa::Rejilla(p, "gErrores", &dsErrores, {}, {.pie = true, .filtros = true});
     gErrores->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO")},
                           {QStringLiteral("fecha"), QStringLiteral("FECHA")},
                           {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO")},
@@ -126,7 +121,7 @@ TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, Q
     btnValidar = boton(p, fila, "btnValidar", QStringLiteral("Validar"));
     btnExportarEstatus = boton(p, fila, "btnExportarEstatus", QStringLiteral("Exportar"));
     fila->addStretch(1);
-    gEstatus = grid(p, "gEstatus", &dsEstatus);
+    gEstatus = wexa::Rejilla(p, "gEstatus", &dsEstatus, {}, {.pie = true, .filtros = true});
     gEstatus->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO")},
                           {QStringLiteral("clave"), QStringLiteral("CLAVE")},
                           {QStringLiteral("fecha"), QStringLiteral("FECHA")},
@@ -140,7 +135,7 @@ TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, Q
     navClaves->setDataSource(&dsClaves);
     fila->addWidget(navClaves);
     fila->addStretch(1);
-    gClaves = grid(p, "gClaves", &dsClaves, false);
+    gClaves = wexa::Rejilla(p, "gClaves", &dsClaves, {}, {.pie = true, .filtros = true, .editable = true});
     gClaves->setFooterVisible(false);
     gClaves->setColumns({{QStringLiteral("clave"), QStringLiteral("CLAVE")}});
     p->layout()->addWidget(gClaves);

@@ -4,13 +4,12 @@
 #include "app/look/wexazoom.h"
 #include "app/forms/consultas.h"
 #include "app/forms/eventos.h"
+#include "app/forms/forma.h"
 #include "app/forms/formacatalogo.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -97,6 +96,17 @@ const Campo CamposRegistros[] = {
     {"fechavigencia", "Fecha Inicio Vigencia", 0},
 };
 
+// A block as a field of the form: a date box, or a box of as many characters as its column.
+template <size_t N>
+QList<wexa::formas::Campo> CamposForma(const Campo (&campos)[N])
+{
+    QList<wexa::formas::Campo> r;
+    for (const Campo &c : campos)
+        r.append({.columna = QString::fromLatin1(c.campo), .titulo = QString::fromUtf8(c.titulo),
+                  .control = c.tamano ? wexa::formas::Control::Texto : wexa::formas::Control::Fecha, .largo = c.tamano});
+    return r;
+}
+
 // n pixels at 96 dpi and 100 %, multiplied before dividing and rounded half away from zero.
 struct Escala {
     int ppi, zoom;
@@ -180,6 +190,7 @@ DisposicionDatosGenerales DisponerDatosGenerales(int anchoCliente, int ppi, int 
 } // namespace wexa::catalogos
 
 using wexa::catalogos::Campo;
+using wexa::catalogos::CamposForma;
 using wexa::catalogos::CamposDireccion;
 using wexa::catalogos::CamposRegistros;
 using wexa::catalogos::CamposSuperiores;
@@ -190,7 +201,68 @@ TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWi
     setObjectName(QStringLiteral("frmdatosGenerales"));
     setWindowTitle(QStringLiteral("Datos Generales"));
     resize(1000, 700);
+    prepararDatos();
 
+    using namespace wexa::formas;
+    Forma forma(*this, {.fuente = &DataSource1});
+    forma.construir(contenido(), Pila{.piezas = {
+        Fila{.piezas = {Etiqueta{.nombre = "cxImage1", .guardar = &cxImage1, .tamano = {48, 48}},
+                        Etiqueta{.texto = "A. Catalogos\n1 Datos Generales del Contribuyente", .nombre = "Label1",
+                                 .guardar = &Label1, .letra = Letra::Titulo, .estirar = 1}}},
+        // The blocks are placed by organizar(), for the width of the box.
+        Desplazable{.nombre = "ScrollBox1", .guardar = &ScrollBox1, .ajustar = false, .piezas = {
+            Libre{.nombre = "Lienzo", .guardar = &lienzo_, .piezas = {
+                Filas{.campos = CamposForma(CamposSuperiores)},
+                Grupo{.titulo = "Dirección", .campos = CamposForma(CamposDireccion), .nombre = "GrupoDireccion",
+                      .guardar = &GrupoDireccion},
+                Grupo{.titulo = "Registros y certificación", .campos = CamposForma(CamposRegistros),
+                      .nombre = "GrupoRegistros", .guardar = &GrupoRegistros},
+                Boton{.texto = "Guardar los cambios", .nombre = "cxButton1", .guardar = &cxButton1,
+                      .alPulsar = [this] { guardarCambios(); }}}}},
+            .estirar = 3},
+        Etiqueta{.texto = "Plantas industriales y bodegas"},
+        Navegador{.nombre = "cxDBNavigator1", .guardar = &cxDBNavigator1, .fuente = &DataSource2, .alinear = Qt::AlignLeft},
+        Rejilla{.nombre = "cxGrid1", .guardar = &cxGrid1, .fuente = &DataSource2,
+                .columnas = {{.field = "nombre", .caption = "Nombre"}, {.field = "calle", .caption = "Calle"},
+                             {.field = "numero", .caption = "Numero exterior"},
+                             {.field = "numerointerior", .caption = "Numero interior"},
+                             {.field = "codigopostal", .caption = "Codigo postal"},
+                             {.field = "colonia", .caption = "Colonia"},
+                             {.field = "entidadfederativa", .caption = "Entidad federativa"}},
+                .estirar = 2}}});
+    for (const Hecho &h : forma.hechos()) {
+        controles_.push_back({h.columna, h.etiqueta, h.control});
+        ediciones_.insert(h.columna, h.control);
+    }
+    fechaVigencia = qobject_cast<wexa::DBDateEdit *>(edicion(QStringLiteral("fechavigencia")));
+    cxButton1->setEnabled(false);
+    enlaces_.push_back(DataSource1.stateChanged.subscribe(
+        [this](wexa::DatasetState) { cxButton1->setEnabled(Table1.isEditing()); }));
+    ScrollBox1->viewport()->installEventFilter(this);
+    cxGrid1->tableView()->verticalHeader()->setVisible(true);
+    cxGrid1->setGroupByBoxVisible(true);
+
+    accion([this] {
+        Table1.open();
+        MSQuery1.open();
+        // An empty table takes the company's row as the user types it.
+        if (Table1.isEmpty()) {
+            Table1.append();
+            edicion(QStringLiteral("denominacion"))->setFocus();
+        }
+        wexa::catalogos::AjustarColumnas(cxGrid1);
+    });
+    organizar();
+}
+
+void TfrmdatosGenerales::guardarCambios()
+{
+    if (Table1.isEditing())
+        Table1.post();
+}
+
+void TfrmdatosGenerales::prepararDatos()
+{
     Table1.setSql(Sql["Table1"]);
     Table1.setUpdateStatements({Sql["Table1.insert"], Sql["Table1.modify"], Sql["Table1.delete"], {}});
     Table1.defineField(QStringLiteral("fechavigencia")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
@@ -213,108 +285,6 @@ TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWi
 
     MSQuery1.setSql(Sql["MSQuery1"]);
     MSQuery1.setUpdateStatements({Sql["MSQuery1.insert"], Sql["MSQuery1.modify"], Sql["MSQuery1.delete"], {}});
-
-    auto *v = new QVBoxLayout(contenido());
-    auto *titulo = new QHBoxLayout;
-    cxImage1 = new QLabel(contenido());
-    cxImage1->setObjectName(QStringLiteral("cxImage1"));
-    cxImage1->setFixedSize(48, 48);
-    Label1 = new QLabel(QStringLiteral("A. Catalogos\n1 Datos Generales del Contribuyente"), contenido());
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont grande = Label1->font();
-    grande.setBold(true);
-    grande.setPointSizeF(grande.pointSizeF() * 1.4);
-    Label1->setFont(grande);
-    declararTitulo(Label1);
-    titulo->addWidget(cxImage1);
-    titulo->addWidget(Label1, 1);
-    v->addLayout(titulo);
-
-    ScrollBox1 = new QScrollArea(contenido());
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(false);
-    lienzo_ = new QWidget;
-    lienzo_->setObjectName(QStringLiteral("Lienzo"));
-    GrupoDireccion = new QGroupBox(QStringLiteral("Dirección"), lienzo_);
-    GrupoDireccion->setObjectName(QStringLiteral("GrupoDireccion"));
-    GrupoRegistros = new QGroupBox(QStringLiteral("Registros y certificación"), lienzo_);
-    GrupoRegistros->setObjectName(QStringLiteral("GrupoRegistros"));
-    const auto crear = [this](const Campo &c, QWidget *padre) {
-        auto *etiqueta = new QLabel(QString::fromUtf8(c.titulo), padre);
-        QWidget *edicion = nullptr;
-        const QString campo = QString::fromLatin1(c.campo);
-        if (c.tamano == 0) {
-            fechaVigencia = new wexa::DBDateEdit(padre);
-            fechaVigencia->setDataSource(&DataSource1);
-            fechaVigencia->setDataField(campo);
-            edicion = fechaVigencia;
-        } else {
-            auto *e = new wexa::DBEdit(padre);
-            e->setDataSource(&DataSource1);
-            e->setDataField(campo);
-            e->setMaxLength(c.tamano);
-            edicion = e;
-        }
-        edicion->setObjectName(campo);
-        controles_.push_back({campo, etiqueta, edicion});
-        ediciones_.insert(campo, edicion);
-    };
-    for (const Campo &c : CamposSuperiores)
-        crear(c, lienzo_);
-    for (const Campo &c : CamposDireccion)
-        crear(c, GrupoDireccion);
-    for (const Campo &c : CamposRegistros)
-        crear(c, GrupoRegistros);
-    cxButton1 = new QPushButton(QStringLiteral("Guardar los cambios"), lienzo_);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setEnabled(false);
-    alPulsar(cxButton1, [this] {
-        if (Table1.isEditing())
-            Table1.post();
-    });
-    enlaces_.push_back(DataSource1.stateChanged.subscribe(
-        [this](wexa::DatasetState) { cxButton1->setEnabled(Table1.isEditing()); }));
-    ScrollBox1->setWidget(lienzo_);
-    ScrollBox1->viewport()->installEventFilter(this);
-    v->addWidget(ScrollBox1, 3);
-
-    auto *plantas = new QLabel(QStringLiteral("Plantas industriales y bodegas"), contenido());
-    v->addWidget(plantas);
-    cxDBNavigator1 = new wexa::DBNavigator(contenido());
-    cxDBNavigator1->setObjectName(QStringLiteral("cxDBNavigator1"));
-    cxDBNavigator1->setDataSource(&DataSource2);
-    cxGrid1 = new wexa::DataGrid(contenido());
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setDataSource(&DataSource2);
-    cxGrid1->setEmptyText(QStringLiteral("Sin registros para mostrar"));
-    cxGrid1->tableView()->verticalHeader()->setVisible(true);
-    cxGrid1->setGroupByBoxVisible(true);
-    QList<wexa::GridColumn> columnas;
-    for (const auto &[campo, caption] : {std::pair{"nombre", "Nombre"}, std::pair{"calle", "Calle"},
-                                          std::pair{"numero", "Numero exterior"},
-                                          std::pair{"numerointerior", "Numero interior"},
-                                          std::pair{"codigopostal", "Codigo postal"}, std::pair{"colonia", "Colonia"},
-                                          std::pair{"entidadfederativa", "Entidad federativa"}}) {
-        wexa::GridColumn c;
-        c.field = QString::fromLatin1(campo);
-        c.caption = QString::fromLatin1(caption);
-        columnas << c;
-    }
-    cxGrid1->setColumns(columnas);
-    v->addWidget(cxDBNavigator1, 0, Qt::AlignLeft);
-    v->addWidget(cxGrid1, 2);
-
-    accion([this] {
-        Table1.open();
-        MSQuery1.open();
-        // An empty table takes the company's row as the user types it.
-        if (Table1.isEmpty()) {
-            Table1.append();
-            edicion(QStringLiteral("denominacion"))->setFocus();
-        }
-        wexa::catalogos::AjustarColumnas(cxGrid1);
-    });
-    organizar();
 }
 
 void TfrmdatosGenerales::resizeEvent(QResizeEvent *event)

@@ -75,6 +75,8 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void prepararDatos();
+    void guardarCambios();
     struct Control {
         QString campo;
         QLabel *etiqueta;

@@ -9,6 +9,7 @@
 #include "app/forms/botones.h"
 #include "app/forms/consultas.h"
 #include "app/forms/eventos.h"
+#include "app/forms/forma.h"
 #include "app/forms/formacatalogo.h"
 
 #include <QDate>
@@ -115,7 +116,49 @@ Tfrmstruct::Tfrmstruct(const wexa::EntornoPantalla &entorno, QWidget *owner)
     setObjectName(QStringLiteral("frmstruct"));
     setWindowTitle(QStringLiteral("Estructuras"));
     resize(900, 640);
+    prepararDatos();
 
+    using namespace wexa::formas;
+    const QString formato = QString::fromLatin1(FormatoCantidad);
+    const auto suma = wexa::GridColumn::Footer::Sum;
+    Forma(*this).construir(contenido(), Pila{.piezas = {
+        Etiqueta{.texto = "B. Modulo de aduanas", .letra = Letra::Titulo},
+        Etiqueta{.texto = "2. Modulo de información sobre materiales utilizados:"},
+        Etiqueta{.nombre = "LabelProducto", .guardar = &LabelProducto},
+        Etiqueta{.texto = "El producto contiene las siguientes estructuras"},
+        Fila{.piezas = {
+            Grupo{.titulo = "1. Periodo especifico", .nombre = "GroupBox1", .guardar = &GroupBox1, .piezas = {
+                      Navegador{.nombre = "NavegadorPeriodos", .guardar = &NavegadorPeriodos, .fuente = &dsStruct,
+                                .alinear = Qt::AlignLeft},
+                      Rejilla{.nombre = "GridPeriodos", .guardar = &GridPeriodos, .fuente = &dsStruct,
+                              .columnas = {{.field = "inicio", .caption = "Inicio de Vigencia"},
+                                           {.field = "materiales", .caption = "# Materiales", .readOnly = true}},
+                              .estirar = 1}},
+                  .estirar = 1},
+            Grupo{.titulo = "Lista de Materiales", .nombre = "GroupBox2", .guardar = &GroupBox2, .piezas = {
+                      Navegador{.nombre = "NavegadorLineas", .guardar = &NavegadorLineas, .fuente = &dsprodmat,
+                                .alinear = Qt::AlignLeft},
+                      Rejilla{.nombre = "GridLineas", .guardar = &GridLineas, .fuente = &dsprodmat,
+                              .columnas = {{.field = "cve_material", .caption = "Clave Material"},
+                                           {.field = "cant_utilizada", .caption = "Consumo real", .displayFormat = formato,
+                                            .footer = suma},
+                                           {.field = "cant_mermada", .caption = "Merma", .displayFormat = formato,
+                                            .footer = suma},
+                                           {.field = "cant_desperdiciada", .caption = "Desperdicio",
+                                            .displayFormat = formato, .footer = suma},
+                                           {.field = "unidad", .caption = "Unidad"},
+                                           {.caption = "Alternativos", .width = 160, .kind = wexa::GridColumn::Kind::Button,
+                                            .buttonText = "Codigos Alternativos"}},
+                              .soloLectura = true, .pie = true, .alPulsar = [this](int, int) { codigosAlternativos(); },
+                              .estirar = 1}},
+                  .estirar = 3}},
+            .estirar = 1}}});
+    NavegadorLineas->setAction(wexa::DBNavigator::Insert, [this] { nuevaLinea(); });
+    NavegadorLineas->setAction(wexa::DBNavigator::Edit, [this] { editarLinea(); });
+}
+
+void Tfrmstruct::prepararDatos()
+{
     qMaster.setSql(Sql["qMaster"]);
     qMaster.setReadOnly(true);
     dsMaster.setDataset(&qMaster);
@@ -185,66 +228,6 @@ Tfrmstruct::Tfrmstruct(const wexa::EntornoPantalla &entorno, QWidget *owner)
     qMaterial.setReadOnly(true);
     qMaterial.setFetchBlock(BloqueMateriales);
     dsMaterial.setDataset(&qMaterial);
-
-    auto *v = new QVBoxLayout(contenido());
-    auto *encabezado = new QLabel(QStringLiteral("B. Modulo de aduanas"), contenido());
-    QFont grande = encabezado->font();
-    grande.setBold(true);
-    grande.setPointSizeF(grande.pointSizeF() * 1.4);
-    encabezado->setFont(grande);
-    declararTitulo(encabezado);
-    v->addWidget(encabezado);
-    v->addWidget(new QLabel(QStringLiteral("2. Modulo de información sobre materiales utilizados:"), contenido()));
-    LabelProducto = new QLabel(contenido());
-    LabelProducto->setObjectName(QStringLiteral("LabelProducto"));
-    v->addWidget(LabelProducto);
-    v->addWidget(new QLabel(QStringLiteral("El producto contiene las siguientes estructuras"), contenido()));
-
-    auto *fila = new QHBoxLayout;
-    GroupBox1 = new QGroupBox(QStringLiteral("1. Periodo especifico"), contenido());
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *g1 = new QVBoxLayout(GroupBox1);
-    NavegadorPeriodos = new wexa::DBNavigator(GroupBox1);
-    NavegadorPeriodos->setObjectName(QStringLiteral("NavegadorPeriodos"));
-    NavegadorPeriodos->setDataSource(&dsStruct);
-    GridPeriodos = new wexa::DataGrid(GroupBox1);
-    GridPeriodos->setObjectName(QStringLiteral("GridPeriodos"));
-    GridPeriodos->setDataSource(&dsStruct);
-    wexa::GridColumn materiales = columna("materiales", "# Materiales");
-    materiales.readOnly = true;
-    GridPeriodos->setColumns({columna("inicio", "Inicio de Vigencia"), materiales});
-    g1->addWidget(NavegadorPeriodos, 0, Qt::AlignLeft);
-    g1->addWidget(GridPeriodos, 1);
-    fila->addWidget(GroupBox1, 1);
-
-    GroupBox2 = new QGroupBox(QStringLiteral("Lista de Materiales"), contenido());
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    auto *g2 = new QVBoxLayout(GroupBox2);
-    NavegadorLineas = new wexa::DBNavigator(GroupBox2);
-    NavegadorLineas->setObjectName(QStringLiteral("NavegadorLineas"));
-    NavegadorLineas->setDataSource(&dsprodmat);
-    NavegadorLineas->setAction(wexa::DBNavigator::Insert, [this] { nuevaLinea(); });
-    NavegadorLineas->setAction(wexa::DBNavigator::Edit, [this] { editarLinea(); });
-    GridLineas = new wexa::DataGrid(GroupBox2);
-    GridLineas->setObjectName(QStringLiteral("GridLineas"));
-    GridLineas->setDataSource(&dsprodmat);
-    GridLineas->setReadOnly(true);
-    GridLineas->setFooterVisible(true);
-    const QString formato = QString::fromLatin1(FormatoCantidad);
-    wexa::GridColumn alternativos = columna("", "Alternativos");
-    alternativos.kind = wexa::GridColumn::Kind::Button;
-    alternativos.buttonText = QStringLiteral("Codigos Alternativos");
-    alternativos.width = 160;
-    GridLineas->setColumns({columna("cve_material", "Clave Material"),
-                            columna("cant_utilizada", "Consumo real", formato, wexa::GridColumn::Footer::Sum),
-                            columna("cant_mermada", "Merma", formato, wexa::GridColumn::Footer::Sum),
-                            columna("cant_desperdiciada", "Desperdicio", formato, wexa::GridColumn::Footer::Sum),
-                            columna("unidad", "Unidad"), alternativos});
-    connect(GridLineas, &wexa::DataGrid::buttonClicked, this, [this](int, int) { accion([this] { codigosAlternativos(); }); });
-    g2->addWidget(NavegadorLineas, 0, Qt::AlignLeft);
-    g2->addWidget(GridLineas, 1);
-    fila->addWidget(GroupBox2, 3);
-    v->addLayout(fila, 1);
 }
 
 void Tfrmstruct::showEvent(QShowEvent *event)

@@ -48,6 +48,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepararDatos();
     void editarEnDialogo();
     bool abierto_ = false;
 };

@@ -114,15 +114,13 @@ TfrmCatProductos::TfrmCatProductos(const wexa::EntornoPantalla &entorno, QWidget
     setWindowTitle(QStringLiteral("Productos"));
 
     // The factors and the errors of the last load share the page control below the grid.
-    auto *v = qobject_cast<QVBoxLayout *>(contenido()->layout());
-    v->removeWidget(panelDetalle());
     cxPageControl1 = new QTabWidget(contenido());
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    ponerEnLugarDelDetalle(cxPageControl1);
     cxPageControl1->addTab(panelDetalle(), QStringLiteral("Factores"));
     Errores = new ListaErroresCarga(*this, CargaProductos(), QStringLiteral("Ver errores"),
                                     QStringLiteral("Exportar errores"), cxPageControl1);
     cxPageControl1->addTab(Errores, QStringLiteral("Errores ultima carga"));
-    v->addWidget(cxPageControl1, 2);
 
     connect(this, &FormaCatalogo::cargaTerminada, this, [this] { accion([this] { Errores->verErrores(); }); });
 }

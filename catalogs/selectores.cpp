@@ -39,7 +39,7 @@ TSelectorCatalogo::TSelectorCatalogo(const wexa::EntornoPantalla &entorno, const
 {
     setWindowTitle(titulo);
     resize(720, 480);
-    auto *v = new QVBoxLayout(contenido());
+    auto *v = columna_ = new QVBoxLayout(contenido());
     GroupBox1 = new QGroupBox(grupo, contenido());
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *g = new QVBoxLayout(GroupBox1);
@@ -80,7 +80,12 @@ void TSelectorCatalogo::enlazar(wexa::Dataset &lista, const QString &sql, const 
 
 void TSelectorCatalogo::botonesAceptarCancelar()
 {
-    BotonesAceptarCancelar(this, qobject_cast<QVBoxLayout *>(contenido()->layout()), Aceptar, Cancelar);
+    BotonesAceptarCancelar(this, columna_, Aceptar, Cancelar);
+}
+
+void TSelectorCatalogo::agregarFila(QLayout *fila)
+{
+    columna_->addLayout(fila);
 }
 
 void TSelectorCatalogo::reabrir()
@@ -210,7 +215,7 @@ TBuscarProductofrm::TBuscarProductofrm(const wexa::EntornoPantalla &entorno, QWi
     fila->addStretch(1);
     fila->addWidget(Cancelar);
     fila->addStretch(1);
-    qobject_cast<QVBoxLayout *>(contenido()->layout())->addLayout(fila);
+    agregarFila(fila);
     connect(Cancelar, &QPushButton::clicked, this, [this] { done(mrCancel); });
     // A double click on a product (or Enter on it) chooses it; "Close" chooses nothing.
     connect(cxGrid1->tableView(), &QAbstractItemView::activated, this, [this] { done(mrOk); });

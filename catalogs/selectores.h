@@ -19,6 +19,9 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+class QLayout;
+class QVBoxLayout;
+
 // What the four pickers share: a titled group with the list, the "Localizar:" box and buttons.
 class TSelectorCatalogo : public wexa::Pantalla {
     Q_OBJECT
@@ -39,6 +42,8 @@ protected:
     void enlazar(wexa::Dataset &lista, const QString &sql, const QList<wexa::GridColumn> &columnas);
     // "Aceptar" (result 1, default) and "Cancelar" (result 2).
     void botonesAceptarCancelar();
+    // A row of the picker's own under the list.
+    void agregarFila(QLayout *fila);
     // The list read again (when shown, and by the callers that give it another select).
     void reabrir();
     void showEvent(QShowEvent *event) override;
@@ -50,6 +55,7 @@ private:
     void localizarYElegir();
     wexa::Dataset *lista_ = nullptr;
     wexa::DataSource fuente_;
+    QVBoxLayout *columna_ = nullptr;
     const bool listarClaves_;
 };
 

@@ -7,6 +7,7 @@
 #include "app/data/sqltext.h"
 #include "app/export/exportargrid.h"
 #include "app/forms/textossql.h"
+#include "app/widgets/rejillas.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -52,14 +53,7 @@ DialogoHistoria::DialogoHistoria(const EntornoPantalla &entorno, const TextosPan
     qInforme->setObjectName(QStringLiteral("qInforme"));
     qInforme->setSql(sql_[QStringLiteral("qInforme")]);
     dsInforme_ = new DataSource(qInforme, this);
-    cxGrid1 = new DataGrid(contenido());
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setDataSource(dsInforme_);
-    cxGrid1->setReadOnly(true);
-    cxGrid1->setFilterRowVisible(true);
-    cxGrid1->setFooterVisible(true);
-    cxGrid1->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
-    cxGrid1->setColumns(columnas);
+    cxGrid1 = Rejilla(contenido(), QStringLiteral("cxGrid1"), dsInforme_, columnas, {.pie = true, .filtros = true});
     // Its many columns scroll; they do not widen the dialog.
     cxGrid1->setMinimumSize(400, 200);
     cxGrid1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);

@@ -4,7 +4,7 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/screenregistry.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
@@ -148,16 +148,6 @@ const QHash<QString, QIcon> &iconosVigencia()
 }
 
 
-wexa::DataGrid *grid(const char *nombre, wexa::DataSource *fuente, const QList<GridColumn> &columnas, QWidget *padre)
-{
-    auto *g = new wexa::DataGrid(padre);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(fuente);
-    g->setColumns(columnas);
-    g->setReadOnly(true);
-    return g;
-}
-
 GridColumn columnaIcono()
 {
     GridColumn c{QStringLiteral("Icono"), QStringLiteral(" "), 28};
@@ -174,6 +164,17 @@ GridColumn columnaCantidad(const QString &campo, const QString &titulo, int anch
 GridColumn columnaFecha(const QString &campo, const QString &titulo)
 {
     return {campo, titulo, 90, QStringLiteral("dd/mm/yyyy")};
+}
+
+// What every balance grid shows of a balance, in this order.
+QList<GridColumn> columnasSaldo()
+{
+    return {columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
+            columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
+            {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+            {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
+            {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+            {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70}};
 }
 
 void eleccion(wexa::MemTable &t, const QString &campo, wexa::FieldType tipo, int tamano = 0)
@@ -247,16 +248,15 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
     lbDocumento->setMinimumWidth(110);
     filaSalida->addWidget(lbDocumento);
     vSalida->addLayout(filaSalida);
-    GridPsalidas = grid("GridPsalidas", &dspsalidas,
-                        {{QStringLiteral("clave"), QStringLiteral("Clave"), 120},
-                         {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 180},
-                         columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad")),
-                         {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                         columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                         {QStringLiteral("factura"), QStringLiteral("Factura"), 100},
-                         {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
-                         {QStringLiteral("corte"), QStringLiteral("Lote"), 90}},
-                        salida);
+    GridPsalidas = wexa::Rejilla(salida, "GridPsalidas", &dspsalidas,
+                                 {{QStringLiteral("clave"), QStringLiteral("Clave"), 120},
+                                  {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 180},
+                                  columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad")),
+                                  {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                                  columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+                                  {QStringLiteral("factura"), QStringLiteral("Factura"), 100},
+                                  {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
+                                  {QStringLiteral("corte"), QStringLiteral("Lote"), 90}});
     vSalida->addWidget(GridPsalidas, 1);
 
     // The balances to discharge against.
@@ -285,18 +285,14 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         lbMaterial = new QLabel(w);
         lbMaterial->setObjectName(QStringLiteral("lbMaterial"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addWidget(lbMaterial, 1);
-        GridSaldos = grid("GridSaldos", &dsSaldos,
-                          {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                           {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
-                           columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                           columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
-                           columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
-                           {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                           {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
-                           {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                           {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
-                           columnaCantidad(QStringLiteral("saldopitex"), QStringLiteral("Cantidad Importada PITEX"), 130)},
-                          w);
+        GridSaldos = wexa::Rejilla(w, "GridSaldos", &dsSaldos,
+                                   QList<GridColumn>{columnaIcono(),
+                                                     {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                                                     {QStringLiteral("clave"), QStringLiteral("Codigo"), 110},
+                                                     columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha"))}
+                                       + columnasSaldo()
+                                       << columnaCantidad(QStringLiteral("saldopitex"),
+                                                          QStringLiteral("Cantidad Importada PITEX"), 130));
         v->addWidget(GridSaldos, 1);
     }
     {
@@ -305,19 +301,14 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         cbLotes->setDataField(QStringLiteral("lote"));
         cbLotes->setListSource(&dsCortes, QStringLiteral("lote"), QStringLiteral("lote"), QStringLiteral("lote;saldo"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
-        GridSaldosLote = grid("GridSaldosLote", &dsSaldosLote,
-                              {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                               {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
-                               {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                               columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
-                               columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
-                               {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                               {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
-                               {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                               {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
-                               columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                               {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 90}},
-                              w);
+        GridSaldosLote = wexa::Rejilla(w, "GridSaldosLote", &dsSaldosLote,
+                                       QList<GridColumn>{columnaIcono(),
+                                                         {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                                                         {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                                                         {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160}}
+                                           + columnasSaldo()
+                                           + QList<GridColumn>{columnaFecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+                                                               {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 90}});
         v->addWidget(GridSaldosLote, 1);
     }
     {
@@ -335,20 +326,15 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
         cbPedimentos->setListSource(&dsPedimentos, QStringLiteral("ipedimentokey"), QStringLiteral("pedimento"),
                                     QStringLiteral("pedimento=Pedimento;fecha=Fecha"));
         static_cast<QHBoxLayout *>(v->itemAt(0)->layout())->addStretch(1);
-        GridSaldosPedimento = grid("GridSaldosPedimento", &dsSaldosPedimento,
-                                   {columnaIcono(), {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
-                                    {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
-                                    {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                                    {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
-                                     QStringLiteral("#,##0.0000")},
-                                    columnaCantidad(QStringLiteral("saldo"), QStringLiteral("Saldo")),
-                                    columnaCantidad(QStringLiteral("cantidad"), QStringLiteral("Cantidad Importada")),
-                                    {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                                    {QStringLiteral("cantidadt"), QStringLiteral("CantidadT"), 90},
-                                    {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                                    {QStringLiteral("cve_pedimento"), QStringLiteral("Clave Pedimento"), 70},
-                                    {QStringLiteral("lote"), QStringLiteral("Lote"), 90}},
-                                   w);
+        GridSaldosPedimento = wexa::Rejilla(w, "GridSaldosPedimento", &dsSaldosPedimento,
+                                            QList<GridColumn>{columnaIcono(),
+                                                              {QStringLiteral("numero_ped"), QStringLiteral("Documento"), 150},
+                                                              {QStringLiteral("clave"), QStringLiteral("Clave"), 110},
+                                                              {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                                                              {QStringLiteral("valunitario"), QStringLiteral("Valor Unitario"), 90,
+                                                               QStringLiteral("#,##0.0000")}}
+                                                + columnasSaldo()
+                                                << GridColumn{QStringLiteral("lote"), QStringLiteral("Lote"), 90});
         v->addWidget(GridSaldosPedimento, 1);
     }
     for (wexa::DataGrid *g : {GridSaldos, GridSaldosLote, GridSaldosPedimento})
@@ -413,39 +399,37 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
 
     PaginasDescarga = new QTabWidget(descargos);
     PaginasDescarga->setObjectName(QStringLiteral("PaginasDescarga"));
-    GridDescargas = grid("GridDescargas", &dsDescargas,
-                         {{QStringLiteral("claveimportacion"), QStringLiteral("Clave Art. Importacion"), 150},
-                          {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
-                          columnaCantidad(QStringLiteral("cantutil"), QStringLiteral("Cantidad utilizada"), 125),
-                          {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                          columnaCantidad(QStringLiteral("valor_pesos"), QStringLiteral("Valor pesos")),
-                          columnaCantidad(QStringLiteral("val_comercial"), QStringLiteral("val_comercial")),
-                          columnaCantidad(QStringLiteral("valor_dolares"), QStringLiteral("Valor Dolares")),
-                          columnaCantidad(QStringLiteral("cantutilt"), QStringLiteral("Cantidad Utilizada T"), 140),
-                          {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
-                          {QStringLiteral("origen"), QStringLiteral("Pais de Origen"), 105},
-                          {QStringLiteral("impuestos_causados"), QStringLiteral("Impuestos"), 90},
-                          columnaCantidad(QStringLiteral("desperdicio"), QStringLiteral("Desperdicio")),
-                          columnaCantidad(QStringLiteral("val_desperdicio"), QStringLiteral("Valor Desperdicio"), 125),
-                          columnaCantidad(QStringLiteral("merma"), QStringLiteral("Merma")),
-                          columnaCantidad(QStringLiteral("val_merma"), QStringLiteral("Valor Merma")),
-                          {QStringLiteral("numero_ped"), QStringLiteral("Doc. Importacion"), 130},
-                          columnaFecha(QStringLiteral("fechaimportacion"), QStringLiteral("Fecha Imp.")),
-                          {QStringLiteral("descripcionsalida"), QStringLiteral("Producto de Exportacion"), 175},
-                          {QStringLiteral("documento"), QStringLiteral("Documento Exp."), 130}},
-                         descargos);
+    GridDescargas = wexa::Rejilla(descargos, "GridDescargas", &dsDescargas,
+                                  {{QStringLiteral("claveimportacion"), QStringLiteral("Clave Art. Importacion"), 150},
+                                   {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 160},
+                                   columnaCantidad(QStringLiteral("cantutil"), QStringLiteral("Cantidad utilizada"), 125),
+                                   {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+                                   columnaCantidad(QStringLiteral("valor_pesos"), QStringLiteral("Valor pesos")),
+                                   columnaCantidad(QStringLiteral("val_comercial"), QStringLiteral("val_comercial")),
+                                   columnaCantidad(QStringLiteral("valor_dolares"), QStringLiteral("Valor Dolares")),
+                                   columnaCantidad(QStringLiteral("cantutilt"), QStringLiteral("Cantidad Utilizada T"), 140),
+                                   {QStringLiteral("unidadt"), QStringLiteral("UnidadT"), 60},
+                                   {QStringLiteral("origen"), QStringLiteral("Pais de Origen"), 105},
+                                   {QStringLiteral("impuestos_causados"), QStringLiteral("Impuestos"), 90},
+                                   columnaCantidad(QStringLiteral("desperdicio"), QStringLiteral("Desperdicio")),
+                                   columnaCantidad(QStringLiteral("val_desperdicio"), QStringLiteral("Valor Desperdicio"), 125),
+                                   columnaCantidad(QStringLiteral("merma"), QStringLiteral("Merma")),
+                                   columnaCantidad(QStringLiteral("val_merma"), QStringLiteral("Valor Merma")),
+                                   {QStringLiteral("numero_ped"), QStringLiteral("Doc. Importacion"), 130},
+                                   columnaFecha(QStringLiteral("fechaimportacion"), QStringLiteral("Fecha Imp.")),
+                                   {QStringLiteral("descripcionsalida"), QStringLiteral("Producto de Exportacion"), 175},
+                                   {QStringLiteral("documento"), QStringLiteral("Documento Exp."), 130}});
     GridDescargas->column(2).footer = GridColumn::Footer::Sum;
     GridDescargas->column(11).footer = GridColumn::Footer::Sum;
     GridDescargas->applyColumns();
     GridDescargas->setFooterVisible(true);
-    GridTrazo = grid("GridTrazo", &dsTrazo,
-                     {{QStringLiteral("producto"), QStringLiteral("Materia Prima"), 140},
-                      {QStringLiteral("cantidad"), QStringLiteral("Cantidad Necesitada"), 120},
-                      {QStringLiteral("descargo"), QStringLiteral("Descargo"), 100},
-                      {QStringLiteral("falto"), QStringLiteral("Falto"), 100},
-                      {QStringLiteral("padre"), QStringLiteral("Tipo"), 60},
-                      {QStringLiteral("observacion"), QStringLiteral("observacion"), 160}},
-                     descargos);
+    GridTrazo = wexa::Rejilla(descargos, "GridTrazo", &dsTrazo,
+                              {{QStringLiteral("producto"), QStringLiteral("Materia Prima"), 140},
+                               {QStringLiteral("cantidad"), QStringLiteral("Cantidad Necesitada"), 120},
+                               {QStringLiteral("descargo"), QStringLiteral("Descargo"), 100},
+                               {QStringLiteral("falto"), QStringLiteral("Falto"), 100},
+                               {QStringLiteral("padre"), QStringLiteral("Tipo"), 60},
+                               {QStringLiteral("observacion"), QStringLiteral("observacion"), 160}});
     PaginasDescarga->addTab(GridDescargas, QStringLiteral("Descarga"));
     PaginasDescarga->addTab(GridTrazo, QStringLiteral("Trazo de la Descarga"));
     vDescargos->addWidget(PaginasDescarga, 1);

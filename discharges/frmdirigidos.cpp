@@ -4,23 +4,19 @@
 #include "app/data/error.h"
 #include "app/shell/dmdescargas.h"
 #include "app/export/exportargrid.h"
+#include "app/forms/forma.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "discharges/comun.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSplitter>
 #include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 using wexa::GridColumn;
 
@@ -105,19 +101,78 @@ const wexa::TextosPantalla TfrmDirigidos::Sql{
 namespace {
 
 
-wexa::DataGrid *grid(const char *nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
-{
-    auto *g = new wexa::DataGrid(padre);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(ds);
-    g->setColumns(columnas);
-    g->setReadOnly(true);
-    return g;
-}
-
 GridColumn fecha(const QString &campo, const QString &titulo)
 {
     return {campo, titulo, 90, QStringLiteral("dd/mm/yyyy")};
+}
+
+QPushButton *BotonDirigidos(const QString &texto, const QString &nombre, QWidget *padre)
+{
+    return BotonDescargas(texto, qPrintable(nombre), padre);
+}
+
+// The drop-down of the outgoing documents.
+const QString ColumnasSalidas =
+    QStringLiteral("documento=Documento;tipo_operacion=Tipo de operacion;fecha=Fecha;cve_pedimento=Clave pedimento");
+
+// The lines of the chosen outgoing document.
+const QList<GridColumn> ColumnasPsalidas = {
+    {QStringLiteral("factura"), QStringLiteral("Factura"), 100},
+    fecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
+    {QStringLiteral("clave"), QStringLiteral("Clave"), 130},
+    {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
+    {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 200},
+    {QStringLiteral("cantidad"), QStringLiteral("Cantidad"), 100},
+    {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
+    {QStringLiteral("val_pesos"), QStringLiteral("Val_pesos"), 100},
+    {QStringLiteral("val_dolares"), QStringLiteral("Val_dolares"), 100},
+    {QStringLiteral("partida"), QStringLiteral("partida"), 70}};
+
+// The outgoing lines with directed rows.
+const QList<GridColumn> ColumnasLineas = {
+    {QStringLiteral("bloqueado"), QStringLiteral("bloqueado"), 90},
+    {QStringLiteral("faltante"), QStringLiteral("faltante"), 80},
+    {QStringLiteral("Documento"), QStringLiteral("Documento"), 140},
+    fecha(QStringLiteral("Fecha"), QStringLiteral("Fecha")),
+    {QStringLiteral("Tipo_operacion"), QStringLiteral("Tipo_operacion"), 125},
+    {QStringLiteral("Cve_pedimento"), QStringLiteral("Cve_pedimento"), 125},
+    {QStringLiteral("Clave"), QStringLiteral("Clave"), 130},
+    {QStringLiteral("Fraccion"), QStringLiteral("Fraccion"), 90},
+    {QStringLiteral("Descripcion"), QStringLiteral("Descripcion"), 200},
+    {QStringLiteral("Cantidad"), QStringLiteral("Cantidad"), 100},
+    {QStringLiteral("Unidad"), QStringLiteral("Unidad"), 60}};
+
+// The directed rows of a line: whether the part is in the declaration, and the quantities with their sums.
+QList<GridColumn> ColumnasDirigidos()
+{
+    const QStyle *estilo = QApplication::style();
+    GridColumn existe{QStringLiteral("EXISTE"), QStringLiteral("EXISTE"), 60};
+    existe.kind = GridColumn::Kind::Icon;
+    existe.readOnly = true;
+    existe.icons = {{QStringLiteral("SI"), estilo->standardIcon(QStyle::SP_DialogApplyButton)},
+                    {QStringLiteral("NO"), estilo->standardIcon(QStyle::SP_DialogCancelButton)}};
+    GridColumn incorporado{QStringLiteral("incorporado"), QStringLiteral("Incorporado"), 100};
+    GridColumn desperdicio{QStringLiteral("desperdicio"), QStringLiteral("Desperdicio"), 100};
+    GridColumn merma{QStringLiteral("merma"), QStringLiteral("Merma"), 100};
+    for (GridColumn *c : {&incorporado, &desperdicio, &merma})
+        c->footer = GridColumn::Footer::Sum;
+    return {existe,
+            {QStringLiteral("documento"), QStringLiteral("Documento Entrada"), 170},
+            {QStringLiteral("clave"), QStringLiteral("No. Parte"), 150},
+            {QStringLiteral("factura"), QStringLiteral("Factura"), 120},
+            incorporado, desperdicio, merma};
+}
+
+// The discharge status of every outgoing line, each column as wide as its caption asks.
+QList<GridColumn> ColumnasEstado()
+{
+    QList<GridColumn> columnas;
+    for (const char *c : {"DOCUMENTO", "FECHA SALIDA", "CLAVE PEDIMENTO", "Sec", "PRODUCTO", "cantidad",
+                          "NUMERO FACTURA", "DESCARGO", "DIRIGIDO", "DESCARGA", "VALOR DESCARGA DOLARES",
+                          "VALOR DESCARGA PESOS", "TIENE ESTRUCTURA", "NUMERO MATERIALES"})
+        columnas << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c), qMax(80, 10 * int(qstrlen(c)) + 30)};
+    columnas[1].displayFormat = QStringLiteral("dd/mm/yyyy");
+    return columnas;
 }
 
 bool vacio(const wexa::Field &f)
@@ -128,18 +183,82 @@ bool vacio(const wexa::Field &f)
 } // namespace
 
 TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : wexa::Pantalla(entorno, owner), qSalidas(&conexion()), qPsalidas(&conexion()), qDirigidos(&conexion()),
-      qImportaciones(&conexion()), qPartes(&conexion()), qLineas(&conexion()), qStatus(&conexion()),
-      qCarga(&conexion()), dsMemoria(&MemoryTable1), dsSalidas(&qSalidas), dsPsalidas(&qPsalidas),
-      dsDirigidos(&qDirigidos), dsLineas(&qLineas), dsStatus(&qStatus), dsCarga(&qCarga)
+    : wexa::Pantalla(entorno, owner)
 {
     setObjectName(QStringLiteral("TfrmDirigidos"));
     setWindowTitle(QStringLiteral("Descargos Dirigidos"));
     resize(1200, 760);
+    prepararDatos();
+    using namespace wexa::formas;
+    Forma(*this, {.boton = BotonDirigidos}).construir(contenido(), wexa::formas::Paginas{
+        .nombre = "Paginas", .guardar = &Paginas, .paginas = {
+            {.titulo = "Crear un descargo dirigido", .piezas = {
+                Fila{.piezas = {
+                    Campo{.columna = "salidakey", .titulo = "Seleccione documento:", .control = Control::Busqueda,
+                          .tomar = guardar(cbSalidas), .nombre = "cbSalidas", .fuente = &dsMemoria,
+                          .lista = {&dsSalidas, "salidakey", "documento", ColumnasSalidas}, .ancho = 260,
+                          .alElegir = [this] { otroDocumento(); }},
+                    Boton{.texto = "Ver Partidas", .nombre = "VerPartidas", .guardar = &VerPartidas,
+                          .alPulsar = [this] { VerPartidasDocumento(); }},
+                    Espacio{.estirar = 1}}},
+                Division{.piezas = {
+                    Rejilla{.nombre = "GridPsalidas", .guardar = &GridPsalidas, .fuente = &dsPsalidas,
+                            .columnas = ColumnasPsalidas, .soloLectura = true},
+                    Pila{.margen = 0, .piezas = {
+                        Fila{.piezas = {Etiqueta{.texto = "Documentos de importacion"},
+                                        wexa::formas::Navegador{.nombre = "Navegador", .guardar = &Navegador,
+                                                                .fuente = &dsDirigidos},
+                                        Boton{.texto = "Exportar", .nombre = "Exportar", .guardar = &Exportar,
+                                              .alPulsar = [this] { wexa::ExportarGridConDialogo(GridDirigidos, this); }},
+                                        Espacio{.estirar = 1}}},
+                        Rejilla{.nombre = "GridDirigidos", .guardar = &GridDirigidos, .fuente = &dsDirigidos,
+                                .columnas = ColumnasDirigidos(), .pie = true, .estirar = 1}}}},
+                    .estirar = 1}}},
+            {.titulo = "Aplicar descargos dirigidos", .piezas = {
+                Fila{.piezas = {
+                    Boton{.texto = "Ver Informe", .nombre = "VerInforme", .guardar = &VerInforme,
+                          .alPulsar = [this] { reabrir(qLineas); }},
+                    Boton{.texto = "Descargar no bloqueados", .nombre = "DescargarNoBloqueados",
+                          .guardar = &DescargarNoBloqueados, .alPulsar = [this] { DescargarDirigidos(); }},
+                    Boton{.texto = "Bloquear Descargas sin faltante", .nombre = "BloquearSinFaltante",
+                          .guardar = &BloquearSinFaltante, .alPulsar = [this] { BloquearDescargasSinFaltante(); }},
+                    Espacio{.estirar = 1}}},
+                Rejilla{.nombre = "GridLineas", .guardar = &GridLineas, .fuente = &dsLineas, .columnas = ColumnasLineas,
+                        .soloLectura = true, .estirar = 1}}},
+            {.titulo = "Descargos", .piezas = {
+                Boton{.texto = "Activar informe", .nombre = "ActivarInforme", .guardar = &ActivarInforme,
+                      .alPulsar = [this] { reabrir(qStatus); }, .alinear = Qt::AlignLeft},
+                Rejilla{.nombre = "GridStatus", .guardar = &GridStatus, .fuente = &dsStatus, .columnas = ColumnasEstado(),
+                        .soloLectura = true, .estirar = 1}}},
+            {.titulo = "Carga de archivo de descargos dirigidos", .piezas = {
+                Fila{.piezas = {
+                    Boton{.texto = "Nueva carga", .nombre = "NuevaCarga", .guardar = &NuevaCarga,
+                          .alPulsar = [this] { CargarArchivo(); }},
+                    Boton{.texto = "Insertar en el sistema.", .nombre = "InsertarSistema", .guardar = &InsertarSistema,
+                          .alPulsar = [this] { InsertarEnSistema(); }},
+                    Espacio{.estirar = 1}}},
+                Rejilla{.nombre = "GridCarga", .guardar = &GridCarga, .fuente = &dsCarga, .soloLectura = true,
+                        .estirar = 1}}}}});
+}
+
+void TfrmDirigidos::otroDocumento()
+{
+    // Its lines come on "Ver Partidas".
+    qDirigidos.close();
+    qPsalidas.close();
+}
+
+void TfrmDirigidos::prepararDatos()
+{
+    for (const auto &[fuente, ds] : QList<std::pair<wexa::DataSource *, wexa::Dataset *>>{
+             {&dsMemoria, &MemoryTable1}, {&dsSalidas, &qSalidas}, {&dsPsalidas, &qPsalidas}, {&dsDirigidos, &qDirigidos},
+             {&dsLineas, &qLineas}, {&dsStatus, &qStatus}, {&dsCarga, &qCarga}})
+        fuente->setDataset(ds);
     for (const auto &[ds, nombre] : QList<std::pair<wexa::Dataset *, const char *>>{
              {&qSalidas, "qSalidas"}, {&qPsalidas, "qPsalidas"}, {&qDirigidos, "qDirigidos"},
              {&qImportaciones, "qImportaciones"}, {&qPartes, "qPartes"}, {&qLineas, "qLineas"},
              {&qStatus, "qStatus"}, {&qCarga, "qCarga"}}) {
+        ds->setConnection(&conexion());
         ds->setObjectName(QString::fromLatin1(nombre));
         ds->setSql(Sql[QString::fromLatin1(nombre)]);
     }
@@ -168,153 +287,7 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     });
     qDirigidos.afterScroll.add([this](wexa::Dataset &) { recargarPartes(); });
     qDirigidos.afterOpen.add([this](wexa::Dataset &) { recargarPartes(); });
-
-    auto *raiz = new QVBoxLayout(contenido());
-    Paginas = new QTabWidget(contenido());
-    Paginas->setObjectName(QStringLiteral("Paginas"));
-    raiz->addWidget(Paginas);
-
-    // 1. "Crear un descargo dirigido".
-    auto *crear = new QWidget(Paginas);
-    auto *vCrear = new QVBoxLayout(crear);
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(QStringLiteral("Seleccione documento:"), crear));
-    cbSalidas = new wexa::DBLookupComboBox(crear);
-    cbSalidas->setObjectName(QStringLiteral("cbSalidas"));
-    cbSalidas->setMinimumWidth(260);
-    cbSalidas->setDataSource(&dsMemoria);
-    cbSalidas->setDataField(QStringLiteral("salidakey"));
-    cbSalidas->setListSource(&dsSalidas, QStringLiteral("salidakey"), QStringLiteral("documento"),
-                             QStringLiteral("documento=Documento;tipo_operacion=Tipo de operacion;fecha=Fecha;cve_pedimento=Clave pedimento"));
-    fila->addWidget(cbSalidas);
-    VerPartidas = BotonDescargas(QStringLiteral("Ver Partidas"), "VerPartidas", crear);
-    fila->addWidget(VerPartidas);
-    fila->addStretch(1);
-    vCrear->addLayout(fila);
-    auto *partido = new QSplitter(Qt::Vertical, crear);
-    GridPsalidas = grid("GridPsalidas", &dsPsalidas,
-                        {{QStringLiteral("factura"), QStringLiteral("Factura"), 100},
-                         fecha(QStringLiteral("fecha"), QStringLiteral("Fecha")),
-                         {QStringLiteral("clave"), QStringLiteral("Clave"), 130},
-                         {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
-                         {QStringLiteral("descripcion"), QStringLiteral("Descripcion"), 200},
-                         {QStringLiteral("cantidad"), QStringLiteral("Cantidad"), 100},
-                         {QStringLiteral("unidad"), QStringLiteral("Unidad"), 60},
-                         {QStringLiteral("val_pesos"), QStringLiteral("Val_pesos"), 100},
-                         {QStringLiteral("val_dolares"), QStringLiteral("Val_dolares"), 100},
-                         {QStringLiteral("partida"), QStringLiteral("partida"), 70}},
-                        partido);
-    auto *abajo = new QWidget(partido);
-    auto *vAbajo = new QVBoxLayout(abajo);
-    vAbajo->setContentsMargins(0, 0, 0, 0);
-    auto *filaAbajo = new QHBoxLayout;
-    filaAbajo->addWidget(new QLabel(QStringLiteral("Documentos de importacion"), abajo));
-    Navegador = new wexa::DBNavigator(abajo);
-    Navegador->setObjectName(QStringLiteral("Navegador"));
-    Navegador->setDataSource(&dsDirigidos);
-    filaAbajo->addWidget(Navegador);
-    Exportar = BotonDescargas(QStringLiteral("Exportar"), "Exportar", abajo);
-    filaAbajo->addWidget(Exportar);
-    filaAbajo->addStretch(1);
-    vAbajo->addLayout(filaAbajo);
-    const QStyle *estilo = QApplication::style();
-    GridColumn existe{QStringLiteral("EXISTE"), QStringLiteral("EXISTE"), 60};
-    existe.kind = GridColumn::Kind::Icon;
-    existe.readOnly = true;
-    existe.icons = {{QStringLiteral("SI"), estilo->standardIcon(QStyle::SP_DialogApplyButton)},
-                    {QStringLiteral("NO"), estilo->standardIcon(QStyle::SP_DialogCancelButton)}};
-    GridColumn incorporado{QStringLiteral("incorporado"), QStringLiteral("Incorporado"), 100};
-    GridColumn desperdicio{QStringLiteral("desperdicio"), QStringLiteral("Desperdicio"), 100};
-    GridColumn merma{QStringLiteral("merma"), QStringLiteral("Merma"), 100};
-    for (GridColumn *c : {&incorporado, &desperdicio, &merma})
-        c->footer = GridColumn::Footer::Sum;
-    GridDirigidos = grid("GridDirigidos", &dsDirigidos,
-                         {existe,
-                          {QStringLiteral("documento"), QStringLiteral("Documento Entrada"), 170},
-                          {QStringLiteral("clave"), QStringLiteral("No. Parte"), 150},
-                          {QStringLiteral("factura"), QStringLiteral("Factura"), 120},
-                          incorporado, desperdicio, merma},
-                         abajo);
-    GridDirigidos->setReadOnly(false);
-    GridDirigidos->setFooterVisible(true);
-    vAbajo->addWidget(GridDirigidos, 1);
-    partido->addWidget(GridPsalidas);
-    partido->addWidget(abajo);
-    vCrear->addWidget(partido, 1);
-    Paginas->addTab(crear, QStringLiteral("Crear un descargo dirigido"));
-
-    // 2. "Aplicar descargos dirigidos".
-    auto *aplicar = new QWidget(Paginas);
-    auto *vAplicar = new QVBoxLayout(aplicar);
-    auto *filaAplicar = new QHBoxLayout;
-    VerInforme = BotonDescargas(QStringLiteral("Ver Informe"), "VerInforme", aplicar);
-    DescargarNoBloqueados = BotonDescargas(QStringLiteral("Descargar no bloqueados"), "DescargarNoBloqueados", aplicar);
-    BloquearSinFaltante = BotonDescargas(QStringLiteral("Bloquear Descargas sin faltante"), "BloquearSinFaltante", aplicar);
-    for (QPushButton *b : {VerInforme, DescargarNoBloqueados, BloquearSinFaltante})
-        filaAplicar->addWidget(b);
-    filaAplicar->addStretch(1);
-    vAplicar->addLayout(filaAplicar);
-    GridLineas = grid("GridLineas", &dsLineas,
-                      {{QStringLiteral("bloqueado"), QStringLiteral("bloqueado"), 90},
-                       {QStringLiteral("faltante"), QStringLiteral("faltante"), 80},
-                       {QStringLiteral("Documento"), QStringLiteral("Documento"), 140},
-                       fecha(QStringLiteral("Fecha"), QStringLiteral("Fecha")),
-                       {QStringLiteral("Tipo_operacion"), QStringLiteral("Tipo_operacion"), 125},
-                       {QStringLiteral("Cve_pedimento"), QStringLiteral("Cve_pedimento"), 125},
-                       {QStringLiteral("Clave"), QStringLiteral("Clave"), 130},
-                       {QStringLiteral("Fraccion"), QStringLiteral("Fraccion"), 90},
-                       {QStringLiteral("Descripcion"), QStringLiteral("Descripcion"), 200},
-                       {QStringLiteral("Cantidad"), QStringLiteral("Cantidad"), 100},
-                       {QStringLiteral("Unidad"), QStringLiteral("Unidad"), 60}},
-                      aplicar);
-    vAplicar->addWidget(GridLineas, 1);
-    Paginas->addTab(aplicar, QStringLiteral("Aplicar descargos dirigidos"));
-
-    // 3. "Descargos".
-    auto *estado = new QWidget(Paginas);
-    auto *vEstado = new QVBoxLayout(estado);
-    ActivarInforme = BotonDescargas(QStringLiteral("Activar informe"), "ActivarInforme", estado);
-    vEstado->addWidget(ActivarInforme, 0, Qt::AlignLeft);
-    QList<GridColumn> columnasEstado;
-    for (const char *c : {"DOCUMENTO", "FECHA SALIDA", "CLAVE PEDIMENTO", "Sec", "PRODUCTO", "cantidad",
-                          "NUMERO FACTURA", "DESCARGO", "DIRIGIDO", "DESCARGA", "VALOR DESCARGA DOLARES",
-                          "VALOR DESCARGA PESOS", "TIENE ESTRUCTURA", "NUMERO MATERIALES"})
-        columnasEstado << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c),
-                                     qMax(80, 10 * int(qstrlen(c)) + 30)};
-    columnasEstado[1].displayFormat = QStringLiteral("dd/mm/yyyy");
-    GridStatus = grid("GridStatus", &dsStatus, columnasEstado, estado);
-    vEstado->addWidget(GridStatus, 1);
-    Paginas->addTab(estado, QStringLiteral("Descargos"));
-
-    // 4. "Carga de archivo de descargos dirigidos".
-    auto *carga = new QWidget(Paginas);
-    auto *vCarga = new QVBoxLayout(carga);
-    auto *filaCarga = new QHBoxLayout;
-    NuevaCarga = BotonDescargas(QStringLiteral("Nueva carga"), "NuevaCarga", carga);
-    InsertarSistema = BotonDescargas(QStringLiteral("Insertar en el sistema."), "InsertarSistema", carga);
-    filaCarga->addWidget(NuevaCarga);
-    filaCarga->addWidget(InsertarSistema);
-    filaCarga->addStretch(1);
-    vCarga->addLayout(filaCarga);
-    GridCarga = grid("GridCarga", &dsCarga, {}, carga);
-    vCarga->addWidget(GridCarga, 1);
-    Paginas->addTab(carga, QStringLiteral("Carga de archivo de descargos dirigidos"));
-
-    connect(cbSalidas, &QComboBox::activated, this, [this] {
-        accion([this] {
-            qDirigidos.close();
-            qPsalidas.close();
-        });
-    });
-    alPulsar(VerPartidas, [this] { VerPartidasDocumento(); });
-    alPulsar(Exportar, [this] { wexa::ExportarGridConDialogo(GridDirigidos, this); });
-    alPulsar(VerInforme, [this] { reabrir(qLineas); });
-    alPulsar(DescargarNoBloqueados, [this] { DescargarDirigidos(); });
-    alPulsar(BloquearSinFaltante, [this] { BloquearDescargasSinFaltante(); });
-    alPulsar(ActivarInforme, [this] { reabrir(qStatus); });
-    alPulsar(NuevaCarga, [this] { CargarArchivo(); });
-    alPulsar(InsertarSistema, [this] { InsertarEnSistema(); });
-
+    // The lists the screen picks from.
     accion([this] {
         qSalidas.open();
         qImportaciones.open();

@@ -58,6 +58,8 @@ public:
     void InsertarEnSistema();
 
 private:
+    void prepararDatos();
+    void otroDocumento();
     void nuevoDirigido();
     void antesDeGrabar();
     // The part-number and invoice lists of the declaration the current row names.

@@ -128,8 +128,7 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
                                columna("clave", "Clave"), columna("fraccion", "fraccion")});
     ld->addWidget(gridDescargos, 1);
     paginas->addTab(descargos, QStringLiteral("Descargos"));
-    if (auto *marco = qobject_cast<QVBoxLayout *>(contenido()->layout()))
-        marco->insertWidget(1, paginas);
+    agregarBajoLosGrupos(paginas);
 
     // The required columns, in order; the invoice number is not among them.
     requerirMarcados();

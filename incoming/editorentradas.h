@@ -10,20 +10,7 @@
 
 #include "app/forms/editordocumento.h"
 
-#include <QValidator>
-
 namespace wexa {
-
-// Upper case as the user types (document numbers, treaty keys).
-class Mayusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 class EditorEntradas : public EditorDocumento {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "app/data/datasource.h"
 #include "app/look/presentation.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/forms/catalogos.h"
 #include "app/forms/frmfactores.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QValidator>
 
 namespace wexa {
 
@@ -155,7 +155,7 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     });
     poner(1, etiqueta(QStringLiteral("Patente:")), lcPatente, btnAltaAgente);
     edNumero = enlazar(new DBEdit, "Numero_ped");
-    edNumero->setValidator(new Mayusculas(edNumero));
+    EnMayusculas(edNumero);
     poner(1, lblNumero, edNumero);
     edTC = enlazar(new DBNumericEdit, "tc");
     poner(1, etiqueta(QStringLiteral("Tipo de Cambio:")), edTC);
@@ -172,7 +172,7 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     });
     poner(2, etiqueta(QStringLiteral("Clave Provedor")), lcProveedor, btnAltaProveedor);
     auto *tratado = enlazar(new DBEdit, "Tratado");
-    tratado->setValidator(new Mayusculas(tratado));
+    EnMayusculas(tratado);
     poner(2, etiqueta(QStringLiteral("Origen o Tratado")), tratado);
     edFactorInc = enlazar(new DBNumericEdit, "FactorInc");
     poner(2, etiqueta(QStringLiteral("F. Incrementables :")), edFactorInc, boton(QStringLiteral("..."), [this] { factorInc(); }));

@@ -1,6 +1,7 @@
 #include "incoming/frmcompranacional.h"
 
 #include "app/data/datasource.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/calculos.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace wexa {
@@ -93,7 +93,7 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
     g->addWidget(tipo, 0, 1);
     edNumero = enlazar(new DBEdit, "Numero_ped");
     edNumero->setMinimumWidth(170);
-    edNumero->setValidator(new Mayusculas(edNumero));
+    EnMayusculas(edNumero);
     g->addWidget(new QLabel(QStringLiteral("Numero de Factura:")), 1, 0);
     g->addWidget(edNumero, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("Fecha")), 2, 0);

@@ -1,6 +1,7 @@
 #include "incoming/hojacalculo.h"
 
 #include "app/data/empresa.h"
+#include "app/look/wexaicons.h"
 #include "app/data/connection.h"
 #include "app/data/dataset.h"
 #include "app/data/decimal.h"
@@ -11,8 +12,6 @@
 #include "app/forms/textossql.h"
 
 #include <QLocale>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace wexa {
 
@@ -50,21 +49,11 @@ QString digitoMetodo()
 // The item number is text in the VUCEM data; the lines go by its value.
 const QString kPorPartida = QStringLiteral(" order by dbo.numero_vucem(partida), partida_detallekey");
 
-// The logo of the forms' heading, on the colour it is drawn for.
-QImage logo()
-{
-    QImage img(288, 102, QImage::Format_RGB32);
-    img.fill(QColor(0x00, 0x5B, 0x96));
-    QPainter p(&img);
-    QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
-    svg.render(&p, QRectF(6, 8, 276, 86));
-    return img;
-}
-
 void ponerLogo(ReportForm &f)
 {
+    // On the colour of the forms' heading.
     if (ReportControl *c = f.control(QStringLiteral("QRImage1")))
-        c->picture = logo();
+        c->picture = ImagenLogo(QSize(288, 102), QColor(0x00, 0x5B, 0x96), QMargins(6, 8, 6, 8));
 }
 
 } // namespace

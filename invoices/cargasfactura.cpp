@@ -1,19 +1,11 @@
 #include "invoices/cargasfactura.h"
 
 #include "app/data/connection.h"
-#include "app/data/dataset.h"
-#include "app/data/datasource.h"
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
-#include "app/export/exportargrid.h"
-#include "app/export/libroexcel.h"
-#include "app/forms/formacatalogo.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/datagrid.h"
 
-#include <QFileDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,25 +29,6 @@ Columnas columnas(std::initializer_list<const char *> campos)
     return c;
 }
 
-DataGrid *rejilla(Dataset *ds, QObject *duenio, QWidget *parent, const char *nombre, const Columnas &cols)
-{
-    auto *g = new DataGrid(parent);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(new DataSource(ds, duenio));
-    g->setReadOnly(true);
-    QList<GridColumn> lista;
-    for (const auto &[campo, titulo] : cols) {
-        GridColumn c;
-        c.field = campo;
-        c.caption = titulo;
-        lista << c;
-    }
-    g->setColumns(lista);
-    // Captions whole also before the first reading.
-    catalogos::AjustarColumnas(g);
-    return g;
-}
-
 // The texts of one load: its grids, check, blocking findings, merge and clearing.
 QList<TextoSql> textos(const QString &tabla, const QString &clave, const QString &errores, const QString &claveError,
                        const QString &revisar, const QString &bloqueos, const QString &fusion)
@@ -74,112 +47,60 @@ QList<TextoSql> textos(const QString &tabla, const QString &clave, const QString
 
 QList<TextoSql> PantallaCargaFactura::TextosComunes(const QString &tabla)
 {
-    return QList<TextoSql>{
-               {QStringLiteral("candado"), QStringLiteral("select dbo.carga_candado(:tabla)")},
-               {QStringLiteral("renglones"), QStringLiteral("select count(*) from %1").arg(tabla)},
-               {QStringLiteral("limpiar"), QStringLiteral("delete from %1").arg(tabla)},
-           }
-           + catalogos::TextosReserva();
+    return {
+        {QStringLiteral("renglones"), QStringLiteral("select count(*) from %1").arg(tabla)},
+        {QStringLiteral("limpiar"), QStringLiteral("delete from %1").arg(tabla)},
+    };
 }
 
 PantallaCargaFactura::PantallaCargaFactura(const EntornoPantalla &entorno, QWidget *owner, const TextosPantalla &sql,
                                            const DescripcionCargaFactura &d)
-    : Pantalla(entorno, owner), sql_(sql), d_(d),
-      reserva_(*this, sql[QStringLiteral("reservar")], sql[QStringLiteral("liberar")])
+    : PantallaCarga(entorno, d.titulo, owner, Comandos::JuntoAlTitulo), sql_(sql), d_(d)
 {
     setObjectName(QString::fromLatin1(d.nombre));
-    setWindowTitle(d.titulo);
     resize(1000, 600);
     carga_.tablaAsistente = QStringLiteral("dbo.") + d.tabla;
     carga_.tabla = d.tabla;
     carga_.campokey = d.numerarClave ? d.clave : QString();
     carga_.noObligatorios = QStringList{d.clave} + d.noObligatorios;
 
-    auto *v = new QVBoxLayout(contenido());
-    auto *arriba = new QFrame(contenido());
-    arriba->setObjectName(QStringLiteral("panelSuperior"));
-    auto *fila = new QHBoxLayout(arriba);
-    lblTitulo = new QLabel(d.titulo, arriba);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    QFont f = lblTitulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    lblTitulo->setFont(f);
-    fila->addWidget(lblTitulo);
-    fila->addStretch(1);
-    auto boton = [&](const QString &texto, const char *nombre, std::function<void()> hacer) {
-        auto *b = new QPushButton(texto, arriba);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setAutoDefault(false);
-        fila->addWidget(b);
-        alPulsar(b, std::move(hacer));
-        return b;
-    };
     btnNuevaCarga = boton(QStringLiteral("Nueva Carga"), "btnNuevaCarga", [this] { nuevaCarga(); });
     btnLimpiar = boton(QStringLiteral("Limpiar"), "btnLimpiar", [this] { limpiar(); });
     btnInsertar = boton(d.textoFusion, "btnInsertar", [this] { insertar(); });
-    v->addWidget(arriba);
-    declararTitulo(lblTitulo);
 
-    qCarga = new Dataset(&conexion(), this);
-    qCarga->setObjectName(QStringLiteral("qCarga"));
-    qCarga->setSql(sql_[QStringLiteral("qCarga")]);
-    qCarga->setReadOnly(true);
-    qErrores = new Dataset(&conexion(), this);
-    qErrores->setObjectName(QStringLiteral("qErrores"));
-    qErrores->setSql(sql_[QStringLiteral("qErrores")]);
-    qErrores->setReadOnly(true);
+    qCarga = consulta(sql_[QStringLiteral("qCarga")], "qCarga");
+    qErrores = consulta(sql_[QStringLiteral("qErrores")], "qErrores");
 
-    cxPageControl1 = new QTabWidget(contenido());
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    auto *paginaCarga = new QWidget(cxPageControl1);
-    auto *vc = new QVBoxLayout(paginaCarga);
-    GridCarga = rejilla(qCarga, this, paginaCarga, "GridCarga", d.columnas);
-    vc->addWidget(GridCarga);
-    cxPageControl1->addTab(paginaCarga, d.pestanaCarga);
+    cxPageControl1 = paginas({d.pestanaCarga, QStringLiteral("Errores")});
+    GridCarga = rejilla(new DataSource(qCarga, this), cxPageControl1->widget(0), "GridCarga", d.columnas);
+    pagina(0)->addWidget(GridCarga);
 
-    auto *paginaErrores = new QWidget(cxPageControl1);
-    auto *ve = new QVBoxLayout(paginaErrores);
-    auto *comandos = new QHBoxLayout;
+    QWidget *paginaErrores = cxPageControl1->widget(1);
+    auto *fila = new QHBoxLayout;
     btnActualizar = new QPushButton(QStringLiteral("Actualizar"), paginaErrores);
     btnActualizar->setObjectName(QStringLiteral("btnActualizar"));
     btnActualizar->setAutoDefault(false);
     btnExportarErrores = new QPushButton(QStringLiteral("Exportar Errores"), paginaErrores);
     btnExportarErrores->setObjectName(QStringLiteral("btnExportarErrores"));
     btnExportarErrores->setAutoDefault(false);
-    comandos->addWidget(btnActualizar);
-    comandos->addWidget(btnExportarErrores);
-    comandos->addStretch(1);
-    ve->addLayout(comandos);
-    GridErrores = rejilla(qErrores, this, paginaErrores, "GridErrores",
+    fila->addWidget(btnActualizar);
+    fila->addWidget(btnExportarErrores);
+    fila->addStretch(1);
+    pagina(1)->addLayout(fila);
+    GridErrores = rejilla(new DataSource(qErrores, this), paginaErrores, "GridErrores",
                           {{QStringLiteral("key_carga"), QStringLiteral("Key_Carga")},
                            {QStringLiteral("mensaje"), QStringLiteral("MENSAJE")}});
     GridErrores->tableView()->horizontalHeader()->setStretchLastSection(true);   // a finding is read whole
-    ve->addWidget(GridErrores, 1);
-    cxPageControl1->addTab(paginaErrores, QStringLiteral("Errores"));
-    v->addWidget(cxPageControl1, 1);
+    pagina(1)->addWidget(GridErrores, 1);
     alPulsar(btnActualizar, [this] { actualizarErrores(); });
     alPulsar(btnExportarErrores, [this] { exportarErrores(); });
-
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save Report as..."));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
 }
 
 void PantallaCargaFactura::showEvent(QShowEvent *event)
 {
-    Pantalla::showEvent(event);
+    PantallaCarga::showEvent(event);
     if (!event->spontaneous())
-        accion([this] { abrir(qCarga, GridCarga); });
-}
-
-void PantallaCargaFactura::abrir(Dataset *ds, DataGrid *grid)
-{
-    ds->close();
-    ds->open();
-    catalogos::AjustarColumnas(grid);
+        accion([this] { reabrir(*qCarga, GridCarga); });
 }
 
 qint64 PantallaCargaFactura::revisar()
@@ -190,16 +111,15 @@ qint64 PantallaCargaFactura::revisar()
         execNamed(db, sql_[QStringLiteral("revisar")]);
         tx.commit();
     }
-    abrir(qCarga, GridCarga);
-    abrir(qErrores, GridErrores);
+    reabrir(*qCarga, GridCarga);
+    reabrir(*qErrores, GridErrores);
     return qErrores->recordCount();
 }
 
 void PantallaCargaFactura::nuevaCarga()
 {
-    reserva_.tomar(d_.tabla);
     // A load the wizard refuses leaves the staging table as it was; the check runs all the same.
-    catalogos::ImportarCatalogo(*this, carga_);
+    PantallaCarga::nuevaCarga(carga_);
     if (d_.pideFolio) {
         TfrmFolio folio(entorno(), this);
         MostrarModal(&folio);
@@ -212,11 +132,11 @@ void PantallaCargaFactura::nuevaCarga()
 
 void PantallaCargaFactura::insertar()
 {
-    reserva_.tomar(d_.tabla);
+    reserva().tomar(d_.tabla);
     QSqlDatabase db = conexion().db();
     // Nothing staged is nothing merged: no success is claimed for it.
     if (execNamed(db, sql_[QStringLiteral("renglones")]).scalar().toLongLong() == 0) {
-        reserva_.soltar(d_.tabla);
+        reserva().soltar(d_.tabla);
         MostrarMensaje(QStringLiteral("No hay renglones en el archivo temporal"));
         return;
     }
@@ -228,52 +148,37 @@ void PantallaCargaFactura::insertar()
         tx.commit();
     }
     if (bloqueos > 0) {
-        abrir(qErrores, GridErrores);
+        reabrir(*qErrores, GridErrores);
         MostrarMensaje(QStringLiteral("Existen errores"));
         if (d_.erroresAlFrente)
             cxPageControl1->setCurrentIndex(1);
         return;
     }
     // The merge checks again under the load lock, so rows staged meanwhile cannot slip through.
-    catalogos::CargaCatalogo fusion;
-    fusion.tabla = d_.tabla;
-    fusion.fusion = sql_[QStringLiteral("fusion")];
-    catalogos::CargarConProgreso(*this, fusion, nullptr);
-    reserva_.soltar(d_.tabla);
-    abrir(qCarga, GridCarga);
-    abrir(qErrores, GridErrores);
+    fusionar(d_.tabla, sql_[QStringLiteral("fusion")]);
+    reabrir(*qCarga, GridCarga);
+    reabrir(*qErrores, GridErrores);
     if (!d_.terminado.isEmpty())
         MostrarMensaje(d_.terminado);
 }
 
 void PantallaCargaFactura::limpiar()
 {
-    reserva_.tomar(d_.tabla);
-    {
-        QSqlDatabase db = conexion().db();
-        Transaction tx(db);
-        execNamed(db, sql_[QStringLiteral("candado")], {{QStringLiteral("tabla"), d_.tabla}});
-        execNamed(db, sql_[QStringLiteral("limpiar")]);
-        tx.commit();
-    }
-    reserva_.soltar(d_.tabla);
+    vaciar(d_.tabla, {sql_[QStringLiteral("limpiar")]});
     MostrarMensaje(QStringLiteral("Archivo eliminado"));
-    abrir(qCarga, GridCarga);
-    abrir(qErrores, GridErrores);
+    reabrir(*qCarga, GridCarga);
+    reabrir(*qErrores, GridErrores);
 }
 
 void PantallaCargaFactura::actualizarErrores()
 {
-    abrir(qErrores, GridErrores);
+    reabrir(*qErrores, GridErrores);
 }
 
 void PantallaCargaFactura::exportarErrores()
 {
-    abrir(qErrores, GridErrores);
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
-        return;
-    const QString archivo = TWexaLibroExcel::ConExtensionXlsx(SaveDialog1->selectedFiles().constFirst());
-    AbrirConShell(ExportarGridExcel(archivo, GridErrores, true, true, true, QStringLiteral("xlsx")));
+    reabrir(*qErrores, GridErrores);
+    exportar(GridErrores, true);
 }
 
 } // namespace wexa::facturas
@@ -290,7 +195,7 @@ const TextosPantalla TfrmCargaImportDiario::Sql{{
     .unidad = QStringLiteral("UfrmCargaImportDiario"),
     .clase = QStringLiteral("TfrmCargaImportDiario"),
     .titulo = QStringLiteral("Archivo Importación Diario"),
-    .base = {},
+    .base = QStringLiteral("CargaGen"),
     .archivo = QStringLiteral(__FILE__),
     .textos = wexa::facturas::textos(
         QStringLiteral("carga_importdiario"), QStringLiteral("carga_import_diariokey"), QStringLiteral("errores_importdiario"),
@@ -333,7 +238,7 @@ const TextosPantalla TfrmCargaPreciosPT::Sql{{
     .unidad = QStringLiteral("UfrmCargaPreciosPT"),
     .clase = QStringLiteral("TfrmCargaPreciosPT"),
     .titulo = QStringLiteral("Carga Precios Productos Terminados"),
-    .base = {},
+    .base = QStringLiteral("CargaGen"),
     .archivo = QStringLiteral(__FILE__),
     .textos = wexa::facturas::textos(
         QStringLiteral("carga_preciospt"), QStringLiteral("carga_pt_key"), QStringLiteral("errores_preciospt"),
@@ -376,7 +281,7 @@ const TextosPantalla TfrmCargaBorderCrossing::Sql{{
     .unidad = QStringLiteral("UfrmCargaBorderCrossing"),
     .clase = QStringLiteral("TfrmCargaBorderCrossing"),
     .titulo = QStringLiteral("Carga Border Crossing"),
-    .base = {},
+    .base = QStringLiteral("CargaGen"),
     .archivo = QStringLiteral(__FILE__),
     .textos = wexa::facturas::textos(
         QStringLiteral("carga_bordercrossing"), QStringLiteral("carga_border_key"), QStringLiteral("errores_bordercrossing"),

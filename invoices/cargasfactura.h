@@ -5,25 +5,16 @@
 // the merge writes the staged rows into the company tables once no finding that blocks it
 // remains. The three loads are one screen described three ways.
 
-#include "app/forms/cargas.h"
-#include "app/forms/textossql.h"
-#include "app/shell/pantalla.h"
+#include "app/forms/pantallacarga.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
-class QFileDialog;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-
-namespace wexa {
-class Dataset;
-class DataGrid;
-}
 
 namespace wexa::facturas {
 
@@ -45,7 +36,7 @@ struct DescripcionCargaFactura {
     bool erroresAlFrente;        // a refused merge brings the "Errores" tab to the front
 };
 
-class PantallaCargaFactura : public Pantalla {
+class PantallaCargaFactura : public catalogos::PantallaCarga {
     Q_OBJECT
 public:
     PantallaCargaFactura(const EntornoPantalla &entorno, QWidget *owner, const TextosPantalla &sql,
@@ -60,27 +51,24 @@ public:
     void actualizarErrores();
     void exportarErrores();
 
-    QLabel *lblTitulo = nullptr;
     QPushButton *btnNuevaCarga = nullptr, *btnLimpiar = nullptr, *btnInsertar = nullptr;
     QTabWidget *cxPageControl1 = nullptr;
     QPushButton *btnActualizar = nullptr, *btnExportarErrores = nullptr;
     Dataset *qCarga = nullptr, *qErrores = nullptr;
     DataGrid *GridCarga = nullptr, *GridErrores = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void abrir(Dataset *ds, DataGrid *grid);
     // The check in a transaction of its own, then both grids read again; answers the findings.
     qint64 revisar();
 
     const TextosPantalla &sql_;
     const DescripcionCargaFactura &d_;
+    // What the wizard loads; from "Nueva Carga" to "Insertar" or "Limpiar" the staging table is
+    // this workstation's.
     catalogos::CargaCatalogo carga_;
-    // From "Nueva Carga" to "Insertar" or "Limpiar" the staging table is this workstation's.
-    catalogos::ReservaCarga reserva_;
 };
 
 } // namespace wexa::facturas

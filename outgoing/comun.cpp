@@ -5,18 +5,8 @@
 #include "app/widgets/datagrid.h"
 
 #include <QHeaderView>
-#include <QPushButton>
 
 namespace wexa::salidas {
-
-QPushButton *BotonPlano(const QString &texto, const QString &nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(nombre);
-    b->setFlat(true);
-    b->setProperty("wexaBoton", true);
-    return b;
-}
 
 void AjustarColumnas(DataGrid *grid)
 {

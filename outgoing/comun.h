@@ -3,13 +3,11 @@
 // Small pieces the outgoing screens share.
 
 #include "app/data/pgexec.h"
+#include "app/widgets/controles.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantHash>
-
-class QPushButton;
-class QWidget;
 
 namespace wexa {
 class DataGrid;
@@ -17,8 +15,8 @@ class DataGrid;
 
 namespace wexa::salidas {
 
-// A flat button of the system's style.
-QPushButton *BotonPlano(const QString &texto, const QString &nombre, QWidget *padre);
+// The flat button, under the name these screens call it by.
+using wexa::BotonPlano;
 
 // Fits a grid's columns to their captions and the rows shown, none wider than a third of the
 // grid.

@@ -7,12 +7,9 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/forms/forma.h"
 #include "app/forms/textossql.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -79,6 +76,48 @@ LadoRecinto::LadoRecinto(const Descripcion &d, Pantalla &pantalla, Dataset *clie
     : QWidget(parent), d_(d), pantalla_(pantalla), clientes_(clientes)
 {
     setObjectName(d_.titulo);
+    prepararDatos();
+    btnBuscar = new QToolButton;
+    btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
+    btnBuscar->setText(QStringLiteral("Buscar"));
+    pantalla_.alPulsar(btnBuscar, [this] { buscar(); });
+
+    using namespace formas;
+    Forma(pantalla_, {.fuente = dsEncabezados}).construir(this, Fila{.piezas = {
+        Grupo{.titulo = "Periodos de Fechas", .ancho = 180, .piezas = {
+            Rejilla{.nombre = "gridPeriodos", .guardar = &gridPeriodos, .fuente = new DataSource(qPeriodos, this),
+                    .columnas = {{.field = "yy", .caption = "Año", .width = 50},
+                                 {.field = "mm", .caption = "Mes", .width = 40},
+                                 {.caption = " ", .width = 44, .kind = GridColumn::Kind::Button, .buttonText = "Ver"}},
+                    .soloLectura = true, .alPulsar = [this](int, int fila) { verMes(fila); }}}},
+        Paginas{.nombre = "paginas", .guardar = &paginas, .paginas = {
+            {.titulo = "Listado", .piezas = {Pila{.guardar = &pagListado, .piezas = {
+                Rejilla{.nombre = "gridListado", .guardar = &gridListado, .fuente = dsEncabezados,
+                        .columnas = {{.field = "embarque", .caption = "EMBARQUE"},
+                                     {.field = "fecha", .caption = "FECHA", .displayFormat = "dd/mm/yyyy"},
+                                     {.field = "tipo", .caption = "TIPO"}, {.field = "peso", .caption = "PESO"}},
+                        .soloLectura = true}}}}},
+            {.titulo = "Detalle", .piezas = {Pila{.guardar = &pagDetalle, .piezas = {
+                Fila{.piezas = {Etiqueta{.texto = "Embarque"},
+                                Caja{.nombre = "edEmbarqueBuscar", .guardar = &edEmbarqueBuscar,
+                                     .alEntrar = [this] { buscar(); }},
+                                Propio{.widget = btnBuscar},
+                                Navegador{.nombre = "navEncabezados", .guardar = &navEncabezados, .fuente = dsEncabezados},
+                                Espacio{}}},
+                Fila{.piezas = {Filas{.pares = 2, .campos = {
+                                    {.columna = "embarque", .titulo = "No. Embarque: "},
+                                    {.columna = "fecha", .titulo = "Fecha:", .control = Control::Fecha},
+                                    {.columna = "tipo", .titulo = "Tipo de transporte", .control = Control::Lista,
+                                     .valores = {"Aereo", "Maritimo", "Terrestre"}},
+                                    {.columna = "peso", .titulo = "Peso:", .control = Control::Numero}}},
+                                Espacio{.estirar = 1}}},
+                Navegador{.nombre = "navLineas", .guardar = &navLineas, .fuente = dsLineas},
+                Rejilla{.nombre = "gridLineas", .guardar = &gridLineas, .fuente = dsLineas, .estirar = 1}}}}}},
+            .estirar = 1}}});
+}
+
+void LadoRecinto::prepararDatos()
+{
     Connection *c = &pantalla_.conexion();
     auto dataset = [&](const QString &nombre, const QString &sql) {
         auto *ds = new Dataset(c, this);
@@ -97,98 +136,6 @@ LadoRecinto::LadoRecinto(const Descripcion &d, Pantalla &pantalla, Dataset *clie
     qEmbarque_ = dataset(QStringLiteral("qEmbarque"), texto("qEmbarque"));
     qMaterial_ = dataset(QStringLiteral("qMaterial"), TfrmRecintoFiscalizado::Sql[QStringLiteral("qMaterial")]);
     Encabezados->defineField(QStringLiteral("fecha")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-
-    auto *principal = new QHBoxLayout(this);
-    auto *grupo = new QGroupBox(QStringLiteral("Periodos de Fechas"), this);
-    grupo->setFixedWidth(180);
-    auto *lp = new QVBoxLayout(grupo);
-    gridPeriodos = new DataGrid(grupo);
-    gridPeriodos->setObjectName(QStringLiteral("gridPeriodos"));
-    gridPeriodos->setDataSource(new DataSource(qPeriodos, this));
-    gridPeriodos->setReadOnly(true);
-    GridColumn ver;
-    ver.caption = QStringLiteral(" ");
-    ver.kind = GridColumn::Kind::Button;
-    ver.buttonText = QStringLiteral("Ver");
-    ver.width = 44;
-    GridColumn anio = Columna("yy", "Año"), mes = Columna("mm", "Mes");
-    anio.width = 50;
-    mes.width = 40;
-    gridPeriodos->setColumns({anio, mes, ver});
-    lp->addWidget(gridPeriodos);
-    principal->addWidget(grupo);
-
-    paginas = new QTabWidget(this);
-    paginas->setObjectName(QStringLiteral("paginas"));
-    pagListado = new QWidget;
-    pagDetalle = new QWidget;
-    paginas->addTab(pagListado, QStringLiteral("Listado"));
-    paginas->addTab(pagDetalle, QStringLiteral("Detalle"));
-    principal->addWidget(paginas, 1);
-
-    auto *ll = new QVBoxLayout(pagListado);
-    gridListado = new DataGrid(pagListado);
-    gridListado->setObjectName(QStringLiteral("gridListado"));
-    gridListado->setDataSource(dsEncabezados);
-    gridListado->setReadOnly(true);
-    gridListado->setColumns({Columna("embarque", "EMBARQUE"), Columna("fecha", "FECHA", "dd/mm/yyyy"),
-                             Columna("tipo", "TIPO"), Columna("peso", "PESO")});
-    ll->addWidget(gridListado);
-
-    auto *ld = new QVBoxLayout(pagDetalle);
-    auto *barra = new QHBoxLayout;
-    barra->addWidget(new QLabel(QStringLiteral("Embarque")));
-    edEmbarqueBuscar = new QLineEdit(pagDetalle);
-    edEmbarqueBuscar->setObjectName(QStringLiteral("edEmbarqueBuscar"));
-    barra->addWidget(edEmbarqueBuscar);
-    btnBuscar = new QToolButton(pagDetalle);
-    btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
-    btnBuscar->setText(QStringLiteral("Buscar"));
-    barra->addWidget(btnBuscar);
-    navEncabezados = new DBNavigator(pagDetalle);
-    navEncabezados->setObjectName(QStringLiteral("navEncabezados"));
-    navEncabezados->setDataSource(dsEncabezados);
-    barra->addWidget(navEncabezados);
-    barra->addStretch();
-    ld->addLayout(barra);
-
-    auto *g = new QGridLayout;
-    auto enlazar = [this](auto *control, const char *campo) {
-        control->setDataSource(dsEncabezados);
-        control->setDataField(QString::fromLatin1(campo));
-        control->setObjectName(QString::fromLatin1(campo));
-        return control;
-    };
-    g->addWidget(new QLabel(QStringLiteral("No. Embarque: ")), 0, 0);
-    g->addWidget(enlazar(new DBEdit, "embarque"), 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Fecha:")), 0, 2);
-    g->addWidget(enlazar(new DBDateEdit, "fecha"), 0, 3);
-    auto *tipo = enlazar(new DBComboBox, "tipo");
-    tipo->addItems({QStringLiteral("Aereo"), QStringLiteral("Maritimo"), QStringLiteral("Terrestre")});
-    g->addWidget(new QLabel(QStringLiteral("Tipo de transporte")), 1, 0);
-    g->addWidget(tipo, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Peso:")), 1, 2);
-    g->addWidget(enlazar(new DBNumericEdit, "peso"), 1, 3);
-    g->setColumnStretch(4, 1);
-    ld->addLayout(g);
-
-    navLineas = new DBNavigator(pagDetalle);
-    navLineas->setObjectName(QStringLiteral("navLineas"));
-    navLineas->setDataSource(dsLineas);
-    ld->addWidget(navLineas);
-    gridLineas = new DataGrid(pagDetalle);
-    gridLineas->setObjectName(QStringLiteral("gridLineas"));
-    gridLineas->setDataSource(dsLineas);
-    ld->addWidget(gridLineas, 1);
-
-    connect(gridPeriodos, &DataGrid::buttonClicked, this, [this](int, int fila) {
-        pantalla_.accion([&] {
-            qPeriodos->setRecNo(fila);
-            cargarMes(QDate(qPeriodos->field(QStringLiteral("yy")).asInt(), qPeriodos->field(QStringLiteral("mm")).asInt(), 1));
-        });
-    });
-    pantalla_.alPulsar(btnBuscar, [this] { buscar(); });
-    connect(edEmbarqueBuscar, &QLineEdit::returnPressed, this, [this] { pantalla_.accion([this] { buscar(); }); });
 
     Encabezados->beforePost.add([this](Dataset &ds) { revisarEncabezado(ds); });
     Encabezados->afterPost.add([this](Dataset &) { qPeriodos->refresh(); });
@@ -212,6 +159,12 @@ LadoRecinto::LadoRecinto(const Descripcion &d, Pantalla &pantalla, Dataset *clie
         if (f && !leyendoMercancia_ && f->name().compare(QLatin1String("mercancia"), Qt::CaseInsensitive) == 0)
             pantalla_.accion([this] { buscarMercancia(*Lineas); });
     });
+}
+
+void LadoRecinto::verMes(int fila)
+{
+    qPeriodos->setRecNo(fila);
+    cargarMes(QDate(qPeriodos->field(QStringLiteral("yy")).asInt(), qPeriodos->field(QStringLiteral("mm")).asInt(), 1));
 }
 
 QString LadoRecinto::texto(const char *nombre) const

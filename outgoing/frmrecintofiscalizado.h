@@ -58,6 +58,8 @@ public:
     void abrirClientes();
 
 private:
+    void prepararDatos();
+    void verMes(int fila);
     QString texto(const char *nombre) const;
     void revisarEncabezado(Dataset &ds);
     void revisarLinea(Dataset &l);

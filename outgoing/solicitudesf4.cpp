@@ -3,21 +3,20 @@
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
+#include "app/forms/forma.h"
 #include "app/jobs/trabajo.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/dmdescargas.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "outgoing/comun.h"
 #include "outgoing/services/datamodulecr.h"
 #include "outgoing/services/solicitudes.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -61,26 +60,48 @@ QString ocupada(qint64 skey)
 
 wexa::DataGrid *rejilla(const QString &nombre, wexa::DataSource *ds, const QList<GridColumn> &columnas, QWidget *padre)
 {
-    auto *g = new wexa::DataGrid(padre);
-    g->setObjectName(nombre);
-    g->setDataSource(ds);
-    if (!columnas.isEmpty())
-        g->setColumns(columnas);
-    g->setReadOnly(true);
-    return g;
+    return wexa::Rejilla(padre, nombre, ds, columnas);
 }
 
-QList<GridColumn> columnas(std::initializer_list<std::pair<const char *, const char *>> lista)
+using Titulos = std::initializer_list<std::pair<const char *, const char *>>;
+
+QList<GridColumn> columnas(Titulos lista)
 {
-    QList<GridColumn> r;
-    for (const auto &[campo, titulo] : lista) {
-        GridColumn c;
-        c.field = QLatin1String(campo);
-        c.caption = titulo ? QString::fromUtf8(titulo) : QString();
-        r << c;
-    }
-    return r;
+    return wexa::Columnas(QList<QPair<QString, QString>>(lista.begin(), lista.end()));
 }
+
+// The request editor's grids: field and caption.
+const Titulos ColumnasBusqueda = {
+    {"Documento", "Documento"},
+    {"Secuencia del pedimento", "SEC"},
+    {"Fraccion Arancelaria", "Fraccion"},
+    {"Numero de parte", "Codigo"},
+    {"Descripcion mercancia", "Descripcion mercancia"},
+    {"Cantidad importada comercial", "Cantidad UMC"},
+    {"Saldo en Unidad Comercial", "Saldo UMC"},
+    {"Unidad de medida comercial", "UMC"},
+    {"Unidad de medida tarifa", "UMT"},
+    {"Cantidad en Unidad Tarifa", "Cantidad UMT"},
+    {"Valor comercial", "Valor Comercial"},
+    {"Valor en aduana", "Valor Aduana"},
+    {"Valor en dolares", "Valor Dolares"},
+    {"Numero de Factura", "Factura"},
+    {"Monto IVA", "Monto IVA"},
+    {"Forma de pago IVA", "FP IVA"}};
+const Titulos ColumnasDetalle = {
+    {"numparte", "NUMPARTE"}, {"descripcion", "DESCRIPCION"}, {"fraccion", "FRACCION"}, {"vinculacion", "VINCULACION"},
+    {"umc", "UMC"}, {"cantidadumc", "CANTIDADUMC"}, {"umt", "UMT"}, {"cantidadumt", "CANTIDADUMT"},
+    {"paisvendedor", "PAISVENDEDOR"}, {"paisorigen", "PAISORIGEN"}, {"val_aduana", "VAL_ADUANA"},
+    {"val_dolares", "VAL_DOLARES"}, {"preciopagado", "PRECIOPAGADO"}, {"pu", "PU"}, {"iva", "IVA"},
+    {"factura", "FACTURA"}, {"val_desp", "VAL_DESP"}, {"esdesp", "ESDESP"}, {"uuid", "UUID"}, {"sec", "SEC"}};
+const Titulos ColumnasPedimentos = {
+    {"pedimento", "PEDIMENTO"}, {"fechadespacho", "FECHA DESPACHO"}, {"fechapago", "FECHA PAGO"},
+    {"cve_pedimento", "CLAVE PEDIMENTO"}, {"tc", "TC"}, {"pesobruto", "PESO BRUTO"},
+    {"rfcimportador", "RFC IMPORTADOR"}, {"razonsocial", "RAZON SOCIAL"}, {"direccion", "DIRECCION"}};
+const Titulos ColumnasProveedores = {{"rfc", "RFC"}, {"razonsocial", "RAZONSOCIAL"}, {"direccion", "DIRECCION"}};
+const Titulos ColumnasFacturas = {
+    {"numero", "NUMERO"}, {"fecha", "FECHA"}, {"incoterm", "INCOTERM"}, {"vme", "VME"},
+    {"moneda", "MONEDA"}, {"factor", "FACTOR"}, {"val_dolares", "VAL_DOLARES"}};
 
 } // namespace
 
@@ -135,7 +156,7 @@ TfrmSolicitudesF4::TfrmSolicitudesF4(const wexa::EntornoPantalla &entorno, QWidg
                                       Sql[QStringLiteral("qSolicitudes.delete")], Sql[QStringLiteral("qSolicitudes.refresh")]});
     qSolicitudes.defineField(QStringLiteral("skey")).setReadOnly(true);
 
-    auto *layout = new QVBoxLayout(contenido());
+    auto *layout = columna_ = new QVBoxLayout(contenido());
     PanelSuperior = new QWidget(contenido());
     PanelSuperior->setObjectName(QStringLiteral("PanelSuperior"));
     auto *arriba = new QHBoxLayout(PanelSuperior);
@@ -206,7 +227,7 @@ bool TfrmSolicitudesF4::ModuloSolicitudInstalado()
         EstadoModuloSolicitud->setPalette(p);
         EstadoModuloSolicitud->setAutoFillBackground(true);
         EstadoModuloSolicitud->setMargin(8);
-        static_cast<QVBoxLayout *>(contenido()->layout())->insertWidget(1, EstadoModuloSolicitud);
+        columna_->insertWidget(1, EstadoModuloSolicitud);
     }
     EstadoModuloSolicitud->show();
     return false;
@@ -326,16 +347,83 @@ const wexa::TextosPantalla TfrmNuevaSolicitud::Sql{
      }}};
 
 TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : wexa::Pantalla(entorno, owner),
-      qSolicitud(&conexion()), qBusqueda(&conexion()), qDetalle(&conexion()), qPedimentos(&conexion()),
-      qT505(&conexion()), qProveedores(&conexion()), qFacturas(&conexion()),
-      dsSolicitud(&qSolicitud), dsBusqueda(&qBusqueda), dsDetalle(&qDetalle), dsPedimentos(&qPedimentos),
-      dsT505(&qT505), dsProveedores(&qProveedores), dsFacturas(&qFacturas)
+    : wexa::Pantalla(entorno, owner)
 {
     setObjectName(QStringLiteral("frmNuevaSolicitud"));
     setWindowTitle(QStringLiteral("Editar Solicitud"));
     resize(1200, 760);
+    prepararConsultas();
 
+    using namespace wexa::formas;
+    using B = wexa::DBNavigator;
+    const auto fija = [](const char *nombre, wexa::DataGrid **guardar, wexa::DataSource *ds, Titulos c, int estirar = 0) {
+        return Rejilla{.nombre = nombre, .guardar = guardar, .fuente = ds, .columnas = columnas(c), .soloLectura = true,
+                       .estirar = estirar};
+    };
+    Digitalizados = new QPlainTextEdit;
+    Digitalizados->setObjectName(QStringLiteral("Digitalizados"));
+    Digitalizados->setReadOnly(true);
+    Forma(*this, {.fuente = &dsSolicitud, .boton = wexa::salidas::BotonPlano}).construir(contenido(), Pila{.piezas = {
+        Fila{.piezas = {
+            Filas{.campos = {{.columna = "folio", .titulo = "FOLIO", .tomar = guardar(FOLIO), .nombre = "FOLIO"},
+                             {.columna = "fecha", .titulo = "FECHA", .tomar = guardar(FECHA), .nombre = "FECHA"},
+                             {.columna = "clavepedimento", .titulo = "ClavePedimento", .control = Control::Lista,
+                              .valores = {"F4", "F5", "A3"}, .tomar = guardar(ClavePedimento), .nombre = "ClavePedimento"}}},
+            // One request: it is edited here, never added or removed.
+            Pila{.piezas = {wexa::formas::Navegador{.nombre = "Navegador", .guardar = &Navegador, .fuente = &dsSolicitud,
+                                                    .ocultos = {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Delete}},
+                            Fila{.piezas = {Etiqueta{.texto = "STATUS", .letra = Letra::Negrita},
+                                            Etiqueta{.nombre = "lblStatus", .guardar = &lblStatus, .letra = Letra::Negrita},
+                                            Espacio{}}}}},
+            Espacio{}}},
+        wexa::formas::Paginas{.nombre = "Paginas", .guardar = &Paginas, .paginas = {
+            {.titulo = "Partidas a cambiar de Regimen", .piezas = {
+                Fila{.piezas = {
+                    Etiqueta{.texto = "Pedimento:"}, Caja{.nombre = "edPedimento", .guardar = &edPedimento},
+                    Boton{.texto = "Buscar", .nombre = "btnBuscarPedimento", .guardar = &btnBuscarPedimento,
+                          .alPulsar = [this] { BuscarPedimento(); }},
+                    Etiqueta{.texto = "CTMA:"}, Caja{.nombre = "edCTMA", .guardar = &edCTMA},
+                    Boton{.texto = "Buscar", .nombre = "btnBuscarCTMA", .guardar = &btnBuscarCTMA,
+                          .alPulsar = [this] { BuscarCTMA(); }},
+                    Etiqueta{.texto = "Pedimento Desperdicio:"}, Caja{.nombre = "edDesperdicio", .guardar = &edDesperdicio},
+                    Boton{.texto = "Buscar", .nombre = "btnBuscarDesperdicio", .guardar = &btnBuscarDesperdicio,
+                          .alPulsar = [this] { BuscarDesperdicio(); }},
+                    Boton{.texto = "Generar F4", .nombre = "btnGenerarF4", .guardar = &btnGenerarF4,
+                          .alPulsar = [this] { GenerarF4(); }}}},
+                Rejilla{.nombre = "GridBusqueda", .guardar = &GridBusqueda, .fuente = &dsBusqueda,
+                        .columnas = QList<GridColumn>{{.field = "Documento", .caption = "Enviar", .width = 60,
+                                                       .kind = GridColumn::Kind::Button, .buttonText = "Enviar"}}
+                                    + columnas(ColumnasBusqueda),
+                        .soloLectura = true, .vacio = "Sin partidas", .alPulsar = [this](int, int fila) { Enviar(fila); },
+                        .estirar = 3},
+                fija("GridDetalle", &GridDetalle, &dsDetalle, ColumnasDetalle, 2)}},
+            {.titulo = "Pedimentos", .piezas = {fija("GridPedimentos", &GridPedimentos, &dsPedimentos, ColumnasPedimentos)}},
+            {.titulo = "551", .piezas = {fija("GridT505", &GridT505, &dsT505, {})}},
+            {.titulo = "Proveedores",
+             .piezas = {fija("GridProveedores", &GridProveedores, &dsProveedores, ColumnasProveedores)}},
+            {.titulo = "Facturas", .piezas = {fija("GridFacturas", &GridFacturas, &dsFacturas, ColumnasFacturas)}},
+            {.titulo = "Digitalizados", .piezas = {Propio{.widget = Digitalizados}}}},
+            .alCambiar = [this](int pagina) { ajustarPagina(pagina); }, .estirar = 1}}});
+}
+
+void TfrmNuevaSolicitud::ajustarPagina(int pagina)
+{
+    // A grid is fitted to what it shows when its page comes up.
+    for (wexa::DataGrid *g : Paginas->widget(pagina)->findChildren<wexa::DataGrid *>(Qt::FindDirectChildrenOnly))
+        wexa::salidas::AjustarColumnas(g);
+    if (auto *g = qobject_cast<wexa::DataGrid *>(Paginas->widget(pagina)))
+        wexa::salidas::AjustarColumnas(g);
+}
+
+void TfrmNuevaSolicitud::prepararConsultas()
+{
+    for (const auto &[q, ds] : {std::pair{&qSolicitud, &dsSolicitud}, std::pair{&qBusqueda, &dsBusqueda},
+                                std::pair{&qDetalle, &dsDetalle}, std::pair{&qPedimentos, &dsPedimentos},
+                                std::pair{&qT505, &dsT505}, std::pair{&qProveedores, &dsProveedores},
+                                std::pair{&qFacturas, &dsFacturas}}) {
+        q->setConnection(&conexion());
+        ds->setDataset(q);
+    }
     qSolicitud.setSql(Sql[QStringLiteral("qSolicitud")]);
     qSolicitud.setUpdateStatements({{}, Sql[QStringLiteral("qSolicitud.update")], {}, Sql[QStringLiteral("qSolicitud.refresh")]});
     const std::pair<wexa::Dataset *, const char *> consultas[] = {
@@ -361,152 +449,6 @@ TfrmNuevaSolicitud::TfrmNuevaSolicitud(const wexa::EntornoPantalla &entorno, QWi
                   {{QStringLiteral("pakey"), q[QStringLiteral("partkey")].value()},
                    {QStringLiteral("pkey"), q[QStringLiteral("pkey")].value()},
                    {QStringLiteral("skey"), SKEY}});
-    });
-
-    auto *layout = new QVBoxLayout(contenido());
-    auto *arriba = new QHBoxLayout;
-    auto *campos = new QFormLayout;
-    FOLIO = new wexa::DBEdit(contenido());
-    FOLIO->setObjectName(QStringLiteral("FOLIO"));
-    FOLIO->setDataSource(&dsSolicitud);
-    FOLIO->setDataField(QStringLiteral("folio"));
-    FECHA = new wexa::DBEdit(contenido());
-    FECHA->setObjectName(QStringLiteral("FECHA"));
-    FECHA->setDataSource(&dsSolicitud);
-    FECHA->setDataField(QStringLiteral("fecha"));
-    ClavePedimento = new wexa::DBComboBox(contenido());
-    ClavePedimento->setObjectName(QStringLiteral("ClavePedimento"));
-    ClavePedimento->addItems({QStringLiteral("F4"), QStringLiteral("F5"), QStringLiteral("A3")});
-    ClavePedimento->setDataSource(&dsSolicitud);
-    ClavePedimento->setDataField(QStringLiteral("clavepedimento"));
-    campos->addRow(QStringLiteral("FOLIO"), FOLIO);
-    campos->addRow(QStringLiteral("FECHA"), FECHA);
-    campos->addRow(QStringLiteral("ClavePedimento"), ClavePedimento);
-    arriba->addLayout(campos);
-    auto *derecha = new QVBoxLayout;
-    Navegador = new wexa::DBNavigator(contenido());
-    Navegador->setObjectName(QStringLiteral("Navegador"));
-    Navegador->setDataSource(&dsSolicitud);
-    // One request: it is edited here, never added or removed.
-    for (auto b : {wexa::DBNavigator::First, wexa::DBNavigator::Prior, wexa::DBNavigator::Next, wexa::DBNavigator::Last,
-                   wexa::DBNavigator::Insert, wexa::DBNavigator::Delete})
-        Navegador->setButtonVisible(b, false);
-    derecha->addWidget(Navegador);
-    auto *estado = new QHBoxLayout;
-    auto *status = new QLabel(QStringLiteral("STATUS"), contenido());
-    QFont negrita = status->font();
-    negrita.setBold(true);
-    negrita.setPointSize(negrita.pointSize() + 2);
-    status->setFont(negrita);
-    lblStatus = new QLabel(contenido());
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setFont(negrita);
-    estado->addWidget(status);
-    estado->addWidget(lblStatus);
-    estado->addStretch();
-    derecha->addLayout(estado);
-    arriba->addLayout(derecha);
-    arriba->addStretch();
-    layout->addLayout(arriba);
-
-    Paginas = new QTabWidget(contenido());
-    Paginas->setObjectName(QStringLiteral("Paginas"));
-    layout->addWidget(Paginas, 1);
-
-    // "Partidas a cambiar de Regimen"
-    auto *partidas = new QWidget(Paginas);
-    auto *lp = new QVBoxLayout(partidas);
-    auto *busquedas = new QHBoxLayout;
-    auto caja = [&](const QString &etiqueta, const QString &nombre, QLineEdit *&edit, QPushButton *&buscar) {
-        busquedas->addWidget(new QLabel(etiqueta, partidas));
-        edit = new QLineEdit(partidas);
-        edit->setObjectName(nombre);
-        busquedas->addWidget(edit);
-        buscar = wexa::salidas::BotonPlano(QStringLiteral("Buscar"), QStringLiteral("btnBuscar") + nombre.mid(2), partidas);
-        busquedas->addWidget(buscar);
-    };
-    caja(QStringLiteral("Pedimento:"), QStringLiteral("edPedimento"), edPedimento, btnBuscarPedimento);
-    caja(QStringLiteral("CTMA:"), QStringLiteral("edCTMA"), edCTMA, btnBuscarCTMA);
-    caja(QStringLiteral("Pedimento Desperdicio:"), QStringLiteral("edDesperdicio"), edDesperdicio, btnBuscarDesperdicio);
-    btnGenerarF4 = wexa::salidas::BotonPlano(QStringLiteral("Generar F4"), QStringLiteral("btnGenerarF4"), partidas);
-    busquedas->addWidget(btnGenerarF4);
-    lp->addLayout(busquedas);
-
-    GridColumn enviar;
-    enviar.field = QStringLiteral("Documento");
-    enviar.caption = QStringLiteral("Enviar");
-    enviar.kind = GridColumn::Kind::Button;
-    enviar.buttonText = QStringLiteral("Enviar");
-    enviar.width = 60;
-    QList<GridColumn> resultado{enviar};
-    resultado << columnas({{"Documento", "Documento"},
-                           {"Secuencia del pedimento", "SEC"},
-                           {"Fraccion Arancelaria", "Fraccion"},
-                           {"Numero de parte", "Codigo"},
-                           {"Descripcion mercancia", "Descripcion mercancia"},
-                           {"Cantidad importada comercial", "Cantidad UMC"},
-                           {"Saldo en Unidad Comercial", "Saldo UMC"},
-                           {"Unidad de medida comercial", "UMC"},
-                           {"Unidad de medida tarifa", "UMT"},
-                           {"Cantidad en Unidad Tarifa", "Cantidad UMT"},
-                           {"Valor comercial", "Valor Comercial"},
-                           {"Valor en aduana", "Valor Aduana"},
-                           {"Valor en dolares", "Valor Dolares"},
-                           {"Numero de Factura", "Factura"},
-                           {"Monto IVA", "Monto IVA"},
-                           {"Forma de pago IVA", "FP IVA"}});
-    GridBusqueda = rejilla(QStringLiteral("GridBusqueda"), &dsBusqueda, resultado, partidas);
-    GridBusqueda->setEmptyText(QStringLiteral("Sin partidas"));
-    lp->addWidget(GridBusqueda, 3);
-    GridDetalle = rejilla(QStringLiteral("GridDetalle"), &dsDetalle,
-                          columnas({{"numparte", "NUMPARTE"}, {"descripcion", "DESCRIPCION"}, {"fraccion", "FRACCION"},
-                                    {"vinculacion", "VINCULACION"}, {"umc", "UMC"}, {"cantidadumc", "CANTIDADUMC"},
-                                    {"umt", "UMT"}, {"cantidadumt", "CANTIDADUMT"}, {"paisvendedor", "PAISVENDEDOR"},
-                                    {"paisorigen", "PAISORIGEN"}, {"val_aduana", "VAL_ADUANA"},
-                                    {"val_dolares", "VAL_DOLARES"}, {"preciopagado", "PRECIOPAGADO"}, {"pu", "PU"},
-                                    {"iva", "IVA"}, {"factura", "FACTURA"}, {"val_desp", "VAL_DESP"},
-                                    {"esdesp", "ESDESP"}, {"uuid", "UUID"}, {"sec", "SEC"}}),
-                          partidas);
-    lp->addWidget(GridDetalle, 2);
-    Paginas->addTab(partidas, QStringLiteral("Partidas a cambiar de Regimen"));
-
-    GridPedimentos = rejilla(QStringLiteral("GridPedimentos"), &dsPedimentos,
-                             columnas({{"pedimento", "PEDIMENTO"}, {"fechadespacho", "FECHA DESPACHO"},
-                                       {"fechapago", "FECHA PAGO"}, {"cve_pedimento", "CLAVE PEDIMENTO"}, {"tc", "TC"},
-                                       {"pesobruto", "PESO BRUTO"}, {"rfcimportador", "RFC IMPORTADOR"},
-                                       {"razonsocial", "RAZON SOCIAL"}, {"direccion", "DIRECCION"}}),
-                             Paginas);
-    Paginas->addTab(GridPedimentos, QStringLiteral("Pedimentos"));
-    GridT505 = rejilla(QStringLiteral("GridT505"), &dsT505, {}, Paginas);
-    Paginas->addTab(GridT505, QStringLiteral("551"));
-    GridProveedores = rejilla(QStringLiteral("GridProveedores"), &dsProveedores,
-                              columnas({{"rfc", "RFC"}, {"razonsocial", "RAZONSOCIAL"}, {"direccion", "DIRECCION"}}),
-                              Paginas);
-    Paginas->addTab(GridProveedores, QStringLiteral("Proveedores"));
-    GridFacturas = rejilla(QStringLiteral("GridFacturas"), &dsFacturas,
-                           columnas({{"numero", "NUMERO"}, {"fecha", "FECHA"}, {"incoterm", "INCOTERM"}, {"vme", "VME"},
-                                     {"moneda", "MONEDA"}, {"factor", "FACTOR"}, {"val_dolares", "VAL_DOLARES"}}),
-                           Paginas);
-    Paginas->addTab(GridFacturas, QStringLiteral("Facturas"));
-    Digitalizados = new QPlainTextEdit(Paginas);
-    Digitalizados->setObjectName(QStringLiteral("Digitalizados"));
-    Digitalizados->setReadOnly(true);
-    Paginas->addTab(Digitalizados, QStringLiteral("Digitalizados"));
-
-    // A grid is fitted to what it shows when its page comes up.
-    connect(Paginas, &QTabWidget::currentChanged, this, [this](int pagina) {
-        for (wexa::DataGrid *g : Paginas->widget(pagina)->findChildren<wexa::DataGrid *>(Qt::FindDirectChildrenOnly))
-            wexa::salidas::AjustarColumnas(g);
-        if (auto *g = qobject_cast<wexa::DataGrid *>(Paginas->widget(pagina)))
-            wexa::salidas::AjustarColumnas(g);
-    });
-    alPulsar(btnBuscarPedimento, [this] { BuscarPedimento(); });
-    alPulsar(btnBuscarCTMA, [this] { BuscarCTMA(); });
-    alPulsar(btnBuscarDesperdicio, [this] { BuscarDesperdicio(); });
-    alPulsar(btnGenerarF4, [this] { GenerarF4(); });
-    connect(GridBusqueda, &wexa::DataGrid::buttonClicked, this, [this](int columna, int fila) {
-        if (GridBusqueda->columns().value(columna).kind == GridColumn::Kind::Button)
-            accion([this, fila] { Enviar(fila); });
     });
 }
 

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace wexa {
 class Connection;
@@ -50,6 +51,7 @@ protected:
 
 private:
     void abrirEditor(qint64 skey);
+    QVBoxLayout *columna_ = nullptr;   // the panel, the message of the missing module, the list
 };
 
 class TfrmNuevaSolicitud : public wexa::Pantalla {
@@ -100,6 +102,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepararConsultas();
+    void ajustarPagina(int pagina);
     void comprobarAbierta();
     void buscar(const QString &texto, const QVariantHash &parametros);
     void mostrarEstado();

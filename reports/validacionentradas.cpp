@@ -6,7 +6,7 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/dmdescargas.h"
-#include "app/widgets/datagrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "app/forms/informebase.h"
@@ -44,17 +44,6 @@ QString columnasImportacion()
     for (const char *c : kColumnasImportacion)
         l << QLatin1Char('"') + QString::fromUtf8(c) + QLatin1Char('"');
     return l.join(QStringLiteral(", "));
-}
-
-wexa::DataGrid *grid(QWidget *parent, const char *nombre, wexa::DataSource *fuente)
-{
-    auto *g = new wexa::DataGrid(parent);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setDataSource(fuente);
-    g->setReadOnly(true);
-    g->setFooterVisible(true);
-    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
-    return g;
 }
 
 } // namespace
@@ -153,7 +142,7 @@ TfrmValidacionAlmacenEntradas::TfrmValidacionAlmacenEntradas(const wexa::Entorno
 
     cxPageControl1 = new QTabWidget(contenido());
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    cxGrid1 = grid(cxPageControl1, "cxGrid1", &dsImportaciones);
+    cxGrid1 = wexa::Rejilla(cxPageControl1, "cxGrid1", &dsImportaciones, {}, {.pie = true});
     cxPageControl1->addTab(cxGrid1, QStringLiteral("Importaciones"));
 
     auto *entradas = new QWidget(cxPageControl1);
@@ -162,7 +151,7 @@ TfrmValidacionAlmacenEntradas::TfrmValidacionAlmacenEntradas(const wexa::Entorno
     cxButton2 = new QPushButton(QStringLiteral("Cargar entradas"), entradas);
     cxButton2->setObjectName(QStringLiteral("cxButton2"));
     columna->addWidget(cxButton2, 0, Qt::AlignLeft);
-    cxGrid2 = grid(entradas, "cxGrid2", &dsEntradas);
+    cxGrid2 = wexa::Rejilla(entradas, "cxGrid2", &dsEntradas, {}, {.pie = true});
     cxGrid2->setColumns({{QStringLiteral("facturacompra"), QStringLiteral("Factura de compra")},
                          {QStringLiteral("fechafactura"), QStringLiteral("Fecha factura")},
                          {QStringLiteral("codigomaterial"), QStringLiteral("Codigo Material")},
@@ -174,7 +163,7 @@ TfrmValidacionAlmacenEntradas::TfrmValidacionAlmacenEntradas(const wexa::Entorno
     columna->addWidget(cxGrid2, 1);
     cxPageControl1->addTab(entradas, QStringLiteral("Entradas de almacen"));
 
-    cxGrid3 = grid(cxPageControl1, "cxGrid3", &dsComprobacion);
+    cxGrid3 = wexa::Rejilla(cxPageControl1, "cxGrid3", &dsComprobacion, {}, {.pie = true});
     cxPageControl1->addTab(cxGrid3, QStringLiteral("Comprobacion Inventario"));
     marco->addWidget(cxPageControl1, 1);
 

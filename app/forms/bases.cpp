@@ -7,20 +7,21 @@
 #include "app/export/exportargrid.h"
 #include "app/export/formularios.h"
 #include "app/export/libroexcel.h"
+#include "app/look/wexaicons.h"
 #include "app/widgets/componentprinter.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/pivotgrid.h"
+#include "app/widgets/rejillas.h"
 #include "app/forms/textossql.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSvgRenderer>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -45,26 +46,13 @@ const TextosPantalla TextosCubo{{.unidad = QStringLiteral("InformeCBA24General")
                                  .clase = QStringLiteral("TfrmInformeCBA24General"),
                                  .titulo = QStringLiteral("Cubo de informacion"), .archivo = QStringLiteral(__FILE__)}};
 
-QPushButton *boton(QWidget *parent, const char *nombre, const QString &texto)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
-    return b;
-}
-
 QLabel *logo(QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QStringLiteral("cxImage1"));
     l->setFixedSize(120, 44);
     l->setStyleSheet(QStringLiteral("background: #005B96; border-radius: 4px;"));
-    QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
-    QPixmap pm(108, 36);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    svg.render(&p, QRectF(0, 0, 108, 36));
-    l->setPixmap(pm);
+    l->setPixmap(QPixmap::fromImage(ImagenLogo(QSize(108, 36))));
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
@@ -124,14 +112,10 @@ void fijarCajaFiltros(QSplitter *cuerpo, QWidget *caja)
     cuerpo->setStretchFactor(cuerpo->indexOf(caja) == 0 ? 1 : 0, 1);
 }
 
+// The report's grid; whether its rows can be changed is the descendant's to settle.
 DataGrid *gridInforme(QWidget *parent, DataSource *fuente)
 {
-    auto *g = new DataGrid(parent);
-    g->setObjectName(QStringLiteral("cxGrid1"));
-    g->setDataSource(fuente);
-    g->setFooterVisible(true);
-    g->setEmptyText(QStringLiteral("<No hay datos que mostrar>"));
-    return g;
+    return Rejilla(parent, QStringLiteral("cxGrid1"), fuente, {}, {.pie = true, .editable = true});
 }
 
 } // namespace
@@ -172,9 +156,10 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
 
     auto *cuerpo = new QSplitter(contenido());
     AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
-    construirFiltros(new QVBoxLayout(AdvToolPanel2), {});
-    construirCorridas(static_cast<QVBoxLayout *>(AdvToolPanel2->layout()));
-    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    auto *filtros = new QVBoxLayout(AdvToolPanel2);
+    construirFiltros(filtros, {});
+    construirCorridas(filtros);
+    filtros->addStretch(1);
     cxGrid1 = gridInforme(cuerpo, &dsqInforme);
     aplicarColumnas(cxGrid1);
     cuerpo->addWidget(AdvToolPanelTab1);
@@ -199,7 +184,7 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
 
 QPushButton *MarcoInformeA24::agregarBoton(const char *nombre, const QString &texto, int posicion)
 {
-    QPushButton *b = boton(Panel1, nombre, texto);
+    QPushButton *b = BotonPlano(texto, nombre, Panel1);
     botones_->insertWidget(posicion, b);
     return b;
 }
@@ -323,9 +308,9 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
     cxButton1 = botonGenerar;
     cxButton1->setText(desc.boton == QLatin1String("Generar Informe") ? QStringLiteral("Ver Informe") : desc.boton);
     tab->addLayout(filtros);
-    cxButton2 = boton(TabSheet1, "cxButton2", QStringLiteral("Exportar"));
-    cxButton5 = boton(TabSheet1, "cxButton5", QStringLiteral("Exportar xlsx"));
-    cxButton6 = boton(TabSheet1, "cxButton6", QStringLiteral("Exportar"));
+    cxButton2 = BotonPlano(QStringLiteral("Exportar"), "cxButton2", TabSheet1);
+    cxButton5 = BotonPlano(QStringLiteral("Exportar xlsx"), "cxButton5", TabSheet1);
+    cxButton6 = BotonPlano(QStringLiteral("Exportar"), "cxButton6", TabSheet1);
     cxButton6->setToolTip(QStringLiteral("Toda la consulta"));
     for (QPushButton *b : {cxButton2, cxButton5, cxButton6})
         tab->addWidget(b, 0, Qt::AlignBottom);
@@ -339,7 +324,7 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
         auto *campos = new QVBoxLayout;
         construirCorrida(i, campos, false);
         fila->addLayout(campos);
-        QPushButton *exportar = boton(hoja, "", QStringLiteral("Exportar"));
+        QPushButton *exportar = BotonPlano(QStringLiteral("Exportar"), "", hoja);
         exportar->setObjectName(QStringLiteral("cxButtonCorrida%1").arg(i + 1));
         exportar->setToolTip(QStringLiteral("Toda la consulta"));
         fila->addWidget(exportar, 0, Qt::AlignBottom);
@@ -389,8 +374,8 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     mensajes->addWidget(LabelMensaje1);
     mensajes->addWidget(LabelMensaje2);
     fila->addLayout(mensajes, 1);
-    cxButton1 = boton(Panel1, "cxButton1", QStringLiteral("Enviar a hoja de calculo"));
-    cxButton2 = boton(Panel1, "cxButton2", QStringLiteral("Expandir Todo"));
+    cxButton1 = BotonPlano(QStringLiteral("Enviar a hoja de calculo"), "cxButton1", Panel1);
+    cxButton2 = BotonPlano(QStringLiteral("Expandir Todo"), "cxButton2", Panel1);
     fila->addWidget(cxButton1);
     fila->addWidget(cxButton2);
     marco->addWidget(Panel1);
@@ -399,9 +384,10 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
     EstiloFiltros estilo;
     estilo.nombreBoton = QStringLiteral("btnGenerar");
-    construirFiltros(new QVBoxLayout(AdvToolPanel2), estilo);
-    construirCorridas(static_cast<QVBoxLayout *>(AdvToolPanel2->layout()));
-    static_cast<QVBoxLayout *>(AdvToolPanel2->layout())->addStretch(1);
+    auto *filtros = new QVBoxLayout(AdvToolPanel2);
+    construirFiltros(filtros, estilo);
+    construirCorridas(filtros);
+    filtros->addStretch(1);
     cxDBPivotGrid1 = new PivotGrid(cuerpo);
     cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));
     for (const PivotFieldLayout &f : desc.camposCubo)

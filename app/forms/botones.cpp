@@ -8,14 +8,6 @@
 
 namespace wexa::catalogos {
 
-QPushButton *BotonPlano(const QString &texto, const char *nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
-    return b;
-}
-
 void BotonesAceptarCancelar(Pantalla *dialogo, QBoxLayout *columna, QPushButton *&aceptar, QPushButton *&cancelar,
                             QString *cierre, const QString &cancelado)
 {

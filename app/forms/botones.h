@@ -2,6 +2,8 @@
 
 // The buttons the catalogue dialogs share.
 
+#include "app/widgets/controles.h"
+
 #include <QString>
 
 class QBoxLayout;
@@ -14,8 +16,8 @@ class Pantalla;
 
 namespace wexa::catalogos {
 
-// A flat button named `nombre`.
-QPushButton *BotonPlano(const QString &texto, const char *nombre, QWidget *padre);
+// The flat button, under the name these screens call it by.
+using wexa::BotonPlano;
 
 // "Aceptar" (the default; closes the dialog with mrOk) and "Cancelar" (mrCancel), flat and centred
 // on a row of their own at the foot of `columna`. With `cierre`, each first writes its word there:

@@ -3,6 +3,7 @@
 #include "app/export/exportargrid.h"
 #include "app/forms/textossql.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +48,7 @@ TfrmCatalogoDAC::TfrmCatalogoDAC(const wexa::EntornoPantalla &entorno, wexa::cat
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxTabSheet1 = new QWidget(cxPageControl1);
     cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
-    auto *datos = new QVBoxLayout(cxTabSheet1);
+    auto *datos = datos_ = new QVBoxLayout(cxTabSheet1);
     datos->setContentsMargins(0, 0, 0, 0);
     datos->addWidget(cxGrid1);
     cxTabSheet2 = new QWidget(cxPageControl1);
@@ -64,6 +65,15 @@ TfrmCatalogoDAC::TfrmCatalogoDAC(const wexa::EntornoPantalla &entorno, wexa::cat
     v->addWidget(cxPageControl1, 3);
     v->addWidget(Panel3, panelDetalle() ? 2 : 0);
     abrir();
+}
+
+void TfrmCatalogoDAC::ponerJuntoALaRejilla(QWidget *panel)
+{
+    datos_->removeWidget(cxGrid1);
+    auto *fila = new QHBoxLayout;
+    fila->addWidget(panel);
+    fila->addWidget(cxGrid1, 1);
+    datos_->addLayout(fila);
 }
 
 void TfrmCatalogoDAC::exportarTexto()

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+class QVBoxLayout;
+
 // The grid catalogue form: the catalogue's grid on the page "Datos" of a page control (the page
 // "Informacion" is the descendant's), written at once after every post and delete, a bottom
 // panel for a detail grid, and two exports: "Exportar" (.xlsx) and "Exportar TXT" (each value
@@ -26,4 +28,11 @@ public:
 
     // "Exportar TXT": the grid as a .txt file beside the chosen name, opened afterwards.
     void exportarTexto();
+
+protected:
+    // A panel of the screen's own at the left of the grid on "Datos".
+    void ponerJuntoALaRejilla(QWidget *panel);
+
+private:
+    QVBoxLayout *datos_ = nullptr;
 };

@@ -32,11 +32,16 @@ TfrmCatGen::TfrmCatGen(const wexa::EntornoPantalla &entorno, wexa::catalogos::De
     barra()->addStretch(1);
     alPulsar(cxButton1, [this] { exportar(); });
 
-    auto *v = new QVBoxLayout(contenido());
+    auto *v = columna_ = new QVBoxLayout(contenido());
     v->addWidget(panelTitulo());
     v->addLayout(barra());
     v->addWidget(cxGrid1, 3);
     if (panelDetalle())
         v->addWidget(panelDetalle(), 2);
     abrir();
+}
+
+void TfrmCatGen::ponerEnLugarDelDetalle(QWidget *otro)
+{
+    delete columna_->replaceWidget(panelDetalle(), otro);
 }

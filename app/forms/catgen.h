@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+class QVBoxLayout;
+
 // The general catalogue form: one table in one grid (with an optional detail grid below it),
 // written at once after every post and delete; before a post it lists the marked fields that
 // are empty ("Faltan los siguientes campos: " and each name followed by " , ", the last declared
@@ -16,4 +18,11 @@ public:
 
     wexa::Dataset &qCatalogo;
     QPushButton *cxButton1 = nullptr;   // "Exportar"
+
+protected:
+    // The detail panel gives its place under the grid to `otro` (which may hold the panel).
+    void ponerEnLugarDelDetalle(QWidget *otro);
+
+private:
+    QVBoxLayout *columna_ = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "app/widgets/messages.h"
 #include "app/forms/catalogos.h"
 #include "app/forms/frmfactores.h"
-#include "app/forms/vigia.h"
 #include "app/forms/textossql.h"
 
 #include "app/data/connection.h"
@@ -18,21 +17,14 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
 
-#include <algorithm>
-
-#include <algorithm>
 
 namespace wexa {
 
@@ -49,15 +41,6 @@ const TextosPantalla Sql{{
          QStringLiteral("select distinct clave, descripcion, unidad, fraccion, unidadt, nico from material where clave = :clave")},
         {QStringLiteral("QFracciones"), QStringLiteral("select distinct fraccion from partidas order by fraccion")},
     }}};
-
-// Writes what the user typed but did not confirm into the line.
-void escribirPendiente(QWidget *control)
-{
-    if (auto *e = qobject_cast<DBEdit *>(control); e && e->link().isModified() && e->link().onFlush)
-        e->link().onFlush();
-    else if (auto *c = qobject_cast<DBComboBox *>(control); c && c->link().isModified() && c->link().onFlush)
-        c->link().onFlush();
-}
 
 } // namespace
 
@@ -84,34 +67,29 @@ DBComboBox *DialogoPartida::listaFija(const QStringList &valores, bool editable)
 }
 
 DialogoPartida::DialogoPartida(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)
-    : Pantalla(entorno, owner), DataSource1(new DataSource(lineas ? lineas->dataset() : nullptr, this))
+    : Pantalla(entorno, owner), DataSource1(new DataSource(lineas ? lineas->dataset() : nullptr, this)),
+      forma_(*this, {.fuente = DataSource1,
+                     .tasas = [this] { return tasas(); },
+                     .reacciona = [this] { return !cerrando_; },
+                     .compacta = true})
 {
     setWindowTitle(QStringLiteral("Partidas"));
-    auto *marco = new QVBoxLayout(contenido());
-    rejilla_ = new QGridLayout;
-    rejilla_->setHorizontalSpacing(8);
-    rejilla_->setVerticalSpacing(4);
-    marco->addLayout(rejilla_);
-    marco->addStretch();
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    Aceptar = new QPushButton(QStringLiteral("Aceptar"), contenido());
-    Aceptar->setObjectName(QStringLiteral("Aceptar"));
+    using namespace formas;
+    forma_.construir(contenido(), Pila{.piezas = {
+        Columnas{},
+        Lugar{.guardar = &bajoLosGrupos_},
+        Espacio{},
+        Fila{.piezas = {Espacio{},
+                        Boton{.texto = "Aceptar", .nombre = "Aceptar", .guardar = &Aceptar, .alPulsar = [this] {
+                                  cancelado = false;
+                                  cerrar(1);
+                              }},
+                        Boton{.texto = "Cancelar", .nombre = "Cancelar", .guardar = &Cancelar, .alPulsar = [this] {
+                                  cancelado = true;
+                                  cerrar(2);
+                              }},
+                        Espacio{}}}}});
     Aceptar->setDefault(true);
-    Cancelar = new QPushButton(QStringLiteral("Cancelar"), contenido());
-    Cancelar->setObjectName(QStringLiteral("Cancelar"));
-    botones->addWidget(Aceptar);
-    botones->addWidget(Cancelar);
-    botones->addStretch();
-    marco->addLayout(botones);
-    connect(Aceptar, &QPushButton::clicked, this, [this] {
-        cancelado = false;
-        cerrar(1);
-    });
-    connect(Cancelar, &QPushButton::clicked, this, [this] {
-        cancelado = true;
-        cerrar(2);
-    });
 }
 
 Dataset &DialogoPartida::linea() const
@@ -224,87 +202,22 @@ void DialogoPartida::showEvent(QShowEvent *e)
 
 void DialogoPartida::construir(const QList<partidas::Grupo> &grupos)
 {
-    for (const partidas::Grupo &g : grupos)
-        filas(grupo(g.titulo, g.columna), g.campos);
+    forma_.construir(grupos);
 }
 
 void DialogoPartida::requerirOculto(const QString &columna, const QString &texto, int orden)
 {
-    marcados_.append({orden, {columna, texto, false}});
+    forma_.marcar(columna, texto, orden);
 }
 
 void DialogoPartida::requerirMarcados()
 {
-    std::stable_sort(marcados_.begin(), marcados_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[orden, r] : marcados_)
-        requeridos_.append(r);
-    marcados_.clear();
+    requeridos_ << forma_.tomarMarcados();
 }
 
 void DialogoPartida::filas(QGridLayout *g, const QList<partidas::Campo> &campos)
 {
-    using partidas::Control;
-    for (const partidas::Campo &c : campos) {
-        QWidget *control = nullptr;
-        QWidget *junto = nullptr;
-        switch (c.control) {
-        case Control::Texto: {
-            auto *e = enlazar(new DBEdit, c.columna);
-            e->setReadOnly(c.soloLectura);
-            control = e;
-            break;
-        }
-        case Control::Numero: {
-            auto *e = enlazar(new DBNumericEdit, c.columna);
-            e->setReadOnly(c.soloLectura);
-            control = e;
-            break;
-        }
-        case Control::Fecha:
-            control = enlazar(new DBDateEdit, c.columna);
-            break;
-        case Control::Memo:
-            control = enlazar(new DBMemo, c.columna);
-            break;
-        case Control::Lista:
-        case Control::ListaEditable: {
-            auto *l = enlazar(listaFija(c.valores, c.control == Control::ListaEditable), c.columna);
-            if (c.soloLectura)
-                l->setReadOnly(true);
-            control = l;
-            break;
-        }
-        case Control::Casilla: {
-            auto *k = enlazar(new DBCheckBox, c.columna);
-            k->setText(c.texto);
-            k->setValues(1, 0);
-            control = k;
-            break;
-        }
-        case Control::Propio:
-            control = c.crear(c, junto);
-            break;
-        }
-        if (c.calculo) {
-            auto *b = new QPushButton(QString::fromLatin1(c.calculo->texto));
-            b->setObjectName(QString::fromLatin1(c.calculo->boton));
-            b->setFixedWidth(28);
-            conCalculo(b, c.calculo->calcular);
-            if (c.calculo->guardar)
-                *c.calculo->guardar = b;
-            junto = b;
-        }
-        if (!c.teclas.isEmpty())
-            if (auto *e = qobject_cast<DBEdit *>(control))
-                teclasUnidad(e, c.teclas);
-        if (c.alSalir)
-            alSalir(control, c.alSalir);
-        if (c.tomar)
-            c.tomar(control);
-        fila(g, c.titulo, control, junto);
-        if (!c.requerido.isEmpty())
-            marcados_.append({c.orden, {c.columna, c.requerido, c.control == Control::Fecha && !c.soloNulo}});
-    }
+    forma_.filas(g, campos);
 }
 
 bool DialogoPartida::event(QEvent *e)
@@ -313,80 +226,30 @@ bool DialogoPartida::event(QEvent *e)
         const QMainWindow *principal = VentanaPrincipal();
         if (const QScreen *pantalla = principal ? principal->screen() : QGuiApplication::primaryScreen())
             // The window frame and the dialog's margins take their share of the screen.
-            repartirColumnas(pantalla->availableGeometry().width() - 40);
+            forma_.repartir(pantalla->availableGeometry().width() - 40);
     }
     return Pantalla::event(e);
 }
 
-void DialogoPartida::repartirColumnas(int ancho)
-{
-    auto alto = [](QVBoxLayout *pila) { return pila->sizeHint().height(); };
-    while (columnas_.size() > 1 && rejilla_->sizeHint().width() > ancho) {
-        QVBoxLayout *ultima = columnas_.takeLast();
-        QList<QWidget *> cajas;
-        for (int i = 0; i < ultima->count(); ++i)
-            if (QWidget *w = ultima->itemAt(i)->widget())
-                cajas << w;
-        std::stable_sort(cajas.begin(), cajas.end(),
-                         [](QWidget *a, QWidget *b) { return a->sizeHint().height() > b->sizeHint().height(); });
-        for (QWidget *caja : cajas) {
-            ultima->removeWidget(caja);
-            QVBoxLayout *destino = *std::min_element(columnas_.begin(), columnas_.end(),
-                                                     [&](QVBoxLayout *a, QVBoxLayout *b) { return alto(a) < alto(b); });
-            destino->insertWidget(destino->count() - 1, caja);
-        }
-        rejilla_->removeItem(ultima);
-        delete ultima;
-    }
-}
-
 QGridLayout *DialogoPartida::grupo(const QString &titulo, int columna)
 {
-    // Each column stacks its groups from the top, whatever the height of its neighbours'.
-    while (columnas_.size() <= columna) {
-        auto *pila = new QVBoxLayout;
-        pila->setSpacing(4);
-        pila->addStretch(1);
-        rejilla_->addLayout(pila, 0, int(columnas_.size()));
-        columnas_.append(pila);
-    }
-    auto *caja = new QGroupBox(titulo, contenido());
-    auto *g = new QGridLayout(caja);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
-    g->setColumnStretch(1, 1);
-    QVBoxLayout *pila = columnas_[columna];
-    pila->insertWidget(pila->count() - 1, caja);
-    return g;
+    return forma_.grupo(titulo, columna);
+}
+
+void DialogoPartida::agregarBajoLosGrupos(QWidget *w)
+{
+    bajoLosGrupos_->addWidget(w);
 }
 
 void DialogoPartida::fila(QGridLayout *g, const QString &titulo, QWidget *control, QWidget *junto)
 {
-    const int r = g->rowCount();
-    QWidget *caja = g->parentWidget();
-    if (!titulo.isEmpty()) {
-        auto *l = new QLabel(titulo, caja);
-        l->setBuddy(control);
-        g->addWidget(l, r, 0);
-    }
-    control->setParent(caja);
-    if (qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control))
-        control->setMinimumWidth(110);
-    g->addWidget(control, r, 1, 1, junto ? 1 : 2);
-    if (junto) {
-        junto->setParent(caja);
-        g->addWidget(junto, r, 2);
-    }
+    forma_.fila(g, titulo, control, junto);
 }
 
 void DialogoPartida::calcular(const Calculadora &calculo)
 {
-    Dataset &l = linea();
-    if (!l.isEditing())
-        return;
-    l.updateDataRequested();
-    ValoresDataset v(l);
-    calculo(v, tasas());
+    linea();
+    formas::Forma::calcular(DataSource1, {.calcular = calculo}, tasas());
 }
 
 void DialogoPartida::conCalculo(QPushButton *boton, Calculadora calculo)
@@ -396,35 +259,12 @@ void DialogoPartida::conCalculo(QPushButton *boton, Calculadora calculo)
 
 void DialogoPartida::alSalir(QWidget *control, std::function<void()> reaccion)
 {
-    new Vigia(control, [this, control, reaccion = std::move(reaccion)](QEvent *e) {
-        if (e->type() == QEvent::FocusOut && !cerrando_ && SalioDelControl(e)) {
-            accion([&] {
-                escribirPendiente(control);
-                if (linea().isEditing())
-                    reaccion();
-            });
-        }
-        return false;
-    });
+    formas::AlSalir(*this, control, DataSource1, std::move(reaccion), [this] { return !cerrando_; });
 }
 
 void DialogoPartida::teclasUnidad(DBEdit *caja, const QString &letras)
 {
-    new Vigia(caja, [this, caja, letras](QEvent *e) {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const QString t = static_cast<QKeyEvent *>(e)->text();
-        if (t.size() != 1 || !letras.contains(t.at(0), Qt::CaseInsensitive))
-            return false;
-        accion([&] {
-            const Decimal valor = ConvertirUnidad(caja->text(), t.at(0));
-            if (caja->link().edit()) {
-                caja->link().setModified(false);
-                caja->link().write(QVariant::fromValue(valor));
-            }
-        });
-        return true;   // the letter itself is not entered
-    });
+    formas::TeclasUnidad(*this, caja, letras);
 }
 
 void DialogoPartida::llenarFracciones(QComboBox *caja)

@@ -36,10 +36,10 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QPushButton;
-class QVBoxLayout;
 
 namespace wexa {
 
@@ -118,6 +118,8 @@ protected:
     QGridLayout *grupo(const QString &titulo, int columna);
     // A caption, its control and what stands beside it (a "=" or "..." button) on the next row.
     void fila(QGridLayout *grupo, const QString &titulo, QWidget *control, QWidget *junto = nullptr);
+    // Under the groups, above "Aceptar" and "Cancelar" (pages of the line's own).
+    void agregarBajoLosGrupos(QWidget *w);
 
     // Lists the distinct tariff items of every line into the box's drop-down.
     void llenarFracciones(QComboBox *caja);
@@ -156,13 +158,11 @@ protected:
 private:
     using Requerido = partidas::Requerido;
     void cerrar(int resultado);
-    void repartirColumnas(int ancho);
 
     QList<Requerido> requeridos_;
-    QList<std::pair<int, Requerido>> marcados_;
-    QGridLayout *rejilla_;
-    QList<QVBoxLayout *> columnas_;   // the groups of each column, top down
     bool cerrando_ = false;
+    QBoxLayout *bajoLosGrupos_ = nullptr;
+    formas::Forma forma_;
 };
 
 } // namespace wexa

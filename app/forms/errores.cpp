@@ -3,6 +3,7 @@
 #include "app/data/connection.h"
 #include "app/export/exportargrid.h"
 #include "app/forms/formacatalogo.h"
+#include "app/widgets/rejillas.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,20 +15,7 @@ ListaErroresCarga::ListaErroresCarga(Pantalla &pantalla, const CargaCatalogo &ca
     : QWidget(parent), qErrores(&pantalla.conexion()), dsErrores(&qErrores)
 {
     qErrores.setSql(carga.errores);
-    Grid = new DataGrid(this);
-    Grid->setObjectName(QStringLiteral("GridErrores"));
-    Grid->setDataSource(&dsErrores);
-    Grid->setReadOnly(true);
-    if (!carga.columnasErrores.isEmpty()) {
-        QList<GridColumn> columnas;
-        for (const auto &[campo, titulo] : carga.columnasErrores) {
-            GridColumn c;
-            c.field = campo;
-            c.caption = titulo;
-            columnas << c;
-        }
-        Grid->setColumns(columnas);
-    }
+    Grid = Rejilla(this, QStringLiteral("GridErrores"), &dsErrores, Columnas(carga.columnasErrores));
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));

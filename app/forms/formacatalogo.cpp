@@ -9,6 +9,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/forms/cargas.h"
 #include "app/forms/eventos.h"
+#include "app/widgets/controles.h"
 
 #include <QDateTime>
 
@@ -297,9 +298,7 @@ FormaCatalogo::FormaCatalogo(const EntornoPantalla &entorno, Descripcion descrip
 
 QPushButton *FormaCatalogo::agregarBoton(const QString &texto, const char *nombre)
 {
-    auto *b = new QPushButton(texto, contenido());
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
+    QPushButton *b = BotonPlano(texto, QString::fromLatin1(nombre), contenido());
     barra_->addWidget(b);
     return b;
 }

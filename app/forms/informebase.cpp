@@ -140,6 +140,7 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
 {
     const DescripcionInforme &d = descripcion_;
     QVBoxLayout *exterior = caja;
+    cajaFiltros_ = caja;
     if (!d.caja.isEmpty()) {
         auto *grupo = new QGroupBox(d.caja, this);
         grupo->setObjectName(QStringLiteral("cajaPrincipal"));
@@ -253,6 +254,13 @@ void InformeBase::construirCorrida(int corrida, QVBoxLayout *caja, bool enCaja)
     caja->addWidget(b);
     alPulsar(b, [this, corrida] { GenerarCorrida(corrida); });
     botonesCorridas << b;
+}
+
+void InformeBase::agregarEnFiltros(QWidget *control)
+{
+    const int fin = cajaFiltros_->count();
+    const bool cerrada = fin > 0 && cajaFiltros_->itemAt(fin - 1)->spacerItem();
+    cajaFiltros_->insertWidget(cerrada ? fin - 1 : fin, control);
 }
 
 void InformeBase::construirCorridas(QVBoxLayout *caja)

@@ -233,6 +233,8 @@ protected:
     void construirCorrida(int corrida, QVBoxLayout *caja, bool enCaja = true);
     // Puts the further runs' boxes below the main one.
     void construirCorridas(QVBoxLayout *caja);
+    // A control of the screen's own in the filter box, under the base's and above the box's closing stretch.
+    void agregarEnFiltros(QWidget *control);
     QList<QPushButton *> botonesCorridas;
     // The columns of the description on a grid.
     void aplicarColumnas(DataGrid *grid);
@@ -266,6 +268,7 @@ private:
     qint64 registros_ = -1;
     QList<PaginaInforme> paginas_;
     QList<QWidget *> filtros_;
+    QVBoxLayout *cajaFiltros_ = nullptr;
 };
 
 } // namespace wexa

@@ -12,9 +12,7 @@
 #include <QDate>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,15 +91,8 @@ TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setFixedSize(200, 72);
     logo->setStyleSheet(QStringLiteral("background: #005B96; border-radius: 6px;"));
-    {
-        QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
-        QPixmap pm(180, 60);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        svg.render(&p, QRectF(0, 0, 180, 60));
-        logo->setPixmap(pm);
-        logo->setAlignment(Qt::AlignCenter);
-    }
+    logo->setPixmap(QPixmap::fromImage(ImagenLogo(QSize(180, 60))));
+    logo->setAlignment(Qt::AlignCenter);
     filaBienvenido->addWidget(logo);
     auto *vencer = new QGroupBox(QStringLiteral("Materiales a vencer en los proximos 60 días"), bienvenido);
     auto *filaVencer = new QHBoxLayout(vencer);

@@ -2,6 +2,7 @@
 
 #include "app/look/presentation.h"
 #include "app/shell/version.h"
+#include "app/widgets/controles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,11 +41,10 @@ constexpr BotonInfo kBotones[] = {
     {mbClose, "&Close", mrClose, "Close"},
 };
 
-QPushButton *botonPlano(QWidget *parent, const QString &caption, int resultado, QDialog *dialogo)
+// A flat button of the dialog that closes it with `resultado`.
+QPushButton *botonResultado(QDialog *dialogo, const QString &caption, const QString &nombre, int resultado)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setFlat(true);
-    b->setProperty("wexaBoton", true);
+    QPushButton *b = wexa::BotonPlano(caption, nombre, dialogo);
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, dialogo, [dialogo, resultado] { dialogo->done(resultado); });
     return b;
@@ -164,8 +164,7 @@ QDialog *CrearDialogoMensaje(const QString &texto, TMsgDlgType tipo, TMsgDlgButt
     for (const BotonInfo &info : kBotones) {
         if (!botones.contains(info.boton))
             continue;
-        QPushButton *b = botonPlano(d, QString::fromUtf8(info.caption), info.resultado, d);
-        b->setObjectName(QString::fromLatin1(info.nombre));
+        QPushButton *b = botonResultado(d, QString::fromUtf8(info.caption), QString::fromLatin1(info.nombre), info.resultado);
         b->setGeometry(left, top, 90, 28);
         left += 98;
         if (info.boton == predeterminado) {
@@ -274,12 +273,10 @@ bool PedirTexto(const QString &titulo, const QString &mensaje, QString &texto)
     label->setGeometry(20, 16, 380, 36);
     edit->setGeometry(20, 58, 380, 28);
 
-    QPushButton *aceptar = botonPlano(&d, QStringLiteral("Aceptar"), mrOk, &d);
-    aceptar->setObjectName(QStringLiteral("OK"));
+    QPushButton *aceptar = botonResultado(&d, QStringLiteral("Aceptar"), QStringLiteral("OK"), mrOk);
     aceptar->setGeometry(176, 108, 108, 32);
     aceptar->setDefault(true);
-    QPushButton *cancelar = botonPlano(&d, QStringLiteral("Cancelar"), mrCancel, &d);
-    cancelar->setObjectName(QStringLiteral("Cancel"));
+    QPushButton *cancelar = botonResultado(&d, QStringLiteral("Cancelar"), QStringLiteral("Cancel"), mrCancel);
     cancelar->setGeometry(292, 108, 108, 32);
     DistribuirBotones(&d);
     centrarEnPrincipal(&d);

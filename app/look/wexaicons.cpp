@@ -361,3 +361,13 @@ void AsignarIconoPantalla(QWidget *form)
     if (auto *imagen = form->findChild<QLabel *>(nombre))
         CargarIconoSVG(imagen, rol, false);
 }
+
+QImage ImagenLogo(QSize tamano, const QColor &fondo, const QMargins &margen)
+{
+    QImage imagen(tamano, fondo.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    imagen.fill(fondo);
+    QPainter p(&imagen);
+    QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
+    svg.render(&p, QRectF(QRect(QPoint(0, 0), tamano).marginsRemoved(margen)));
+    return imagen;
+}

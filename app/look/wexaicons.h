@@ -1,11 +1,14 @@
 #pragma once
 
 // The catalogue icons: 37 single-stroke pictograms embedded as SVG documents, shown in the side
-// bar (whitened) and in the header picture of catalogue screens.
+// bar (whitened) and in the header picture of catalogue screens; and the program's logo.
 
 #include <QByteArray>
+#include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -44,3 +47,7 @@ QList<QIcon> CargarIconosMenuLateral();
 // Puts the icon of the form's class (or of its nearest ancestor class that has one) into the
 // form's "Image1" label ("cxImage1" for the company-data screen). Nothing when no class has one.
 void AsignarIconoPantalla(QWidget *form);
+
+// The program's logo drawn into an image of `tamano` filled with `fondo`, `margen` in from its
+// edges (a transparent background stays transparent around it).
+QImage ImagenLogo(QSize tamano, const QColor &fondo = Qt::transparent, const QMargins &margen = {});

@@ -4,15 +4,14 @@
 #include "app/shell/dmdescargas.h"
 #include "app/connections/origenesdatos.h"
 #include "app/look/presentation.h"
+#include "app/look/wexaicons.h"
 #include "app/shell/version.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -29,16 +28,6 @@ QLabel *linea(QWidget *parent, const QString &texto, int x, int y, int w, int h,
     if (nombre)
         l->setObjectName(QString::fromLatin1(nombre));
     return l;
-}
-
-QPixmap logo(QSize size)
-{
-    QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    svg.render(&p, QRectF(QPointF(0, 0), size));
-    return pm;
 }
 
 } // namespace
@@ -58,7 +47,7 @@ TSplash::TSplash(QWidget *parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(42, 29, 352, 118);
-    Image1->setPixmap(logo(QSize(352, 118)));
+    Image1->setPixmap(QPixmap::fromImage(ImagenLogo(QSize(352, 118))));
     linea(this, QStringLiteral("Control de Comercio Exterior IMMEX"), 42, 158, 560, 30, 20, true);
     linea(this, QStringLiteral("Anexo 24  /  Anexo 31  /  NICO"), 42, 195, 560, 24, 14, false);
     auto *barra = new QFrame(this);

@@ -6,6 +6,7 @@
 #include "app/look/presentation.h"
 #include "app/signin/relaciones.h"
 #include "app/look/wexadialogs.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/messages.h"
 #include "app/forms/textossql.h"
 
@@ -155,13 +156,7 @@ TfrmUsuariosprop::TfrmUsuariosprop(const wexa::EntornoPantalla &entorno, wexa::D
     Tipo->setCurrentIndex(nivel >= 1 && nivel <= 4 ? nivel - 1 : -1);
     // Ids and names are kept in upper case.
     for (QLineEdit *e : {Clave, Nombre, Contrasena})
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
+        wexa::EnMayusculas(e);
     form->addRow(QStringLiteral("Clave:"), Clave);
     form->addRow(QStringLiteral("Contraseña"), Contrasena);
     form->addRow(QStringLiteral("Nombre:"), Nombre);

@@ -4,15 +4,14 @@
 #include "app/data/error.h"
 #include "app/shell/dmdescargas.h"
 #include "app/look/wexadialogs.h"
+#include "app/look/wexaicons.h"
 #include "app/forms/textossql.h"
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -77,14 +76,7 @@ TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent)
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("LogoWexa"));
     logo->setGeometry(28, 18, 180, 60);
-    {
-        QSvgRenderer svg(QStringLiteral(":/resources/WEXA_SPLASH_LOGO.svg"));
-        QPixmap pm(180, 60);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        svg.render(&p, QRectF(0, 0, 180, 60));
-        logo->setPixmap(pm);
-    }
+    logo->setPixmap(QPixmap::fromImage(ImagenLogo(QSize(180, 60))));
     etiqueta(this, QStringLiteral("Iniciar sesión"), 32, 120, 23, true)->setObjectName(QStringLiteral("TituloAcceso"));
     etiqueta(this, QStringLiteral("Ingresa tus credenciales para continuar."), 32, 158, 14, false, "#6F707A")
         ->setObjectName(QStringLiteral("DescripcionAcceso"));

@@ -4,6 +4,7 @@
 #include "app/shell/dmdescargas.h"
 #include "app/look/wexadialogs.h"
 #include "app/forms/textossql.h"
+#include "app/widgets/controles.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,14 +17,6 @@
 namespace {
 
 constexpr int kRolId = Qt::UserRole + 1;
-
-QPushButton *boton(QWidget *parent, const QString &texto, const char *nombre)
-{
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
-    return b;
-}
 
 const wexa::TextosPantalla kSql{
     {.unidad = QStringLiteral("frmrelaciones"),
@@ -64,15 +57,15 @@ Tfrmrelaciones::Tfrmrelaciones(const wexa::EntornoPantalla &entorno, const QStri
     grid->addWidget(Disponibles, 1, 0);
     grid->addWidget(Asignadas, 1, 2);
     auto *botones = new QVBoxLayout;
-    QPushButton *asignar = boton(c, QStringLiteral("->"), "Asignar");
-    QPushButton *quitar = boton(c, QStringLiteral("<-"), "Quitar");
-    QPushButton *todos = boton(c, QStringLiteral("Asignar Todos ->>"), "AsignarTodos");
-    QPushButton *ninguno = boton(c, QStringLiteral("<<- BorrarTodos"), "BorrarTodos");
+    QPushButton *asignar = wexa::BotonPlano(QStringLiteral("->"), "Asignar", c);
+    QPushButton *quitar = wexa::BotonPlano(QStringLiteral("<-"), "Quitar", c);
+    QPushButton *todos = wexa::BotonPlano(QStringLiteral("Asignar Todos ->>"), "AsignarTodos", c);
+    QPushButton *ninguno = wexa::BotonPlano(QStringLiteral("<<- BorrarTodos"), "BorrarTodos", c);
     for (QPushButton *b : {asignar, quitar, todos, ninguno})
         botones->addWidget(b);
     botones->addStretch(1);
     grid->addLayout(botones, 1, 1);
-    QPushButton *cerrar = boton(c, QStringLiteral("Cerrar"), "Cerrar");
+    QPushButton *cerrar = wexa::BotonPlano(QStringLiteral("Cerrar"), "Cerrar", c);
     grid->addWidget(cerrar, 2, 1);
     alPulsar(asignar, [this] { Asignar(); });
     alPulsar(quitar, [this] { Quitar(); });

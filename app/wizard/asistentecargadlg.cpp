@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
+#include "app/widgets/controles.h"
 
 #include <QAbstractTableModel>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 using wexa::AsistenteCarga;
+using wexa::BotonPlano;
 using wexa::CampoDestino;
 
 // The links: one row per table column.
@@ -124,10 +126,7 @@ namespace {
 
 QPushButton *boton(const QString &texto, const char *nombre, QWidget *parent)
 {
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFlat(true);
-    b->setProperty("wexaBoton", true);
+    QPushButton *b = BotonPlano(texto, QString::fromLatin1(nombre), parent);
     b->setAutoDefault(false);
     return b;
 }
@@ -244,9 +243,7 @@ void TAsistenteCarga::refrescar()
     guias_->reiniciar();
     hoja_->reiniciar();
     for (int r = 0; r < guias_->rowCount(); ++r) {
-        auto *b = new QPushButton(QStringLiteral("..."), cxGrid1);
-        b->setObjectName(QStringLiteral("elegir%1").arg(r));
-        b->setFlat(true);
+        QPushButton *b = BotonPlano(QStringLiteral("..."), QStringLiteral("elegir%1").arg(r), cxGrid1);
         connect(b, &QPushButton::clicked, this, [this, r] { elegirColumna(r); });
         cxGrid1->setIndexWidget(guias_->index(r, ModeloGuias::Elegir), b);
     }
@@ -336,9 +333,7 @@ TMemTab2frm::TMemTab2frm(const QList<wexa::CampoHoja> &columnas, QWidget *owner)
     tabla_->setModel(modelo);
     tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < columnas.size(); ++r) {
-        auto *b = new QPushButton(QStringLiteral("..."), tabla_);
-        b->setObjectName(QStringLiteral("elegir%1").arg(r));
-        b->setFlat(true);
+        QPushButton *b = BotonPlano(QStringLiteral("..."), QStringLiteral("elegir%1").arg(r), tabla_);
         connect(b, &QPushButton::clicked, this, [this, r] {
             elegida = r;
             accept();

@@ -1,7 +1,8 @@
 // The batch run against the run it replaced, which searched and wrote once per consumption
 // (kept in descarga_anterior.sql, installed in schema anterior of one test database only): on
 // the benchmark's company at a small size, varied so that every road of the run is taken, both
-// leave the same rows, keys included, over two runs.
+// leave the same rows, keys included, over two runs; and so does the run written in many batches
+// against the run written at once.
 #include "tests/discharges/empresa_sintetica.h"
 
 #include "app/data/error.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using wexa::test::TestDatabase;
@@ -51,12 +53,13 @@ void mismasFilas(const TestDatabase &anterior, const TestDatabase &actual, const
         }
 }
 
-// What the synthetic company lacks: codes in another case, declarations without exchange rate,
-// not to be discharged or with an original date, a category of 6 months, quantities with many
-// decimals, needs larger than the balances, lines of a product without structure and directed
-// lines.
-void variar(const TestDatabase &t)
+// The benchmark's company at a small size, with what it lacks: codes in another case,
+// declarations without exchange rate, not to be discharged or with an original date, a category
+// of 6 months, quantities with many decimals, needs larger than the balances, lines of a product
+// without structure and directed lines.
+void empresaVariada(const TestDatabase &t)
 {
+    wexa::test::empresaSintetica(t, 0.05);
     t.exec(QStringLiteral("insert into categorias (categoria, descripcion, meses) values ('C', 'Corta', 6)"));
     t.exec(QStringLiteral("update partidas set clave = lower(clave) where partidakey % 7 = 0"));
     t.exec(QStringLiteral("update partidas set categoria = 'C' where partidakey % 5 = 0"));
@@ -83,40 +86,65 @@ void variar(const TestDatabase &t)
         "  where ps.psalidakey % 29 = 0"));
 }
 
+const QStringList kConsultas = {
+    QStringLiteral("select * from descarga order by descargakey"),
+    QStringLiteral("select * from trazo order by trazokey"),
+    QStringLiteral("select partidakey, saldo, pnumero_ped, ptc, pdescarga, pfechaimpo, pfechavence, ordendescarga"
+                   "  from partidas order by partidakey"),
+    QStringLiteral("select psalidakey, fechadescarga, estructurakey, ordendescarga from psalidas order by psalidakey"),
+    QStringLiteral("select settings, value from progresodescarga order by settings"),
+    QStringLiteral("select * from descargarespaldo order by descargakey"),
+    QStringLiteral("select * from descdirdesperdicios order by descdirdesperdicios"),
+};
+
+// Both companies run half a year first and then, with some discharged lines blocked, the whole
+// of it; after each run, and the checks of comprobar, they hold the same rows.
+void mismasCorridas(const TestDatabase &esperada, const QString &procedimiento, const TestDatabase &obtenida,
+                    const std::function<void()> &comprobar)
+{
+    for (const QString &hasta : {QStringLiteral("2024-07-01"), QStringLiteral("2025-01-01")}) {
+        SCOPED_TRACE(hasta.toStdString());
+        esperada.exec(QStringLiteral("call %1('%2')").arg(procedimiento, hasta));
+        obtenida.exec(QStringLiteral("call dbo.descargaxfecha51('%1')").arg(hasta));
+        comprobar();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (const QString &sql : kConsultas)
+            mismasFilas(esperada, obtenida, sql);
+        for (const TestDatabase *t : {&esperada, &obtenida})
+            t->exec(QStringLiteral("update psalidas set bloqueado = 1 where psalidakey % 19 = 0"));
+    }
+}
+
 } // namespace
 
 TEST(Anterior, LeavesTheRowsOfTheRunItReplaced)
 {
     TestDatabase anterior;
     TestDatabase actual;
-    for (const TestDatabase *t : {&anterior, &actual}) {
-        wexa::test::empresaSintetica(*t, 0.05);
-        variar(*t);
-    }
+    for (const TestDatabase *t : {&anterior, &actual})
+        empresaVariada(*t);
     QFile archivo(QStringLiteral(WEXA_DESCARGA_ANTERIOR));
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
     anterior.exec(QString::fromUtf8(archivo.readAll()));
 
-    const QStringList consultas = {
-        QStringLiteral("select * from descarga order by descargakey"),
-        QStringLiteral("select * from trazo order by trazokey"),
-        QStringLiteral("select partidakey, saldo, pnumero_ped, ptc, pdescarga, pfechaimpo, pfechavence, ordendescarga"
-                       "  from partidas order by partidakey"),
-        QStringLiteral("select psalidakey, fechadescarga, estructurakey, ordendescarga from psalidas order by psalidakey"),
-        QStringLiteral("select settings, value from progresodescarga order by settings"),
-        QStringLiteral("select * from descargarespaldo order by descargakey"),
-        QStringLiteral("select * from descdirdesperdicios order by descdirdesperdicios"),
-    };
-    // Half a year first; then, with some discharged lines blocked, the whole of it.
-    for (const QString &hasta : {QStringLiteral("2024-07-01"), QStringLiteral("2025-01-01")}) {
-        SCOPED_TRACE(hasta.toStdString());
-        anterior.exec(QStringLiteral("call anterior.descargaxfecha51('%1')").arg(hasta));
-        actual.exec(QStringLiteral("call dbo.descargaxfecha51('%1')").arg(hasta));
+    mismasCorridas(anterior, QStringLiteral("anterior.descargaxfecha51"), actual, [&] {
         ASSERT_GT(filas(actual, QStringLiteral("select 1 from trazo where padre = 'EST' and falto > 0")).size(), 0);
         ASSERT_GT(filas(actual, QStringLiteral("select 1 from descarga where tipoitem = 'AL'")).size(), 0);
-        for (const QString &sql : consultas)
-            mismasFilas(anterior, actual, sql);
-        for (const TestDatabase *t : {&anterior, &actual})
-            t->exec(QStringLiteral("update psalidas set bloqueado = 1 where psalidakey % 19 = 0"));
-    }
+    });
+}
+
+// A run written in many batches, each with its rows, balances and commit, leaves what a run
+// written at once leaves.
+TEST(Anterior, ManyBatchesLeaveTheRowsOfOne)
+{
+    TestDatabase unaVez;
+    TestDatabase porPartes;
+    for (const TestDatabase *t : {&unaVez, &porPartes})
+        empresaVariada(*t);
+    porPartes.exec(QStringLiteral("set wexa.descarga_lote = 300"));
+    mismasCorridas(unaVez, QStringLiteral("dbo.descargaxfecha51"), porPartes, [&] {
+        // Many batches of at least 300 consumptions each.
+        ASSERT_GT(porPartes.scalar(QStringLiteral("select count(*) from descarga")).toInt(), 10 * 300);
+    });
 }

@@ -1,7 +1,9 @@
 // What a clerk types into the data-aware controls, key by key and click by click on a window
 // that fits a 1366x768 screen: dates with and without separators, over a selected date, an
-// impossible date, the calendar; a refused number; an editable list left by Tab; grid dates.
+// impossible date, the calendar; a refused number; an editable list left by Tab; an upper-case
+// box; grid dates.
 #include "app/data/datasource.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/messages.h"
@@ -39,7 +41,7 @@ protected:
         docs.setUpdateTable(QStringLiteral("documentos"), QStringLiteral("dockey"));
         docs.open();
 
-        auto *forma = new QFormLayout(&ventana);
+        forma = new QFormLayout(&ventana);
         fecha = control<wexa::DBDateEdit>(forma, "Fecha de pago:", "fecha");
         fechaFactura = control<wexa::DBDateEdit>(forma, "Fecha Factura:", "fechafactura");
         importe = control<wexa::DBNumericEdit>(forma, "Cantidad utilizada:", "importe");
@@ -90,6 +92,7 @@ protected:
     QVariant valor(const char *campo) { return docs.field(QString::fromLatin1(campo)).value(); }
 
     QWidget ventana;
+    QFormLayout *forma = nullptr;
     Dataset docs;
     wexa::DataSource src{&docs};
     wexa::DBDateEdit *fecha = nullptr;
@@ -243,6 +246,24 @@ TEST_F(Tecleo, AValueTypedIntoAnEditableListReachesItsFieldWhenTheBoxIsLeft)
 {
     teclear(cliente, QStringLiteral("470"));
     EXPECT_EQ(valor("cliente").toString(), QStringLiteral("470"));
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Tecleo, AnUpperCaseBoxTakesLowerCaseTypingAsUpperCaseWhereverTheCursorStands)
+{
+    auto *numero = control<wexa::DBEdit>(forma, "Numero de Pedimento:", "numero");
+    wexa::EnMayusculas(numero);
+    numero->link().read();
+    QApplication::processEvents();
+    clic(numero);
+    QTest::keyClick(numero, Qt::Key_End);
+    QTest::keyClicks(numero, QStringLiteral("a"));
+    QTest::keyClick(numero, Qt::Key_Home);
+    QTest::keyClicks(numero, QStringLiteral("x"));
+    EXPECT_EQ(numero->text(), QStringLiteral("XB-001A"));
+    EXPECT_EQ(numero->cursorPosition(), 1);
+    QTest::keyClick(numero, Qt::Key_Tab);
+    EXPECT_EQ(valor("numero").toString(), QStringLiteral("XB-001A"));
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -19,7 +19,7 @@ declare
     v_tabla text;
 begin
     foreach v_tabla in array array['peps_salida', 'peps_estructura', 'peps_bom', 'peps_cola', 'peps_alterno',
-                                   'peps_grupo', 'peps_linea', 'peps_lista'] loop
+                                   'peps_grupo', 'peps_linea', 'peps_lista', 'peps_copia'] loop
         -- Asked first, so that a session without work tables gets no notice.
         if to_regclass('pg_temp.' || v_tabla) is not null then
             execute format('drop table pg_temp.%I', v_tabla);
@@ -56,11 +56,46 @@ begin
 end;
 $$;
 
+-- Writes the balances of p_saldo (beside their lines' keys, p_partida) that differ from those last
+-- written, p_escrito. The batch run's last write (p_final) also puts the declaration's data of
+-- peps_copia onto every line where it differs, in the same pass, so that a line is written once
+-- for both, and ends every balance of 0.01 or less, but 0, as 0.
+create or replace procedure dbo.peps_saldos(p_partida bigint[], p_saldo numeric[], p_escrito numeric[],
+                                            p_final boolean)
+language plpgsql
+as $$
+begin
+    if p_final then
+        update dbo.partidas p
+           set pnumero_ped = c.pnumero_ped, ptc = c.ptc, pdescarga = c.pdescarga, pfechaimpo = c.pfechaimpo,
+               pfechavence = c.pfechavence, ordendescarga = c.orden,
+               saldo = coalesce(u.saldo, case when p.saldo <= 0.01 and p.saldo <> 0 then 0 else p.saldo end)
+          from pg_temp.peps_copia c
+          left join (select x.partidakey, case when x.saldo <= 0.01 then 0 else x.saldo end as saldo
+                       from (select unnest(p_partida) as partidakey, unnest(p_saldo) as saldo,
+                                    unnest(p_escrito) as escrito) x
+                      where x.saldo <> x.escrito) u on u.partidakey = c.partidakey
+         where p.partidakey = c.partidakey
+           and (u.saldo is not null
+                or (p.saldo <= 0.01 and p.saldo <> 0)
+                or (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ordendescarga)
+                   is distinct from (c.pnumero_ped, c.ptc, c.pdescarga, c.pfechaimpo, c.pfechavence, c.orden));
+    else
+        update dbo.partidas p
+           set saldo = x.saldo
+          from (select unnest(p_partida) as partidakey, unnest(p_saldo) as saldo, unnest(p_escrito) as escrito) x
+         where p.partidakey = x.partidakey
+           and x.saldo <> x.escrito;
+    end if;
+end;
+$$;
+
 -- Explodes every outgoing line of peps_salida into the lines of its structure, in descending
 -- order of the bill-of-materials key, numbers the needs on from p_linea and serves each one
 -- above p_minimo (all of them when it is null). The batch run (p_corrida) publishes the position
--- it has reached about once a second, and commits what it writes. p_falto returns the shortfall
--- of the last need.
+-- it has reached about once a second, commits what it writes, and gives in peps_copia the
+-- declaration's data of every incoming line, which it picks the lines by and writes onto them
+-- with their last balances. p_falto returns the shortfall of the last need.
 create or replace procedure dbo.descarga_peps(p_corrida boolean, p_linea bigint, p_minimo numeric,
                                               inout p_falto numeric default null)
 language plpgsql
@@ -104,24 +139,28 @@ declare
     t_tipo text[] := '{}';
     -- Per consumption since the last write: outgoing line, line of bill of materials, incoming
     -- line, quantity and the bounds of its split (the incorporated part, then the incorporated
-    -- and waste parts together; shrinkage is the rest), and the line's key and balance after it.
+    -- and waste parts together; shrinkage is the rest).
     c_salida integer[] := '{}';
     c_bom integer[] := '{}';
     c_linea integer[] := '{}';
     c_cant numeric[] := '{}';
     c_util numeric[] := '{}';
     c_util_desp numeric[] := '{}';
-    c_partida bigint[] := '{}';
-    c_saldo numeric[] := '{}';
+    -- The balances of the candidate lines as last written.
+    l_escrito numeric[];
     v_necesidades integer := 0;
     v_tomas integer := 0;
     v_control integer := 1024;
-    v_lote integer;
+    -- The rows are written at once, so that the lists of lines are read for them once and a line
+    -- taken from by many needs has its balance written once; a very large run in batches of about
+    -- a million consumptions, so that a batch stays within about a hundred megabytes. A session
+    -- may ask for smaller batches (wexa.descarga_lote), so that a small run is written in many.
+    v_lote constant integer := coalesce(nullif(current_setting('wexa.descarga_lote', true), '')::integer,
+                                        1048576);
     v_commit timestamptz;
     v_q numeric;
     v_inc numeric;
     v_desp numeric;
-    v_merma numeric;
     v_total numeric;
     v_resto numeric;
     v_cant numeric;
@@ -182,26 +221,36 @@ begin
              where z.clave is not null) c;
     update pg_temp.peps_bom k set grupo = g.grupo from pg_temp.peps_grupo g where g.clave = k.item;
 
+    -- Outside the batch run, the lines of those codes carry what the last run copied onto them.
+    if not p_corrida then
+        create temp table peps_copia as
+        select p.partidakey, p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence,
+               p.ordendescarga as orden
+          from dbo.partidas p
+         where p.clave in (select g.clave from pg_temp.peps_grupo g);
+    end if;
+
     -- A line without quantity has no tariff factor nor unit value, and without an exchange rate
-    -- the dollar value is unknown: neither stops the run. The batch run has just rewritten the
-    -- columns that pick the lines, so the planner's figures for them are old: hashing the codes
-    -- stays right whatever they say, looping over them for each line would not.
+    -- the dollar value is unknown: neither stops the run. The columns that pick the lines come
+    -- from a table just written, of which the planner has no figures: hashing the codes stays
+    -- right whatever it guesses, looping over them for each line would not.
     perform set_config('enable_nestloop', 'off', true);
     create temp table peps_linea as
-    select (row_number() over (order by g.grupo, p.pfechaimpo, p.ordendescarga, p.partidakey))::integer as idx,
-           g.grupo, p.partidakey, p.importacionlink, p.saldo, p.pfechaimpo, p.pfechavence,
-           coalesce(p.ordendescarga, 9223372036854775807) as ordendescarga,
-           p.unidad::char(5) as unidad, p.unidadt, p.origen::char(5) as origen, p.ptc,
+    select (row_number() over (order by g.grupo, c.pfechaimpo, c.orden, p.partidakey))::integer as idx,
+           g.grupo, p.partidakey, p.importacionlink, p.saldo, c.pfechaimpo, c.pfechavence,
+           coalesce(c.orden, 9223372036854775807) as ordendescarga,
+           p.unidad::char(5) as unidad, p.unidadt, p.origen::char(5) as origen, c.ptc,
            coalesce(round(p.cantidadt::numeric / nullif(p.cantidad, 0), 4), 0) as factor,
            coalesce(round(p.val_comercial::numeric / nullif(p.cantidad, 0), 4), 0) as unitario
       from dbo.partidas p
       join pg_temp.peps_grupo g on g.clave = p.clave
-     where p.pdescarga = 'SI'
+      join pg_temp.peps_copia c on c.partidakey = p.partidakey
+     where c.pdescarga = 'SI'
        -- A line that names no declaration is never consumed, whatever its copied columns say.
        and p.importacionlink is not null
        and p.saldo > 0.001
-       and p.pfechaimpo is not null
-       and p.pfechavence is not null;
+       and c.pfechaimpo is not null
+       and c.pfechavence is not null;
     perform set_config('enable_nestloop', v_nestloop, true);
     -- Its rows are joined by their number only; sampling its texts too would cost more than it
     -- tells the planner.
@@ -211,6 +260,7 @@ begin
            array_agg(pfechavence order by idx), array_agg(ordendescarga order by idx)
       into l_partida, l_saldo, l_impo, l_vence, l_orden
       from pg_temp.peps_linea;
+    l_escrito := l_saldo;
     select array_agg(coalesce(r.ini, 1) order by g.grupo), array_agg(coalesce(r.fin, 0) order by g.grupo)
       into g_sig, g_fin
       from pg_temp.peps_grupo g
@@ -239,13 +289,9 @@ begin
 
     select count(*), array_agg(s.cantidad order by s.s), array_agg(s.fecha order by s.s),
            array_agg(s.orden order by s.s), array_agg(coalesce(s.ini, 1) order by s.s),
-           array_agg(coalesce(s.fin, 0) order by s.s), coalesce(sum(s.fin - s.ini + 1), 0)
-      into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin, v_lote
+           array_agg(coalesce(s.fin, 0) order by s.s)
+      into v_salidas, q_cant, q_fecha, q_orden, q_ini, q_fin
       from pg_temp.peps_cola s;
-    -- The rows are written at once, so that the lists of lines are read for them once and a line
-    -- taken from by many needs has its balance written once; a very large run in batches of about
-    -- a million consumptions, so that a batch stays within about a hundred megabytes.
-    v_lote := least(greatest(v_lote, 16384), 1048576);
     q_piso := q_fecha;
     for i in reverse v_salidas - 1 .. 1 loop
         q_piso[i] := least(q_fecha[i], q_piso[i + 1]);
@@ -259,8 +305,7 @@ begin
         for b in q_ini[s] .. q_fin[s] loop
             v_inc := round(v_q * b_cant[b], 6);
             v_desp := round(v_q * b_desp[b], 6);
-            v_merma := round(v_q * b_merma[b], 6);
-            v_total := v_inc + v_desp + v_merma;
+            v_total := v_inc + v_desp + round(v_q * b_merma[b], 6);
             continue when v_total <= p_minimo;
             v_resto := v_total;
             v_necesidades := v_necesidades + 1;
@@ -277,20 +322,20 @@ begin
             end if;
             -- The line takes what is left of the need, to 4 places, or its whole balance, then the
             -- next line is found; less than half of the last place is nothing to take.
-            while v_resto >= 0.00005 and v_g <> 0 loop
-                v_mejor := 0;
+            while v_resto >= 0.00005 loop
                 if v_g > 0 then
-                    while v_j <= v_fin loop
-                        exit when l_impo[v_j] > v_fecha;
-                        if l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha then
-                            v_mejor := v_j;
-                            exit;
-                        end if;
+                    -- The first line of the group imported by the outgoing date and open on it.
+                    while v_j <= v_fin and l_impo[v_j] <= v_fecha
+                          and not (l_saldo[v_j] > 0.001 and l_vence[v_j] >= v_fecha) loop
                         v_j := v_j + 1;
                     end loop;
+                    exit when v_j > v_fin or l_impo[v_j] > v_fecha;
+                    v_mejor := v_j;
                 else
+                    exit when v_g = 0;
                     -- The oldest line of any candidate group comes first; on equal dates and
                     -- order, the material before its alternatives.
+                    v_mejor := 0;
                     for q in -v_g .. b_lista_fin[b] loop
                         v_grupo := a_grupo[q];
                         continue when v_grupo = 0;
@@ -315,19 +360,18 @@ begin
                             v_alterno := a_alterno[q];
                         end if;
                     end loop;
+                    exit when v_mejor = 0;
                 end if;
-                exit when v_mejor = 0;
-                v_s := l_saldo[v_mejor];
                 v_cant := round(v_resto, 4);
+                v_s := l_saldo[v_mejor];
                 if v_s >= v_cant then
-                    v_s := v_s - v_cant;
+                    l_saldo[v_mejor] := v_s - v_cant;
                     v_resto := 0;
                 else
                     v_cant := v_s;
-                    v_s := 0;
+                    l_saldo[v_mejor] := 0;
                     v_resto := v_resto - v_cant;
                 end if;
-                l_saldo[v_mejor] := v_s;
                 v_tomas := v_tomas + 1;
                 c_salida[v_tomas] := s;
                 c_bom[v_tomas] := b;
@@ -335,8 +379,6 @@ begin
                 c_cant[v_tomas] := v_cant;
                 c_util[v_tomas] := round(v_inc * v_cant / v_total, 4);
                 c_util_desp[v_tomas] := round((v_inc + v_desp) * v_cant / v_total, 4);
-                c_partida[v_tomas] := l_partida[v_mejor];
-                c_saldo[v_tomas] := v_s;
             end loop;
             -- The kind of the last line taken from, none when nothing was.
             t_tipo[v_necesidades] := case when v_tomas = v_primera then '' when v_g > 0 or not v_alterno then 'BO'
@@ -368,26 +410,30 @@ begin
                                   impuestos_causados, linea, orden, promkey, originalitem, tipoitem,
                                   saldodesperdicio)
         -- Quantities, values and tariff quantities are split as dbo.reparto splits them, written
-        -- out here so that each bound is computed in the row itself. A line of the material
-        -- itself is consumed as such, any other as an alternative.
-        select v_clave + x.k, l.importacionlink, l.partidakey, sa.salidalink, sa.psalidakey, x.util,
-               x.util_desp - x.util, x.cant - x.util_desp, l.unidad, l.unidadt, l.origen,
-               round(x.util * l.unitario, 4), round(round(x.util * l.unitario, 4) / nullif(l.ptc, 0), 4),
-               round(x.util_desp * l.unitario, 4) - round(x.util * l.unitario, 4),
-               round(x.cant * l.unitario, 4) - round(x.util_desp * l.unitario, 4),
-               round(x.util * l.factor, 4), round(x.cant * l.factor, 4) - round(x.util_desp * l.factor, 4),
-               round(x.util_desp * l.factor, 4) - round(x.util * l.factor, 4),
-               0, 0, sa.base + e.pos, 1, e.prodmatkey, e.item,
-               case when l.grupo = e.grupo then 'BO' else 'AL' end,
+        -- out here: the bounds of each row are computed once, behind the fence, and its parts are
+        -- their differences. A line of the material itself is consumed as such, any other as an
+        -- alternative.
+        select v_clave + x.k, x.importacionlink, x.partidakey, x.salidalink, x.psalidakey, x.util,
+               x.util_desp - x.util, x.cant - x.util_desp, x.unidad, x.unidadt, x.origen,
+               x.valor, round(x.valor / nullif(x.ptc, 0), 4), x.valor_desp - x.valor, x.valor_cant - x.valor_desp,
+               x.tarifa, x.tarifa_cant - x.tarifa_desp, x.tarifa_desp - x.tarifa,
+               0, 0, x.linea, 1, x.prodmatkey, x.item, x.tipo,
                -- The waste not yet linked, as the waste linking leaves it.
                nullif(x.util_desp - x.util, 0)
-          -- Unnested in the select list, side by side, without a store for each list.
-          from (select generate_series(1, v_tomas) as k, unnest(c_salida) as s, unnest(c_bom) as b,
-                       unnest(c_linea) as idx, unnest(c_cant) as cant, unnest(c_util) as util,
-                       unnest(c_util_desp) as util_desp) x
-          join pg_temp.peps_cola sa on sa.s = x.s
-          join pg_temp.peps_bom e on e.b = x.b
-          join pg_temp.peps_linea l on l.idx = x.idx;
+          from (select x.k, x.cant, x.util, x.util_desp, l.importacionlink, l.partidakey, l.unidad, l.unidadt,
+                       l.origen, l.ptc, sa.salidalink, sa.psalidakey, sa.base + e.pos as linea, e.prodmatkey, e.item,
+                       case when l.grupo = e.grupo then 'BO' else 'AL' end as tipo,
+                       round(x.util * l.unitario, 4) as valor, round(x.util_desp * l.unitario, 4) as valor_desp,
+                       round(x.cant * l.unitario, 4) as valor_cant, round(x.util * l.factor, 4) as tarifa,
+                       round(x.util_desp * l.factor, 4) as tarifa_desp, round(x.cant * l.factor, 4) as tarifa_cant
+                  -- Unnested in the select list, side by side, without a store for each list.
+                  from (select generate_series(1, v_tomas) as k, unnest(c_salida) as s, unnest(c_bom) as b,
+                               unnest(c_linea) as idx, unnest(c_cant) as cant, unnest(c_util) as util,
+                               unnest(c_util_desp) as util_desp) x
+                  join pg_temp.peps_cola sa on sa.s = x.s
+                  join pg_temp.peps_bom e on e.b = x.b
+                  join pg_temp.peps_linea l on l.idx = x.idx
+                offset 0) x;
 
         v_clave := dbo.descarga_claves('trazo', 'trazokey', v_necesidades) - 1;
         insert into dbo.trazo (trazokey, psalidakey, producto, cantidad, linea, descargo, falto, padre, salidakey,
@@ -400,14 +446,8 @@ begin
           join pg_temp.peps_cola sa on sa.s = u.s
           join pg_temp.peps_bom e on e.b = u.b;
 
-        -- The balances of the lines taken from since the last write: a balance only goes down,
-        -- so a line's last is its lowest.
-        update dbo.partidas p
-           set saldo = u.saldo
-          from (select x.partidakey, min(x.saldo) as saldo
-                  from (select unnest(c_partida) as partidakey, unnest(c_saldo) as saldo) x
-                 group by x.partidakey) u
-         where p.partidakey = u.partidakey;
+        call dbo.peps_saldos(l_partida, l_saldo, l_escrito, p_corrida and s = v_salidas);
+        l_escrito := l_saldo;
 
         if s = v_salidas then
             p_falto := case when v_resto < 0.001 then 0 else v_resto end;
@@ -423,8 +463,6 @@ begin
         c_cant := '{}';
         c_util := '{}';
         c_util_desp := '{}';
-        c_partida := '{}';
-        c_saldo := '{}';
         v_necesidades := 0;
         v_tomas := 0;
         v_control := 1024;
@@ -438,6 +476,9 @@ begin
             v_commit := clock_timestamp();
         end if;
     end loop;
+    if p_corrida and v_salidas = 0 then
+        call dbo.peps_saldos(l_partida, l_saldo, l_escrito, true);
+    end if;
 
     call dbo.peps_limpia();
 end;

@@ -97,34 +97,8 @@ begin
     -- pass over the lines.
     call dbo.descarga_estado('Ordena importaciones');
     commit;
-    -- Every line is written once: the declaration's data copied onto it, "NO" where it has no
-    -- expiry, and its place among the lines that may be discharged, -1 for the others. A line
-    -- without declaration (the lines naming a missing one went above) has no dates, so it is
-    -- never dischargeable, whatever an earlier run copied onto it.
-    update dbo.partidas p
-       set pnumero_ped = n.pnumero_ped, ptc = n.ptc, pdescarga = n.pdescarga,
-           pfechaimpo = n.pfechaimpo, pfechavence = n.pfechavence, ordendescarga = n.orden
-      from (select m.*,
-                   case when (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
-                        then row_number() over (
-                                 partition by (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
-                                 order by m.pfechaimpo, m.importacionlink, m.partidakey)
-                        else -1 end as orden
-              from (select pa.partidakey, pa.importacionlink,
-                           rtrim(i.numero_ped) as pnumero_ped,
-                           i.tc::numeric(18,5) as ptc,
-                           case when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
-                                then 'NO'
-                                else i.descarga end as pdescarga,
-                           coalesce(i.fechaoriginal, i.fecha) as pfechaimpo,
-                           coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) as pfechavence
-                      from dbo.partidas pa
-                      left join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
-                      left join dbo.categorias c on c.categoria = pa.categoria) m) n
-     where n.partidakey = p.partidakey
-       and (p.pnumero_ped, p.ptc, p.pdescarga, p.pfechaimpo, p.pfechavence, p.ordendescarga)
-           is distinct from (n.pnumero_ped, n.ptc, n.pdescarga, n.pfechaimpo, n.pfechavence, n.orden);
-    commit;
+    -- The declarations' data is copied onto the incoming lines by the first-in first-out step
+    -- below, together with their balances, so that each line is written once.
 
     call dbo.descarga_estado('Ordenando exportaciones');
     commit;
@@ -230,11 +204,33 @@ begin
     select m.estructuralink, m.linea, m.cve_material, coalesce(m.cantidad::numeric(18,8), 0),
            coalesce(m.desperdicio::numeric(18,8), 0), coalesce(m.merma::numeric(18,8), 0)
       from dbo.estructurasml m;
+    -- Every line with the declaration's data it is to carry: "NO" where it has no expiry, and its
+    -- place among the lines that may be discharged, -1 for the others. A line without declaration
+    -- (the lines naming a missing one went above) has no dates, so it is never dischargeable,
+    -- whatever an earlier run copied onto it. The consumption picks the lines by it and writes it
+    -- onto every line where it differs, with the balances.
+    create temp table peps_copia as
+    select m.partidakey, m.pnumero_ped, m.ptc, m.pdescarga, m.pfechaimpo, m.pfechavence,
+           case when (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
+                then row_number() over (
+                         partition by (m.pdescarga = 'SI' or m.pdescarga is null) and m.pfechavence is not null
+                         order by m.pfechaimpo, m.importacionlink, m.partidakey)
+                else -1 end as orden
+      from (select pa.partidakey, pa.importacionlink,
+                   rtrim(i.numero_ped) as pnumero_ped,
+                   i.tc::numeric(18,5) as ptc,
+                   case when coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) is null
+                        then 'NO'
+                        else i.descarga end as pdescarga,
+                   coalesce(i.fechaoriginal, i.fecha) as pfechaimpo,
+                   coalesce(i.fechaoriginal, i.fecha) + make_interval(months => c.meses) as pfechavence
+              from dbo.partidas pa
+              left join dbo.importaciones i on i.ipedimentokey = pa.importacionlink
+              left join dbo.categorias c on c.categoria = pa.categoria) m;
+    -- Balances of 0.01 or less end the run as 0, written with the last balances.
     call dbo.descarga_peps(true, 0, 0.0001, v_falto);
     update dbo.settings set value = v_total::text
      where settings = 'REGISTRO_ACTUAL_DESCARGA_' and v_total > 1;
-
-    update dbo.partidas set saldo = 0 where saldo <= 0.01 and saldo <> 0;
     commit;
 
     call dbo.descarga_estado('DESCARGANDO DESPERDICIO');

@@ -1,0 +1,400 @@
+#pragma once
+
+// A screen or dialog as a description. Its fields are stated once (caption, control, list,
+// calculator, required mark) in the group they stand in, with the rows, columns, tabs, grids,
+// navigators and buttons around them; Forma makes the controls, lays them out in that order
+// (which is also their tab order) and binds each field to its data source, a dataset of any
+// kind. The item-line dialogs describe their groups the same way (app/forms/descripcionpartida.h),
+// as the catalogue screens describe their columns (app/forms/descripcion.h).
+//
+//     formas::Forma forma(*this, {.fuente = &dsSolicitud});
+//     forma.construir(contenido(), formas::Pila{.piezas = {
+//         formas::Fila{.piezas = {
+//             formas::Filas{.campos = {{.columna = "folio", .titulo = "FOLIO", .nombre = "FOLIO"},
+//                                      {.columna = "clavepedimento", .titulo = "ClavePedimento",
+//                                       .control = formas::Control::Lista, .valores = {"F4", "F5", "A3"}}}},
+//             formas::Navegador{.nombre = "Navegador", .guardar = &Navegador, .fuente = &dsSolicitud},
+//             formas::Espacio{}}},
+//         formas::Rejilla{.nombre = "Grid", .guardar = &Grid, .fuente = &dsLineas,
+//                         .columnas = {{.field = "skey", .caption = "SKEY"}}, .soloLectura = true, .estirar = 1}}});
+//
+// A piece is named first (its caption, object name and `guardar`, where the screen keeps the
+// control it made), then what it holds, then how it stands in its row or column (`estirar`,
+// `alinear`); a field keeps its control through `tomar`. What the description wires (buttons,
+// calculators, reactions on leaving a box) runs as a user's action of the screen
+// (Pantalla::accion) and keeps nothing of the Forma, which may go once the screen is built.
+
+#include "app/forms/calculos.h"
+#include "app/widgets/datagrid.h"
+#include "app/widgets/dbnavigator.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QBoxLayout;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace wexa {
+
+class DBEdit;
+class DataSource;
+class Pantalla;
+
+namespace formas {
+
+enum class Control {
+    Texto,          // a box of the field
+    Numero,         // a number box
+    Fecha,          // a date box; required, a null or day-0 date is empty
+    Memo,           // a text of several lines
+    Lista,          // a drop-down of `valores`
+    ListaEditable,  // the same, where another value may be typed
+    Casilla,        // a check box captioned `texto`, stored as 1 or 0
+    Busqueda,       // picks a record of `lista` and stores its key
+    Propio,         // built by `crear` (a key with its F2, a box with a menu of its own)
+};
+
+// How a button is made where the screen's subsystem has its own kind (flat, no default...).
+using HacerBoton = std::function<QPushButton *(const QString &texto, const QString &nombre, QWidget *padre)>;
+
+// A button: in a row, or beside a box.
+struct Boton {
+    QString texto;
+    QString nombre;                 // the object name
+    QPushButton **guardar = nullptr;
+    std::function<void()> alPulsar;
+    bool visible = true;
+    int ancho = 0;                  // fixed width; 0: its own
+    HacerBoton hacer;               // empty: the form's, else a plain push button
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// The "=" or "..." button beside a box of a line: runs the calculator on the record of the
+// field's source with the form's rates, when the record is being edited.
+struct Calculo {
+    const char *boton = nullptr;    // the button's object name
+    const char *texto = "=";
+    std::function<bool(ValoresPartida &, const Tasas &)> calcular;
+    QPushButton **guardar = nullptr;
+};
+
+// Control::Busqueda: the records to pick from, the field stored (`clave`) and the one shown,
+// and the columns of the drop-down ("campo=Titulo;..."; the shown field alone when empty).
+struct Busqueda {
+    DataSource *fuente = nullptr;
+    QString clave;
+    QString mostrar;
+    QString columnas;
+};
+
+struct Campo {
+    QString columna;                // the field of the record
+    QString titulo;                 // the caption of its row; empty: none
+    Control control = Control::Texto;
+    QStringList valores;            // Lista, ListaEditable
+    QString texto;                  // Casilla
+    bool soloLectura = false;
+    QString teclas;                 // unit letters the box converts (see TeclasUnidad)
+    std::function<void()> alSalir;  // when the focus leaves the box, after the box wrote its text
+    std::optional<Calculo> calculo;
+    QString requerido;              // the text of the required-field message; empty: not required
+    int orden = 0;
+    bool soloNulo = false;          // required date: only a null is empty, not day 0
+    // Control::Propio: the control, bound to the field's column, and what stands beside it.
+    std::function<QWidget *(const Campo &, QWidget *&junto)> crear;
+    // The screen keeps the control (see guardar()).
+    std::function<void(QWidget *)> tomar;
+    QString nombre;                 // the control's object name; empty: the column
+    DataSource *fuente = nullptr;   // empty: the group's, else the form's
+    int largo = 0;                  // the characters a box takes; 0: the field's own
+    bool mayusculas = false;        // what is typed goes in upper case
+    std::optional<Boton> boton;     // beside the box
+    Busqueda lista;                 // Busqueda
+    int ancho = 0;                  // the least width of the control; 0: the form's
+    std::function<void()> alElegir; // Lista, ListaEditable, Busqueda: the user picked an entry
+};
+
+struct Pieza;
+using Piezas = std::vector<Pieza>;
+
+// Fields in rows of caption and control (and what stands beside it), `pares` fields to a row.
+struct Filas {
+    int pares = 1;
+    DataSource *fuente = nullptr;
+    QList<Campo> campos;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// A box of fields in rows, with the pieces under them across the box. In Columnas, `columna`
+// is the column it stacks in.
+struct Grupo {
+    QString titulo;
+    int columna = 0;
+    QList<Campo> campos;
+    QString nombre;
+    QGroupBox **guardar = nullptr;
+    DataSource *fuente = nullptr;
+    int pares = 1;
+    int ancho = 0;                  // fixed width; 0: its own
+    Piezas piezas;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// Groups in columns, each column stacked from the top; a group that `estirar`s takes what its
+// column leaves below the groups. A form too wide for the screen moves the groups of its last
+// columns under the shortest of the others (Forma::repartir).
+struct Columnas {
+    QList<Grupo> grupos;
+    QList<int> proporciones;        // the share of the width of each column; empty: even
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// Pieces one under the other (Pila) or side by side (Fila). With a name or a place to keep it,
+// or where a widget is wanted (a page, a part of a Division), it is a widget of its own holding
+// them, with the style's margins unless `margen`; else a layout within its parent's.
+template <Qt::Orientation>
+struct Serie {
+    QString nombre;
+    QWidget **guardar = nullptr;
+    int margen = -1;
+    Piezas piezas;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+using Pila = Serie<Qt::Vertical>;
+using Fila = Serie<Qt::Horizontal>;
+
+// A tab: its one piece is the page (a Pila or Fila, a plain widget holding it); several pieces
+// stand one under the other in a plain page.
+struct Pagina {
+    QString titulo;
+    Piezas piezas;
+};
+
+struct Paginas {
+    QString nombre;
+    QTabWidget **guardar = nullptr;
+    std::vector<Pagina> paginas;
+    std::function<void(int pagina)> alCambiar;   // another page came up
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// Parts the user can resize against each other.
+struct Division {
+    QSplitter **guardar = nullptr;
+    Qt::Orientation orientacion = Qt::Vertical;
+    Piezas piezas;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// One piece in an area that scrolls.
+struct Desplazable {
+    QString nombre;
+    QScrollArea **guardar = nullptr;
+    bool ajustar = true;            // the piece takes the width of the area
+    Piezas piezas;                  // one
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// A widget whose pieces the screen places itself: Filas and Grupos in it make their captions and
+// controls without laying them out (Forma::hechos() lists them).
+struct Libre {
+    QString nombre;
+    QWidget **guardar = nullptr;
+    Piezas piezas;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+struct Rejilla {
+    QString nombre;
+    DataGrid **guardar = nullptr;
+    DataSource *fuente = nullptr;
+    QList<GridColumn> columnas;     // empty: every field as it is
+    bool soloLectura = false;
+    bool pie = false;               // the footer of sums
+    std::optional<QString> vacio;   // the text in place of rows; none: the grid's own
+    // A button column pressed: its column and row.
+    std::function<void(int columna, int fila)> alPulsar;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+struct Navegador {
+    QString nombre;
+    DBNavigator **guardar = nullptr;
+    DataSource *fuente = nullptr;
+    QList<DBNavigator::Button> ocultos;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+enum class Letra {
+    Normal,
+    Titulo,     // bold, 1.4 times the size: the screen's title (Pantalla::declararTitulo)
+    Negrita,    // bold, 2 points larger
+};
+
+struct Etiqueta {
+    QString texto;
+    QString nombre;
+    QLabel **guardar = nullptr;
+    Letra letra = Letra::Normal;
+    QSize tamano;                   // fixed; empty: its own
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// A box bound to nothing: what the user types to search.
+struct Caja {
+    QString nombre;
+    QLineEdit **guardar = nullptr;
+    std::function<void()> alEntrar; // Enter pressed in it
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// A widget the screen made itself.
+struct Propio {
+    QWidget *widget = nullptr;
+    int estirar = 0;
+    Qt::Alignment alinear = {};
+};
+
+// An empty column (or row) kept for what is added later: the place a base offers a screen.
+struct Lugar {
+    QBoxLayout **guardar = nullptr;
+    Qt::Orientation orientacion = Qt::Vertical;
+    int estirar = 0;
+};
+
+// Room that grows (QBoxLayout::addStretch).
+struct Espacio {
+    int estirar = 0;
+};
+
+// A Campo in a Pila or Fila stands alone there: its caption and its control side by side.
+struct Pieza : std::variant<Filas, Grupo, Columnas, Pila, Fila, Paginas, Division, Desplazable, Libre, Rejilla, Navegador,
+                            Boton, Etiqueta, Caja, Propio, Espacio, Lugar, Campo> {
+    using variant::variant;
+};
+
+// A column a record cannot be saved without, and its text in the required-field message.
+struct Requerido {
+    QString columna;
+    QString texto;
+    bool fecha = false;   // a date: day 0 is empty (a null is not)
+};
+
+// A field as it was made: its caption (none when untitled) and its control.
+struct Hecho {
+    QString columna;
+    QLabel *etiqueta = nullptr;
+    QWidget *control = nullptr;
+};
+
+// What the form shares with all it wires.
+struct Opciones {
+    DataSource *fuente = nullptr;       // of the fields that name none
+    HacerBoton boton;                   // how its buttons are made; empty: plain push buttons
+    std::function<Tasas()> tasas;       // the rates the calculators take; empty: none
+    // Whether leaving a box reacts now (a dialog that is closing does not); empty: always.
+    std::function<bool()> reacciona;
+    int anchoMinimo = 110;              // of its one-line boxes and drop-downs
+    bool compacta = false;              // the groups of its columns closer than the style's (a line dialog shows many)
+};
+
+class Forma {
+public:
+    Forma(Pantalla &pantalla, Opciones opciones = {});
+    Forma(const Forma &) = delete;
+    Forma &operator=(const Forma &) = delete;
+
+    // The piece as the layout of `donde` (a widget without one): a Pila or Fila is that layout,
+    // anything else stands alone in a column.
+    void construir(QWidget *donde, const Pieza &pieza);
+    // Groups in the columns of the form's Columnas (the first one built).
+    void construir(const QList<Grupo> &grupos);
+
+    // A box of fields in a column of the form's Columnas, under that column's earlier groups.
+    QGridLayout *grupo(const QString &titulo, int columna, int estirar = 0);
+    // Fields described, as rows of a box made otherwise.
+    void filas(QGridLayout *rejilla, const QList<Campo> &campos, DataSource *fuente = nullptr, int pares = 1);
+    // A caption, its control and what stands beside it on the next row.
+    void fila(QGridLayout *rejilla, const QString &titulo, QWidget *control, QWidget *junto = nullptr);
+    // Moves the groups of the last columns under the shortest of the others until the columns
+    // take no more than `ancho`.
+    void repartir(int ancho);
+
+    // The required marks of the fields made so far, by their order, and forgets them.
+    QList<Requerido> tomarMarcados();
+    // A required column no control shows, marked in that order.
+    void marcar(const QString &columna, const QString &texto, int orden);
+    // Every field made, in order.
+    const QList<Hecho> &hechos() const { return hechos_; }
+
+    // Runs the calculator on the record of `fuente` when it is being edited.
+    static void calcular(DataSource *fuente, const Calculo &calculo, const Tasas &tasas);
+
+private:
+    QWidget *widget(const Pieza &pieza, QWidget *padre);
+    template <Qt::Orientation O>
+    QBoxLayout *serie(const Serie<O> &s, QWidget *padre);
+    void poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre);
+    QLayout *disposicion(const Pieza &pieza, QWidget *padre);
+    QGroupBox *caja(const Grupo &g, QWidget *padre);
+    QWidget *control(const Campo &c, DataSource *fuente, QWidget *padre, QWidget *&junto);
+    void ponerFila(QGridLayout *rejilla, int fila, int x, QLabel *etiqueta, QWidget *control, QWidget *junto, int ancho);
+    void anchoMinimo(QWidget *control, int ancho) const;
+    QPushButton *boton(const Boton &b, QWidget *padre);
+    void hacerCampos(QWidget *padre, const QList<Campo> &campos, DataSource *fuente);
+
+    Pantalla &pantalla_;
+    Opciones opciones_;
+    QList<std::pair<int, Requerido>> marcados_;
+    QList<Hecho> hechos_;
+    QGridLayout *columnas_ = nullptr;
+    QWidget *padreColumnas_ = nullptr;
+    QWidget *padreFilas_ = nullptr;  // of the rows of a grid not yet in a widget
+    QList<QVBoxLayout *> pilas_;     // the groups of each column, top down
+    bool libre_ = false;             // within a Libre: nothing laid out
+};
+
+// A `tomar` that keeps the control in `destino`.
+template <class T>
+std::function<void(QWidget *)> guardar(T *&destino)
+{
+    return [&destino](QWidget *w) { destino = static_cast<T *>(w); };
+}
+
+// The unit letters convert what was typed in the box; the letter itself is not entered.
+void TeclasUnidad(Pantalla &pantalla, DBEdit *caja, const QString &letras = QStringLiteral("YLK"));
+// Runs the reaction when the focus leaves the control for another, after the control wrote what
+// was typed, while the record of `fuente` is being edited (and `reacciona` says so).
+void AlSalir(Pantalla &pantalla, QWidget *control, DataSource *fuente, std::function<void()> reaccion,
+             std::function<bool()> reacciona = {});
+} // namespace formas
+} // namespace wexa
