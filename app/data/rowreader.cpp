@@ -88,6 +88,19 @@ std::vector<int> metaTypes(const QSqlRecord &record)
     return types;
 }
 
+// Whether a cursor of that name is open on the connection (in a transaction that has not failed).
+bool cursorOpen(const QSqlDatabase &db, const QString &cursor)
+{
+    return !execParams(db, QStringLiteral("select 1 from pg_catalog.pg_cursors where name = $1"), {cursor}).rows.isEmpty();
+}
+
+// The server's answer to a statement that no cursor takes: a WITH that writes, SELECT INTO,
+// more than one statement.
+bool refusedAsCursor(const Error &e)
+{
+    return e.codigo() == QLatin1String("0A000") || e.codigo() == QLatin1String("42601");
+}
+
 // A cursor's next n rows, in one result.
 PgRows fetchRows(const QSqlDatabase &db, const QString &cursor, int rows)
 {
@@ -383,10 +396,14 @@ public:
         if (!db_.isOpen())
             return;
         try {
-            if (ownTransaction_)
-                execParams(db_, transactionFailed(db_) ? QStringLiteral("rollback") : QStringLiteral("commit"), {});
-            else if (!transactionFailed(db_))
-                execParams(db_, QStringLiteral("close ") + cursorName_, {});
+            if (ownTransaction_ && transactionFailed(db_)) {
+                execParams(db_, QStringLiteral("rollback"), {});
+            } else if (inTransaction(db_) && !transactionFailed(db_)) {
+                // The cursor lives as long as the transaction it was declared in: while it is
+                // there, so is that transaction. One that took its place is someone else's.
+                if (cursorOpen(db_, cursorName_))
+                    execParams(db_, ownTransaction_ ? QStringLiteral("commit") : QStringLiteral("close ") + cursorName_, {});
+            }
         } catch (...) {
             // What was read stands; a failed end leaves nothing to read.
         }
@@ -476,9 +493,13 @@ private:
                 }
                 execParams(db, QStringLiteral("release savepoint wexa_avance"), {});
             }
-        } catch (const Error &) {
+        } catch (const Error &e) {
             if (ownTransaction_ && db.isOpen())
                 QSqlQuery(db).exec(QStringLiteral("rollback"));
+            // Anything else (a cancel, a lock that did not come, a lost connection) would only
+            // come again through the driver.
+            if (!refusedAsCursor(e))
+                throw;
             return std::nullopt;
         }
         cursor_ = cursorName_ = name;

@@ -199,7 +199,8 @@ TEST_F(DataTest, EveryWayOfReadingGivesTheDriversFieldsAndValues)
                 const QVariant &a = other.second[r][c], &b = held.second[r][c];
                 const bool nan = a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double && qIsNaN(a.toDouble())
                                  && qIsNaN(b.toDouble());
-                EXPECT_TRUE(nan || (a == b && a.typeId() == b.typeId() && a.isNull() == b.isNull()))
+                // Equal date-times may still show apart (one in UTC, one local): the text is compared too.
+                EXPECT_TRUE(nan || (a == b && a.typeId() == b.typeId() && a.isNull() == b.isNull() && a.toString() == b.toString()))
                     << way << ", row " << r << ", column " << held.first.size() << "/" << c << ": "
                     << a.typeName() << " " << a.toString().toStdString() << " against " << b.typeName() << " "
                     << b.toString().toStdString();
@@ -248,6 +249,24 @@ TEST_F(DataTest, AForwardOnlyReadingLeavesTheConnectionAsItFoundIt)
     EXPECT_FALSE(wexa::transactionFailed(db->db()));
     db->exec(QStringLiteral("rollback"));
     EXPECT_EQ(db->scalar(count).toInt(), 3);
+    // A reading given up after its transaction ended, in its own or the caller's, leaves alone
+    // the transaction that took its place.
+    for (const bool callers : {false, true}) {
+        SCOPED_TRACE(callers ? "the caller's transaction" : "its own transaction");
+        if (callers)
+            db->exec(QStringLiteral("begin"));
+        Dataset ds;
+        ds.setConnectionName(conn());
+        ds.setForwardOnly(true);
+        ds.setSql(QStringLiteral("select g from generate_series(1, 4500) g"));
+        ds.open();
+        db->exec(QStringLiteral("commit; begin; insert into documentos (dockey, numero) values (6, 'C-003')"));
+        ds.close();
+        EXPECT_TRUE(wexa::inTransaction(db->db()));
+        EXPECT_FALSE(wexa::transactionFailed(db->db()));
+        db->exec(QStringLiteral("rollback"));
+        EXPECT_EQ(db->scalar(count).toInt(), 3);
+    }
 }
 
 TEST_F(DataTest, ServerErrorsArriveAsTheServerText)
