@@ -11,9 +11,11 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
 #include <utility>
 
 struct pg_result;
+struct pg_conn;
 
 namespace wexa {
 
@@ -85,6 +87,36 @@ private:
 // Runs a statement without parameters that answers rows ("fetch forward 1000 from c") through
 // libpq, its rows in one result; throws the server's error.
 PgRows execRows(const QSqlDatabase &db, const QString &sql);
+
+// Such a statement sent ahead of need, so the server makes the next rows while this program
+// works on the last ones. Other work on the connection in the meantime (a statement of the
+// driver's, of this layer's, another reading's) does not lose the answer: libpq hands it over
+// as it goes past, and it is kept here until taken.
+class PgFetchAhead {
+public:
+    explicit PgFetchAhead(const QSqlDatabase &db);
+    ~PgFetchAhead();
+    PgFetchAhead(const PgFetchAhead &) = delete;
+    PgFetchAhead &operator=(const PgFetchAhead &) = delete;
+
+    void send(const QString &sql);   // throws when the connection refuses it
+    bool sent() const { return pending_ || kept_ || keptError_; }
+    // The answer, waited for; throws the server's error.
+    PgRows take();
+    // Waits for an answer not taken and lets it go; never throws.
+    void drop() noexcept;
+
+private:
+    friend struct FetchAheadEvents;
+    void keep(pg_conn *conn, const pg_result *result) noexcept;
+
+    pg_conn *conn_ = nullptr;
+    PgFetchAhead *next_ = nullptr;   // the connection's other readings ahead
+    bool pending_ = false;           // on its way
+    bool taking_ = false;
+    pg_result *kept_ = nullptr;
+    std::optional<Error> keptError_;
+};
 
 // The first keyword of a statement, in lower case (comments and opening brackets skipped).
 QString leadingKeyword(const QString &sql);

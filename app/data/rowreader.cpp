@@ -324,7 +324,8 @@ private:
 
 // Forward only, in constant memory. A query is read through a cursor of its own, a block of
 // rows at a time in one result each: the driver's own forward-only reading makes a result of
-// every row, which costs more than the rows themselves. The cursor lives in a transaction of the
+// every row, which costs more than the rows themselves. The next block is asked for as soon as
+// one comes, so the server makes it while the caller works on this one. The cursor lives in a transaction of the
 // reader's own (or in the one the connection is in), planned for every row rather than the first
 // ones. Statements no cursor takes (CALL, INSERT ... RETURNING) stream through the driver.
 class StreamReader final : public RowReader {
@@ -388,6 +389,8 @@ public:
         row_ = nullptr;
         query_.reset();
         current_.reset();
+        // The block on its way is waited for: the cursor's transaction ends after it.
+        ahead_.reset();
         finished_ = true;
         if (cursor_.isEmpty())
             return;
@@ -507,6 +510,9 @@ private:
             QSqlRecord record = cursorRecord(db, name);
             types_ = metaTypes(record);
             at_ = -1;
+            fetch_ = QStringLiteral("fetch forward %1 from %2").arg(block_).arg(name);
+            ahead_ = std::make_unique<PgFetchAhead>(db);
+            ahead_->send(fetch_);
             return record;
         } catch (...) {
             close();
@@ -524,7 +530,10 @@ private:
             return false;
         }
         try {
-            current_.emplace(fetchRows(db_, cursor_, block_));
+            current_.emplace(ahead_->take());
+            // The server makes the next block while this one is read.
+            if (current_->rows() >= block_)
+                ahead_->send(fetch_);
         } catch (...) {
             close();
             throw;
@@ -544,6 +553,8 @@ private:
     std::vector<int> types_;
     std::optional<PgRows> current_;
     int at_ = -1;
+    QString fetch_;
+    std::unique_ptr<PgFetchAhead> ahead_;   // the next block, asked for
     // Read through the driver:
     std::optional<QSqlQuery> query_;
     PGresult *row_ = nullptr;

@@ -2,9 +2,11 @@
 #include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/transaction.h"
 #include "tests/data/fixture.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 #include <functional>
 #include <tuple>
@@ -267,6 +269,57 @@ TEST_F(DataTest, AForwardOnlyReadingLeavesTheConnectionAsItFoundIt)
         db->exec(QStringLiteral("rollback"));
         EXPECT_EQ(db->scalar(count).toInt(), 3);
     }
+}
+
+TEST_F(DataTest, OtherWorkOnTheConnectionDuringAForwardOnlyReadingLosesNoRow)
+{
+    // While the next block is on its way, the connection serves the driver, this layer, a
+    // transaction and another reading; every row still comes, in order, and what was written
+    // in between stays.
+    const QString count = QStringLiteral("select count(*) from documentos");
+    Dataset ds;
+    ds.setConnectionName(conn());
+    ds.setForwardOnly(true);
+    ds.setSql(QStringLiteral("select g from generate_series(1, 4500) g order by g"));
+    ds.open();
+    int expected = 1;
+    for (; !ds.eof(); ds.next(), ++expected) {
+        ASSERT_EQ(ds.field(0).asInt(), expected);
+        switch (expected) {
+        case 1: {
+            QSqlQuery q(db->db());
+            ASSERT_TRUE(q.exec(QStringLiteral("select 7")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 7);
+            break;
+        }
+        case 1500:
+            EXPECT_EQ(db->scalar(count).toInt(), 3);
+            EXPECT_TRUE(wexa::inTransaction(db->db()));
+            break;
+        case 2001: {
+            wexa::Transaction t(db->db());
+            wexa::execParams(db->db(), QStringLiteral("insert into documentos (dockey, numero) values (7, 'C-004')"), {});
+            t.commit();
+            break;
+        }
+        case 3000: {
+            Dataset other;
+            other.setConnectionName(conn());
+            other.setForwardOnly(true);
+            other.setSql(QStringLiteral("select g from generate_series(1, 2500) g"));
+            other.open();
+            int n = 0;
+            for (; !other.eof(); other.next())
+                ++n;
+            EXPECT_EQ(n, 2500);
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(expected, 4501);
+    EXPECT_FALSE(wexa::inTransaction(db->db()));
+    EXPECT_EQ(db->scalar(count).toInt(), 4);
 }
 
 TEST_F(DataTest, ServerErrorsArriveAsTheServerText)
