@@ -819,6 +819,15 @@ void PgFetchAhead::keep(PGconn *conn, const PGresult *result) noexcept
     }
 }
 
+void PgFetchAhead::poll() noexcept
+{
+    if (!pending_ || !conn_)
+        return;
+    // Parsing here completes no result: nothing of it is handed over yet.
+    if (PQconsumeInput(conn_))
+        PQisBusy(conn_);
+}
+
 PgRows PgFetchAhead::take()
 {
     if (PGresult *kept = std::exchange(kept_, nullptr))

@@ -101,6 +101,9 @@ public:
 
     void send(const QString &sql);   // throws when the connection refuses it
     bool sent() const { return pending_ || kept_ || keptError_; }
+    // Reads what has come of the answer so far, so that the server, whose sending is held up
+    // once the socket is full, goes on making it; never waits.
+    void poll() noexcept;
     // The answer, waited for; throws the server's error.
     PgRows take();
     // Waits for an answer not taken and lets it go; never throws.

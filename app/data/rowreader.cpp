@@ -523,8 +523,11 @@ private:
     // The next row of the block, or of the next block.
     bool nextInBlock()
     {
-        if (current_ && ++at_ < current_->rows())
+        if (current_ && ++at_ < current_->rows()) {
+            if (at_ % 128 == 0)
+                ahead_->poll();
             return true;
+        }
         if (current_ && current_->rows() < block_) {
             close();
             return false;
