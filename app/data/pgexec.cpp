@@ -828,6 +828,15 @@ void PgFetchAhead::poll() noexcept
         PQisBusy(conn_);
 }
 
+namespace {
+
+Error filasPerdidas()
+{
+    return Error(QStringLiteral("Se perdieron filas de la consulta: la conexion se uso para otra cosa mientras se leian"));
+}
+
+} // namespace
+
 PgRows PgFetchAhead::take()
 {
     if (PGresult *kept = std::exchange(kept_, nullptr))
@@ -838,7 +847,7 @@ PgRows PgFetchAhead::take()
         throw e;
     }
     if (!pending_ || !conn_)
-        throw Error(QStringLiteral("Se perdieron filas de la consulta: la conexion se uso para otra cosa mientras se leian"));
+        throw filasPerdidas();
     taking_ = true;
     PGresult *res = PQgetResult(conn_);
     while (PGresult *rest = PQgetResult(conn_))
@@ -846,7 +855,7 @@ PgRows PgFetchAhead::take()
     taking_ = false;
     pending_ = false;
     if (!res)
-        throw Error(QStringLiteral("Se perdieron filas de la consulta: la conexion se uso para otra cosa mientras se leian"));
+        throw filasPerdidas();
     if (PQresultStatus(res) != PGRES_TUPLES_OK)
         throwResult(conn_, res);
     return PgRows(res);

@@ -100,7 +100,6 @@ public:
     PgFetchAhead &operator=(const PgFetchAhead &) = delete;
 
     void send(const QString &sql);   // throws when the connection refuses it
-    bool sent() const { return pending_ || kept_ || keptError_; }
     // Reads what has come of the answer so far, so that the server, whose sending is held up
     // once the socket is full, goes on making it; never waits.
     void poll() noexcept;

@@ -325,9 +325,10 @@ private:
 // Forward only, in constant memory. A query is read through a cursor of its own, a block of
 // rows at a time in one result each: the driver's own forward-only reading makes a result of
 // every row, which costs more than the rows themselves. The next block is asked for as soon as
-// one comes, so the server makes it while the caller works on this one. The cursor lives in a transaction of the
-// reader's own (or in the one the connection is in), planned for every row rather than the first
-// ones. Statements no cursor takes (CALL, INSERT ... RETURNING) stream through the driver.
+// one comes, so the server makes it while the caller works on this one. The cursor lives in a
+// transaction of the reader's own (or in the one the connection is in), planned for every row
+// rather than the first ones. Statements no cursor takes (CALL, INSERT ... RETURNING) stream
+// through the driver.
 class StreamReader final : public RowReader {
 public:
     explicit StreamReader(int blockRows) : block_(blockRows) {}
