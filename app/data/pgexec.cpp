@@ -9,6 +9,8 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QLocale>
+#include <QMutex>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -434,6 +436,28 @@ bool transactionFailed(const QSqlDatabase &db)
     PGconn *conn = connectionOf(db);
     FetchAheadEvents::settle(conn);
     return PQtransactionStatus(conn) == PQTRANS_INERROR;
+}
+
+namespace {
+
+QMutex readingsMutex;
+QSet<QString> readingTransactions;   // by connection name
+
+} // namespace
+
+void setReadingOwnsTransaction(const QSqlDatabase &db, bool owns)
+{
+    const QMutexLocker lock(&readingsMutex);
+    if (owns)
+        readingTransactions.insert(db.connectionName());
+    else
+        readingTransactions.remove(db.connectionName());
+}
+
+bool readingOwnsTransaction(const QSqlDatabase &db)
+{
+    const QMutexLocker lock(&readingsMutex);
+    return readingTransactions.contains(db.connectionName());
 }
 
 namespace {

@@ -250,6 +250,11 @@ void execBound(QSqlQuery &query, const ParsedSql &statement, const QVariantList 
 bool inTransaction(const QSqlDatabase &db);
 // Whether that transaction has failed and can only be rolled back.
 bool transactionFailed(const QSqlDatabase &db);
+// A forward-only reading that began the connection's transaction for its cursor marks it, so
+// that no write takes that transaction for its own: the write would stand only once the
+// reading ended, and go with it if the reading failed.
+void setReadingOwnsTransaction(const QSqlDatabase &db, bool owns);
+bool readingOwnsTransaction(const QSqlDatabase &db);
 
 // A command the server runs while this program goes on: nothing else may run on the
 // connection until awaitCommand() has read its end (and thrown the server's error, if any), or

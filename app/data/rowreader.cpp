@@ -396,6 +396,8 @@ public:
         if (cursor_.isEmpty())
             return;
         cursor_.clear();
+        if (ownTransaction_)
+            setReadingOwnsTransaction(db_, false);
         // The connection may have gone first; its cursors went with it.
         if (!db_.isOpen())
             return;
@@ -507,6 +509,8 @@ private:
             return std::nullopt;
         }
         cursor_ = cursorName_ = name;
+        if (ownTransaction_)
+            setReadingOwnsTransaction(db, true);
         try {
             QSqlRecord record = cursorRecord(db, name);
             types_ = metaTypes(record);

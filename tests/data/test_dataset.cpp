@@ -273,9 +273,9 @@ TEST_F(DataTest, AForwardOnlyReadingLeavesTheConnectionAsItFoundIt)
 
 TEST_F(DataTest, OtherWorkOnTheConnectionDuringAForwardOnlyReadingLosesNoRow)
 {
-    // While the next block is on its way, the connection serves the driver, this layer, a
-    // transaction and another reading; every row still comes, in order, and what was written
-    // in between stays.
+    // While the next block is on its way, the connection serves the driver, this layer and
+    // another reading; every row still comes, in order. A write is refused while the reading
+    // holds the transaction it would stand in, and takes one of its own once the reading ends.
     const QString count = QStringLiteral("select count(*) from documentos");
     Dataset ds;
     ds.setConnectionName(conn());
@@ -297,12 +297,9 @@ TEST_F(DataTest, OtherWorkOnTheConnectionDuringAForwardOnlyReadingLosesNoRow)
             EXPECT_EQ(db->scalar(count).toInt(), 3);
             EXPECT_TRUE(wexa::inTransaction(db->db()));
             break;
-        case 2001: {
-            wexa::Transaction t(db->db());
-            wexa::execParams(db->db(), QStringLiteral("insert into documentos (dockey, numero) values (7, 'C-004')"), {});
-            t.commit();
+        case 2001:
+            EXPECT_THROW(wexa::Transaction t(db->db()), wexa::Error);
             break;
-        }
         case 3000: {
             Dataset other;
             other.setConnectionName(conn());
@@ -319,6 +316,10 @@ TEST_F(DataTest, OtherWorkOnTheConnectionDuringAForwardOnlyReadingLosesNoRow)
     }
     EXPECT_EQ(expected, 4501);
     EXPECT_FALSE(wexa::inTransaction(db->db()));
+    EXPECT_EQ(db->scalar(count).toInt(), 3);
+    wexa::Transaction t(db->db());
+    wexa::execParams(db->db(), QStringLiteral("insert into documentos (dockey, numero) values (7, 'C-004')"), {});
+    t.commit();
     EXPECT_EQ(db->scalar(count).toInt(), 4);
 }
 
