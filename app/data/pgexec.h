@@ -11,7 +11,15 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+#include <utility>
+
+struct pg_result;
+struct pg_conn;
+
 namespace wexa {
+
+struct ServerText;
 
 // Statements that the server cannot PREPARE (CALL, DECLARE, DO, DDL) still take their values
 // as real parameters: they go through libpq's extended protocol on the driver's connection.
@@ -51,6 +59,69 @@ struct PgDescription {
 };
 
 PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql);
+
+// Rows as libpq received them in one result, read in place: a block that a cursor's FETCH
+// answers (one result for many rows, where the driver's forward-only reading makes one a row).
+// Values come out as the driver would give them for a column of its metatype (numerics as exact
+// decimals), or as the server's text.
+class PgRows {
+public:
+    PgRows() = default;
+    explicit PgRows(pg_result *result) : result_(result) {}
+    PgRows(PgRows &&other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+    PgRows &operator=(PgRows &&other) noexcept;
+    PgRows(const PgRows &) = delete;
+    PgRows &operator=(const PgRows &) = delete;
+    ~PgRows();
+
+    int rows() const;
+    int columns() const;
+    void text(int row, int column, ServerText &text) const;
+    // `type`: the column's metatype as the driver's record describes it.
+    QVariant value(int row, int column, int type) const;
+
+private:
+    pg_result *result_ = nullptr;
+};
+
+// Runs a statement without parameters that answers rows ("fetch forward 1000 from c") through
+// libpq, its rows in one result; throws the server's error.
+PgRows execRows(const QSqlDatabase &db, const QString &sql);
+
+// Such a statement sent ahead of need, so the server makes the next rows while this program
+// works on the last ones. Other work on the connection in the meantime (a statement of the
+// driver's, of this layer's, another reading's) does not lose the answer: libpq hands it over
+// as it goes past, and it is kept here until taken.
+class PgFetchAhead {
+public:
+    explicit PgFetchAhead(const QSqlDatabase &db);
+    ~PgFetchAhead();
+    PgFetchAhead(const PgFetchAhead &) = delete;
+    PgFetchAhead &operator=(const PgFetchAhead &) = delete;
+
+    void send(const QString &sql);   // throws when the connection refuses it
+    // Reads what has come of the answer so far, so that the server, whose sending is held up
+    // once the socket is full, goes on making it; never waits.
+    void poll() noexcept;
+    // The answer, waited for; throws the server's error.
+    PgRows take();
+    // Waits for an answer not taken and lets it go; never throws.
+    void drop() noexcept;
+
+private:
+    friend struct FetchAheadEvents;
+    void keep(pg_conn *conn, const pg_result *result) noexcept;
+
+    pg_conn *conn_ = nullptr;
+    PgFetchAhead *next_ = nullptr;   // the connection's other readings ahead
+    bool pending_ = false;           // on its way
+    bool taking_ = false;
+    pg_result *kept_ = nullptr;
+    std::optional<Error> keptError_;
+};
+
+// The first keyword of a statement, in lower case (comments and opening brackets skipped).
+QString leadingKeyword(const QString &sql);
 
 // A value as libpq receives it in text form (what execParams and COPY send).
 QByteArray pgParameterText(const QVariant &value);
@@ -179,6 +250,11 @@ void execBound(QSqlQuery &query, const ParsedSql &statement, const QVariantList 
 bool inTransaction(const QSqlDatabase &db);
 // Whether that transaction has failed and can only be rolled back.
 bool transactionFailed(const QSqlDatabase &db);
+// A forward-only reading that began the connection's transaction for its cursor marks it, so
+// that no write takes that transaction for its own: the write would stand only once the
+// reading ended, and go with it if the reading failed.
+void setReadingOwnsTransaction(const QSqlDatabase &db, bool owns);
+bool readingOwnsTransaction(const QSqlDatabase &db);
 
 // A command the server runs while this program goes on: nothing else may run on the
 // connection until awaitCommand() has read its end (and thrown the server's error, if any), or

@@ -8,6 +8,7 @@
 #include "app/data/rowstore.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlResult>
 
@@ -16,7 +17,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace wexa {
 
@@ -33,6 +36,10 @@ namespace {
 }();
 
 std::atomic<int> cursorCounter{0};
+
+// Rows of one block of a forward-only reading: what is in flight stays small, and the round trips
+// are few.
+constexpr int StreamBlockRows = 2000;
 
 // A query that reads rows: forward only, numeric columns as the server's text (the driver
 // would otherwise hand them over as doubles).
@@ -61,15 +68,58 @@ int readRows(QSqlQuery &q, RowStore &rows, const QBitArray &numeric)
     return n;
 }
 
-// The cursor's next block, fetched and left to read in `pending`.
-void fetchBlock(std::optional<QSqlQuery> &pending, const QSqlDatabase &db, int rows, const QString &cursor)
+// The columns of a cursor's rows as the driver describes them (the cursor does not move).
+QSqlRecord cursorRecord(const QSqlDatabase &db, const QString &cursor)
 {
-    pending.emplace(db);
-    makeReader(*pending);
-    if (!pending->exec(QStringLiteral("fetch forward %1 from %2").arg(rows).arg(cursor))) {
-        const Error e = Error::deSql(pending->lastError());
-        pending.reset();
-        throw e;
+    QSqlQuery q(db);
+    makeReader(q);
+    if (!q.exec(QStringLiteral("fetch forward 0 from ") + cursor))
+        throw Error::deSql(q.lastError());
+    QSqlRecord r = q.record();
+    q.finish();
+    return r;
+}
+
+std::vector<int> metaTypes(const QSqlRecord &record)
+{
+    std::vector<int> types(size_t(record.count()));
+    for (int i = 0; i < record.count(); ++i)
+        types[size_t(i)] = record.field(i).metaType().id();
+    return types;
+}
+
+// Whether a cursor of that name is open on the connection (in a transaction that has not failed).
+bool cursorOpen(const QSqlDatabase &db, const QString &cursor)
+{
+    return !execParams(db, QStringLiteral("select 1 from pg_catalog.pg_cursors where name = $1"), {cursor}).rows.isEmpty();
+}
+
+// The server's answer to a statement that no cursor takes: a WITH that writes, SELECT INTO,
+// more than one statement.
+bool refusedAsCursor(const Error &e)
+{
+    return e.codigo() == QLatin1String("0A000") || e.codigo() == QLatin1String("42601");
+}
+
+// A cursor's next n rows, in one result.
+PgRows fetchRows(const QSqlDatabase &db, const QString &cursor, int rows)
+{
+    return execRows(db, QStringLiteral("fetch forward %1 from %2").arg(rows).arg(cursor));
+}
+
+// Every row of a block, packed into the store.
+void packRows(const PgRows &block, const std::vector<int> &types, RowStore &rows, const QBitArray &numeric)
+{
+    const int columns = std::min(block.columns(), int(types.size()));
+    QByteArray packed;
+    packed.reserve(256);
+    for (int r = 0; r < block.rows(); ++r) {
+        packed.clear();
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = block.value(r, c, types[size_t(c)]);
+            packValue(packed, numeric.testBit(c) ? numericRead(v) : v);
+        }
+        rows.addPacked(packed);
     }
 }
 
@@ -119,8 +169,10 @@ public:
                    values);
         cursor_ = name;
         finished_ = false;
-        fetch();   // the first block tells the columns
-        return pending_->record();
+        const QSqlRecord record = cursorRecord(db, name);
+        types_ = metaTypes(record);
+        fetch();
+        return record;
     }
 
     bool read(RowStore &rows, const QBitArray &numeric) override
@@ -130,7 +182,8 @@ public:
                 return false;
             fetch();
         }
-        const int n = readRows(*pending_, rows, numeric);
+        const int n = pending_->rows();
+        packRows(*pending_, types_, rows, numeric);
         pending_.reset();
         if (n < block_) {
             finished_ = true;
@@ -156,12 +209,13 @@ public:
     }
 
 private:
-    void fetch() { fetchBlock(pending_, db_, block_, cursor_); }
+    void fetch() { pending_.emplace(fetchRows(db_, cursor_, block_)); }
 
     int block_;
     QSqlDatabase db_;
     QString cursor_;
-    std::optional<QSqlQuery> pending_;   // a block fetched and not yet read
+    std::vector<int> types_;
+    std::optional<PgRows> pending_;   // a block fetched and not yet read
     bool finished_ = true;
 };
 
@@ -184,6 +238,7 @@ public:
         const QString name = QStringLiteral("wexa_sesion_lectura_%1").arg(++cursorCounter);
         session_ = openSessionCopy(db.connectionName(), sessionSettings(db), name);
         name_ = name;
+        QSqlRecord record;
         try {
             run(QStringLiteral("begin"));
             // JIT would compile the whole plan before the first row, for rows the user may
@@ -191,13 +246,15 @@ public:
             run(QStringLiteral("set local jit = off"));
             execParams(session_, QStringLiteral("declare lectura no scroll cursor with hold for %1").arg(statement.dollarText),
                        values);
+            record = cursorRecord(session_, QStringLiteral("lectura"));
+            types_ = metaTypes(record);
             fetch();
         } catch (...) {
             close();
             throw;
         }
         finished_ = false;
-        return pending_->record();
+        return record;
     }
 
     bool read(RowStore &rows, const QBitArray &numeric) override
@@ -212,7 +269,8 @@ public:
                 }
                 fetch();
             }
-            const int n = readRows(*pending_, rows, numeric);
+            const int n = pending_->rows();
+            packRows(*pending_, types_, rows, numeric);
             pending_.reset();
             if (n < block_) {
                 close();
@@ -253,22 +311,42 @@ private:
             throw Error::deSql(q.lastError());
     }
 
-    void fetch() { fetchBlock(pending_, session_, block_, QStringLiteral("lectura")); }
+    void fetch() { pending_.emplace(fetchRows(session_, QStringLiteral("lectura"), block_)); }
 
     int block_;
     QString name_;
     QSqlDatabase session_;
-    std::optional<QSqlQuery> pending_;   // a block fetched and not yet read
+    std::vector<int> types_;
+    std::optional<PgRows> pending_;   // a block fetched and not yet read
     bool committing_ = false;
     bool finished_ = true;
 };
 
+// Forward only, in constant memory. A query is read through a cursor of its own, a block of
+// rows at a time in one result each: the driver's own forward-only reading makes a result of
+// every row, which costs more than the rows themselves. The next block is asked for as soon as
+// one comes, so the server makes it while the caller works on this one. The cursor lives in a
+// transaction of the reader's own (or in the one the connection is in), planned for every row
+// rather than the first ones. Statements no cursor takes (CALL, INSERT ... RETURNING) stream
+// through the driver.
 class StreamReader final : public RowReader {
 public:
+    explicit StreamReader(int blockRows) : block_(blockRows) {}
+    ~StreamReader() override { close(); }
+
     Mode mode() const override { return Mode::ForwardOnly; }
 
     QSqlRecord open(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values) override
     {
+        close();
+        const QString word = leadingKeyword(statement.text);
+        if (word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("values")
+            || word == QLatin1String("table")) {
+            if (std::optional<QSqlRecord> record = openCursor(db, statement, values)) {
+                finished_ = false;
+                return *record;
+            }
+        }
         query_.emplace(db);
         makeReader(*query_);
         try {
@@ -283,7 +361,11 @@ public:
 
     bool read(RowStore &, const QBitArray &) override
     {
-        if (finished_ || !query_)
+        if (finished_)
+            return false;
+        if (!cursor_.isEmpty())
+            return nextInBlock();
+        if (!query_)
             return false;
         if (query_->next()) {
             // The driver's result of the current row: its texts are read there as they came.
@@ -302,15 +384,45 @@ public:
     }
 
     bool finished() const override { return finished_; }
+
     void close() noexcept override
     {
         row_ = nullptr;
         query_.reset();
+        current_.reset();
+        // The block on its way is waited for: the cursor's transaction ends after it.
+        ahead_.reset();
         finished_ = true;
+        if (cursor_.isEmpty())
+            return;
+        cursor_.clear();
+        if (ownTransaction_)
+            setReadingOwnsTransaction(db_, false);
+        // The connection may have gone first; its cursors went with it.
+        if (!db_.isOpen())
+            return;
+        try {
+            if (ownTransaction_ && transactionFailed(db_)) {
+                execParams(db_, QStringLiteral("rollback"), {});
+            } else if (inTransaction(db_) && !transactionFailed(db_)) {
+                // The cursor lives as long as the transaction it was declared in: while it is
+                // there, so is that transaction. One that took its place is someone else's.
+                if (cursorOpen(db_, cursorName_))
+                    execParams(db_, ownTransaction_ ? QStringLiteral("commit") : QStringLiteral("close ") + cursorName_, {});
+            }
+        } catch (...) {
+            // What was read stands; a failed end leaves nothing to read.
+        }
     }
 
     bool serverText(int column, ServerText &text) const override
     {
+        if (!cursor_.isEmpty()) {
+            if (!current_ || at_ >= current_->rows() || column < 0 || column >= current_->columns())
+                return false;
+            current_->text(at_, column, text);
+            return true;
+        }
         // One row per result: the driver reads forward-only results row by row.
         if (!row_ || PQntuples(row_) != 1 || column < 0 || column >= PQnfields(row_))
             return false;
@@ -327,6 +439,13 @@ public:
 
     bool serverRow(ServerText *texts, int count) const override
     {
+        if (!cursor_.isEmpty()) {
+            if (!current_ || at_ >= current_->rows() || count > current_->columns())
+                return false;
+            for (int c = 0; c < count; ++c)
+                current_->text(at_, c, texts[c]);
+            return true;
+        }
         if (!row_ || PQntuples(row_) != 1 || count > PQnfields(row_))
             return false;
         for (int c = 0; c < count; ++c) {
@@ -340,13 +459,111 @@ public:
 
     QVariant value(int column, bool numeric) const override
     {
-        QVariant v = query_->value(column);
+        QVariant v;
+        if (!cursor_.isEmpty()) {
+            if (!current_ || at_ >= current_->rows() || column < 0 || size_t(column) >= types_.size())
+                return {};
+            v = current_->value(at_, column, types_[size_t(column)]);
+        } else {
+            v = query_->value(column);
+        }
         if (v.typeId() == QMetaType::ULongLong)
             return QVariant(qlonglong(v.toULongLong()));
         return numeric ? numericRead(v) : v;
     }
 
 private:
+    // Declares the cursor; no record when the server refuses the statement as a cursor's (a
+    // WITH that writes, more than one statement): nothing of it ran, and it goes to the driver.
+    std::optional<QSqlRecord> openCursor(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values)
+    {
+        db_ = db;
+        ownTransaction_ = !inTransaction(db);
+        const QString name = QStringLiteral("wexa_avance_%1").arg(++cursorCounter);
+        const QString declare = QStringLiteral("declare %1 no scroll cursor for %2").arg(name, statement.dollarText);
+        try {
+            if (ownTransaction_) {
+                execParams(db, QStringLiteral("begin"), {});
+                // Every row will be read: the plan of the whole result, not of its first rows.
+                execParams(db, QStringLiteral("set local cursor_tuple_fraction = 1"), {});
+                execParams(db, declare, values);
+            } else {
+                // Inside the caller's transaction a refused statement must not spoil it.
+                execParams(db, QStringLiteral("savepoint wexa_avance"), {});
+                try {
+                    execParams(db, declare, values);
+                } catch (...) {
+                    execParams(db, QStringLiteral("rollback to savepoint wexa_avance"), {});
+                    execParams(db, QStringLiteral("release savepoint wexa_avance"), {});
+                    throw;
+                }
+                execParams(db, QStringLiteral("release savepoint wexa_avance"), {});
+            }
+        } catch (const Error &e) {
+            if (ownTransaction_ && db.isOpen())
+                QSqlQuery(db).exec(QStringLiteral("rollback"));
+            // Anything else (a cancel, a lock that did not come, a lost connection) would only
+            // come again through the driver.
+            if (!refusedAsCursor(e))
+                throw;
+            return std::nullopt;
+        }
+        cursor_ = cursorName_ = name;
+        if (ownTransaction_)
+            setReadingOwnsTransaction(db, true);
+        try {
+            QSqlRecord record = cursorRecord(db, name);
+            types_ = metaTypes(record);
+            at_ = -1;
+            fetch_ = QStringLiteral("fetch forward %1 from %2").arg(block_).arg(name);
+            ahead_ = std::make_unique<PgFetchAhead>(db);
+            ahead_->send(fetch_);
+            return record;
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    // The next row of the block, or of the next block.
+    bool nextInBlock()
+    {
+        if (current_ && ++at_ < current_->rows()) {
+            if (at_ % 128 == 0)
+                ahead_->poll();
+            return true;
+        }
+        if (current_ && current_->rows() < block_) {
+            close();
+            return false;
+        }
+        try {
+            current_.emplace(ahead_->take());
+            // The server makes the next block while this one is read.
+            if (current_->rows() >= block_)
+                ahead_->send(fetch_);
+        } catch (...) {
+            close();
+            throw;
+        }
+        at_ = 0;
+        if (current_->rows() > 0)
+            return true;
+        close();
+        return false;
+    }
+
+    int block_;
+    // Read through a cursor:
+    QSqlDatabase db_;
+    QString cursor_, cursorName_;
+    bool ownTransaction_ = false;
+    std::vector<int> types_;
+    std::optional<PgRows> current_;
+    int at_ = -1;
+    QString fetch_;
+    std::unique_ptr<PgFetchAhead> ahead_;   // the next block, asked for
+    // Read through the driver:
     std::optional<QSqlQuery> query_;
     PGresult *row_ = nullptr;
     bool finished_ = true;
@@ -374,7 +591,7 @@ std::unique_ptr<RowReader> makeRowReader(RowReader::Mode mode, int blockRows)
     switch (mode) {
     case RowReader::Mode::Blocks: return std::make_unique<BlockReader>(qMax(1, blockRows));
     case RowReader::Mode::SessionBlocks: return std::make_unique<SessionBlockReader>(qMax(1, blockRows));
-    case RowReader::Mode::ForwardOnly: return std::make_unique<StreamReader>();
+    case RowReader::Mode::ForwardOnly: return std::make_unique<StreamReader>(blockRows > 0 ? blockRows : StreamBlockRows);
     default: return std::make_unique<AllRowsReader>();
     }
 }

@@ -25,6 +25,11 @@ std::atomic<int> savepointCounter{0};
 
 Transaction::Transaction(const QSqlDatabase &db) : db_(db)
 {
+    if (readingOwnsTransaction(db_)) {
+        done_ = true;
+        throw Error(QStringLiteral("No se puede guardar mientras se leen filas en la misma conexion: "
+                                   "espere a que termine la lectura"));
+    }
     if (inTransaction(db_)) {
         savepoint_ = QStringLiteral("wexa_sp_%1").arg(++savepointCounter);
         run(db_, QStringLiteral("savepoint ") + savepoint_);

@@ -419,24 +419,18 @@ public:
         b_.agregar('"');
         b_.agregar(atributos);
         b_.agregar('>');
-        siguiente_ = 0;
     }
     void cerrarFila() { b_.agregar("</row>"); }
 
-    // <c r="B12" s=".." t="..">; a cell right after the one before it goes without its reference,
-    // which readers take as the next column (a third of the sheet's bytes fewer to compress).
+    // <c r="B12" s=".." t="..">: every cell names its place, as some readers require; the
+    // column's letters come from the table, the row's number was written once for the row.
     void abrir(int columna, int estilo, const char *tipo)
     {
-        if (columna == siguiente_) {
-            b_.agregar("<c");
-        } else {
-            b_.agregar("<c r=\"");
-            b_.agregar(columna < int(letras_.size()) ? std::string_view(letras_[size_t(columna)])
-                                                     : std::string_view(letrasColumna(columna)));
-            b_.agregar(std::string_view(numero_, numeroLargo_));
-            b_.agregar('"');
-        }
-        siguiente_ = columna + 1;
+        b_.agregar("<c r=\"");
+        b_.agregar(columna < int(letras_.size()) ? std::string_view(letras_[size_t(columna)])
+                                                 : std::string_view(letrasColumna(columna)));
+        b_.agregar(std::string_view(numero_, numeroLargo_));
+        b_.agregar('"');
         if (estilo) {
             b_.agregar(" s=\"");
             agregarEntero(b_, estilo);
@@ -670,7 +664,6 @@ private:
     const std::vector<EstiloColumna> &estilos_;
     char numero_[12] = {};
     size_t numeroLargo_ = 0;
-    int siguiente_ = 0;   // the column a cell without reference stands in
 };
 
 // A piece of a sheet's XML compressed as raw deflate blocks that end on a byte boundary

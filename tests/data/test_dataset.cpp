@@ -1,9 +1,16 @@
 // The dataset over real queries: parameters, cursor, fields, streaming.
 #include "app/data/dataset.h"
 #include "app/data/error.h"
+#include "app/data/pgexec.h"
+#include "app/data/transaction.h"
 #include "tests/data/fixture.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
+
+#include <functional>
+#include <tuple>
+#include <vector>
 
 using wexa::Dataset;
 using wexa::FieldType;
@@ -142,6 +149,178 @@ TEST_F(DataTest, ForwardOnlyStreamsRowByRow)
     ds.open();
     EXPECT_TRUE(ds.eof());
     EXPECT_TRUE(ds.isEmpty());
+}
+
+TEST_F(DataTest, EveryWayOfReadingGivesTheDriversFieldsAndValues)
+{
+    // A column of every kind the server writes, with the texts that read apart (NaN, infinities,
+    // a padded code, a date-time with a fraction and one with an offset, an oid), then a row of
+    // nulls; enough rows for several blocks.
+    const QString sql = QStringLiteral(
+        "select g, v.* from generate_series(1, 2500) g, (values"
+        " (true, 7::int2, -8::int4, 9000000000::int8, 5::oid, 1.5::float4, 'NaN'::float8, '-Infinity'::float8,"
+        "  1e-300::float8, 12.500::numeric(10,3), 'NaN'::numeric, 123456789012345678901234567890.12345678::numeric,"
+        "  'año '::text, 'AB'::char(4), 'x'::\"char\", date '2024-02-29', 'infinity'::date, time '10:11:12.345',"
+        "  timestamp '2024-01-05 10:00:01.5', timestamptz '2024-01-05 10:00+03', '\\x00ff'::bytea,"
+        "  interval '1 day', '{1,2}'::int[], '0001-01-01 BC'::date),"
+        " (null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null,"
+        "  null, null, null, null, null, null, null)) v order by g");
+    const auto read = [&](const char *way, const std::function<void(Dataset &)> &how) {
+        Dataset ds;
+        ds.setConnectionName(conn());
+        ds.setSql(sql);
+        how(ds);
+        ds.open();
+        ds.fetchAll();
+        std::vector<std::vector<QVariant>> rows;
+        for (; !ds.eof(); ds.next()) {
+            std::vector<QVariant> row;
+            for (int i = 0; i < ds.fieldCount(); ++i)
+                row.push_back(ds.field(i).value());
+            rows.push_back(row);
+        }
+        std::vector<std::tuple<FieldType, int, int>> fields;
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            fields.emplace_back(ds.field(i).type(), ds.field(i).size(), ds.field(i).scale());
+        SCOPED_TRACE(way);
+        EXPECT_EQ(rows.size(), 5000u);
+        return std::pair(fields, rows);
+    };
+    const auto held = read("held", [](Dataset &) {});
+    const std::pair<const char *, std::function<void(Dataset &)>> ways[] = {
+        {"forward only", [](Dataset &ds) { ds.setForwardOnly(true); }},
+        {"blocks", [](Dataset &ds) { ds.setFetchBlock(700); }},
+        {"blocks on a session of their own", [](Dataset &ds) { ds.setFetchBlock(700); ds.setOwnSession(true); }},
+    };
+    for (const auto &[way, how] : ways) {
+        const auto other = read(way, how);
+        EXPECT_EQ(other.first, held.first) << way;
+        ASSERT_EQ(other.second.size(), held.second.size()) << way;
+        for (size_t r : {size_t(0), size_t(1), size_t(2999), size_t(4999)})
+            for (size_t c = 0; c < held.second[r].size(); ++c) {
+                const QVariant &a = other.second[r][c], &b = held.second[r][c];
+                const bool nan = a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double && qIsNaN(a.toDouble())
+                                 && qIsNaN(b.toDouble());
+                // Equal date-times may still show apart (one in UTC, one local): the text is compared too.
+                EXPECT_TRUE(nan || (a == b && a.typeId() == b.typeId() && a.isNull() == b.isNull() && a.toString() == b.toString()))
+                    << way << ", row " << r << ", column " << held.first.size() << "/" << c << ": "
+                    << a.typeName() << " " << a.toString().toStdString() << " against " << b.typeName() << " "
+                    << b.toString().toStdString();
+            }
+    }
+}
+
+TEST_F(DataTest, AForwardOnlyReadingLeavesTheConnectionAsItFoundIt)
+{
+    const QString count = QStringLiteral("select count(*) from documentos");
+    const auto readAll = [&](const QString &sql) {
+        Dataset ds;
+        ds.setConnectionName(conn());
+        ds.setForwardOnly(true);
+        ds.setSql(sql);
+        ds.open();
+        int n = 0;
+        for (; !ds.eof(); ds.next())
+            ++n;
+        return n;
+    };
+    // Outside a transaction it leaves none open, read whole or given up half way.
+    EXPECT_EQ(readAll(QStringLiteral("select g from generate_series(1, 4500) g")), 4500);
+    EXPECT_FALSE(wexa::inTransaction(db->db()));
+    {
+        Dataset ds;
+        ds.setConnectionName(conn());
+        ds.setForwardOnly(true);
+        ds.setSql(QStringLiteral("select g from generate_series(1, 4500) g"));
+        ds.open();
+        ds.next();
+    }
+    EXPECT_FALSE(wexa::inTransaction(db->db()));
+    // A row the server cannot make half way is the server's error, and the connection goes on.
+    EXPECT_THROW(readAll(QStringLiteral("select 1 / (3000 - g) from generate_series(1, 4500) g")), wexa::Error);
+    EXPECT_FALSE(wexa::inTransaction(db->db()));
+    EXPECT_EQ(db->scalar(count).toInt(), 3);
+    // Inside the caller's transaction it stays in it, and what the transaction wrote is read.
+    db->exec(QStringLiteral("begin; insert into documentos (dockey, numero) values (4, 'C-001')"));
+    EXPECT_EQ(readAll(QStringLiteral("select * from documentos")), 4);
+    EXPECT_TRUE(wexa::inTransaction(db->db()));
+    // A statement no cursor takes streams all the same, without spoiling the transaction.
+    EXPECT_EQ(readAll(QStringLiteral("with n as (insert into documentos (dockey, numero) values (5, 'C-002') returning *)"
+                                     " select * from n")),
+              1);
+    EXPECT_FALSE(wexa::transactionFailed(db->db()));
+    db->exec(QStringLiteral("rollback"));
+    EXPECT_EQ(db->scalar(count).toInt(), 3);
+    // A reading given up after its transaction ended, in its own or the caller's, leaves alone
+    // the transaction that took its place.
+    for (const bool callers : {false, true}) {
+        SCOPED_TRACE(callers ? "the caller's transaction" : "its own transaction");
+        if (callers)
+            db->exec(QStringLiteral("begin"));
+        Dataset ds;
+        ds.setConnectionName(conn());
+        ds.setForwardOnly(true);
+        ds.setSql(QStringLiteral("select g from generate_series(1, 4500) g"));
+        ds.open();
+        db->exec(QStringLiteral("commit; begin; insert into documentos (dockey, numero) values (6, 'C-003')"));
+        ds.close();
+        EXPECT_TRUE(wexa::inTransaction(db->db()));
+        EXPECT_FALSE(wexa::transactionFailed(db->db()));
+        db->exec(QStringLiteral("rollback"));
+        EXPECT_EQ(db->scalar(count).toInt(), 3);
+    }
+}
+
+TEST_F(DataTest, OtherWorkOnTheConnectionDuringAForwardOnlyReadingLosesNoRow)
+{
+    // While the next block is on its way, the connection serves the driver, this layer and
+    // another reading; every row still comes, in order. A write is refused while the reading
+    // holds the transaction it would stand in, and takes one of its own once the reading ends.
+    const QString count = QStringLiteral("select count(*) from documentos");
+    Dataset ds;
+    ds.setConnectionName(conn());
+    ds.setForwardOnly(true);
+    ds.setSql(QStringLiteral("select g from generate_series(1, 4500) g order by g"));
+    ds.open();
+    int expected = 1;
+    for (; !ds.eof(); ds.next(), ++expected) {
+        ASSERT_EQ(ds.field(0).asInt(), expected);
+        switch (expected) {
+        case 1: {
+            QSqlQuery q(db->db());
+            ASSERT_TRUE(q.exec(QStringLiteral("select 7")));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 7);
+            break;
+        }
+        case 1500:
+            EXPECT_EQ(db->scalar(count).toInt(), 3);
+            EXPECT_TRUE(wexa::inTransaction(db->db()));
+            break;
+        case 2001:
+            EXPECT_THROW(wexa::Transaction t(db->db()), wexa::Error);
+            break;
+        case 3000: {
+            Dataset other;
+            other.setConnectionName(conn());
+            other.setForwardOnly(true);
+            other.setSql(QStringLiteral("select g from generate_series(1, 2500) g"));
+            other.open();
+            int n = 0;
+            for (; !other.eof(); other.next())
+                ++n;
+            EXPECT_EQ(n, 2500);
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(expected, 4501);
+    EXPECT_FALSE(wexa::inTransaction(db->db()));
+    EXPECT_EQ(db->scalar(count).toInt(), 3);
+    wexa::Transaction t(db->db());
+    wexa::execParams(db->db(), QStringLiteral("insert into documentos (dockey, numero) values (7, 'C-004')"), {});
+    t.commit();
+    EXPECT_EQ(db->scalar(count).toInt(), 4);
 }
 
 TEST_F(DataTest, ServerErrorsArriveAsTheServerText)

@@ -11,8 +11,10 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using wexa::test::TestDatabase;
 
@@ -145,6 +147,58 @@ TEST(LibroExcel, QueryExportReadsBackInOpenpyxlAndLibreOfficeWithHeaderAndTypes)
     EXPECT_EQ(lineas.at(9), QStringLiteral("\"Numero\",\"Grande\",\"Enorme\",\"Importe\",\"Descripción\",\"fecha\",\"activo\",\"minimo\""));
     EXPECT_EQ(lineas.at(10), QStringLiteral("1,999999999999999,\"1000000000000000\",1234.56,\"Tornillo ñandú\",2026-12-17 11:04:37,TRUE,\"-9223372036854775808\""));
     EXPECT_EQ(lineas.at(11), QStringLiteral("2,,\"-1000000000000000\",,,,FALSE"));
+}
+
+TEST(LibroExcel, EveryCellNamesItsPlace)
+{
+    // Readers that place cells only by their reference (some older tools and libraries) need
+    // it on every one, also after an empty cell.
+    TestDatabase t;
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("lugares.xlsx"));
+    QSqlQuery q(t.db());
+    q.setForwardOnly(true);
+    ASSERT_TRUE(q.exec(QStringLiteral("select 1 as a, 'x'::text as b, null::int as c, 2.5::numeric as d, date '2024-01-02' as e")));
+    wexa::FuenteConsulta fuente(q);
+    ASSERT_EQ(wexa::ExportarConsultaExcel(fuente, archivo, Encabezado), 1);
+
+    int error = 0;
+    zip_t *z = zip_open(archivo.toLocal8Bit().constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(z, nullptr);
+    QByteArray xml;
+    if (zip_file_t *f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
+        char buf[65536];
+        for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;)
+            xml.append(buf, qsizetype(n));
+        zip_fclose(f);
+    }
+    zip_close(z);
+    ASSERT_FALSE(xml.isEmpty());
+
+    QXmlStreamReader r(xml);
+    QString fila;
+    QMap<QString, QStringList> celdas;   // the references of each row's cells, in order
+    int sinReferencia = 0;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() == QLatin1String("row")) {
+            fila = r.attributes().value(QLatin1String("r")).toString();
+        } else if (r.name() == QLatin1String("c")) {
+            const QString ref = r.attributes().value(QLatin1String("r")).toString();
+            if (ref.isEmpty())
+                ++sinReferencia;
+            else
+                celdas[fila] << ref;
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    EXPECT_EQ(sinReferencia, 0);
+    EXPECT_EQ(celdas.value(QStringLiteral("1")).value(0), QStringLiteral("A1"));
+    EXPECT_EQ(celdas.value(QStringLiteral("10")), (QStringList{QStringLiteral("A10"), QStringLiteral("B10"), QStringLiteral("C10"),
+                                                             QStringLiteral("D10"), QStringLiteral("E10")}));
+    EXPECT_EQ(celdas.value(QStringLiteral("11")),
+              (QStringList{QStringLiteral("A11"), QStringLiteral("B11"), QStringLiteral("D11"), QStringLiteral("E11")}));
 }
 
 TEST(LibroExcel, AMillionRowsPerSheetAndTheHeaderOnEverySheet)
