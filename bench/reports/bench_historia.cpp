@@ -2,7 +2,8 @@
 // procedure fills the connection's rows, the report's query is opened as its grid opens it (in
 // blocks) and exported through the shared export path (read again forward only, streamed into
 // the workbook), beside a bare COPY of the same query read through libpq, each the best of three
-// taken in turns. Prints the times, the ratio of the export to the COPY (goal: at most 2), the
+// taken in turns, and the first rows as the history screen's grid reads them (goal: within 1 s).
+// Prints the times, the ratio of the export to the COPY (goal: at most 2), the
 // peak memory of the export (goal: under 300 MB) and the machine's load average; then reads the
 // last file back with openpyxl: every sheet's row count, and the first and last rows cell by
 // cell against the database's values (openpyxl reads 1,400,000 rows of 58 columns in about a
@@ -21,6 +22,7 @@
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
 #include "reports/historiadescargas.h"
+#include "reports/historias.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -228,13 +230,27 @@ int main(int argc, char **argv)
         }
         const long pico = picoMb();
 
+        // The first rows as the history's screen shows them: its grid reads in blocks on a
+        // session of its own.
+        double tPantalla = 1e300;
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            wexa::Dataset ds;
+            ds.setConnectionName(t.connectionName());
+            wexa::PrepararConsultaInforme(ds, TfrmInformeHistoriaDescargas::descripcionInforme());
+            ds.setParam(QStringLiteral("sesion"), sesion);
+            reloj.restart();
+            ds.open();
+            tPantalla = std::min(tPantalla, reloj.nsecsElapsed() / 1e9);
+        }
+
         const double razon = tExport / tCopy;
         std::printf("descargas: %lld, filas de la historia: %lld (COPY: %lld, %lld bytes)\n",
                     static_cast<long long>(descargas), static_cast<long long>(escritas),
                     static_cast<long long>(copiadas), static_cast<long long>(bytes));
         std::printf("datos de prueba:        %8.2f s\n", tDatos);
         std::printf("historiadescargasf:     %8.2f s\n", tProcedimiento);
-        std::printf("primera pagina:         %8.2f s\n", tPrimeraPagina);
+        std::printf("primera pagina:         %8.2f s  (la de la exportacion, en la conexion de la historia)\n", tPrimeraPagina);
+        std::printf("primeras filas:         %8.2f s  (como las muestra la pantalla, la mejor de tres; meta: <= 1 s)\n", tPantalla);
         std::printf("exportacion .xlsx:      %8.2f s  (%lld bytes; la mejor de tres)\n", tExport,
                     static_cast<long long>(QFileInfo(archivo).size()));
         std::printf("COPY de la consulta:    %8.2f s  (el mejor de tres)\n", tCopy);
@@ -272,7 +288,7 @@ int main(int argc, char **argv)
         } else {
             std::printf("openpyxl: %s\n", leido ? "otra cantidad de filas" : lector.readAllStandardError().constData());
         }
-        return razon <= 2 && pico < 300 && escritas == copiadas && igual ? 0 : 1;
+        return razon <= 2 && tPantalla <= 1 && pico < 300 && escritas == copiadas && igual ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;
