@@ -55,41 +55,6 @@ QByteArray textOf(const QVariant &v)
     }
 }
 
-// The column's text as the value QPSQL would give (the types this program uses).
-QVariant valueOf(const char *text, int len, Oid type)
-{
-    const QByteArray raw = QByteArray::fromRawData(text, len);
-    switch (type) {
-    case 16: return QVariant(raw == "t");
-    case 20: return QVariant(raw.toLongLong());
-    case 21:
-    case 23:
-    case 26: return QVariant(raw.toInt());
-    case 700:
-    case 701: return QVariant(raw.toDouble());
-    case 1700: return numericValue(QString::fromLatin1(raw));
-    case 1082: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
-    case 1083: return QVariant(QTime::fromString(QString::fromLatin1(raw), Qt::ISODateWithMs));
-    case 1114:
-    case 1184: {
-        QString s = QString::fromLatin1(raw);
-        s.replace(QLatin1Char(' '), QLatin1Char('T'));
-        if (type == 1184)
-            return QVariant(QDateTime::fromString(s, Qt::ISODateWithMs).toLocalTime());
-        return QVariant(QDateTime::fromString(s, Qt::ISODateWithMs));
-    }
-    case 17: {
-        unsigned char *buf = nullptr;
-        size_t n = 0;
-        buf = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
-        QByteArray out(reinterpret_cast<const char *>(buf), qsizetype(n));
-        PQfreemem(buf);
-        return QVariant(out);
-    }
-    default: return QVariant(QString::fromUtf8(raw));
-    }
-}
-
 QMetaType metaOf(Oid type)
 {
     switch (type) {
@@ -103,6 +68,50 @@ QMetaType metaOf(Oid type)
     case 1114: case 1184: return QMetaType::fromType<QDateTime>();
     case 17: return QMetaType::fromType<QByteArray>();
     default: return QMetaType::fromType<QString>();
+    }
+}
+
+// A value as QPSQL gives it for a column of its metatype (the driver's record's, or metaOf the
+// type's), from the server's text; numerics as exact decimals.
+QVariant valueOf(const char *text, int len, Oid type, int meta)
+{
+    if (meta == QMetaType::fromType<Decimal>().id())
+        return numericValue(QString::fromLatin1(text, len));
+    switch (meta) {
+    case QMetaType::Bool:
+        return QVariant(text[0] == 't');
+    case QMetaType::LongLong: {
+        qlonglong n = 0;
+        std::from_chars(text, text + len, n);
+        return QVariant(n);
+    }
+    case QMetaType::Int:
+        return QVariant(std::atoi(text));
+    case QMetaType::Double: {
+        // The driver hands numerics over as their text.
+        if (type == 1700)
+            return numericValue(QString::fromLatin1(text, len));
+        double d = 0;
+        // The server's NaN, Infinity and -Infinity read as such too.
+        if (std::from_chars(text, text + len, d).ec != std::errc())
+            return QVariant();
+        return QVariant(d);
+    }
+    case QMetaType::QDate:
+        return QVariant(QDate::fromString(QString::fromLatin1(text, len), Qt::ISODate));
+    case QMetaType::QTime:
+        return QVariant(QTime::fromString(QString::fromLatin1(text, len), Qt::ISODate));
+    case QMetaType::QDateTime:
+        return QVariant(QDateTime::fromString(QString::fromLatin1(text, len), Qt::ISODate).toLocalTime());
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char *buf = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
+        QByteArray out(reinterpret_cast<const char *>(buf), qsizetype(n));
+        PQfreemem(buf);
+        return QVariant(out);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, len));
     }
 }
 
@@ -161,7 +170,8 @@ PgResult resultOf(PGresult *res)
             if (PQgetisnull(res, r, c))
                 row[c] = QVariant(metaOf(PQftype(res, c)));
             else
-                row[c] = valueOf(PQgetvalue(res, r, c), PQgetlength(res, r, c), PQftype(res, c));
+                row[c] = valueOf(PQgetvalue(res, r, c), PQgetlength(res, r, c), PQftype(res, c),
+                                  metaOf(PQftype(res, c)).id());
         }
         out.rows << row;
     }
@@ -201,47 +211,6 @@ CampoVisible::Clase claseDeTipo(quint32 oid)
         return CampoVisible::Clase::Texto;
     default:
         return CampoVisible::Clase::Otro;
-    }
-}
-
-// A value as QPSQL gives it for a column of its metatype, from the server's text; numerics
-// (which it hands over as their text) as exact decimals.
-QVariant driverValue(const char *text, int len, Oid type, int meta)
-{
-    switch (meta) {
-    case QMetaType::Bool:
-        return QVariant(text[0] == 't');
-    case QMetaType::LongLong: {
-        qlonglong n = 0;
-        std::from_chars(text, text + len, n);
-        return QVariant(n);
-    }
-    case QMetaType::Int:
-        return QVariant(std::atoi(text));
-    case QMetaType::Double: {
-        if (type == 1700)
-            return numericValue(QString::fromLatin1(text, len));
-        double d = 0;
-        // The server's NaN, Infinity and -Infinity read as such too.
-        if (std::from_chars(text, text + len, d).ec != std::errc())
-            return QVariant();
-        return QVariant(d);
-    }
-    case QMetaType::QDate:
-        return QVariant(QDate::fromString(QString::fromLatin1(text, len), Qt::ISODate));
-    case QMetaType::QTime:
-        return QVariant(QTime::fromString(QString::fromLatin1(text, len), Qt::ISODate));
-    case QMetaType::QDateTime:
-        return QVariant(QDateTime::fromString(QString::fromLatin1(text, len), Qt::ISODate).toLocalTime());
-    case QMetaType::QByteArray: {
-        size_t n = 0;
-        unsigned char *buf = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
-        QByteArray out(reinterpret_cast<const char *>(buf), qsizetype(n));
-        PQfreemem(buf);
-        return QVariant(out);
-    }
-    default:
-        return QVariant(QString::fromUtf8(text, len));
     }
 }
 
@@ -777,7 +746,7 @@ QVariant PgRows::value(int row, int column, int type) const
 {
     if (PQgetisnull(result_, row, column))
         return QVariant(QMetaType(type));
-    return driverValue(PQgetvalue(result_, row, column), PQgetlength(result_, row, column), PQftype(result_, column), type);
+    return valueOf(PQgetvalue(result_, row, column), PQgetlength(result_, row, column), PQftype(result_, column), type);
 }
 
 PgRows execRows(const QSqlDatabase &db, const QString &sql)
