@@ -3,15 +3,6 @@
 #include "app/data/dataset.h"
 #include "app/widgets/dbcontrols.h"
 
-#include <QPushButton>
-
-QPushButton *BotonDescargas(const QString &texto, const QString &nombre, QWidget *padre)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
-}
 
 void AbrirConPeriodo(wexa::Dataset &lista, const wexa::DBDateEdit *desde, const wexa::DBDateEdit *hasta)
 {

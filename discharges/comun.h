@@ -8,18 +8,14 @@
 
 #include <utility>
 
-class QPushButton;
-
 namespace wexa {
 class Connection;
 class Dataset;
 class DBDateEdit;
 } // namespace wexa
 
-// What the discharge screens share: a button that Enter does not press, the period of a
-// document list, the work list of documents, a statement with its values.
-
-QPushButton *BotonDescargas(const QString &texto, const QString &nombre, QWidget *padre);
+// What the discharge screens share: the period of a document list, the work list of documents,
+// a statement with its values.
 
 // Reopens a list with the dates of the two edits as :desde and :hasta (an empty one as null).
 void AbrirConPeriodo(wexa::Dataset &lista, const wexa::DBDateEdit *desde, const wexa::DBDateEdit *hasta);

@@ -1,6 +1,7 @@
 #include "discharges/frmdescargadesp.h"
 
 #include "app/look/wexadialogs.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "discharges/comun.h"
@@ -62,7 +63,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
     Hasta->setObjectName(QStringLiteral("hasta"));
     Hasta->setMinimumWidth(130);
     arriba->addWidget(Hasta);
-    Buscar = BotonDescargas(QStringLiteral("Buscar"), "Buscar", contenido());
+    Buscar = wexa::BotonSinDefecto(QStringLiteral("Buscar"), "Buscar", contenido());
     arriba->addWidget(Buscar);
     arriba->addStretch(1);
     raiz->addLayout(arriba);
@@ -70,7 +71,7 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
 
     auto *cuerpo = new QHBoxLayout;
     auto *izquierda = new QVBoxLayout;
-    InsertarTodos = BotonDescargas(QStringLiteral("Insertar todos"), "InsertarTodos", contenido());
+    InsertarTodos = wexa::BotonSinDefecto(QStringLiteral("Insertar todos"), "InsertarTodos", contenido());
     izquierda->addWidget(InsertarTodos, 0, Qt::AlignLeft);
     auto *paginas = new QTabWidget(contenido());
     Grid = new wexa::DataGrid(paginas);
@@ -89,9 +90,9 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
 
     auto *derecha = new QVBoxLayout;
     auto *comandos = new QHBoxLayout;
-    Limpiar = BotonDescargas(QStringLiteral("Limpiar"), "Limpiar", contenido());
-    Descargar = BotonDescargas(QStringLiteral("Descargar"), "Descargar", contenido());
-    DescargaFacturas = BotonDescargas(QStringLiteral("Descarga facturas"), "DescargaFacturas", contenido());
+    Limpiar = wexa::BotonSinDefecto(QStringLiteral("Limpiar"), "Limpiar", contenido());
+    Descargar = wexa::BotonSinDefecto(QStringLiteral("Descargar"), "Descargar", contenido());
+    DescargaFacturas = wexa::BotonSinDefecto(QStringLiteral("Descarga facturas"), "DescargaFacturas", contenido());
     for (QPushButton *b : {Limpiar, Descargar, DescargaFacturas})
         comandos->addWidget(b);
     derecha->addLayout(comandos);

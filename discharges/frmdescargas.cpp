@@ -5,6 +5,7 @@
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/screenregistry.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "discharges/comun.h"
 #include "discharges/frmdescargatodos.h"
@@ -304,7 +305,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
                                      .lista = std::move(lista), .ancho = 230},
                                std::move(junto)}};
     };
-    Forma(*this, {.boton = BotonDescargas, .anchoMinimo = 0}).construir(contenido(), Division{.piezas = {
+    Forma(*this, {.boton = wexa::BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Division{.piezas = {
         Division{.orientacion = Qt::Horizontal, .piezas = {
             // The outgoing document and its lines.
             Pila{.piezas = {

@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "discharges/comun.h"
@@ -100,8 +101,8 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
     Hasta->setObjectName(QStringLiteral("hasta"));
     Hasta->setMinimumWidth(130);
     arriba->addWidget(Hasta);
-    Activar = BotonDescargas(QStringLiteral("Activar"), "Activar", contenido());
-    EnviarHoja = BotonDescargas(QStringLiteral("Enviar a hoja de calculo"), "EnviarHoja", contenido());
+    Activar = wexa::BotonSinDefecto(QStringLiteral("Activar"), "Activar", contenido());
+    EnviarHoja = wexa::BotonSinDefecto(QStringLiteral("Enviar a hoja de calculo"), "EnviarHoja", contenido());
     arriba->addWidget(Activar);
     arriba->addWidget(EnviarHoja);
     arriba->addStretch(1);
@@ -111,8 +112,8 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
     auto *cuerpo = new QHBoxLayout;
     auto *izquierda = new QVBoxLayout;
     auto *filaLista = new QHBoxLayout;
-    Limpiar = BotonDescargas(QStringLiteral("Limpiar"), "Limpiar", contenido());
-    InsertarTodos = BotonDescargas(QStringLiteral("Insertar Todos"), "InsertarTodos", contenido());
+    Limpiar = wexa::BotonSinDefecto(QStringLiteral("Limpiar"), "Limpiar", contenido());
+    InsertarTodos = wexa::BotonSinDefecto(QStringLiteral("Insertar Todos"), "InsertarTodos", contenido());
     filaLista->addWidget(Limpiar);
     filaLista->addWidget(InsertarTodos);
     izquierda->addLayout(filaLista);
@@ -120,9 +121,9 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setMaximumWidth(260);
     izquierda->addWidget(Lista, 1);
-    ConvertirDirigidos = BotonDescargas(QStringLiteral("Convertir en Dirigidos"), "ConvertirDirigidos", contenido());
-    ConvertirBloqueados = BotonDescargas(QStringLiteral("Convertir Bloqueados"), "ConvertirBloqueados", contenido());
-    DesBloquear = BotonDescargas(QStringLiteral("DesBloquear"), "DesBloquear", contenido());
+    ConvertirDirigidos = wexa::BotonSinDefecto(QStringLiteral("Convertir en Dirigidos"), "ConvertirDirigidos", contenido());
+    ConvertirBloqueados = wexa::BotonSinDefecto(QStringLiteral("Convertir Bloqueados"), "ConvertirBloqueados", contenido());
+    DesBloquear = wexa::BotonSinDefecto(QStringLiteral("DesBloquear"), "DesBloquear", contenido());
     for (QPushButton *b : {ConvertirDirigidos, ConvertirBloqueados, DesBloquear})
         izquierda->addWidget(b);
     cuerpo->addLayout(izquierda);

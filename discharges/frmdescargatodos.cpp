@@ -3,10 +3,11 @@
 #include "app/data/error.h"
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
-#include "discharges/comun.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/messages.h"
+#include "discharges/comun.h"
 #include "discharges/descargatodos.h"
 
 #include <QCloseEvent>
@@ -53,7 +54,7 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     cxFechaDescarga->setObjectName(QStringLiteral("cxFechaDescarga"));
     cxFechaDescarga->setMinimumWidth(140);
     fila->addWidget(cxFechaDescarga);
-    IniciarDescarga = BotonDescargas(QStringLiteral("Iniciar Descarga Todos"), "IniciarDescarga", descargar);
+    IniciarDescarga = wexa::BotonSinDefecto(QStringLiteral("Iniciar Descarga Todos"), "IniciarDescarga", descargar);
     fila->addWidget(IniciarDescarga);
     fila->addStretch(1);
     arriba->addTab(descargar, QStringLiteral("Descargar Todo"));
@@ -65,7 +66,7 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     auto *status = new QWidget;
     auto *vStatus = new QVBoxLayout(status);
     auto *filaStatus = new QHBoxLayout;
-    VerStatus = BotonDescargas(QStringLiteral("Ver Status"), "VerStatus", status);
+    VerStatus = wexa::BotonSinDefecto(QStringLiteral("Ver Status"), "VerStatus", status);
     filaStatus->addWidget(VerStatus);
     filaStatus->addWidget(new QLabel(QStringLiteral("Mensajes:"), status));
     filaStatus->addStretch(1);
@@ -81,8 +82,8 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     auto *errores = new QWidget;
     auto *vErrores = new QVBoxLayout(errores);
     auto *filaErrores = new QHBoxLayout;
-    VerErrores = BotonDescargas(QStringLiteral("Ver errores"), "VerErrores", errores);
-    Exportar = BotonDescargas(QStringLiteral("Exportar"), "Exportar", errores);
+    VerErrores = wexa::BotonSinDefecto(QStringLiteral("Ver errores"), "VerErrores", errores);
+    Exportar = wexa::BotonSinDefecto(QStringLiteral("Exportar"), "Exportar", errores);
     filaErrores->addWidget(VerErrores);
     filaErrores->addWidget(Exportar);
     filaErrores->addStretch(1);

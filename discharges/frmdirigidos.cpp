@@ -2,14 +2,15 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
-#include "app/shell/dmdescargas.h"
 #include "app/export/exportargrid.h"
 #include "app/forms/forma.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
-#include "app/widgets/rejillas.h"
+#include "app/shell/dmdescargas.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
+#include "app/widgets/rejillas.h"
 #include "app/wizard/asistentecargadlg.h"
 #include "discharges/comun.h"
 
@@ -184,7 +185,7 @@ TfrmDirigidos::TfrmDirigidos(const wexa::EntornoPantalla &entorno, QWidget *owne
     resize(1200, 760);
     prepararDatos();
     using namespace wexa::formas;
-    Forma(*this, {.boton = BotonDescargas}).construir(contenido(), wexa::formas::Paginas{
+    Forma(*this, {.boton = wexa::BotonSinDefecto}).construir(contenido(), wexa::formas::Paginas{
         .nombre = "Paginas", .guardar = &Paginas, .paginas = {
             {.titulo = "Crear un descargo dirigido", .piezas = {
                 Fila{.piezas = {

@@ -1,12 +1,13 @@
 #include "discharges/frmtrazocompleto.h"
 
+#include "app/data/error.h"
 #include "app/export/exportarcubo.h"
 #include "app/export/formularios.h"
 #include "app/export/libroexcel.h"
+#include "app/look/wexadialogs.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
-#include "app/look/wexadialogs.h"
-#include "app/data/error.h"
 #include "app/widgets/pivotgrid.h"
 #include "discharges/comun.h"
 
@@ -149,7 +150,7 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     estilo.predefinidos = false;
     estilo.nombreBoton = QStringLiteral("VerInforme");
     construirFiltros(vCaja, estilo);
-    Exportar = BotonDescargas(QStringLiteral("Exportar"), "Exportar", caja);
+    Exportar = wexa::BotonSinDefecto(QStringLiteral("Exportar"), "Exportar", caja);
     vCaja->addWidget(Exportar);
     vCaja->addStretch(1);
     vTrazo->addWidget(caja);
@@ -175,8 +176,8 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     auto *faltantes = new QWidget(Paginas);
     auto *vFaltantes = new QVBoxLayout(faltantes);
     auto *fila = new QHBoxLayout;
-    VerInformeCubo = BotonDescargas(QStringLiteral("Ver Informe"), "VerInformeCubo", faltantes);
-    ExportarCubo = BotonDescargas(QStringLiteral("Exportar"), "ExportarCubo", faltantes);
+    VerInformeCubo = wexa::BotonSinDefecto(QStringLiteral("Ver Informe"), "VerInformeCubo", faltantes);
+    ExportarCubo = wexa::BotonSinDefecto(QStringLiteral("Exportar"), "ExportarCubo", faltantes);
     fila->addWidget(VerInformeCubo);
     fila->addWidget(ExportarCubo);
     fila->addStretch(1);

@@ -10,6 +10,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/printing/engine.h"
 #include "app/shell/dmdescargas.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
@@ -364,7 +365,7 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     auto *dsDetalle = new DataSource(qdetalle, this);
 
     using namespace formas;
-    Forma(*this, {.boton = BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Pila{.margen = 2, .piezas = {
+    Forma(*this, {.boton = wexa::BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Pila{.margen = 2, .piezas = {
         Paginas{.nombre = "paginas", .guardar = &paginas, .paginas = {
             {.titulo = "Crear", .piezas = {Pila{.piezas = {
                 filasEncabezado({

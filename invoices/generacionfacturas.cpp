@@ -3,6 +3,7 @@
 #include "app/forms/forma.h"
 #include "app/look/presentation.h"
 #include "app/shell/screenregistry.h"
+#include "app/widgets/controles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &ento
         auto *l = new QHBoxLayout(p);
         l->setContentsMargins(4, 2, 4, 2);
         for (const BotonHub &b : botones) {
-            *b.boton = wexa::formas::BotonSinDefecto(QString::fromUtf8(b.texto), QString::fromLatin1(b.objeto), p);
+            *b.boton = wexa::BotonSinDefecto(QString::fromUtf8(b.texto), QString::fromLatin1(b.objeto), p);
             l->addWidget(*b.boton);
         }
         l->addStretch();

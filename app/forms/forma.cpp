@@ -626,13 +626,6 @@ void Forma::calcular(DataSource *fuente, const Calculo &calculo, const Tasas &ta
     calculo.calcular(v, tasas);
 }
 
-QPushButton *BotonSinDefecto(const QString &texto, const QString &nombre, QWidget *padre)
-{
-    auto *b = nombrado(new QPushButton(texto, padre), nombre);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void TeclasUnidad(Pantalla &pantalla, DBEdit *caja, const QString &letras)
 {
     Pantalla *p = &pantalla;

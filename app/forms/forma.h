@@ -396,9 +396,6 @@ private:
     bool libre_ = false;             // within a Libre: nothing laid out
 };
 
-// A plain push button that Enter in a box does not press, as a screen (a dialog) would otherwise.
-QPushButton *BotonSinDefecto(const QString &texto, const QString &nombre, QWidget *padre);
-
 // A `tomar` that keeps the control in `destino`.
 template <class T>
 std::function<void(QWidget *)> guardar(T *&destino)

@@ -28,6 +28,14 @@ QPushButton *BotonPlano(const QString &texto, const QString &nombre, QWidget *pa
     return b;
 }
 
+QPushButton *BotonSinDefecto(const QString &texto, const QString &nombre, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(nombre);
+    b->setAutoDefault(false);
+    return b;
+}
+
 void EnMayusculas(QLineEdit *edit)
 {
     edit->setValidator(new Mayusculas(edit));

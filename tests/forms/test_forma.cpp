@@ -7,6 +7,7 @@
 #include "app/data/error.h"
 #include "app/forms/forma.h"
 #include "app/shell/pantalla.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/messages.h"
 #include "tests/data/fixture.h"
@@ -225,7 +226,7 @@ TEST_F(Forma, OwnControlsSpanTheirRowFollowTheTabOrderAndEnterPressesNoButton)
     };
     int pulsado = 0;
     {
-        wexa::formas::Forma forma(*pantalla, {.boton = BotonSinDefecto});
+        wexa::formas::Forma forma(*pantalla, {.boton = wexa::BotonSinDefecto});
         forma.construir(pantalla->contenido(), Pila{.piezas = {
             Filas{.pares = 3, .campos = {propia("a"), propia("b"), propia("c"), propia("resto", 5)}},
             Fila{.piezas = {propia("buscar"), Boton{.texto = "Ir", .nombre = "btnIr", .alPulsar = [&] { ++pulsado; }}, Espacio{}}},
