@@ -132,11 +132,11 @@ declare
     g_fin integer[];
     -- Per need since the last write: outgoing line and line of bill of materials (one number, the
     -- first times 2^32 plus the second, so that each is one store), quantity, what it left
-    -- uncovered and the kind of its last line.
+    -- uncovered and the kind of its last line (0 none, 1 of the material, 2 an alternative).
     t_par bigint[] := '{}';
     t_total numeric[] := '{}';
     t_resto numeric[] := '{}';
-    t_tipo text[] := '{}';
+    t_tipo integer[] := '{}';
     -- Per consumption since the last write: outgoing line and line of bill of materials (as for
     -- the needs), incoming line, quantity and the bounds of its split (the incorporated part,
     -- then the incorporated and waste parts together; shrinkage is the rest).
@@ -397,8 +397,7 @@ begin
             end loop;
             -- The kind of the last line taken from, none when nothing was (every line taken from
             -- lowers what is left).
-            t_tipo[v_necesidades] := case when v_resto = v_total then '' when v_g > 0 or not v_alterno then 'BO'
-                                          else 'AL' end;
+            t_tipo[v_necesidades] := case when v_resto = v_total then 0 when v_g > 0 or not v_alterno then 1 else 2 end;
             t_par[v_necesidades] := v_par + b;
             t_total[v_necesidades] := v_total;
             t_resto[v_necesidades] := v_resto;
@@ -458,7 +457,7 @@ begin
         select v_clave + u.m, sa.psalidakey, e.item, u.total, sa.base + e.pos, round(u.total - u.resto, 4),
                -- The column's type in both branches: a need covered converts nothing.
                case when u.resto < 0.001 then 0::double precision else u.resto::double precision end,
-               'EST', sa.salidalink, u.tipo,
+               'EST', sa.salidalink, case u.tipo when 1 then 'BO' when 2 then 'AL' else '' end,
                e.prodmatkey, e.item
           from (select generate_series(1, v_necesidades) as m, unnest(t_par) as par,
                        unnest(t_total) as total, unnest(t_resto) as resto, unnest(t_tipo) as tipo) u
