@@ -1,7 +1,9 @@
 // Batch discharge on the synthetic company at 1x, 2x and 4x its size, held against its floor.
-// For each size it prints the time of the run, the time per material need, and the floor: a
-// bare bulk insert of the same discharge and trace rows plus the bulk update of the same
-// balances, timed on the same database right after the run. Each size runs three times, each on
+// For each size it prints the time of the run, the time per material need, and the floor: every
+// row the run writes, written again in bulk on the same database right after the run (the
+// discharge and trace rows inserted; the incoming lines' balances and the declaration data the
+// run copies onto them, and the outgoing lines' dates, structures and places in the queue,
+// updated), with the time of each part. Each size runs three times, each on
 // a fresh company, and the best run and the best floor count. It prints whether each goal is met
 // and fails (exits non-zero) when the first size's run takes more than 2 times its floor, or the
 // 4x run more than 4.5 times the 1x run (the same proportion for other sizes given). With the
@@ -29,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,31 +57,86 @@ QString columnas(const TestDatabase &t, const QString &tabla, const QString &cla
         .toString();
 }
 
-// Writes again, in bulk, what the run wrote: its discharge and trace rows and its balances.
-double piso(const TestDatabase &t)
+// The columns the run writes on the incoming and on the outgoing lines.
+const char *const kColumnasPartida = "saldo, pnumero_ped, ptc, pdescarga, pfechaimpo, pfechavence, ordendescarga";
+const char *const kColumnasSalida = "fechadescarga, estructurakey, ordendescarga";
+
+// Keeps them as they stand before the run, so that the floor can put them back and write the
+// run's values again.
+void guardarAntes(const TestDatabase &t)
+{
+    t.exec(QStringLiteral("create temp table antes_partidas as select partidakey, %1 from partidas")
+               .arg(QLatin1String(kColumnasPartida)));
+    t.exec(QStringLiteral("create temp table antes_psalidas as select psalidakey, %1 from psalidas")
+               .arg(QLatin1String(kColumnasSalida)));
+}
+
+// A list of columns as "x.a, x.b", or as "a = x.a, b = x.b" for a set clause.
+QString deTabla(const char *lista, const QString &de, bool asignar = false)
+{
+    QStringList partes;
+    for (const QString &c : QString::fromLatin1(lista).split(QStringLiteral(", ")))
+        partes << (asignar ? QStringLiteral("%1 = %2.%1") : QStringLiteral("%2.%1")).arg(c, de);
+    return partes.join(QStringLiteral(", "));
+}
+
+struct Piso {
+    double total = 0;
+    double descargas = 0;
+    double trazo = 0;
+    double partidas = 0;
+    double salidas = 0;
+};
+
+// Writes again, in bulk, every row the run wrote: its discharge and trace rows (the company had
+// none before it), and the lines it changed, with what it wrote on them.
+Piso piso(const TestDatabase &t)
 {
     const QString descarga = columnas(t, QStringLiteral("descarga"), QStringLiteral("descargakey"));
     const QString trazo = columnas(t, QStringLiteral("trazo"), QStringLiteral("trazokey"));
     t.exec(QStringLiteral("create temp table piso_descarga as select * from descarga"));
-    t.exec(QStringLiteral("create temp table piso_trazo as select * from trazo where padre = 'EST'"));
-    t.exec(QStringLiteral("create temp table piso_saldo as"
-                          " select partidakey, saldo from partidas where saldo is distinct from cantidad"));
+    t.exec(QStringLiteral("create temp table piso_trazo as select * from trazo"));
+    t.exec(QStringLiteral("create temp table piso_partidas as select p.partidakey, %1"
+                          "  from partidas p join antes_partidas a on a.partidakey = p.partidakey"
+                          " where (%1) is distinct from (%2)")
+               .arg(deTabla(kColumnasPartida, QStringLiteral("p")), deTabla(kColumnasPartida, QStringLiteral("a"))));
+    t.exec(QStringLiteral("create temp table piso_psalidas as select p.psalidakey, %1"
+                          "  from psalidas p join antes_psalidas a on a.psalidakey = p.psalidakey"
+                          " where (%1) is distinct from (%2)")
+               .arg(deTabla(kColumnasSalida, QStringLiteral("p")), deTabla(kColumnasSalida, QStringLiteral("a"))));
     t.exec(QStringLiteral("truncate descarga"));
-    t.exec(QStringLiteral("delete from trazo where padre = 'EST'"));
-    t.exec(QStringLiteral("update partidas p set saldo = p.cantidad from piso_saldo s where s.partidakey = p.partidakey"));
-    t.exec(QStringLiteral("vacuum analyze descarga"));
-    t.exec(QStringLiteral("vacuum analyze trazo"));
-    t.exec(QStringLiteral("vacuum analyze partidas"));
+    t.exec(QStringLiteral("truncate trazo"));
+    t.exec(QStringLiteral("update partidas p set %1 from antes_partidas a"
+                          " where a.partidakey = p.partidakey and a.partidakey in (select partidakey from piso_partidas)")
+               .arg(deTabla(kColumnasPartida, QStringLiteral("a"), true)));
+    t.exec(QStringLiteral("update psalidas p set %1 from antes_psalidas a"
+                          " where a.psalidakey = p.psalidakey and a.psalidakey in (select psalidakey from piso_psalidas)")
+               .arg(deTabla(kColumnasSalida, QStringLiteral("a"), true)));
+    for (const char *tabla : {"descarga", "trazo", "partidas", "psalidas"})
+        t.exec(QStringLiteral("vacuum analyze %1").arg(QLatin1String(tabla)));
 
     QSqlDatabase db = t.db();
+    Piso p;
     QElapsedTimer reloj;
+    QElapsedTimer parte;
     reloj.start();
     db.transaction();
+    parte.start();
     t.exec(QStringLiteral("insert into descarga (%1) select %1 from piso_descarga order by descargakey").arg(descarga));
+    p.descargas = parte.restart() / 1000.0;
     t.exec(QStringLiteral("insert into trazo (%1) select %1 from piso_trazo order by trazokey").arg(trazo));
-    t.exec(QStringLiteral("update partidas p set saldo = s.saldo from piso_saldo s where s.partidakey = p.partidakey"));
+    p.trazo = parte.restart() / 1000.0;
+    t.exec(QStringLiteral("update partidas p set %1 from piso_partidas x where x.partidakey = p.partidakey")
+               .arg(deTabla(kColumnasPartida, QStringLiteral("x"), true)));
+    p.partidas = parte.restart() / 1000.0;
+    t.exec(QStringLiteral("update psalidas p set %1 from piso_psalidas x where x.psalidakey = p.psalidakey")
+               .arg(deTabla(kColumnasSalida, QStringLiteral("x"), true)));
+    p.salidas = parte.restart() / 1000.0;
     db.commit();
-    return reloj.elapsed() / 1000.0;
+    p.total = reloj.elapsed() / 1000.0;
+    for (const char *tabla : {"piso_descarga", "piso_trazo", "piso_partidas", "piso_psalidas", "antes_partidas", "antes_psalidas"})
+        t.exec(QStringLiteral("drop table %1").arg(QLatin1String(tabla)));
+    return p;
 }
 
 struct Medida {
@@ -86,7 +144,7 @@ struct Medida {
     qint64 necesidades;
     qint64 descargas;
     double corrida;
-    double piso;
+    Piso piso;          // the best floor of the three
     double antes = 0;   // the replaced run; 0: not timed
 };
 
@@ -113,13 +171,14 @@ double medirAnterior(int escala)
 Medida medir(int escala)
 {
     constexpr int kVeces = 3;
-    Medida m{escala, 0, 0, 0, 0};
+    Medida m{escala, 0, 0, 0, {}};
     for (int vez = 1; vez <= kVeces; ++vez) {
         TestDatabase t;
         QElapsedTimer reloj;
         reloj.start();
         wexa::test::empresaSintetica(t, escala);
         const double armado = reloj.elapsed() / 1000.0;
+        guardarAntes(t);
 
         reloj.restart();
         t.exec(QStringLiteral("call dbo.descargaxfecha51('2025-01-01')"));
@@ -140,9 +199,12 @@ Medida medir(int escala)
                     qPrintable(t.scalar(QStringLiteral("select value from settings where settings = 'ESTADO_DESCARGA_'"))
                                    .toString()),
                     corrida);
-        const double p = piso(t);
+        const Piso p = piso(t);
+        std::printf("    piso %.2f s: descargas %.2f, trazo %.2f, partidas de entrada %.2f, lineas de salida %.2f\n",
+                    p.total, p.descargas, p.trazo, p.partidas, p.salidas);
         m.corrida = vez == 1 ? corrida : std::min(m.corrida, corrida);
-        m.piso = vez == 1 ? p : std::min(m.piso, p);
+        if (vez == 1 || p.total < m.piso.total)
+            m.piso = p;
         std::fflush(stdout);
     }
     return m;
@@ -183,15 +245,15 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
         const double porNecesidad = m.necesidades ? 1e6 / m.necesidades : 0.0;
         std::printf("%-7s %12lld %10lld %10.2f %14.1f %9.2f %12.2f %16.2f",
                     qPrintable(QStringLiteral("%1x").arg(m.escala)), static_cast<long long>(m.necesidades),
-                    static_cast<long long>(m.descargas), m.corrida, m.corrida * porNecesidad, m.piso,
-                    m.corrida / m.piso, m.corrida / base.corrida);
+                    static_cast<long long>(m.descargas), m.corrida, m.corrida * porNecesidad, m.piso.total,
+                    m.corrida / m.piso.total, m.corrida / base.corrida);
         if (antes)
             std::printf(" %10.2f %16.1f %13.2f", m.antes, m.antes * porNecesidad, m.antes / m.corrida);
         std::printf("\n");
     }
     std::printf("\n(la mejor de tres corridas por escala)\nmetas: la corrida de %dx hasta %.1f veces su piso (ahora %.2f: %s);"
                 " cada corrida hasta %.3f veces la base por su escala (4x: %.1f veces la de 1x)%s\n",
-                base.escala, kVecesPiso, base.corrida / base.piso, base.corrida <= kVecesPiso * base.piso ? "cumple" : "NO CUMPLE",
+                base.escala, kVecesPiso, base.corrida / base.piso.total, base.corrida <= kVecesPiso * base.piso.total ? "cumple" : "NO CUMPLE",
                 kVecesEscala, 4 * kVecesEscala, antes ? "; cada corrida al menos 4 veces mas rapida que la anterior" : "");
     for (const Medida &m : medidas)
         if (m.escala != base.escala)
@@ -200,7 +262,7 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
                         m.corrida <= kVecesEscala * m.escala / base.escala * base.corrida ? "cumple" : "NO CUMPLE");
     std::fflush(stdout);
 
-    EXPECT_LE(base.corrida, kVecesPiso * base.piso) << "escala " << base.escala << " contra su piso";
+    EXPECT_LE(base.corrida, kVecesPiso * base.piso.total) << "escala " << base.escala << " contra su piso";
     for (const Medida &m : medidas) {
         EXPECT_LE(m.corrida, kVecesEscala * m.escala / base.escala * base.corrida) << "escala " << m.escala;
         // At least four times faster than the run it replaced.
