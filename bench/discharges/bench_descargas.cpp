@@ -3,12 +3,13 @@
 // row the run writes, written again in bulk on the same database right after the run (the
 // discharge and trace rows inserted; the incoming lines' balances and the declaration data the
 // run copies onto them, and the outgoing lines' dates, structures and places in the queue,
-// updated), with the time of each part. Each size runs three times, each on
-// a fresh company, and the best run and the best floor count. It prints whether each goal is met
-// and fails (exits non-zero) when the first size's run takes more than 2 times its floor, or the
-// 4x run more than 4.5 times the 1x run (the same proportion for other sizes given). With the
-// argument `antes` it also times, at each size and on a company of its own, the row-by-row run
-// that the row-by-row comparison test keeps, and prints both side by side.
+// updated), with the time of each part. Each size runs three times, each on a fresh company, in
+// three rounds that take every size in turn, so that a spell of load on a shared machine falls on
+// all the sizes alike; the best run and the best floor of each size count. It prints whether each
+// goal is met and fails (exits non-zero) when the first size's run takes more than 2 times its
+// floor, or the 4x run more than 4.5 times the 1x run (the same proportion for other sizes
+// given). With the argument `antes` it also times, at each size and on a company of its own, the
+// row-by-row run that the row-by-row comparison test keeps, and prints both side by side.
 //
 // At 1x: 2,000 materials, 50,000 incoming lines in 1,000 declarations, 200 products with one
 // 20-material bill of materials each, 10,000 outgoing lines in 1,000 documents.
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 using wexa::test::TestDatabase;
@@ -55,6 +57,15 @@ QString columnas(const TestDatabase &t, const QString &tabla, const QString &cla
                                    " where table_schema = 'dbo' and table_name = '%1' and column_name <> '%2'")
                         .arg(tabla, clave))
         .toString();
+}
+
+// Writes out what the steps before left in memory, the server's and the system's, so that a timed
+// step pays for its own writes only: on a shared machine the earlier steps' writes otherwise
+// land on whichever step comes next.
+void asentar(const TestDatabase &t)
+{
+    t.exec(QStringLiteral("checkpoint"));
+    ::sync();
 }
 
 // The columns the run writes on the incoming and on the outgoing lines.
@@ -114,6 +125,7 @@ Piso piso(const TestDatabase &t)
                .arg(deTabla(kColumnasSalida, QStringLiteral("a"), true)));
     for (const char *tabla : {"descarga", "trazo", "partidas", "psalidas"})
         t.exec(QStringLiteral("vacuum analyze %1").arg(QLatin1String(tabla)));
+    asentar(t);
 
     QSqlDatabase db = t.db();
     Piso p;
@@ -166,48 +178,47 @@ double medirAnterior(int escala)
     return segundos;
 }
 
-// Three runs, each on a fresh company of the same size; the best of each figure counts, so that
+constexpr int kVeces = 3;
+
+// One run on a fresh company of its size, then its floor; the best of each figure counts, so that
 // a moment of load on a shared machine does not pass for the run's own cost.
-Medida medir(int escala)
+void medir(Medida &m, int vez)
 {
-    constexpr int kVeces = 3;
-    Medida m{escala, 0, 0, 0, {}};
-    for (int vez = 1; vez <= kVeces; ++vez) {
-        TestDatabase t;
-        QElapsedTimer reloj;
-        reloj.start();
-        wexa::test::empresaSintetica(t, escala);
-        const double armado = reloj.elapsed() / 1000.0;
-        guardarAntes(t);
+    const int escala = m.escala;
+    TestDatabase t;
+    QElapsedTimer reloj;
+    reloj.start();
+    wexa::test::empresaSintetica(t, escala);
+    const double armado = reloj.elapsed() / 1000.0;
+    guardarAntes(t);
+    asentar(t);
 
-        reloj.restart();
-        t.exec(QStringLiteral("call dbo.descargaxfecha51('2025-01-01')"));
-        const double corrida = reloj.elapsed() / 1000.0;
+    reloj.restart();
+    t.exec(QStringLiteral("call dbo.descargaxfecha51('2025-01-01')"));
+    const double corrida = reloj.elapsed() / 1000.0;
 
-        const qint64 necesidades = numero(t, QStringLiteral("select count(*) from trazo where padre = 'EST'"));
-        const qint64 descargas = numero(t, QStringLiteral("select count(*) from descarga"));
-        if (vez > 1 && (necesidades != m.necesidades || descargas != m.descargas))
-            throw wexa::Error(QStringLiteral("La corrida %1 de la escala %2x no dio lo mismo que la primera").arg(vez).arg(escala));
-        m.necesidades = necesidades;
-        m.descargas = descargas;
-        std::printf("escala %dx, corrida %d de %d: armado %.1f s; %lld partidas de entrada, %lld lineas de salida,"
-                    " %lld faltantes; %s; corrida %.2f s\n",
-                    escala, vez, kVeces, armado,
-                    static_cast<long long>(numero(t, QStringLiteral("select count(*) from partidas"))),
-                    static_cast<long long>(numero(t, QStringLiteral("select count(*) from psalidas"))),
-                    static_cast<long long>(numero(t, QStringLiteral("select count(*) from trazo where falto > 0"))),
-                    qPrintable(t.scalar(QStringLiteral("select value from settings where settings = 'ESTADO_DESCARGA_'"))
-                                   .toString()),
-                    corrida);
-        const Piso p = piso(t);
-        std::printf("    piso %.2f s: descargas %.2f, trazo %.2f, partidas de entrada %.2f, lineas de salida %.2f\n",
-                    p.total, p.descargas, p.trazo, p.partidas, p.salidas);
-        m.corrida = vez == 1 ? corrida : std::min(m.corrida, corrida);
-        if (vez == 1 || p.total < m.piso.total)
-            m.piso = p;
-        std::fflush(stdout);
-    }
-    return m;
+    const qint64 necesidades = numero(t, QStringLiteral("select count(*) from trazo where padre = 'EST'"));
+    const qint64 descargas = numero(t, QStringLiteral("select count(*) from descarga"));
+    if (vez > 1 && (necesidades != m.necesidades || descargas != m.descargas))
+        throw wexa::Error(QStringLiteral("La corrida %1 de la escala %2x no dio lo mismo que la primera").arg(vez).arg(escala));
+    m.necesidades = necesidades;
+    m.descargas = descargas;
+    std::printf("escala %dx, corrida %d de %d: armado %.1f s; %lld partidas de entrada, %lld lineas de salida,"
+                " %lld faltantes; %s; corrida %.2f s\n",
+                escala, vez, kVeces, armado,
+                static_cast<long long>(numero(t, QStringLiteral("select count(*) from partidas"))),
+                static_cast<long long>(numero(t, QStringLiteral("select count(*) from psalidas"))),
+                static_cast<long long>(numero(t, QStringLiteral("select count(*) from trazo where falto > 0"))),
+                qPrintable(t.scalar(QStringLiteral("select value from settings where settings = 'ESTADO_DESCARGA_'"))
+                               .toString()),
+                corrida);
+    const Piso p = piso(t);
+    std::printf("    piso %.2f s: descargas %.2f, trazo %.2f, partidas de entrada %.2f, lineas de salida %.2f\n",
+                p.total, p.descargas, p.trazo, p.partidas, p.salidas);
+    m.corrida = vez == 1 ? corrida : std::min(m.corrida, corrida);
+    if (vez == 1 || p.total < m.piso.total)
+        m.piso = p;
+    std::fflush(stdout);
 }
 
 // The goals: the run within twice its floor, and four times the data within 4.5 times the time.
@@ -229,11 +240,14 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
         escalas = {1, 2, 4};
 
     std::vector<Medida> medidas;
-    for (int escala : escalas) {
-        medidas.push_back(medir(escala));
-        if (antes)
-            medidas.back().antes = medirAnterior(escala);
-    }
+    for (int escala : escalas)
+        medidas.push_back(Medida{escala, 0, 0, 0, {}});
+    for (int vez = 1; vez <= kVeces; ++vez)
+        for (Medida &m : medidas)
+            medir(m, vez);
+    if (antes)
+        for (Medida &m : medidas)
+            m.antes = medirAnterior(m.escala);
 
     const Medida &base = medidas.front();
     std::printf("\n%-7s %12s %10s %10s %14s %9s %12s %16s", "escala", "necesidades", "descargas", "corrida s",
