@@ -4,8 +4,9 @@
 // lines into importaciones and partidas. The load that is held against the floor is what the
 // screen runs in one transaction: the COPY into the staging table and `call cargapedimentos()`,
 // with every check, the unit conversions, the key reservations and the operation-type
-// corrections. Each figure is the best of three runs. Exits with 1 when the load takes more than
-// twice its floor or did not create the expected rows.
+// corrections. Each figure is the best of three runs, taken in rounds that time the floor and
+// the load in turn. Exits with 1 when the load takes more than twice its floor or did not create
+// the expected rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -31,7 +32,7 @@
 
 using wexa::bench::escalar;
 using wexa::bench::exec;
-using wexa::bench::mejorDeTres;
+using wexa::bench::mejoresDeTresPorRondas;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -122,7 +123,7 @@ int main(int argc, char **argv)
         };
 
         // The floor: the same rows copied, then the same declarations and lines written bare.
-        const double tPiso = mejorDeTres(vaciar, [&] {
+        const auto piso = [&] {
             wexa::Transaction tx(db);
             copiar();
             exec(db, QStringLiteral(
@@ -141,14 +142,17 @@ int main(int argc, char **argv)
                 "        c.fechafactura, c.sec, i.ipedimentokey, c.igie, c.iva"
                 "   from cargapedimentosie c join importaciones i on i.numero_ped = c.numeropedimento"));
             tx.commit();
-        });
-
-        const double tCarga = mejorDeTres(vaciar, [&] {
+        };
+        const auto carga = [&] {
             wexa::Transaction tx(db);
             copiar();
             exec(db, QStringLiteral("call cargapedimentos()"));
             tx.commit();
-        });
+        };
+        // The load runs last in each round, so that the rows it leaves are the ones counted below.
+        const std::vector<double> mejores = mejoresDeTresPorRondas(vaciar, {piso, carga});
+        const double tPiso = mejores[0];
+        const double tCarga = mejores[1];
 
         const qint64 pedimentos = escalar(db, QStringLiteral("select count(*) from importaciones"));
         const qint64 lineas = escalar(db, QStringLiteral("select count(*) from partidas"));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace wexa::bench {
 
@@ -49,6 +50,24 @@ inline double mejorDeTres(const std::function<void()> &preparar, const std::func
 inline double mejorDeTres(const std::function<void()> &medir)
 {
     return mejorDeTres([] {}, medir);
+}
+
+// The best of three runs of each figure, taken in rounds that time every figure in turn, so that
+// a spell of load on a shared machine falls on all of them alike rather than on one; each run
+// after its own untimed preparation.
+inline std::vector<double> mejoresDeTresPorRondas(const std::function<void()> &preparar,
+                                                  const std::vector<std::function<void()>> &medidas)
+{
+    std::vector<double> mejores(medidas.size(), 1e30);
+    for (int i = 0; i < 3; ++i)
+        for (size_t m = 0; m < medidas.size(); ++m) {
+            preparar();
+            QElapsedTimer reloj;
+            reloj.start();
+            medidas[m]();
+            mejores[m] = std::min(mejores[m], double(reloj.nsecsElapsed()) / 1e9);
+        }
+    return mejores;
 }
 
 } // namespace wexa::bench
