@@ -2,6 +2,7 @@
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
 #include "app/export/libroexcel.h"
+#include "app/export/zip.h"
 #include "tests/export/lectores.h"
 #include "tests/support/testdb.h"
 
@@ -14,7 +15,6 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using wexa::test::TestDatabase;
 
@@ -162,17 +162,10 @@ TEST(LibroExcel, EveryCellNamesItsPlace)
     wexa::FuenteConsulta fuente(q);
     ASSERT_EQ(wexa::ExportarConsultaExcel(fuente, archivo, Encabezado), 1);
 
-    int error = 0;
-    zip_t *z = zip_open(archivo.toLocal8Bit().constData(), ZIP_RDONLY, &error);
-    ASSERT_NE(z, nullptr);
-    QByteArray xml;
-    if (zip_file_t *f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0)) {
-        char buf[65536];
-        for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;)
-            xml.append(buf, qsizetype(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
+    wexa::ExtraerZip(archivo, dir.filePath(QStringLiteral("partes")), {QStringLiteral("sheet1.xml")});
+    QFile hoja(dir.filePath(QStringLiteral("partes/xl/worksheets/sheet1.xml")));
+    ASSERT_TRUE(hoja.open(QIODevice::ReadOnly));
+    const QByteArray xml = hoja.readAll();
     ASSERT_FALSE(xml.isEmpty());
 
     QXmlStreamReader r(xml);
