@@ -537,12 +537,14 @@ CopyIn::CopyIn(const QSqlDatabase &db, const QString &table, const QStringList &
     columns_ = int(columns.size());
     open_ = true;
     buffer_.reserve(1 << 20);
+    sending_.reserve(1 << 20);
 }
 
 CopyIn::~CopyIn()
 {
     if (!open_)
         return;
+    sent();
     auto *conn = static_cast<PGconn *>(conn_);
     PQputCopyEnd(conn, "copia abandonada");
     drainResults(conn, false);
@@ -624,14 +626,25 @@ void CopyIn::flush()
 {
     if (buffer_.isEmpty())
         return;
-    auto *conn = static_cast<PGconn *>(conn_);
-    if (PQputCopyData(conn, buffer_.constData(), int(buffer_.size())) != 1)
+    if (!sent())
         fail();
-    buffer_.clear();
+    // The block just sent keeps its room for the rows after this one.
+    std::swap(buffer_, sending_);
+    buffer_.resize(0);
+    auto *conn = static_cast<PGconn *>(conn_);
+    inFlight_ = std::async(std::launch::async, [conn, block = QByteArrayView(sending_)] {
+        return PQputCopyData(conn, block.data(), int(block.size())) == 1;
+    });
+}
+
+bool CopyIn::sent()
+{
+    return !inFlight_.valid() || inFlight_.get();
 }
 
 void CopyIn::fail()
 {
+    sent();
     auto *conn = static_cast<PGconn *>(conn_);
     open_ = false;
     PQputCopyEnd(conn, "copia abandonada");
@@ -643,6 +656,8 @@ qint64 CopyIn::finish()
     if (!open_)
         throw Error(QStringLiteral("La copia ya termino"));
     flush();
+    if (!sent())
+        fail();
     auto *conn = static_cast<PGconn *>(conn_);
     if (PQputCopyEnd(conn, nullptr) != 1)
         fail();

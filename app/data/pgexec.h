@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -135,6 +136,8 @@ QString pgArrayText(const QVariantList &values);
 // (nulls as \N; backslash, tab, line feed and carriage return escaped; NUL characters dropped),
 // so no value can change what goes where. Nothing else may run on the connection until
 // finish(); a copy not finished is abandoned by the destructor, and the server discards it.
+// Each full block of rows is sent on a thread of its own while the next one is written, so the
+// server reads rows as the caller makes them; the connection is only ever used by one of the two.
 class CopyIn {
 public:
     // `table` may name its schema ("dbo.cargamaterial"); names are used as PostgreSQL folds them
@@ -160,9 +163,13 @@ public:
 private:
     void startField();
     void flush();
+    // Waits for the block in flight; false when the connection refused it.
+    bool sent();
     [[noreturn]] void fail();
     void *conn_ = nullptr;
     QByteArray buffer_;
+    QByteArray sending_;
+    std::future<bool> inFlight_;
     int columns_ = 0;
     int inRow_ = 0;
     qint64 rows_ = 0;

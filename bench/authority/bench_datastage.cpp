@@ -4,7 +4,8 @@
 // statement copies beside them, COPY into t501 and t551, then the merge of the new declarations
 // into glosa, all in one transaction). Two floors are timed in the same run: a bare COPY of the
 // same rows, already in COPY's text form, into t501 and t551; and a bare insert of the same
-// 1,000,000 glosa rows into glosa. It prints each time beside its floor and the process's peak
+// 1,000,000 glosa rows into glosa. Each figure is the best of three, taken in rounds that time
+// the load and its floors in turn. It prints each time beside its floor and the process's peak
 // memory, and exits non-zero when the load of t501 and t551 takes more than 2 times its COPY, the
 // merge more than 2 times its insert, or the peak resident memory passes 300 MB.
 //
@@ -34,6 +35,7 @@
 #include <sys/resource.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using wexa::test::TestDatabase;
@@ -183,51 +185,63 @@ int main(int argc, char **argv)
                 [cabeceras](qint64 i) { return valores551(i, cabeceras); });
         const QString zip = dir.filePath(QStringLiteral("ds2024.zip"));
         comprimir(zip, {origen + QStringLiteral("/3120_501.ASC"), origen + QStringLiteral("/3120_551.ASC")});
-        ejecutar(db, QStringLiteral("checkpoint"));
+        // Three rounds, each timing the load (as the screen's job runs it), the bare COPY of its
+        // files and the bare insert of its glosa rows in turn, so that a spell of load on the
+        // machine falls on all three alike; the best of each counts. Every load starts from an
+        // empty glosa and a folder of its own, as a first load of the year does.
+        double tExtraccion = 1e30, tArchivos = 1e30, tGlosa = 1e30, tCarga = 1e30, tPiso = 1e30, tPisoGlosa = 1e30;
+        qint64 glosa = 0;
+        for (int ronda = 0; ronda < 3; ++ronda) {
+            ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
+            ejecutar(db, QStringLiteral("checkpoint"));
+            const QString programa = dir.filePath(QStringLiteral("programa%1").arg(ronda));
+            QElapsedTimer reloj;
+            reloj.start();
+            const QString carpeta = wexa::autoridad::CarpetaExtraccion(programa, zip);
+            const QStringList archivos =
+                wexa::autoridad::ExtraerArchivoAsc(zip, carpeta, wexa::autoridad::MascarasDataStage());
+            const double extraccion = reloj.elapsed() / 1000.0;
+            double copias = 0;
+            const auto r = wexa::autoridad::CargarDataStage(db, carpeta, archivos, [&](const QString &texto) {
+                if (texto.startsWith(QLatin1String("EJECUTANDO SCRIPT: 3120_551")))
+                    copias = reloj.elapsed() / 1000.0;
+            });
+            const double carga = reloj.elapsed() / 1000.0;
+            tExtraccion = std::min(tExtraccion, extraccion);
+            tArchivos = std::min(tArchivos, copias);
+            tGlosa = std::min(tGlosa, carga - copias);
+            tCarga = std::min(tCarga, carga);
+            glosa = t.scalar(QStringLiteral("select count(*) from glosa")).toLongLong();
+            if (r.renglones501 != cabeceras || r.renglones551 != partidas || glosa != partidas)
+                throw wexa::Error(QStringLiteral("La carga escribió %1 y %2 renglones y %3 de glosa")
+                                      .arg(r.renglones501).arg(r.renglones551).arg(glosa));
+            QDir(programa).removeRecursively();
 
-        // The load, as the screen's job runs it.
-        QElapsedTimer reloj;
-        reloj.start();
-        const QString carpeta = wexa::autoridad::CarpetaExtraccion(dir.filePath(QStringLiteral("programa")), zip);
-        const QStringList archivos = wexa::autoridad::ExtraerArchivoAsc(zip, carpeta, wexa::autoridad::MascarasDataStage());
-        const double tExtraccion = reloj.elapsed() / 1000.0;
-        double tCopias = 0;
-        const auto r = wexa::autoridad::CargarDataStage(db, carpeta, archivos, [&](const QString &texto) {
-            if (texto.startsWith(QLatin1String("EJECUTANDO SCRIPT: 3120_551")))
-                tCopias = reloj.elapsed() / 1000.0;
-        });
-        const double tCarga = reloj.elapsed() / 1000.0;
-        const double tGlosa = tCarga - tCopias;
-        const qint64 glosa = t.scalar(QStringLiteral("select count(*) from glosa")).toLongLong();
-        if (r.renglones501 != cabeceras || r.renglones551 != partidas || glosa != partidas)
-            throw wexa::Error(QStringLiteral("La carga escribió %1 y %2 renglones y %3 de glosa")
-                                  .arg(r.renglones501).arg(r.renglones551).arg(glosa));
+            // The floor: the same rows into the same tables, in one transaction, with nothing else.
+            ejecutar(db, QStringLiteral("checkpoint"));
+            reloj.restart();
+            db.transaction();
+            ejecutar(db, QStringLiteral("truncate table dbo.t501, dbo.t551 restart identity"));
+            copiaDesnuda(db, QStringLiteral("dbo.t501"), columnasDe(k501), dir.filePath(QStringLiteral("501.copy")));
+            copiaDesnuda(db, QStringLiteral("dbo.t551"), columnasDe(k551), dir.filePath(QStringLiteral("551.copy")));
+            if (!db.commit())
+                throw wexa::Error::deSql(db.lastError());
+            tPiso = std::min(tPiso, reloj.elapsed() / 1000.0);
+            if (t.scalar(QStringLiteral("select count(*) from t551")).toLongLong() != partidas)
+                throw wexa::Error(QStringLiteral("La copia desnuda no escribió todos los renglones"));
 
-        // The floor: the same rows into the same tables, in one transaction, with nothing else.
-        ejecutar(db, QStringLiteral("checkpoint"));
-        reloj.restart();
-        db.transaction();
-        ejecutar(db, QStringLiteral("truncate table dbo.t501, dbo.t551 restart identity"));
-        copiaDesnuda(db, QStringLiteral("dbo.t501"), columnasDe(k501), dir.filePath(QStringLiteral("501.copy")));
-        copiaDesnuda(db, QStringLiteral("dbo.t551"), columnasDe(k551), dir.filePath(QStringLiteral("551.copy")));
-        if (!db.commit())
-            throw wexa::Error::deSql(db.lastError());
-        const double tPiso = reloj.elapsed() / 1000.0;
-        if (t.scalar(QStringLiteral("select count(*) from t551")).toLongLong() != partidas)
-            throw wexa::Error(QStringLiteral("La copia desnuda no escribió todos los renglones"));
-
-        // The glosa's floor: the same rows inserted again into glosa, with nothing else.
-        ejecutar(db, QStringLiteral("create temp table piso_glosa as select * from glosa"));
-        ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
-        ejecutar(db, QStringLiteral("checkpoint"));
-        reloj.restart();
-        db.transaction();
-        ejecutar(db, QStringLiteral("insert into dbo.glosa select * from piso_glosa"));
-        if (!db.commit())
-            throw wexa::Error::deSql(db.lastError());
-        const double tPisoGlosa = reloj.elapsed() / 1000.0;
-
-        const double tArchivos = tCopias;
+            // The glosa's floor: the same rows inserted again into glosa, with nothing else.
+            ejecutar(db, QStringLiteral("drop table if exists piso_glosa"));
+            ejecutar(db, QStringLiteral("create temp table piso_glosa as select * from glosa"));
+            ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
+            ejecutar(db, QStringLiteral("checkpoint"));
+            reloj.restart();
+            db.transaction();
+            ejecutar(db, QStringLiteral("insert into dbo.glosa select * from piso_glosa"));
+            if (!db.commit())
+                throw wexa::Error::deSql(db.lastError());
+            tPisoGlosa = std::min(tPisoGlosa, reloj.elapsed() / 1000.0);
+        }
         const double razon = tArchivos / tPiso;
         const double razonGlosa = tGlosa / tPisoGlosa;
         const long memoria = memoriaMaximaMb();
@@ -240,7 +254,7 @@ int main(int argc, char **argv)
         std::printf("%-44s %9.2f\n", "    de ello, extraccion del zip", tExtraccion);
         std::printf("%-44s %9.2f %9.2f %7.2f %7.2f\n", "  alta en glosa", tGlosa, tPisoGlosa, razonGlosa, 2.0);
         std::printf("\npisos: COPY desnudo de los mismos renglones en t501 y t551; insert desnudo de los mismos"
-                    " renglones en glosa\nmemoria maxima: %ld MB (limite 300)\n", memoria);
+                    " renglones en glosa; cada cifra, la mejor de tres rondas\nmemoria maxima: %ld MB (limite 300)\n", memoria);
         const bool bien = razon <= 2.0 && razonGlosa <= 2.0 && memoria < 300;
         std::printf("%s\n", bien ? "BIEN" : "FUERA DE LA META");
         std::fflush(stdout);

@@ -286,6 +286,58 @@ TEST_F(DataTest, CopyTakesFieldsAsTheFilesBytesAndNamesTheRefusedRow)
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), antes);
 }
 
+// A copy of many blocks: each block goes to the server while the next is written; the rows
+// arrive whole and in order, a refusal in a late block is still named by its row, and a copy
+// left with a block in flight leaves the connection usable.
+TEST_F(DataTest, CopyOfManyBlocksArrivesWholeAndStillNamesTheRefusedRow)
+{
+    const QStringList columnas{QStringLiteral("dockey"), QStringLiteral("numero"), QStringLiteral("notas")};
+    const QByteArray relleno(60, 'x');
+    const int filas = 50000;   // about 4 MB of COPY text
+    const auto escribir = [&](wexa::CopyIn &copia, int desde, int hasta) {
+        for (int i = desde; i <= hasta; ++i) {
+            copia.addWindows1252(QByteArray::number(1000 + i));
+            copia.addWindows1252(QByteArray::number(i));
+            copia.addWindows1252(relleno);
+            copia.endRow();
+        }
+    };
+    const int antes = db->scalar(QStringLiteral("select count(*) from documentos")).toInt();
+    {
+        wexa::Transaction tx(db->db());
+        wexa::CopyIn copia(db->db(), QStringLiteral("documentos"), columnas);
+        escribir(copia, 1, filas);
+        EXPECT_EQ(copia.finish(), filas);
+        tx.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) || ' ' || sum(numero::bigint) || ' '"
+                                        " || bool_and(numero::bigint + 1000 = dockey and notas = repeat('x', 60))"
+                                        " from documentos where dockey > 1000")).toString(),
+              QStringLiteral("%1 %2 true").arg(filas).arg(qint64(filas) * (filas + 1) / 2));
+
+    // The last row repeats the first one's key.
+    {
+        wexa::Transaction tx(db->db());
+        wexa::CopyIn copia(db->db(), QStringLiteral("documentos"), columnas);
+        escribir(copia, filas + 1, 2 * filas);
+        escribir(copia, filas + 1, filas + 1);
+        try {
+            copia.finish();
+            ADD_FAILURE() << "sin error";
+        } catch (const wexa::CopyError &e) {
+            EXPECT_EQ(e.row(), filas + 1);
+            EXPECT_EQ(e.codigo(), QStringLiteral("23505"));
+        }
+    }
+    // Abandoned after some blocks, without finish().
+    {
+        wexa::Transaction tx(db->db());
+        wexa::CopyIn copia(db->db(), QStringLiteral("documentos"), columnas);
+        escribir(copia, 2 * filas + 1, 3 * filas);
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from documentos")).toInt(), antes + filas);
+}
+
 TEST_F(DataTest, NamedValuesMatchWithoutCaseAndAnUnknownNameIsAnError)
 {
     // The text's names and the values' names differ in case; a name used twice binds once; a
