@@ -168,6 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
              "La categoria MP no se puede borrar: se usa en partidas de importacion."},
         Caso{"TipoDeMaterial", "select 1", "tipomaterial", "delete from tipomaterial",
              "El tipo de material MATERIA PRIMA no se puede borrar: se usa en materiales."},
+        // A delete of the whole catalogue is refused by the one row in use, and nothing goes.
+        Caso{"UnoEnUsoEntreTodos",
+             "insert into psalidas (psalidakey, salidalink, clave, cantidad) values (1, 200, 'M-2', 1)",
+             "material", "delete from material",
+             "El material M-2 no se puede borrar: se usa en partidas de salida."},
         // A code another row of the catalogue still has is not orphaned; both at once are refused.
         Caso{"CodigoQueOtraFilaConserva",
              "insert into material (materialkey, clave, tipo) values (4, 'M-1', 'MAT');"

@@ -109,8 +109,9 @@ as $$
     select case when exists (select 1 from dbo.material x where x.tipomaterial = p_codigo) then 'materiales' end
 $$;
 
--- After each deleted row, at the end of its statement (so that a statement deleting several rows
--- is judged on what it leaves). The trigger's arguments: what the row is ("El material"), the
+-- After each delete statement, over the rows it deleted (so that a statement deleting several
+-- rows is judged on what it leaves, and a catalogue emptied at once is checked in one query
+-- rather than in two per row). The trigger's arguments: what the row is ("El material"), the
 -- column the other rows name it by, its usos_* function, and the column the message shows (the
 -- compared one when not given). A code another row of the catalogue still has is not orphaned.
 create or replace function dbo.negar_borrado_en_uso()
@@ -119,22 +120,23 @@ language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 declare
-    v_fila jsonb := to_jsonb(old);
-    v_codigo text := rtrim(v_fila ->> tg_argv[1]);
-    v_que text := tg_argv[0];
-    v_sigue boolean;
+    v_fila jsonb;
     v_usos text;
+    v_que text := tg_argv[0];
 begin
-    if v_codigo is null or v_codigo = '' then
-        return null;
-    end if;
-    execute format('select exists (select 1 from %I.%I t where t.%I::text = $1)',
-                   tg_table_schema, tg_table_name, tg_argv[1])
-       into v_sigue using v_codigo;
-    if v_sigue then
-        return null;
-    end if;
-    execute format('select dbo.%I($1)', tg_argv[2]) into v_usos using v_codigo;
+    -- The first deleted row, in the order of the delete, whose code no row left has and other
+    -- rows still name.
+    execute format(
+        'select to_jsonb(b), u.usos'
+        '  from borradas b'
+        '  cross join lateral (select rtrim(b.%1$I::text) as codigo) c'
+        '  cross join lateral (select dbo.%4$I(c.codigo) as usos) u'
+        ' where c.codigo <> '''''
+        '   and not exists (select 1 from %2$I.%3$I t where t.%1$I::text = c.codigo)'
+        '   and u.usos is not null'
+        ' limit 1',
+        tg_argv[1], tg_table_schema, tg_table_name, tg_argv[2])
+       into v_fila, v_usos;
     if v_usos is null then
         return null;
     end if;
@@ -148,21 +150,21 @@ begin
 end;
 $$;
 
-create or replace trigger en_uso after delete on dbo.material
-    for each row execute function dbo.negar_borrado_en_uso('El material', 'clave', 'usos_articulo');
-create or replace trigger en_uso after delete on dbo.productos
-    for each row execute function dbo.negar_borrado_en_uso('El producto', 'cve_producto', 'usos_articulo');
-create or replace trigger en_uso after delete on dbo.proveedores
-    for each row execute function dbo.negar_borrado_en_uso('El proveedor', 'clave', 'usos_proveedor');
-create or replace trigger en_uso after delete on dbo.clientes
-    for each row execute function dbo.negar_borrado_en_uso('El cliente', 'clave', 'usos_cliente');
-create or replace trigger en_uso after delete on dbo.agentes
-    for each row execute function dbo.negar_borrado_en_uso('El agente aduanal', 'patente', 'usos_agente', 'clave');
-create or replace trigger en_uso after delete on dbo.unidad
-    for each row execute function dbo.negar_borrado_en_uso('La unidad', 'cve_unidad', 'usos_unidad');
-create or replace trigger en_uso after delete on dbo.almacen
-    for each row execute function dbo.negar_borrado_en_uso('La division/almacen', 'almacenkey', 'usos_almacen', 'almacen');
-create or replace trigger en_uso after delete on dbo.categorias
-    for each row execute function dbo.negar_borrado_en_uso('La categoria', 'categoria', 'usos_categoria');
-create or replace trigger en_uso after delete on dbo.tipomaterial
-    for each row execute function dbo.negar_borrado_en_uso('El tipo de material', 'tipomaterial', 'usos_tipomaterial');
+create or replace trigger en_uso after delete on dbo.material referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('El material', 'clave', 'usos_articulo');
+create or replace trigger en_uso after delete on dbo.productos referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('El producto', 'cve_producto', 'usos_articulo');
+create or replace trigger en_uso after delete on dbo.proveedores referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('El proveedor', 'clave', 'usos_proveedor');
+create or replace trigger en_uso after delete on dbo.clientes referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('El cliente', 'clave', 'usos_cliente');
+create or replace trigger en_uso after delete on dbo.agentes referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('El agente aduanal', 'patente', 'usos_agente', 'clave');
+create or replace trigger en_uso after delete on dbo.unidad referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('La unidad', 'cve_unidad', 'usos_unidad');
+create or replace trigger en_uso after delete on dbo.almacen referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('La division/almacen', 'almacenkey', 'usos_almacen', 'almacen');
+create or replace trigger en_uso after delete on dbo.categorias referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('La categoria', 'categoria', 'usos_categoria');
+create or replace trigger en_uso after delete on dbo.tipomaterial referencing old table as borradas
+    for each statement execute function dbo.negar_borrado_en_uso('El tipo de material', 'tipomaterial', 'usos_tipomaterial');
