@@ -66,15 +66,17 @@ begin
     perform dbo.carga_candado('glosa');
     update t501 set pedimentoarmado = seccionaduanera || '-' || patente || '-' || pedimento where pedimentoarmado is null;
     update t551 set pedimentoarmado = seccionaduanera || '-' || patente || '-' || pedimento where pedimentoarmado is null;
-    analyze t501;
-    analyze t551;
+    -- Only the composed number is joined on; the other thirty columns need no statistics.
+    analyze t501 (pedimentoarmado);
+    analyze t551 (pedimentoarmado);
     call dbo.glosa_agregar_partidas();
 
     -- The new declarations with their header values converted once; their items are counted for
     -- the block of keys, then numbered as the join returns them (in the order of t551) by a
-    -- counter of this session that starts at the block. The composed numbers are digits and
-    -- dashes written by the load itself, so they are matched byte for byte (which hashes a
-    -- million of them far more cheaply than the case-insensitive comparison).
+    -- counter of this session that starts at the block and hands its numbers out from memory. The
+    -- composed numbers are digits and dashes written by the load itself, so they are matched byte
+    -- for byte (which hashes a million of them far more cheaply than the case-insensitive
+    -- comparison).
     if to_regclass('pg_temp.glosa_datastage') is not null then
         drop table pg_temp.glosa_datastage;
     end if;
@@ -90,7 +92,7 @@ begin
       from glosa_datastage d join t551 i on i.pedimentoarmado collate "C" = d.pedimentoarmado collate "C";
     if v_filas > 0 then
         v_primera := dbo.generador_bloque('glosa', 'glosakey', v_filas::integer);
-        create temp sequence if not exists glosa_datastage_claves as bigint minvalue 0;
+        create temp sequence if not exists glosa_datastage_claves as bigint minvalue 0 cache 100000;
         perform setval('pg_temp.glosa_datastage_claves', v_primera, false);
         insert into glosa (glosakey, patente, pedimento, s_adu, t_oper, cve_docto, r_f_c, contribuyente, fec_pago_real,
                            tipo_ped, fraccion, sec, descripcion, pais_od, pais_cv, valor_en_aduana, valor_comercial,
