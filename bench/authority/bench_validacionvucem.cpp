@@ -3,8 +3,8 @@
 // another exchange rate and item 7 of one in ten a peso and more apart. The floor is the bare
 // join that both must make: every VUCEM item of the year, its date read from its text, beside the
 // system's line of the same declaration and sequence (v_operaciones), written to a table. Each
-// figure is the best of three runs. Exits with 1 when either takes more than twice its floor or
-// does not find what the data holds.
+// figure is the best of three runs, taken in rounds that time the floor and both in turn. Exits
+// with 1 when either takes more than twice its floor or does not find what the data holds.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -23,7 +23,7 @@
 
 using wexa::bench::escalar;
 using wexa::bench::exec;
-using wexa::bench::mejorDeTres;
+using wexa::bench::mejoresDeTresPorRondas;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -59,31 +59,29 @@ int main(int argc, char **argv)
             "    from p cross join generate_series(1, %2) s;"
             "analyze importaciones; analyze partidas; analyze vucem.encabezado; analyze vucem.partida_detalle")
                      .arg(pedimentos).arg(PartidasPorPedimento));
-        const auto nada = [] {};
         const auto vaciar = [&] { exec(db, QStringLiteral("drop table if exists resultado")); };
 
-        const double tPiso = mejorDeTres(vaciar, [&] {
-            exec(db, QStringLiteral(
-                "create temporary table resultado as"
-                " select v.pedimentoarmado, v.secuenciafraccion, v.fraccion, v.fecha, v.valorcomercial,"
-                "        v.cantidadumcomercial, v.unidadmedidacomercial, o.fraccion as a24_fraccion,"
-                "        o.valorcomercial as a24_valor, o.cantidadenumc, o.feccpagoreal, o.cvedocto"
-                "   from vucem.v_partidas v"
-                "   left join v_operaciones o on btrim(o.pedimento) collate \"C\" = btrim(v.pedimentoarmado) collate \"C\""
-                "        and o.sec = dbo.numero_vucem(v.secuenciafraccion)::integer"
-                "  where dbo.fecha_vucem(v.fecha) between '2024-01-01' and '2024-12-31'"));
-        });
+        const QString piso = QStringLiteral(
+            "create temporary table resultado as"
+            " select v.pedimentoarmado, v.secuenciafraccion, v.fraccion, v.fecha, v.valorcomercial,"
+            "        v.cantidadumcomercial, v.unidadmedidacomercial, o.fraccion as a24_fraccion,"
+            "        o.valorcomercial as a24_valor, o.cantidadenumc, o.feccpagoreal, o.cvedocto"
+            "   from vucem.v_partidas v"
+            "   left join v_operaciones o on btrim(o.pedimento) collate \"C\" = btrim(v.pedimentoarmado) collate \"C\""
+            "        and o.sec = dbo.numero_vucem(v.secuenciafraccion)::integer"
+            "  where dbo.fecha_vucem(v.fecha) between '2024-01-01' and '2024-12-31'");
+        // The floor and both runs in rounds, one of each in turn; the floor's table is dropped
+        // before every run.
+        const std::vector<double> tiempos = mejoresDeTresPorRondas(
+            vaciar, {[&] { exec(db, piso); },
+                     [&] { exec(db, QStringLiteral("call dbo.validacionesvu('2024-01-01', '2024-12-31', '')")); },
+                     [&] { exec(db, QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)")); }});
+        const double tPiso = tiempos[0], tValidacion = tiempos[1], tCompulsa = tiempos[2];
+        vaciar();
+        exec(db, piso);
         const qint64 filasPiso = escalar(db, QStringLiteral("select count(*) from resultado"));
-
-        const double tValidacion = mejorDeTres(nada, [&] {
-            exec(db, QStringLiteral("call dbo.validacionesvu('2024-01-01', '2024-12-31', '')"));
-        });
         const qint64 errores = escalar(db, QStringLiteral("select count(*) from validacionvu"));
         const qint64 conError = escalar(db, QStringLiteral("select count(*) from importaciones where validadovu = 'ERROR'"));
-
-        const double tCompulsa = mejorDeTres(nada, [&] {
-            exec(db, QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)"));
-        });
         const qint64 filas = escalar(db, QStringLiteral("select count(*) from compulsacantidades where sesion = pg_backend_pid()"));
         const qint64 distintas = escalar(db, QStringLiteral(
             "select count(*) from compulsacantidades where sesion = pg_backend_pid() and tieneerror = 'SI'"));

@@ -367,6 +367,26 @@ TEST_F(Vucem, AnItemIsMissingOnlyWhenNoLineOfItsDeclarationHasItsSequence)
               QStringLiteral("1|3\n2|1"));
 }
 
+// A unit written in capitals on one line and in small letters on another is the same unit on
+// both: each line keeps its unit of Annex 22 and its converted quantity.
+TEST_F(Vucem, AUnitWrittenInEitherCaseKeepsItsConversion)
+{
+    const qint64 a = importacion(QStringLiteral("24 47 3210 4300001"), QStringLiteral("2024-03-01"), QStringLiteral("17"));
+    linea(a, 1, QStringLiteral("85366999"), QStringLiteral("4"), QStringLiteral("PZA"), QStringLiteral("10"));
+    linea(a, 2, QStringLiteral("85366999"), QStringLiteral("6"), QStringLiteral("pza"), QStringLiteral("10"));
+    encabezado(QStringLiteral("24 47 3210 4300001"), QStringLiteral("2024-03-01"), QStringLiteral("IN"), {},
+               QStringLiteral("17"), QStringLiteral("1"));
+    item(QStringLiteral("24 47 3210 4300001"), QStringLiteral("1"), QStringLiteral("85366999"), QStringLiteral("10"),
+         QStringLiteral("4"));
+    item(QStringLiteral("24 47 3210 4300001"), QStringLiteral("2"), QStringLiteral("85366999"), QStringLiteral("10"),
+         QStringLiteral("6"), QStringLiteral("pza"));
+    wexa::execNamed(t.db(), QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)"));
+    EXPECT_EQ(e.filas(QStringLiteral("select secuenciaa24 || '|' || coalesce(unidadanexo22, '<null>') || '|'"
+                                     " || coalesce(cantidadfactorconversion::text, '<null>') || '|' || tieneerror"
+                                     " from compulsacantidades where sesion = pg_backend_pid() order by compulsakey")),
+              QStringLiteral("1|PZA|4.0000|NO\n2|PZA|6.0000|NO"));
+}
+
 namespace {
 
 const QString Demo = QStringLiteral("MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.");

@@ -32,6 +32,7 @@ $$;
 create or replace procedure dbo.validacionesvu(desde timestamp, hasta timestamp, clave varchar(10))
 language plpgsql
 set search_path = dbo, public, pg_temp
+set work_mem = '64MB'
 as $$
 #variable_conflict use_column
 declare
@@ -277,6 +278,7 @@ create or replace procedure dbo.pr_compulsacantidades(año bigint, mes bigint, p
                                                       sesion integer default null)
 language plpgsql
 set search_path = dbo, public, pg_temp
+set work_mem = '64MB'
 as $$
 #variable_conflict use_column
 declare
@@ -354,8 +356,12 @@ begin
           from vc_par p
          order by p.ped, p.sec, p.orden
     ), unidades as (
-        select u.unidad, coalesce(u.unidad collate "C", '') as llave, dbo.validunit(u.unidad)::text as valida
-          from (select distinct l.unidad from vc_lineas l union select distinct f.unidad from primera f) u
+        -- Every spelling apart, as the lines look their unit up by its exact text (one spelling per
+        -- unit would leave a line written in the other case without one), and byte for byte,
+        -- which is also far cheaper than the case-insensitive comparison.
+        select u.unidad, coalesce(u.unidad, '') as llave, dbo.validunit(u.unidad collate dbo.ci)::text as valida
+          from (select distinct l.unidad collate "C" as unidad from vc_lineas l
+                union select distinct f.unidad collate "C" from primera f) u
     ), destino as (
         select f.ped, f.sec, f.cantidad, f.valor, uv.valida as unidad
           from primera f
