@@ -70,15 +70,14 @@ int main(int argc, char **argv)
             "   left join v_operaciones o on btrim(o.pedimento) collate \"C\" = btrim(v.pedimentoarmado) collate \"C\""
             "        and o.sec = dbo.numero_vucem(v.secuenciafraccion)::integer"
             "  where dbo.fecha_vucem(v.fecha) between '2024-01-01' and '2024-12-31'");
-        // The floor and both runs in rounds, one of each in turn; the floor's table is dropped
-        // before every run.
+        // Both runs and the floor in rounds, one of each in turn; the floor's table is dropped
+        // before every run. The floor runs last in each round, so that the table it leaves is the
+        // one counted below, beside what the last validation and comparison wrote.
         const std::vector<double> tiempos = mejoresDeTresPorRondas(
-            vaciar, {[&] { exec(db, piso); },
-                     [&] { exec(db, QStringLiteral("call dbo.validacionesvu('2024-01-01', '2024-12-31', '')")); },
-                     [&] { exec(db, QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)")); }});
-        const double tPiso = tiempos[0], tValidacion = tiempos[1], tCompulsa = tiempos[2];
-        vaciar();
-        exec(db, piso);
+            vaciar, {[&] { exec(db, QStringLiteral("call dbo.validacionesvu('2024-01-01', '2024-12-31', '')")); },
+                     [&] { exec(db, QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)")); },
+                     [&] { exec(db, piso); }});
+        const double tValidacion = tiempos[0], tCompulsa = tiempos[1], tPiso = tiempos[2];
         const qint64 filasPiso = escalar(db, QStringLiteral("select count(*) from resultado"));
         const qint64 errores = escalar(db, QStringLiteral("select count(*) from validacionvu"));
         const qint64 conError = escalar(db, QStringLiteral("select count(*) from importaciones where validadovu = 'ERROR'"));
