@@ -16,9 +16,10 @@ using AvisoCarga = std::function<void(const QString &texto)>;
 // extension included.
 QString CarpetaExtraccion(const QString &base, const QString &archivoZip);
 
-// "Abrir archivo": an existing extraction folder that is empty is removed first; the entries of
-// the archive that match `mascaras` are extracted through ExtraerZip with its limits (an entry
-// that would leave the folder refuses the archive); answers the "*.ASC" files of the folder.
+// "Abrir archivo": the entries of the archive that match `mascaras` are extracted into the
+// folder through ExtraerZipEnCarpetaLimpia with its limits (an entry that would leave the folder
+// refuses the archive, and the folder stays as it was), what an earlier extraction left there
+// removed first; answers the "*.ASC" files of the folder, by name.
 QStringList ExtraerArchivoAsc(const QString &archivoZip, const QString &carpeta, const QStringList &mascaras,
                               const LimitesZip &limites = {});
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
@@ -96,7 +97,8 @@ void ejecutar(const QSqlDatabase &db, const char *texto)
         throw Error::deSql(q.lastError());
 }
 
-ArchivoDataStage revisar(const QSqlDatabase &db, const QString &carpeta, const QString &nombre)
+ArchivoDataStage revisar(const QSqlDatabase &db, const QString &carpeta, const QString &nombre,
+                         const std::function<void()> &comprobar)
 {
     ArchivoDataStage a;
     a.nombre = nombre;
@@ -109,14 +111,20 @@ ArchivoDataStage revisar(const QSqlDatabase &db, const QString &carpeta, const Q
     QFile f(a.ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("No se pudo abrir el archivo %1: %2").arg(nombre, f.errorString()));
-    LectorAsc lector(f, nombre);
+    // A header may be as long as any line: the user may stop it as a row.
+    LectorAsc lector(f, nombre, comprobar);
     QByteArray linea;
     if (lector.siguiente(linea))
         a.columnas = NombresEncabezadoAsc(linea);
     if (a.columnas.isEmpty())
         throw Error(QStringLiteral("El archivo %1 no tiene encabezado; no se cargó nada.").arg(nombre));
-    const QStringList existentes = columnasDe(db, a.tabla);
-    QStringList vistas;
+    if (comprobar)
+        comprobar();
+    const QSet<QString> existentes = [&] {
+        const QStringList c = columnasDe(db, a.tabla);
+        return QSet<QString>(c.begin(), c.end());
+    }();
+    QSet<QString> vistas;
     for (int i = 0; i < a.columnas.size(); ++i) {
         const QString c = a.columnas.at(i).toLower();
         if (!existentes.contains(c))
@@ -125,7 +133,7 @@ ArchivoDataStage revisar(const QSqlDatabase &db, const QString &carpeta, const Q
         if (vistas.contains(c))
             throw Error(QStringLiteral("El archivo %1 nombra dos veces la columna %2; no se cargó nada.")
                             .arg(nombre, a.columnas.at(i)));
-        vistas << c;
+        vistas.insert(c);
         if (const TipoValorAsc tipo = tipoColumna(a.tabla, c); tipo != TipoValorAsc::Texto)
             a.leidas.emplace_back(i, tipo);
         if (c == QLatin1String("seccionaduanera"))
@@ -299,7 +307,7 @@ ResultadoDataStage CargarDataStage(const QSqlDatabase &db, const QString &carpet
 {
     std::vector<ArchivoDataStage> revisados;
     for (const QString &nombre : archivos)
-        revisados.push_back(revisar(db, carpeta, nombre));
+        revisados.push_back(revisar(db, carpeta, nombre, comprobar));
 
     ResultadoDataStage resultado;
     Transaction t(db);

@@ -44,6 +44,13 @@ void LectorAsc::demasiadoLargo() const
                     .arg(kLargoMaximoRenglon));
 }
 
+void LectorAsc::otraCodificacion(const Codificacion &c) const
+{
+    if (!c.nombre.isEmpty())
+        throw Error(QStringLiteral("El archivo %1 está en %2; se espera texto Windows-1252 (ANSI) sin marca de orden de bytes.")
+                        .arg(nombre_, c.descripcion()));
+}
+
 // Moves what is left to the front and reads one more block behind it; false at the end.
 bool LectorAsc::rellenar()
 {
@@ -79,10 +86,7 @@ bool LectorAsc::siguiente(QByteArray &linea)
         revisado_ = true;
         while (fin_ < 512 && rellenar()) {
         }
-        const Codificacion c = CodificacionDeInicio(QByteArrayView(bufer_.data(), fin_));
-        if (!c.nombre.isEmpty())
-            throw Error(QStringLiteral("El archivo %1 está en %2; se espera texto Windows-1252 (ANSI) sin marca de orden de bytes.")
-                            .arg(nombre_, c.descripcion()));
+        otraCodificacion(CodificacionDeInicio(QByteArrayView(bufer_.data(), fin_)));
     }
     for (;;) {
         const char *base = bufer_.data();
@@ -116,6 +120,8 @@ bool LectorAsc::siguiente(QByteArray &linea)
         ++fisicas_;
         if (lineaEnBlanco(p, n))
             continue;
+        if (!utf8_.decidida())
+            otraCodificacion(utf8_.linea(QByteArrayView(p, n), fisicas_));
         linea.resize(n);   // keeps its storage from line to line
         if (n > 0)
             std::memcpy(linea.data(), p, size_t(n));
@@ -159,11 +165,16 @@ QStringList NombresEncabezadoAsc(const QByteArray &linea)
 {
     const QString texto = DeWindows1252(linea).trimmed();
     QStringList nombres;
-    for (int i = 0;; ++i) {
-        const QString nombre = CampoTubo(texto, i);
+    // One pass: each name is found from where the last one ended.
+    for (qsizetype desde = 0; desde <= texto.size();) {
+        qsizetype hasta = texto.indexOf(QLatin1Char('|'), desde);
+        if (hasta < 0)
+            hasta = texto.size();
+        const QStringView nombre = QStringView(texto).mid(desde, hasta - desde).trimmed();
         if (nombre.isEmpty())
             break;
-        nombres << nombre;
+        nombres << nombre.toString();
+        desde = hasta + 1;
     }
     return nombres;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/codificacion.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -19,7 +21,8 @@ namespace wexa::autoridad {
 // at once, and a line longer than kLargoMaximoRenglon (far above any record) is refused as soon
 // as it is seen: "Archivo <nombre>, registro <n>: ...", n counting the lines after the header.
 // `comprobar` runs before every block is read (a job's cancellation check). A file that its first
-// bytes show to be UTF-8 with a byte-order mark or UTF-16 is refused, naming its encoding.
+// bytes show to be UTF-8 with a byte-order mark or UTF-16, or its lines UTF-8 without one
+// (RevisionUtf8), is refused, naming its encoding.
 inline constexpr qsizetype kLargoMaximoRenglon = qsizetype(1) << 20;
 
 class LectorAsc {
@@ -39,6 +42,7 @@ public:
 private:
     bool rellenar();
     [[noreturn]] void demasiadoLargo() const;
+    void otraCodificacion(const Codificacion &c) const;
     QIODevice &origen_;
     QString nombre_;
     std::function<void()> comprobar_;
@@ -48,6 +52,7 @@ private:
     qsizetype buscado_ = 0;   // bytes after inicio_ already known to hold no line end
     bool agotado_ = false;
     bool revisado_ = false;   // the encoding of the first bytes
+    RevisionUtf8 utf8_;
     qint64 lineas_ = 0;
     qint64 fisicas_ = 0;
 };
@@ -72,7 +77,7 @@ struct RenglonAsc {
 void PartirRenglonAsc(const QByteArray &linea, RenglonAsc &renglon);
 
 // The column names of a header line: its fields with surrounding white space removed, up to the
-// first empty one (so a trailing "|" is allowed).
+// first empty one (so a trailing "|" is allowed). Linear in the line's length.
 QStringList NombresEncabezadoAsc(const QByteArray &linea);
 
 // The n-th "|"-separated field of a text (from 0) without surrounding white space; empty when

@@ -436,20 +436,25 @@ void PestanaInventario::mostrarPie()
 void PestanaInventario::SeleccionarArchivo()
 {
     tabla->setRowCount(0);
+    incompleto_.clear();
     mostrarPie();
     const QStringList elegidos = ElegirArchivos(this, false);
     if (elegidos.isEmpty())
         return;
-    // A value that is no number leaves nothing staged, so part of a file can never be loaded.
+    // A value that stops the reading leaves the rows before it shown, but part of a file is
+    // never loaded as the whole.
     const InventarioRevision r = LeerEnTrabajo<InventarioRevision>(pantalla_, elegidos.first(), LeerInventarioRevision);
-    if (!r.error.isEmpty())
-        throw Error(r.error);
-    QSignalBlocker quieto(tabla);
-    for (const InventarioLeido &f : r.filas) {
-        FilaStaging(tabla, {f.tipo, f.patente, f.pedimento, f.aduana, f.fecha, f.fraccion, f.valor, f.activoFijo});
-        MostrarComoNumero(tabla->item(tabla->rowCount() - 1, kColumnaValor));
+    {
+        QSignalBlocker quieto(tabla);
+        for (const InventarioLeido &f : r.filas) {
+            FilaStaging(tabla, {f.tipo, f.patente, f.pedimento, f.aduana, f.fecha, f.fraccion, f.valor, f.activoFijo});
+            MostrarComoNumero(tabla->item(tabla->rowCount() - 1, kColumnaValor));
+        }
     }
     mostrarPie();
+    incompleto_ = r.error;
+    if (!r.error.isEmpty())
+        throw Error(r.error);
 }
 
 QList<InventarioLeido> PestanaInventario::filas() const
@@ -465,6 +470,10 @@ void PestanaInventario::Validar()
 {
     if (tabla->rowCount() == 0) {
         MostrarMensaje(QStringLiteral("Primero seleccione un archivo"));
+        return;
+    }
+    if (!incompleto_.isEmpty()) {
+        MostrarMensaje(QStringLiteral("El archivo no se leyó completo y no se carga: ") + incompleto_);
         return;
     }
     if (MensajeDlg(QStringLiteral("Desea cargar los datos mostrados en pantalla, como saldo inicial"), mtConfirmation,

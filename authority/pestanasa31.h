@@ -109,6 +109,8 @@ public:
 
 private:
     void mostrarPie();
+    // Why the file shown was not read to its end; its rows are then not loaded.
+    QString incompleto_;
 };
 
 // "Archivos de descargas Entregadas al SAT": the chosen discharge files, each checked and loaded.

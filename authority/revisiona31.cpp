@@ -20,8 +20,8 @@ const TextosModulo Textos{
      .archivo = QStringLiteral(__FILE__),
      .textos = {
          {QStringLiteral("candado"), QStringLiteral("select dbo.a31_candado()")},
-         {QStringLiteral("borrarDescargasf"), QStringLiteral("delete from dbo.a31_descargasf where archivo = :archivo")},
-         {QStringLiteral("borrarPedimentoss"), QStringLiteral("delete from dbo.a31_pedimentoss where archivo = :archivo")},
+         {QStringLiteral("borrarDescargasf"), QStringLiteral("delete from dbo.a31_descargasf where archivo = rtrim(:archivo)")},
+         {QStringLiteral("borrarPedimentoss"), QStringLiteral("delete from dbo.a31_pedimentoss where archivo = rtrim(:archivo)")},
          {QStringLiteral("insertarFraccion"),
           QStringLiteral("insert into dbo.a31_descargasf (tipo, clavepedimento, ejercicio, periodo, fraccion, valor, af, archivo)"
                          " values (:tipo, :clave, :ejercicio, :periodo, :fraccion, :valor, :af, :archivo)")},
@@ -60,14 +60,14 @@ bool FraccionValida(const QString &texto)
     return (texto.size() == 7 || texto.size() == 8) && EsNumerico(texto);
 }
 
-// A value that discharges or is discharged: a number without sign. A signed value would grow
-// the entries it is to consume, so the check refuses it.
+// A value that discharges or is discharged: a number without sign that its column holds. A
+// signed value would grow the entries it is to consume, so the check refuses it.
 bool ValorValido(const QString &texto)
 {
     if (!EsNumerico(texto))
         return false;
     const QString t = texto.trimmed();
-    return !t.startsWith(u'-') && !t.startsWith(u'+') && Decimal::parse(t).has_value();
+    return !t.startsWith(u'-') && !t.startsWith(u'+') && CabeEnValor(t);
 }
 
 QString Hallazgo(qsizetype linea, const QString &palabra)
@@ -91,6 +91,21 @@ QString FechaIso(const QString &texto)
 }
 
 } // namespace
+
+bool CabeEnValor(QStringView texto)
+{
+    const std::optional<Decimal> d = Decimal::parse(texto);
+    if (!d)
+        return false;
+    // The column rounds to its decimals first, as the server does.
+    static const Decimal tope = [] {
+        Decimal t(1);
+        for (int i = 0; i < kEnterosValor; ++i)
+            t *= 10;
+        return t;
+    }();
+    return d->rounded(kDecimalesValor).abs() < tope;
+}
 
 bool EsNumerico(QStringView texto)
 {
@@ -141,7 +156,7 @@ QByteArray LeerArchivoRevision(const QString &ruta, const std::function<void()> 
     }
     if (bytes.size() > kBytesMaximosRevision)   // it grew while it was read
         throw grande();
-    const Codificacion c = CodificacionDeInicio(bytes);
+    const Codificacion c = CodificacionDeTexto(bytes);
     if (!c.nombre.isEmpty() && !c.conMarca)
         throw Error(QStringLiteral("El archivo %1 está en %2; se espera Windows-1252 (ANSI), o UTF-8 o UTF-16 con su "
                                    "marca de orden de bytes.")
@@ -153,10 +168,22 @@ InventarioRevision LeerInventarioRevision(const QByteArray &archivo)
 {
     InventarioRevision out;
     out.filas = LeerInventario(archivo);
-    for (const InventarioLeido &f : std::as_const(out.filas)) {
-        if (!f.valor.isEmpty() && !EsNumerico(f.valor)) {
-            out.error = QStringLiteral("'%1' is not a valid floating point value").arg(f.valor);
-            out.filas.clear();
+    for (qsizetype i = 0; i < out.filas.size(); ++i) {
+        const QString &valor = out.filas.at(i).valor;
+        if (valor.isEmpty())
+            continue;
+        // A value of a megabyte is shown by its start.
+        const QString visto = valor.size() > 40 ? valor.left(40) + QStringLiteral("...") : valor;
+        if (!EsNumerico(valor))
+            out.error = QStringLiteral("Línea %1 del archivo: '%2' no es un número.").arg(i + 1).arg(visto);
+        else if (!CabeEnValor(valor))
+            out.error = QStringLiteral("Línea %1 del archivo: el valor %2 pasa de los %3 enteros que guarda "
+                                       "ValorComercialPesos.")
+                            .arg(i + 1)
+                            .arg(visto)
+                            .arg(kEnterosValor);
+        if (!out.error.isEmpty()) {
+            out.filas.resize(i);
             break;
         }
     }

@@ -17,6 +17,12 @@ inline const QString kCargado = QStringLiteral("Archivo cargado");
 inline const QString kSinPedimentos = QStringLiteral(" SIN PEDIMENTOS");
 inline const QString kPedimentosCargados = QStringLiteral("Pedimentos cargados");
 
+// The entries' and the files' values: numeric(18,4).
+inline constexpr int kEnterosValor = 14;
+inline constexpr int kDecimalesValor = 4;
+// Whether a number (EsNumerico) fits that column once rounded to its decimals.
+bool CabeEnValor(QStringView texto);
+
 // The whole text converts to a number: optional leading blanks and sign, digits, "." as decimal
 // point, optional exponent; a trailing blank makes it false. Empty is false.
 bool EsNumerico(QStringView texto);
@@ -31,8 +37,9 @@ QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacio
 inline constexpr qint64 kBytesMaximosRevision = qint64(32) << 20;
 QByteArray LeerArchivoRevision(const QString &ruta, const std::function<void()> &comprobar = {});
 
-// The inventory file as the review stages it. A value that is no number leaves nothing staged
-// and names the value in `error`, so a half-read file can never be loaded.
+// The inventory file as the review stages it. A value that is no number, or one that the
+// entries cannot hold, stops the reading: `error` names its line and value, and `filas` keeps
+// the rows read before it, to be shown but never loaded as the file.
 struct InventarioRevision {
     QList<InventarioLeido> filas;
     QString error;

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace wexa {
 
@@ -94,7 +95,104 @@ QString TextoDeArchivo(QByteArrayView bytes)
 
 QString Codificacion::descripcion() const
 {
-    return nombre + (conMarca ? QStringLiteral(" con marca de orden de bytes") : QStringLiteral(" sin marca de orden de bytes"));
+    QString d = nombre + (conMarca ? QStringLiteral(" con marca de orden de bytes") : QStringLiteral(" sin marca de orden de bytes"));
+    if (linea > 0)
+        d += QStringLiteral(" (línea %1)").arg(linea);
+    return d;
+}
+
+namespace {
+
+// Where the first byte beyond ASCII stands, or n: eight bytes at a time, since most lines of
+// the authority's files have none.
+qsizetype primeroAlto(const char *p, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 bloque;
+        std::memcpy(&bloque, p + i, 8);
+        if (bloque & 0x8080808080808080ull)
+            break;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return i;
+    return n;
+}
+
+// Whether the bytes from `i` on are well-formed UTF-8 (RFC 3629: no overlong forms, no
+// surrogates, nothing past U+10FFFF).
+bool utf8Valido(const unsigned char *p, qsizetype i, qsizetype n)
+{
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int siguen;
+        unsigned char menor = 0x80, mayor = 0xBF;   // the bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            siguen = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            siguen = 2;
+            if (c == 0xE0)
+                menor = 0xA0;
+            else if (c == 0xED)
+                mayor = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            siguen = 3;
+            if (c == 0xF0)
+                menor = 0x90;
+            else if (c == 0xF4)
+                mayor = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + siguen >= n)
+            return false;
+        if (p[i + 1] < menor || p[i + 1] > mayor)
+            return false;
+        for (int k = 2; k <= siguen; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += siguen + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+Codificacion RevisionUtf8::linea(QByteArrayView linea, qint64 numero)
+{
+    if (decidida_)
+        return {};
+    const qsizetype alto = primeroAlto(linea.data(), linea.size());
+    if (alto == linea.size())
+        return {};
+    decidida_ = true;
+    if (!utf8Valido(reinterpret_cast<const unsigned char *>(linea.data()), alto, linea.size()))
+        return {};
+    return {QStringLiteral("UTF-8"), false, numero};
+}
+
+Codificacion CodificacionDeTexto(QByteArrayView bytes)
+{
+    if (Codificacion c = CodificacionDeInicio(bytes); !c.nombre.isEmpty())
+        return c;
+    RevisionUtf8 revision;
+    qint64 numero = 0;
+    qsizetype inicio = 0;
+    while (inicio < bytes.size() && !revision.decidida()) {
+        qsizetype fin = inicio;
+        while (fin < bytes.size() && bytes[fin] != '\n' && bytes[fin] != '\r')
+            ++fin;
+        if (Codificacion c = revision.linea(bytes.sliced(inicio, fin - inicio), ++numero); !c.nombre.isEmpty())
+            return c;
+        // CR LF ends one line.
+        inicio = fin + (fin + 1 < bytes.size() && bytes[fin] == '\r' && bytes[fin + 1] == '\n' ? 2 : 1);
+    }
+    return {};
 }
 
 Codificacion CodificacionDeInicio(QByteArrayView inicio)

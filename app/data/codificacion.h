@@ -33,10 +33,32 @@ QString TextoDeArchivo(QByteArrayView bytes);
 struct Codificacion {
     QString nombre;          // "UTF-8", "UTF-16 LE", "UTF-16 BE"; empty: nothing says so
     bool conMarca = false;   // announced by a byte-order mark
-    // "UTF-16 LE sin marca de orden de bytes", "UTF-8 con marca de orden de bytes"...
+    qint64 linea = 0;        // UTF-8 without a mark: the line (from 1) that shows it
+    // "UTF-16 LE sin marca de orden de bytes", "UTF-8 con marca de orden de bytes",
+    // "UTF-8 sin marca de orden de bytes (línea 4)"...
     QString descripcion() const;
 };
 
 Codificacion CodificacionDeInicio(QByteArrayView inicio);
+
+// UTF-8 written without a mark, told from Windows-1252 line by line: the first line that holds
+// a byte beyond ASCII decides. When every such byte of it stands in a well-formed UTF-8
+// sequence the file is UTF-8 (Windows-1252 text would need each accented letter followed by a
+// symbol of the range 80-BF, as "Ã‘" is "Ñ" read in the wrong code page); otherwise it is
+// Windows-1252 and later lines are not looked at. A pure-ASCII file is both and is never named.
+class RevisionUtf8 {
+public:
+    // The next line of the file (its line end may be included) and its number in the file; the
+    // encoding when this line shows UTF-8, else an empty one.
+    Codificacion linea(QByteArrayView linea, qint64 numero);
+    bool decidida() const { return decidida_; }
+
+private:
+    bool decidida_ = false;
+};
+
+// What a whole text file read as Windows-1252 is in truth: CodificacionDeInicio at its start,
+// else RevisionUtf8 over its lines; empty when it is Windows-1252 (or ASCII).
+Codificacion CodificacionDeTexto(QByteArrayView bytes);
 
 } // namespace wexa

@@ -357,7 +357,8 @@ private:
     QHash<QString, Relacion> relaciones(const QString &parte);
     void leerTextos(const QString &parte);
     void leerEstilos(const QString &parte);
-    std::shared_ptr<const HojaCalculo::Datos> leerHoja(const QString &parte);
+    // `hoja` names the sheet in an error.
+    std::shared_ptr<const HojaCalculo::Datos> leerHoja(const QString &parte, const QString &hoja);
     quint32 agregarTexto(QStringView texto);
     // Column and row (0-based) of a cell reference such as "AB12"; the row is -1 when the
     // reference has none.
@@ -538,7 +539,7 @@ std::pair<int, int> LectorXlsx::referencia(const QString &ref) const
     return {int(columna - 1), int(fila - 1)};
 }
 
-std::shared_ptr<const HojaCalculo::Datos> LectorXlsx::leerHoja(const QString &parte)
+std::shared_ptr<const HojaCalculo::Datos> LectorXlsx::leerHoja(const QString &parte, const QString &hoja)
 {
     using Datos = HojaCalculo::Datos;
     auto d = std::make_shared<Datos>();
@@ -612,9 +613,15 @@ std::shared_ptr<const HojaCalculo::Datos> LectorXlsx::leerHoja(const QString &pa
                 Datos::Celda c{quint32(fila), quint16(col), Datos::Numero, {0.0}};
                 if (tipo == QLatin1String("s")) {
                     bool ok = false;
-                    const qint64 i = valor.toLongLong(&ok);
+                    const qint64 i = valor.trimmed().toLongLong(&ok);
+                    // An empty cell here would pass for a value the sheet never had.
                     if (!ok || i < 0 || i >= compartidas_)
-                        return;
+                        throw error(QStringLiteral("la celda %1%2 de la hoja %3 remite al texto compartido número %4, que "
+                                                   "el libro no tiene (tiene %5)")
+                                        .arg(letrasDeColumna(col))
+                                        .arg(fila + 1)
+                                        .arg(hoja, valor.trimmed().left(20))
+                                        .arg(compartidas_));
                     c.tipo = Datos::Texto;
                     c.indice = quint32(i);
                 } else if (tipo == QLatin1String("inlineStr") || tipo == QLatin1String("str")
@@ -705,7 +712,7 @@ LibroCalculo LectorXlsx::leer()
         if (r.tipo.endsWith(QLatin1String("/worksheet"))) {
             auto it = leidas.constFind(r.destino);
             if (it == leidas.cend())
-                it = leidas.insert(r.destino, leerHoja(r.destino));
+                it = leidas.insert(r.destino, leerHoja(r.destino, h.nombre));
             datos = *it;
         }
         HojaCalculo hoja(datos);

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -122,15 +123,19 @@ int abrirCarpetaEntrada(int raiz, const QStringList &partes, const QString &dest
     return r;
 }
 
-} // namespace
+struct Entrada {
+    zip_uint64_t indice;
+    QString nombre;
+    QString ruta;     // below the destination
+    qint64 tamano;    // as the archive declares it
+};
 
-void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QStringList &mascaras, const LimitesZip &limites)
+// The archive opened and the entries to extract chosen and weighed; throws, before anything is
+// written, for an archive that cannot be opened, an entry that would leave `destino` or what
+// passes the limits.
+std::vector<Entrada> elegir(Archivo &a, const QString &archivoZip, const QString &destino, const QStringList &mascaras,
+                            const LimitesZip &limites)
 {
-    const QString destino = QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath());
-    if (!QDir().mkpath(destino))
-        throw Error(QStringLiteral("No se pudo crear la carpeta ") + QDir::toNativeSeparators(destino));
-
-    Archivo a;
     int codigoZip = 0;
     a.z = zip_open(QFile::encodeName(archivoZip).constData(), ZIP_RDONLY, &codigoZip);
     if (!a.z) {
@@ -141,12 +146,6 @@ void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QString
         throw Error(QStringLiteral("No se pudo abrir el archivo ZIP %1: %2").arg(QDir::toNativeSeparators(archivoZip), causa));
     }
 
-    struct Entrada {
-        zip_uint64_t indice;
-        QString nombre;
-        QString ruta;     // below the destination
-        qint64 tamano;    // as the archive declares it
-    };
     std::vector<Entrada> elegidas;
     qint64 total = 0;
     const zip_int64_t cuantas = zip_get_num_entries(a.z, 0);
@@ -183,17 +182,19 @@ void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QString
             throw Error(QStringLiteral("El contenido del ZIP pasa de %1 al extraerlo.").arg(enBytes(limites.bytesTotales)));
         elegidas.push_back({zip_uint64_t(i), nombre, ruta, tamano});
     }
+    return elegidas;
+}
 
-    Descriptor raiz(::open(QFile::encodeName(destino).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (raiz.fd < 0)
-        throw Error(QStringLiteral("No se pudo abrir la carpeta %1: %2")
-                        .arg(QDir::toNativeSeparators(destino), QString::fromLocal8Bit(std::strerror(errno))));
+// The chosen entries written below the folder open as `raiz` (named `destino` in messages).
+void escribir(Archivo &a, const std::vector<Entrada> &elegidas, int raiz, const QString &destino)
+{
+    const QString prefijo = destino.endsWith(QLatin1Char('/')) ? destino : destino + QLatin1Char('/');
     std::vector<char> bufer(1 << 16);
     for (const Entrada &e : elegidas) {
         QStringList partes = e.ruta.split(QLatin1Char('/'));
         const QByteArray archivo = QFile::encodeName(partes.takeLast());
         const QString completa = prefijo + e.ruta;
-        Descriptor carpetaEntrada(abrirCarpetaEntrada(raiz.fd, partes, destino));
+        Descriptor carpetaEntrada(abrirCarpetaEntrada(raiz, partes, destino));
         zip_file_t *f = zip_fopen_index(a.z, e.indice, 0);
         if (!f)
             throw Error(QStringLiteral("No se pudo leer %1 del archivo ZIP: %2")
@@ -251,6 +252,105 @@ void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QString
             throw errorEscritura(completa, codigo);
         }
     }
+}
+
+// Removes everything below the folder open as `fd`, never following a link: a link is removed
+// as the link it is, and what it points at stays.
+void vaciar(int fd, const QString &ruta)
+{
+    const auto fallo = [&](const QByteArray &nombre) {
+        const QString donde = nombre.isEmpty() ? ruta : ruta + QLatin1Char('/') + QFile::decodeName(nombre);
+        return Error(QStringLiteral("No se pudo vaciar la carpeta de extracción (%1): %2")
+                         .arg(QDir::toNativeSeparators(donde), QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR *d = copia >= 0 ? ::fdopendir(copia) : nullptr;
+    if (!d) {
+        if (copia >= 0)
+            ::close(copia);
+        throw fallo({});
+    }
+    struct Cerrar {
+        DIR *d;
+        ~Cerrar() { ::closedir(d); }
+    } cerrar{d};
+    ::rewinddir(d);
+    std::vector<QByteArray> nombres;
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray n(e->d_name);
+        if (n != "." && n != "..")
+            nombres.push_back(n);
+    }
+    for (const QByteArray &n : nombres) {
+        struct stat st {};
+        if (::fstatat(fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            throw fallo(n);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            Descriptor sub(::openat(fd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.fd < 0)
+                throw fallo(n);
+            vaciar(sub.fd, ruta + QLatin1Char('/') + QFile::decodeName(n));
+            if (::unlinkat(fd, n.constData(), AT_REMOVEDIR) != 0)
+                throw fallo(n);
+        } else if (::unlinkat(fd, n.constData(), 0) != 0 && errno != ENOENT) {
+            throw fallo(n);
+        }
+    }
+}
+
+} // namespace
+
+void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QStringList &mascaras, const LimitesZip &limites)
+{
+    const QString destino = QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath());
+    if (!QDir().mkpath(destino))
+        throw Error(QStringLiteral("No se pudo crear la carpeta ") + QDir::toNativeSeparators(destino));
+    Archivo a;
+    const std::vector<Entrada> elegidas = elegir(a, archivoZip, destino, mascaras, limites);
+    Descriptor raiz(::open(QFile::encodeName(destino).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (raiz.fd < 0)
+        throw Error(QStringLiteral("No se pudo abrir la carpeta %1: %2")
+                        .arg(QDir::toNativeSeparators(destino), QString::fromLocal8Bit(std::strerror(errno))));
+    escribir(a, elegidas, raiz.fd, destino);
+}
+
+QString ExtraerZipEnCarpetaLimpia(const QString &archivoZip, const QString &base, const QString &nombre,
+                                  const QStringList &mascaras, const LimitesZip &limites)
+{
+    if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String("..") || nombre.contains(QLatin1Char('/')))
+        throw Error(QStringLiteral("El nombre %1 no sirve como carpeta de extracción.").arg(nombre));
+    const QString raiz = QDir::cleanPath(QFileInfo(base).absoluteFilePath());
+    const QString destino = raiz + QLatin1Char('/') + nombre;
+    const auto error = [&](const QString &ruta) {
+        return Error(QStringLiteral("No se pudo abrir la carpeta %1: %2")
+                         .arg(QDir::toNativeSeparators(ruta), QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    if (!QDir().mkpath(raiz))
+        throw Error(QStringLiteral("No se pudo crear la carpeta ") + QDir::toNativeSeparators(raiz));
+    Archivo a;
+    // The archive is checked whole before the earlier extraction goes.
+    const std::vector<Entrada> elegidas = elegir(a, archivoZip, destino, mascaras, limites);
+
+    Descriptor padre(::open(QFile::encodeName(raiz).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (padre.fd < 0)
+        throw error(raiz);
+    const QByteArray n = QFile::encodeName(nombre);
+    struct stat st {};
+    if (::fstatat(padre.fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)
+        && ::unlinkat(padre.fd, n.constData(), 0) != 0)
+        throw error(destino);
+    if (::mkdirat(padre.fd, n.constData(), 0700) != 0 && errno != EEXIST)
+        throw error(destino);
+    // Opened without following a link: one planted there since is refused, never entered.
+    Descriptor carpeta(::openat(padre.fd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (carpeta.fd < 0)
+        throw error(destino);
+    vaciar(carpeta.fd, destino);
+    escribir(a, elegidas, carpeta.fd, destino);
+    return destino;
 }
 
 QStringList ListaArchivos(const QString &carpeta, const QString &mascara)

@@ -25,6 +25,15 @@ struct LimitesZip {
 void ExtraerZip(const QString &archivoZip, const QString &carpeta, const QStringList &mascaras,
                 const LimitesZip &limites = {});
 
+// Extracts as ExtraerZip into the folder `nombre` directly below `base` (both made when missing)
+// and answers its path; once the archive has passed every check, what an earlier extraction
+// left in that folder is removed first, so that the folder holds this archive's entries only.
+// No link is followed: a link or file in the place of the folder is removed and a folder made
+// there, and links inside it go as links, leaving what they point at. A `nombre` that is no
+// single folder name (empty, ".", "..", with a "/") is refused.
+QString ExtraerZipEnCarpetaLimpia(const QString &archivoZip, const QString &base, const QString &nombre,
+                                  const QStringList &mascaras, const LimitesZip &limites = {});
+
 // The path below the destination that a ZIP entry name stands for ('/' and '\' both separate
 // parts, "." parts dropped; "." for the destination itself); empty when the name would leave
 // the destination.

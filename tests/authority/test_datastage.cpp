@@ -1,6 +1,7 @@
 // The Data Stage archive load: what reaches t501, t551 and glosa, the statement copy beside the
 // load, and the loads that are refused whole.
 #include "authority/cargadatastage.h"
+#include "authority/lectorasc.h"
 #include "authority/valoresasc.h"
 
 #include "app/data/error.h"
@@ -273,6 +274,105 @@ TEST(DataStage, ARefusedRowStopsTheLoadAndLeavesEverythingAsItWas)
         }
         EXPECT_EQ(wexa::test::LeerArchivo(dir.filePath(QStringLiteral("501.sql"))), wexa::test::LeerArchivo(datos("501.sql")));
     }
+}
+
+// A file in UTF-8 is named and refused wherever its first letter beyond ASCII stands, never
+// loaded as Windows-1252 ("AÑO" as "AÃ‘O"); the same file in Windows-1252 reads as its code page.
+TEST(DataStage, AFileInUtf8WithoutItsMarkIsNamedAndRefusedWhole)
+{
+    TestDatabase t;
+    QTemporaryDir previa;
+    wexa::test::EscribirArchivo(previa.filePath(QStringLiteral("1_501.ASC")), k501);
+    CargarDataStage(t.db(), previa.path(), {QStringLiteral("1_501.ASC")});
+    const QString kEstado = QStringLiteral("select (select count(*) from t501), (select count(*) from t551),"
+                                           " (select count(*) from glosa), (select string_agg(pedimento, ',') from t501)");
+    const QString antes = filas(t, kEstado);
+    const QByteArray ansi = k551 + "3420|4001235|470|73181598|2|ACCESORIOS A\xd1O 2024|MEX|MEX|1|1|1|1|\n";
+    QByteArray utf8 = QString::fromLatin1(ansi).toUtf8();
+    const QStringList lista{QStringLiteral("3120_501.ASC"), QStringLiteral("3120_551.ASC")};
+    QTemporaryDir dir;
+    QString carpeta;
+    extraer(dir, {{"3120_501.ASC", k501}, {"3120_551.ASC", utf8}}, carpeta);
+    EXPECT_EQ(cargaConTrabajo(t, carpeta, lista),
+              QStringLiteral("El archivo 3120_551.ASC está en UTF-8 sin marca de orden de bytes (línea 3); se espera texto "
+                             "Windows-1252 (ANSI) sin marca de orden de bytes."));
+    EXPECT_EQ(filas(t, kEstado), antes);
+
+    extraer(dir, {{"3120_501.ASC", k501}, {"3120_551.ASC", ansi}}, carpeta);
+    ASSERT_EQ(cargaConTrabajo(t, carpeta, lista), QStringLiteral("terminado"));
+    EXPECT_EQ(filas(t, QStringLiteral("select descripcionmercancia from t551 where descripcionmercancia"
+                                      " collate \"und-x-icu\" ilike '%a_o%' order by t551key")),
+              QString::fromUtf8("TARJETA DEL año\nACCESORIOS AÑO 2024"));
+    EXPECT_EQ(filas(t, QStringLiteral("select count(*) from glosa where descripcion = 'ACCESORIOS AÑO 2024'")),
+              QStringLiteral("1"));
+}
+
+// An archive extracted again under the same name lists and loads its own files only: what the
+// earlier extraction left goes first, and a link planted in the folder goes as a link.
+TEST(DataStage, AnArchiveExtractedAgainLoadsOnlyWhatItHolds)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    QString carpeta;
+    EXPECT_EQ(extraer(dir, {{"3120_501.ASC", k501}, {"3120_551.ASC", k551}}, carpeta),
+              (QStringList{QStringLiteral("3120_501.ASC"), QStringLiteral("3120_551.ASC")}));
+    ASSERT_EQ(cargaConTrabajo(t, carpeta, {QStringLiteral("3120_501.ASC"), QStringLiteral("3120_551.ASC")}),
+              QStringLiteral("terminado"));
+    // Someone else's file and folder, linked into the extraction folder.
+    QTemporaryDir ajeno;
+    wexa::test::EscribirArchivo(ajeno.filePath(QStringLiteral("ajeno_551.ASC")), k551);
+    ASSERT_TRUE(QFile::link(ajeno.filePath(QStringLiteral("ajeno_551.ASC")), QDir(carpeta).filePath(QStringLiteral("9999_551.ASC"))));
+    ASSERT_TRUE(QFile::link(ajeno.path(), QDir(carpeta).filePath(QStringLiteral("sub"))));
+
+    const QByteArray otro501 = "Patente|Pedimento|SeccionAduanera|TipoOperacion|ClaveDocumento|FechaPagoReal|\r\n"
+                               "3420|5000001|470|1|IN|2024-02-15|\r\n";
+    const QStringList lista = extraer(dir, {{"4000_501.ASC", otro501}}, carpeta);
+    EXPECT_EQ(lista, QStringList{QStringLiteral("4000_501.ASC")});
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("4000_501.ASC")});
+    EXPECT_EQ(wexa::test::LeerArchivo(ajeno.filePath(QStringLiteral("ajeno_551.ASC"))), k551);
+    ASSERT_EQ(cargaConTrabajo(t, carpeta, lista), QStringLiteral("terminado"));
+    EXPECT_EQ(filas(t, QStringLiteral("select (select string_agg(pedimento, ',') from t501), (select count(*) from t551)")),
+              QStringLiteral("5000001|0"));
+}
+
+// The header is read in one pass, bounded like any line, and the user may stop the load while
+// it is read.
+TEST(DataStage, TheHeaderIsReadInOnePassAndTheUserMayStopIt)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    // Seven blocks of the reader: every name a column, the first one named twice.
+    QByteArray cabeza;
+    while (cabeza.size() < 7 * 65536)
+        cabeza += "Patente|";
+    wexa::test::EscribirArchivo(dir.filePath(QStringLiteral("1_501.ASC")), cabeza + "\r\n1|\r\n");
+    int llamadas = 0;
+    try {
+        CargarDataStage(t.db(), dir.path(), {QStringLiteral("1_501.ASC")}, {}, [&llamadas] {
+            if (++llamadas == 3)
+                throw wexa::Error(QStringLiteral("cancelado"));
+        });
+        ADD_FAILURE() << "no se detuvo";
+    } catch (const wexa::Error &e) {
+        EXPECT_EQ(e.mensaje(), QStringLiteral("cancelado"));
+    }
+    EXPECT_EQ(llamadas, 3);
+    // Not stopped, it is checked whole.
+    EXPECT_THROW(
+        {
+            try {
+                CargarDataStage(t.db(), dir.path(), {QStringLiteral("1_501.ASC")});
+            } catch (const wexa::Error &e) {
+                EXPECT_EQ(e.mensaje(), QStringLiteral("El archivo 1_501.ASC nombra dos veces la columna Patente; no se cargó nada."));
+                throw;
+            }
+        },
+        wexa::Error);
+    QStringList nombres = NombresEncabezadoAsc(cabeza);
+    EXPECT_EQ(nombres.size(), cabeza.size() / 8);
+    nombres.removeDuplicates();
+    EXPECT_EQ(nombres, QStringList{QStringLiteral("Patente")});
 }
 
 // A folder without any file loads nothing and empties both tables.

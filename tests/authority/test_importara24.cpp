@@ -300,3 +300,50 @@ TEST_F(ImportarPantalla, TheDataStageImportTakesEveryKeyToLoadWhateverItsDate)
               QStringLiteral("240-3456-8000001:7.0000"));
     EXPECT_EQ(contar("i_factura"), 1);
 }
+
+// The other programs' schemas keep a number as it came, padded with blanks, while the staged
+// copy is stored trimmed: such a number is staged once however often the import runs, with its
+// invoices, and so is a declaration key that arrives padded.
+TEST_F(ImportarPantalla, APaddedDeclarationNumberIsStagedOnceWithItsInvoices)
+{
+    ASSERT_NE(f, nullptr);
+    t.exec(QStringLiteral(
+        "insert into \"archivos m\".v_encabezado values"
+        " ('240-3456-7000008  ', '240', '3456', '2024-05-08', 17.8, 1, 1, 0, 0, 0, 0, 'IN'),"
+        " ('240-3456-7000009   ', '240', '3456', '2024-05-09', 17.9, 1, 1, 0, 0, 0, 0, 'IN  ');"
+        " insert into \"archivos m\".v_partidas select d, s, '85369099', 'TERMINAL', 100, 'PZ', 1,"
+        "  'KGM', 'USA', 'CHN', 50, 900, 950 from (values ('1'), ('2')) v(s),"
+        "  (values ('240-3456-7000008  '), ('240-3456-7000009   ')) w(d);"
+        " insert into \"archivos m\".v_facturas values ('FAC-8', '240-3456-7000008 ', 'USD', '2024-05-01', 50, 50, 'USA',"
+        "  'TAX8', 'PROV'), ('FAC-9', '240-3456-7000009', 'USD', '2024-05-01', 50, 50, 'USA', 'TAX9', 'PROV');"
+        " insert into settings (settings, value) values ('M_DATABASE', 'archivos m');"
+        " create schema \"datos stage\";"
+        " create table \"datos stage\".i_pedimento (like dbo.i_pedimento including identity);"
+        " insert into \"datos stage\".i_pedimento (documento, partida, clave_pedimento, tipo_operacion, fecha, iva)"
+        "  values ('240-3456-8000009  ', '1', 'IN', 1, '2024-01-01', 7), ('240-3456-8000009  ', '2', 'IN', 1, '2024-01-01', 7),"
+        "  ('240-3456-8000007', '1', 'IN  ', 1, '2024-01-01', 7);"
+        " create table \"datos stage\".v_t505 (numerofactura text, pedimentoarmado text, monedafacturacion text,"
+        "  fechafacturacion text, valordolares numeric, valormonedaextranjera numeric, paisfacturacion text,"
+        "  indentfiscalproveedor text, proveedormercancia text);"
+        " insert into \"datos stage\".v_t505 values ('FDS-9', '240-3456-8000009 ', 'USD', '2024-01-01', 1, 1, 'USA', 'T', 'P');"
+        " insert into settings (settings, value) values ('M_DATASTAGE', 'datos stage')"));
+    f->FechaInicio->setFocus();
+    QTest::keyClicks(f->FechaInicio, QStringLiteral("01/05/2024"));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        QTest::mouseClick(f->btnDataStage, Qt::LeftButton);
+        EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("carga completa")});
+        QTest::mouseClick(f->btnArchivosM, Qt::LeftButton);
+        EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("carga completa")});
+        EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(documento || ':' || partida, ',' order by documento, partida)"
+                                          " from i_pedimento where documento in ('240-3456-7000008', '240-3456-7000009', '240-3456-8000007', '240-3456-8000009')")).toString(),
+                  QStringLiteral("240-3456-7000008:1,240-3456-7000008:2,240-3456-7000009:1,240-3456-7000009:2,"
+                                 "240-3456-8000007:1,240-3456-8000009:1,240-3456-8000009:2"));
+        EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(numero_factura || ':' || pedimento, ',' order by numero_factura)"
+                                          " from i_factura where numero_factura in ('FAC-8', 'FAC-9', 'FDS-9')")).toString(),
+                  QStringLiteral("FAC-8:240-3456-7000008,FAC-9:240-3456-7000009,FDS-9:240-3456-8000009"));
+        EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from importaciones where numero_ped in ('240-3456-7000008', '240-3456-7000009', '240-3456-8000007', '240-3456-8000009')"))
+                      .toInt(),
+                  4);
+    }
+}

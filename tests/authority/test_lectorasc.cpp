@@ -214,3 +214,45 @@ TEST(LectorAsc, TextIsWindows1252BothWays)
     // A character beyond 16 bits is one character: one "?", as the Annex 31 writer puts it.
     EXPECT_EQ(AWindows1252(QString::fromUtf8("a\U0001F600b")), QByteArray("a?b"));
 }
+
+// UTF-8 written without a mark is told from Windows-1252 by the first line that holds a byte
+// beyond ASCII, for the readers of whole files and of lines alike.
+TEST(LectorAsc, Utf8WithoutItsMarkIsToldFromWindows1252)
+{
+    const struct {
+        const char *caso;
+        QByteArray bytes;
+        qint64 linea;   // the line the file is named UTF-8 by; 0: Windows-1252
+    } casos[] = {
+        {"ascii", "A|B|\r\n1|2|\r\n", 0},
+        {"windows-1252", "A|B|\r\nA\xd1O|2|\r\n", 0},
+        {"utf-8", "A|B|\r\n\r\nA\xc3\x91O|2|\r\n", 3},
+        {"utf-8 de tres y cuatro bytes", "\xe2\x82\xac|\xf0\x9f\x98\x80|\n", 1},
+        {"la primera línea decide", "A\xd1O|\nA\xc3\x91O|\n", 0},
+        {"cortado al final", "A|\xc3", 0},
+        {"forma larga", "A\xc0\x80|\n", 0},
+        {"sustituto", "A\xed\xa0\x80|\n", 0},
+        {"más allá de U+10FFFF", "A\xf4\x90\x80\x80|\n", 0},
+        {"continuación suelta", "A\x91|\n", 0},
+        {"fin de línea CR", "A|\rB\xc3\xa9|\r", 2},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const wexa::Codificacion entero = wexa::CodificacionDeTexto(c.bytes);
+        EXPECT_EQ(entero.nombre, c.linea ? QStringLiteral("UTF-8") : QString());
+        EXPECT_EQ(entero.linea, c.linea);
+        if (c.linea)
+            EXPECT_EQ(entero.descripcion(), QStringLiteral("UTF-8 sin marca de orden de bytes (línea %1)").arg(c.linea));
+        // The line reader names it as it reaches that line (its lines end in LF only).
+        if (c.bytes.contains('\r') && !c.bytes.contains('\n'))
+            continue;
+        try {
+            lineas(c.bytes);
+            EXPECT_EQ(c.linea, 0);
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje(), QStringLiteral("El archivo  está en UTF-8 sin marca de orden de bytes (línea %1); se espera "
+                                                  "texto Windows-1252 (ANSI) sin marca de orden de bytes.")
+                                       .arg(c.linea));
+        }
+    }
+}

@@ -192,7 +192,11 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     ASSERT_TRUE(GenerarDescargosA31(otra, {anio, mes, {}}, QStringLiteral("23"), false).generado);
     const QList<RegistroDescargo> g6 = LeerG6(otra);
     escribir(QStringLiteral("descargos.txt"), ArchivoDeTexto(LineasDescargo(g6).join(u'\n')));
-    escribir(QStringLiteral("malo.txt"), "01|3420|4000001|240|2023-05-10|39269099|6x|N\r\n");
+    escribir(QStringLiteral("malo.txt"), "01|3420|4000001|240|2023-05-10|39269099|600.00|N\r\n"
+                                         "01|3420|4000002|240|2023-05-10|39269099|700.00|S\r\n"
+                                         "01|3420|4000003|240|2023-05-10|39269099|6x|N\r\n");
+    escribir(QStringLiteral("largo.txt"), "01|3420|4000001|240|2023-05-10|39269099|123456789012345.00|N\r\n");
+    escribir(QStringLiteral("utf8.txt"), "01|3420|4000001|240|2023-05-10|39269099|600.00|N|A\xc3\x91O 2023\r\n");
 
     auto *f = qobject_cast<TFrmRevisionA31 *>(abrir("Revision A31"));
     ASSERT_NE(f, nullptr);
@@ -226,11 +230,31 @@ TEST_F(RevisionDemo, TheFiledFilesAreLoadedDischargedAndComparedThroughTheTabs)
     EXPECT_EQ(usuario.tomar(), QStringList{kPedimentosCargados});
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_entradas")).toInt(), ds);
 
-    // Inventory: a value that is no number stages nothing; the real file loads.
+    // Inventory: a value that is no number stops the reading at its line, the rows before it
+    // shown but never loaded as the file; a value the entries cannot hold and a file in UTF-8
+    // stage nothing; the real file loads.
     f->cxPageControl1->setCurrentWidget(f->inventario);
     usuario.guardarComo(carpeta.filePath(QStringLiteral("malo.txt")));
     QTest::mouseClick(f->inventario->btnSeleccionar, Qt::LeftButton);
-    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("'6x' is not a valid floating point value")});
+    const QString noNumero = QStringLiteral("Línea 3 del archivo: '6x' no es un número.");
+    EXPECT_EQ(usuario.tomar(), QStringList{noNumero});
+    ASSERT_EQ(f->inventario->tabla->rowCount(), 2);
+    EXPECT_EQ(f->inventario->tabla->item(1, 2)->text(), QStringLiteral("4000002"));
+    EXPECT_EQ(f->inventario->lblPie->text(), QStringLiteral("Registros: 2    Suma ValorComercialPesos: 1300"));
+    wexa::test::capturar(f, QStringLiteral("TFrmRevisionA31_inventario_detenido"));
+    QTest::mouseClick(f->inventario->btnValidar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("El archivo no se leyó completo y no se carga: ") + noNumero});
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from a31_entradas where tipooperacion = '01'")).toInt(), 0);
+    usuario.guardarComo(carpeta.filePath(QStringLiteral("largo.txt")));
+    QTest::mouseClick(f->inventario->btnSeleccionar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Línea 1 del archivo: el valor 123456789012345.00 pasa de los 14 "
+                                                          "enteros que guarda ValorComercialPesos.")});
+    EXPECT_EQ(f->inventario->tabla->rowCount(), 0);
+    usuario.guardarComo(carpeta.filePath(QStringLiteral("utf8.txt")));
+    QTest::mouseClick(f->inventario->btnSeleccionar, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("El archivo utf8.txt está en UTF-8 sin marca de orden de bytes "
+                                                          "(línea 1); se espera Windows-1252 (ANSI), o UTF-8 o UTF-16 con su "
+                                                          "marca de orden de bytes.")});
     EXPECT_EQ(f->inventario->tabla->rowCount(), 0);
     QTest::mouseClick(f->inventario->btnValidar, Qt::LeftButton);
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("Primero seleccione un archivo")});

@@ -124,6 +124,14 @@ TEST(RevisionA31, ADischargeFileLoadedTwiceLeavesOneCopyAndCanBeRemoved)
                              "03|DES|2024|01|8471300|250.5000|S|02-DES-2024-01"));
     EXPECT_EQ(e.filas(QStringLiteral("select tipo, aduan, patente, pedimento, archivo from a31_pedimentoss order by tipo")),
               QStringLiteral("04|240|3420|240-3420-4000123|02-DES-2024-01\n07|null|null|CFDI-1|02-DES-2024-01"));
+    // Its header written with a trailing blank is the same file: its key is stored trimmed.
+    QStringList relleno = kArchivo;
+    relleno[0] = QStringLiteral("02|DES|2024|01 ");
+    EXPECT_EQ(ClaveArchivo(LeerDescargo(Archivo(relleno))), QStringLiteral("02-DES-2024-01 "));
+    EXPECT_TRUE(RevisarDescargo(t.db(), LeerDescargo(Archivo(relleno))).isEmpty());
+    CargarDescargo(t.db(), LeerDescargo(Archivo(relleno)));
+    EXPECT_EQ(e.filas(QStringLiteral("select count(*) from a31_descargasf union all select count(*) from a31_pedimentoss")),
+              QStringLiteral("2\n2"));
     // Another file keeps its own rows.
     QStringList otro = kArchivo;
     otro[0] = QStringLiteral("02|DES|2024|02");
@@ -176,7 +184,8 @@ TEST(RevisionA31, ALoadThatFailsHalfWayLeavesTheEarlierLoadWhole)
 TEST(RevisionA31, AFileOfAnotherEncodingIsReadWithItsMarkAndNamedWithoutIt)
 {
     QTemporaryDir dir;
-    const QString linea = QStringLiteral("01|3420|4000001|240|2023-05-10|39269099|600.00|N\r\n");
+    // The ninth field is read by no one: it carries a letter beyond ASCII.
+    const QString linea = QString::fromUtf8("01|3420|4000001|240|2023-05-10|39269099|600.00|N|AÑO\r\n");
     const QByteArray utf16(reinterpret_cast<const char *>(linea.utf16()), linea.size() * 2);
     const struct {
         const char *nombre;
@@ -189,6 +198,9 @@ TEST(RevisionA31, AFileOfAnotherEncodingIsReadWithItsMarkAndNamedWithoutIt)
         {"utf16sin.txt", utf16,
          "El archivo utf16sin.txt está en UTF-16 LE sin marca de orden de bytes; se espera Windows-1252 (ANSI), o UTF-8 o "
          "UTF-16 con su marca de orden de bytes."},
+        {"utf8sin.txt", "01|3420|4000000|240|2023-05-10|39269099|1.00|N\r\n" + linea.toUtf8(),
+         "El archivo utf8sin.txt está en UTF-8 sin marca de orden de bytes (línea 2); se espera Windows-1252 (ANSI), o "
+         "UTF-8 o UTF-16 con su marca de orden de bytes."},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -208,12 +220,41 @@ TEST(RevisionA31, AFileOfAnotherEncodingIsReadWithItsMarkAndNamedWithoutIt)
     }
 }
 
-TEST(RevisionA31, TheInventoryFileIsCheckedRowByRowAndAValueNotANumberStagesNothing)
+TEST(RevisionA31, TheInventoryFileIsCheckedRowByRowAndAValueItCannotHoldStopsTheReadingAtItsLine)
 {
-    const InventarioRevision mala = LeerInventarioRevision(Archivo({"01|3420|4000001|240|2023-05-10|39269099|600.00|N",
-                                                                    "01|3420|4000002|240|2023-05-10|39269099|6x|N"}));
-    EXPECT_TRUE(mala.filas.isEmpty());
-    EXPECT_EQ(mala.error, QStringLiteral("'6x' is not a valid floating point value"));
+    const struct {
+        const char *valor;
+        const char *error;   // empty: read
+    } casos[] = {
+        {"6x", "Línea 2 del archivo: '6x' no es un número."},
+        {"1.5.", "Línea 2 del archivo: '1.5.' no es un número."},
+        {"99999999999999.9999", ""},
+        {"123456789012345.00", "Línea 2 del archivo: el valor 123456789012345.00 pasa de los 14 enteros que guarda "
+                               "ValorComercialPesos."},
+        // Rounded to the column's four decimals, as the server rounds it.
+        {"99999999999999.99995", "Línea 2 del archivo: el valor 99999999999999.99995 pasa de los 14 enteros que guarda "
+                                 "ValorComercialPesos."},
+        {"1e15", "Línea 2 del archivo: el valor 1e15 pasa de los 14 enteros que guarda ValorComercialPesos."},
+        {"1234567890123456789012345678901234567890123",
+         "Línea 2 del archivo: el valor 1234567890123456789012345678901234567890... pasa de los 14 enteros que guarda "
+         "ValorComercialPesos."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valor);
+        const InventarioRevision r = LeerInventarioRevision(
+            Archivo({QStringLiteral("01|3420|4000001|240|2023-05-10|39269099|600.00|N"),
+                     QStringLiteral("01|3420|4000002|240|2023-05-10|39269099|%1|N").arg(QLatin1String(c.valor)),
+                     QStringLiteral("01|3420|4000003|240|2023-05-10|39269099|700.00|N")}));
+        EXPECT_EQ(r.error, QString::fromUtf8(c.error));
+        // The rows before the refused one are kept, to be shown.
+        ASSERT_EQ(r.filas.size(), *c.error ? 1 : 3);
+        EXPECT_EQ(r.filas.first().pedimento, QStringLiteral("4000001"));
+        EXPECT_EQ(RevisarInventario(r.filas), QStringList());
+    }
+    // A value the user types past what the entries hold is a finding of its line.
+    QList<InventarioLeido> editadas = LeerInventarioRevision(Archivo({"01|3420|4000001|240|2023-05-10|39269099|600.00|N"})).filas;
+    editadas[0].valor = QStringLiteral("123456789012345");
+    EXPECT_EQ(RevisarInventario(editadas), QStringList{" Linea(1) Valor Pesos"});
 
     const InventarioRevision r = LeerInventarioRevision(Archivo({"07|342|40000011|24|2023-05-10|392690|-5|X",
                                                                  "09|3420|4000001|240|2023-05-10|39269099|1.5|S|SUSTITUYE",

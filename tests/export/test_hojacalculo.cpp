@@ -364,6 +364,40 @@ TEST(HojaCalculo, XlsxPartsAsOtherWritersLeaveThem)
     EXPECT_EQ(h.ultimaFila(), 4);
 }
 
+// A cell that names a shared string the workbook does not hold is a broken workbook, never an
+// empty cell: the error names the sheet and the cell.
+TEST(HojaCalculo, ASharedStringPastItsTableNamesTheCell)
+{
+    QTemporaryDir dir;
+    const QByteArray cadenas = R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                               "<si><t>Clave</t></si><si><t>A-001</t></si></sst>";
+    const struct {
+        const char *indice;
+        const char *error;   // empty: read
+    } casos[] = {
+        {"1", ""},
+        {"2", "la celda B7 de la hoja H0 remite al texto compartido número 2, que el libro no tiene (tiene 2)"},
+        {"-1", "la celda B7 de la hoja H0 remite al texto compartido número -1, que el libro no tiene (tiene 2)"},
+        {"uno", "la celda B7 de la hoja H0 remite al texto compartido número uno, que el libro no tiene (tiene 2)"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.indice);
+        const QString archivo = dir.filePath(QStringLiteral("roto.xlsx"));
+        libro(archivo, {{"xl/sharedStrings.xml", texto(cadenas)},
+                        {"xl/worksheets/sheet1.xml",
+                         texto(Hoja1 + R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="7"><c r="B7" t="s"><v>)"
+                               + QByteArray(c.indice) + "</v></c></row>" + FinHoja)}});
+        try {
+            const wexa::HojaCalculo h = wexa::LeerLibroCalculo(archivo).hojas.value(0);
+            EXPECT_STREQ(c.error, "");
+            EXPECT_EQ(h.celda(0, 0).toString(), QStringLiteral("Clave"));
+            EXPECT_EQ(h.celda(1, 6).toString(), QStringLiteral("A-001"));
+        } catch (const wexa::Error &e) {
+            EXPECT_EQ(e.mensaje(), QStringLiteral("No se pudo leer el libro %1: %2").arg(archivo, QString::fromUtf8(c.error)));
+        }
+    }
+}
+
 TEST(HojaCalculo, XlsFromLibreOffice)
 {
     const wexa::LibroCalculo l = wexa::LeerLibroCalculo(QStringLiteral(WEXA_EXPORT_DATOS "/carga.xls"));

@@ -158,6 +158,57 @@ TEST(Zip, LinksInTheDestinationAreNotFollowed)
     EXPECT_EQ(archivosBajo(afuera), QStringList{QStringLiteral("victima.txt")});
 }
 
+// Extracted into a folder of its own below a base, an archive leaves only its own entries there:
+// what an earlier extraction left goes first (once the archive has passed its checks), links
+// go as links, and a link in the place of the folder is never entered.
+TEST(Zip, AFolderOfItsOwnHoldsOnlyTheArchivesEntries)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("datos"));
+    const QString afuera = dir.filePath(QStringLiteral("afuera"));
+    QDir().mkpath(afuera + QStringLiteral("/hondo"));
+    QFile victima(afuera + QStringLiteral("/hondo/victima.txt"));
+    ASSERT_TRUE(victima.open(QIODevice::WriteOnly));
+    victima.write("intacto");
+    victima.close();
+    const QString zip = dir.filePath(QStringLiteral("carga.zip"));
+    crearZip(zip, {{"viejo_501.ASC", "viejo"}, {"sub/hondo/b_551.ASC", "viejo"}});
+    const QString carpeta = wexa::ExtraerZipEnCarpetaLimpia(zip, base, QStringLiteral("carga.zip"), Mascaras);
+    EXPECT_EQ(carpeta, base + QStringLiteral("/carga.zip"));
+    ASSERT_TRUE(QFile::link(victima.fileName(), carpeta + QStringLiteral("/enlace_501.ASC")));
+    ASSERT_TRUE(QFile::link(afuera, carpeta + QStringLiteral("/afuera")));
+    QFile suelto(carpeta + QStringLiteral("/.oculto"));
+    ASSERT_TRUE(suelto.open(QIODevice::WriteOnly));
+    suelto.close();
+
+    // A refused archive leaves the earlier extraction as it was.
+    crearZip(zip, {{"a_501.ASC", "nuevo"}, {"../x_501.ASC", "x"}});
+    EXPECT_THROW(wexa::ExtraerZipEnCarpetaLimpia(zip, base, QStringLiteral("carga.zip"), Mascaras), wexa::Error);
+    EXPECT_EQ(archivosBajo(carpeta).size(), 4) << archivosBajo(carpeta).join(u' ').toStdString();
+
+    crearZip(zip, {{"a_501.ASC", "nuevo"}});
+    wexa::ExtraerZipEnCarpetaLimpia(zip, base, QStringLiteral("carga.zip"), Mascaras);
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("a_501.ASC")});
+    EXPECT_EQ(leer(carpeta + QStringLiteral("/a_501.ASC")), QByteArray("nuevo"));
+    EXPECT_EQ(archivosBajo(afuera), QStringList{QStringLiteral("hondo/victima.txt")});
+    EXPECT_EQ(leer(victima.fileName()), QByteArray("intacto"));
+
+    // The folder itself a link to another: the link goes, a folder of the base's is made, and
+    // the other keeps what it held.
+    ASSERT_TRUE(QDir(carpeta).removeRecursively());
+    ASSERT_TRUE(QFile::link(afuera, carpeta));
+    wexa::ExtraerZipEnCarpetaLimpia(zip, base, QStringLiteral("carga.zip"), Mascaras);
+    EXPECT_FALSE(QFileInfo(carpeta).isSymLink());
+    EXPECT_EQ(archivosBajo(carpeta), QStringList{QStringLiteral("a_501.ASC")});
+    EXPECT_EQ(archivosBajo(afuera), QStringList{QStringLiteral("hondo/victima.txt")});
+
+    // Only one folder name directly below the base.
+    for (const char *nombre : {"", ".", "..", "a/b", "../datos2"})
+        EXPECT_THROW(wexa::ExtraerZipEnCarpetaLimpia(zip, base, QString::fromLatin1(nombre), Mascaras), wexa::Error) << nombre;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("datos2"))));
+}
+
 // Rewrites the uncompressed size that the archive declares for an entry (local header and
 // central directory), as a hostile archive would.
 void declarar(const QString &zip, const QByteArray &nombre, quint32 tamano)

@@ -2,6 +2,10 @@
 -- Annex 24. The external databases are schemas of the company database named by settings: a
 -- name that is no schema is refused, and every reference to it is quoted as an identifier.
 -- Each import is one transaction: a batch refused leaves nothing of the import behind.
+-- The other programs' schemas keep their values as they came, trailing blanks and all, while the
+-- company's varchar columns are stored right-trimmed: every value read there is right-trimmed
+-- before it is matched with the company's, so a number that arrives padded is one already
+-- staged, and an import run twice adds nothing.
 
 -- A date written as text, or null when it is none.
 create or replace function dbo.texto_fecha_o_nulo(p_texto text) returns timestamp(3)
@@ -159,10 +163,10 @@ begin
                                 and btrim(c.v5575) in ('2', '02') having count(*) > 0) cc on true
          where e.fecha_pago >= $1
            and exists (select 1 from dbo.cargaclave k
-                        where (k.clave = e.cve_pedimento and coalesce(k.tipooperacion, 0) = 0)
+                        where (k.clave = rtrim(e.cve_pedimento) and coalesce(k.tipooperacion, 0) = 0)
                            or (coalesce(k.tipooperacion, 0) <> 0
-                               and k.clave || k.tipooperacion::text = e.cve_pedimento || e.tipo_operacion::text))
-           and not exists (select 1 from dbo.i_pedimento s where s.documento = e.pedimentoarmado)
+                               and k.clave || k.tipooperacion::text = rtrim(e.cve_pedimento) || e.tipo_operacion::text))
+           and not exists (select 1 from dbo.i_pedimento s where s.documento = rtrim(e.pedimentoarmado))
         $q$, v_m) using p_desde;
 
     execute format($q$
@@ -171,8 +175,8 @@ begin
         select f.factura, f.pedimentoarmado, f.moneda, dbo.texto_fecha_o_nulo(f.fecha_factura::text), f.val_total_dlls,
                f.val_total_moneda, f.pais_facturacion, f.tax_id_proveedor, f.nombre_proveedor
           from %1$I.v_facturas f
-         where exists (select 1 from dbo.i_pedimento p where p.documento = f.pedimentoarmado)
-           and not exists (select 1 from dbo.i_factura i where i.pedimento = f.pedimentoarmado)
+         where exists (select 1 from dbo.i_pedimento p where p.documento = rtrim(f.pedimentoarmado))
+           and not exists (select 1 from dbo.i_factura i where i.pedimento = rtrim(f.pedimentoarmado))
         $q$, v_m);
 
     if to_regclass('dbo.np') is not null then
@@ -209,8 +213,8 @@ begin
                d.valor_comercial, d.valor_aduana, d.valor_me, d.partida, d.pigie, d.pfpigie, d.piva, d.pfpiva,
                d.pcc, d.pfpcc
           from %1$I.i_pedimento d
-         where exists (select 1 from dbo.cargaclave k where k.clave = d.clave_pedimento)
-           and not exists (select 1 from dbo.i_pedimento s where s.documento = d.documento)
+         where exists (select 1 from dbo.cargaclave k where k.clave = rtrim(d.clave_pedimento))
+           and not exists (select 1 from dbo.i_pedimento s where s.documento = rtrim(d.documento))
         $q$, v_ds);
     execute format($q$
         insert into dbo.i_factura (numero_factura, pedimento, moneda_factura, fecha_factura, valor_dolares, valor_me,
@@ -218,7 +222,7 @@ begin
         select f.numerofactura, f.pedimentoarmado, f.monedafacturacion, dbo.texto_fecha_o_nulo(f.fechafacturacion::text),
                f.valordolares, f.valormonedaextranjera, f.paisfacturacion, f.indentfiscalproveedor, f.proveedormercancia
           from %1$I.v_t505 f
-         where not exists (select 1 from dbo.i_factura i where i.pedimento = f.pedimentoarmado)
+         where not exists (select 1 from dbo.i_factura i where i.pedimento = rtrim(f.pedimentoarmado))
         $q$, v_ds);
 end;
 $$;
