@@ -232,7 +232,7 @@ QString sqlArchivo()
         "  :usuario, '.xml', h.uuid"
         " from dbo.cfdifactura h"
         " where h.cfdifacturakey = :clave"
-        "  and not exists (select 1 from dbo.cfdi_filesfactura a where a.cfdifilename = rtrim(cast(:nombre as text)))");
+        "  and not exists (select 1 from dbo.cfdi_filesfactura a where a.cfdifilename = cast(:nombre as text))");
 }
 
 const TextosModulo Textos{{.unidad = QStringLiteral("CargaCfdi"),

@@ -166,6 +166,10 @@ TEST(CargaGlosa, ARowWithoutItsClosingBarStopsTheScript)
         {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|Z|USA|USA|1|-Infinity|1|\n",
          "Archivo 3420_Partida.ASC, registro 3: la columna ValorComercial tiene \"-Infinity\", que no se puede leer como número;"
          " no se creó el script."},
+        // Written in UTF-8 without its mark: named, never read as Windows-1252.
+        {kPartidas + "3420|4001234|470|1|IN|X|Y|2024-01-15|1|85423903|3|PI\xc3\x91" "A|USA|USA|1|1|1|\n",
+         "El archivo 3420_Partida.ASC está en UTF-8 sin marca de orden de bytes (línea 4); se espera texto Windows-1252"
+         " (ANSI) sin marca de orden de bytes."},
         // Far longer than any record: refused once that much of it is read.
         {kPartidas + Revuelto(3 << 20) + "|\n",
          "Archivo 3420_Partida.ASC, registro 3: el renglón pasa de 1048576 bytes, más que cualquier registro."},
