@@ -98,6 +98,8 @@ TEST(RevisionA31, EachDischargeFileIsCheckedWholeBeforeAnythingOfItIsLoaded)
         // Stored, these would fail on the server's widths, or stop every later run.
         {"clave larga", {"02|DESPAC|2024|01", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Clave"}},
         {"año de dos cifras", {"02|RT|24|02", "03|39269099|10.00|N", "07|CFDI-1"}, {" Linea(1) Ejercicio"}},
+        {"valor de 15 enteros", {"02|DES|2024|01", "03|39269099|123456789012345.00|N", "07|CFDI-1"},
+         {" Linea(2) Valor Pesos"}},
         {"documento largo", {"02|DES|2024|01", "03|39269099|10.00|N", "07|" + QString(31, u'9')},
          {" Linea(3) Pedimento"}},
         {"pedimento corto", {"02|DES|2024|01", "03|3926909|10.00|N", "04|342|400012|24"},
