@@ -608,6 +608,10 @@ TEST(RevisionA31, TheDataStageImportsBecomeEntriesOnceWithTheirVatAndRectificati
               QStringLiteral("12"));
     ds.conIva(QStringLiteral("240-3420-5000006"), QStringLiteral("85423901"), QStringLiteral("40"), QStringLiteral("21"),
               QStringLiteral("6.40"), QStringLiteral("2"));
+    // A fraction whose first eight characters end in a blank is the entry stored without it.
+    ds.declaracion(QStringLiteral("240-3420-5000009"), QStringLiteral("IN"), QStringLiteral("2024.07.01"));
+    ds.conIva(QStringLiteral("240-3420-5000009"), QStringLiteral("8542390 12"), QStringLiteral("10"), QStringLiteral("21"),
+              QStringLiteral("1.60"));
     // The permitted months of each import with a category, once per document.
     for (const char *numero : {"240-3420-5000001", "240-3420-5000005"}) {
         const qint64 i = e.importacion(QString::fromLatin1(numero), QStringLiteral("2024-03-10"));
@@ -628,7 +632,8 @@ TEST(RevisionA31, TheDataStageImportsBecomeEntriesOnceWithTheirVatAndRectificati
         "240-3420-5000001|2|39269099|02|SI|2024-03-10|200.0000|200.0000|IN|0.0000|32.0000|null|null|N|4\n"
         "240-3420-5000004|1|84713001|02|SI|2024-03-20|500.0000|500.0000|IN|0.0000|80.0000|null|null|S|5\n"
         "240-3420-1000001|1|39269099|02|SI|2024-05-05|25.0000|25.0000|R1|4.0000|0.0000|240-3420-9000001|2024-05-05|N|6\n"
-        "240-3420-9000001|1|39269099|02|NO|2024-05-05|20.0000|20.0000|IN|3.2000|0.0000|null|null|N|7");
+        "240-3420-9000001|1|39269099|02|NO|2024-05-05|20.0000|20.0000|IN|3.2000|0.0000|null|null|N|7\n"
+        "240-3420-5000009|1|8542390|02|SI|2024-07-01|10.0000|10.0000|IN|1.6000|0.0000|null|null|N|8");
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);   // a second run inserts nothing more and numbers the same way
         ImportarEntradasDS(t.db());

@@ -312,8 +312,10 @@ begin
                           order by x.original limit 1) r on true
      where c.pagos > 0
        and h.fecha_pago::date > date '2014-12-31'
+       -- The view cuts the fraction to eight characters, which may end in a blank that the
+       -- stored entry has not.
        and not exists (select 1 from dbo.a31_entradas e
-                        where e.pedimentoarmado = l.pedimentoarmado and e.fracccion = l.fraccion);
+                        where e.pedimentoarmado = l.pedimentoarmado and e.fracccion = rtrim(l.fraccion));
 
     insert into dbo.a31_entradas (descarga, tipooperacion, pedimentoarmado, fecha, fracccion, valocomercial, saldo,
                                   clavepedimento, ivafp21, ivafp22, pedimentooriginal, esaf, partida)
