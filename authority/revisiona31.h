@@ -31,9 +31,10 @@ bool EsNumerico(QStringView texto);
 QStringList SeparaCampos(QStringView linea, QChar separador, bool conservarVacios);
 
 // The bytes of a file chosen for the review. A file past kBytesMaximosRevision (no filing comes
-// near it) is refused before it is read, and so is one whose first bytes show UTF-16 without a
-// byte-order mark (its NUL bytes would pass for values); `comprobar` runs between its blocks (a
-// job's cancellation check).
+// near it) is refused before it is read, and so is one written in UTF-16 or UTF-8 without a
+// byte-order mark (CodificacionDeTexto: NUL bytes would pass for values, "Ñ" for "Ã‘"); with its
+// mark it is read in its encoding. `comprobar` runs between its blocks (a job's cancellation
+// check).
 inline constexpr qint64 kBytesMaximosRevision = qint64(32) << 20;
 QByteArray LeerArchivoRevision(const QString &ruta, const std::function<void()> &comprobar = {});
 
