@@ -281,7 +281,7 @@ LimitesConsulta LimitesConsultas()
         const qint64 v = Instalacion::ValorDelSistema(QLatin1String("consultas/") + QLatin1String(clave)).toLongLong(&ok);
         return ok && v > 0 ? v : porDefecto;
     };
-    l.segundos = int(std::min<qint64>(entero("limite_segundos", l.segundos), 86400));
+    l.segundos = int(std::min<qint64>(entero("limite_segundos", l.segundos), 3600));
     l.filas = entero("limite_filas", l.filas);
     l.bytes = std::min<qint64>(entero("limite_megabytes", l.bytes >> 20), qint64(1) << 20) << 20;
     const QString temporales = Instalacion::ValorDelSistema(QStringLiteral("consultas/limite_temporales")).trimmed();

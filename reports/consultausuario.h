@@ -56,7 +56,7 @@ QString LeerArchivoConsulta(const QString &ruta);
 // "consultas" in the user's home.
 QString CarpetaConsultas();
 // The limits of one run, settings of the installation (consultas/...): its time in seconds
-// (limite_segundos, by default 300), the rows and the megabytes of memory of its result
+// (limite_segundos, by default 300, at most an hour), the rows and the megabytes of memory of its result
 // (limite_filas, 1000000; limite_megabytes, 256) and the temporary files it may write on the
 // server (limite_temporales, a size as the server reads it, "2GB").
 struct LimitesConsulta {

@@ -23,3 +23,10 @@ enum class ResultadoClave {
 ResultadoClave VerificarClave(const QString &tecleada, const QString &guardada);
 // A digest of a password nobody knows, made with ProtegerClave's parameters.
 const QString &DigestoFijo();
+
+// The digest of the normalised password with the salt and cost that `prefijo` gives (a digest
+// up to its last '$', as the server answers it for a user), in the form ProtegerClave writes:
+// the digest ProtegerClave made with that salt when the password is the same. It costs one
+// digest however `prefijo` is: one that is no such prefix (or asks for more than the largest
+// cost) is worked out with DigestoFijo()'s, and its result matches nothing.
+QString DigestoConSal(const QString &clave, const QString &prefijo);

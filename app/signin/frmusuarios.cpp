@@ -25,17 +25,18 @@ const wexa::TextosPantalla kSql{
      .titulo = QStringLiteral("Administracion de Usuarios"),
      .archivo = QStringLiteral(__FILE__),
      .textos = {
-         {QStringLiteral("qUsuarios"), QStringLiteral("Select * from usuarios order by userid")},
+         // The digest stays on the server: the field clave carries only a new one to store.
+         {QStringLiteral("qUsuarios"),
+          QStringLiteral("select userid, cast(null as varchar(200)) as clave, nombre, plantalink, privilegios, conectados,"
+                         " sendmessage, nuevomensaje from usuarios order by userid")},
          {QStringLiteral("qUsuarios.insert"),
-          QStringLiteral("insert into usuarios (userid, clave, nombre, privilegios)"
-                         " values (rtrim(:userid), :clave, rtrim(:nombre), :privilegios)")},
+          QStringLiteral("select dbo.usuario_alta(:userid, :clave, :nombre, :privilegios)")},
          {QStringLiteral("qUsuarios.modify"),
-          QStringLiteral("update usuarios set userid = rtrim(:userid), clave = :clave,"
-                         " nombre = rtrim(:nombre), privilegios = :privilegios where userid = rtrim(:old_userid)")},
-         {QStringLiteral("qUsuarios.delete"),
-          QStringLiteral("with grants as (delete from pantallausuario where idusuario = rtrim(:old_userid))"
-                         " delete from usuarios where userid = rtrim(:old_userid)")},
-         {QStringLiteral("qUsuarios.refresh"), QStringLiteral("select * from usuarios where userid = rtrim(:userid)")},
+          QStringLiteral("select dbo.usuario_cambio(:old_userid, :userid, :clave, :nombre, :privilegios)")},
+         {QStringLiteral("qUsuarios.delete"), QStringLiteral("select dbo.usuario_baja(:old_userid)")},
+         {QStringLiteral("qUsuarios.refresh"),
+          QStringLiteral("select userid, cast(null as varchar(200)) as clave, nombre, plantalink, privilegios, conectados,"
+                         " sendmessage, nuevomensaje from usuarios where userid = rtrim(:userid)")},
      }}};
 
 } // namespace
@@ -49,7 +50,7 @@ Tfrmusuarios::Tfrmusuarios(const wexa::EntornoPantalla &entorno, QWidget *parent
 
     qUsuarios.setSql(kSql[QStringLiteral("qUsuarios")]);
     // Updates and deletes address the row by its former id, so an id can be changed; a deleted
-    // user takes its screen grants along.
+    // user takes its screen grants along. The server checks that an administrator works here.
     wexa::UpdateStatements s;
     s.insertSql = kSql[QStringLiteral("qUsuarios.insert")];
     s.modifySql = kSql[QStringLiteral("qUsuarios.modify")];

@@ -50,8 +50,8 @@ const wexa::TextosPantalla kSql{
      .titulo = QStringLiteral("Acceso a WEXA"),
      .archivo = QStringLiteral(__FILE__),
      .textos = {
-         {QStringLiteral("qUsuario"), QStringLiteral("select userid, clave, privilegios from usuarios where userid = :userid")},
-         {QStringLiteral("qClave"), QStringLiteral("update usuarios set clave = :clave where userid = :userid")},
+         {QStringLiteral("qSal"), QStringLiteral("select dbo.acceso_sal(:userid)")},
+         {QStringLiteral("qAcceso"), QStringLiteral("select dbo.acceso_usuario(:userid, :prueba, :nueva)")},
      }}};
 
 } // namespace
@@ -158,44 +158,42 @@ bool TPasswordDlg::PuedeCerrar()
 
 bool TPasswordDlg::ComprobarUsuario()
 {
+    // The server keeps the digests: it gives the salt of the user's, and compares the digest
+    // worked out here with it. Every check costs one digest, whether the user exists or not.
     TDescargasdm *dm = Descargasdm;
     QSqlQuery q(dm->MSConnection1.db());
-    q.prepare(kSql[QStringLiteral("qUsuario")]);
+    q.prepare(kSql[QStringLiteral("qSal")]);
     q.bindValue(QStringLiteral(":userid"), User->text());
-    if (!q.exec())
+    if (!q.exec() || !q.next())
         throw wexa::Error::deSql(q.lastError());
-    bool aceptado = false;
-    int privilegios = 0;
-    QString userid;
-    QString guardada;
-    if (q.next()) {
-        userid = q.value(0).toString();
-        guardada = q.value(1).toString();
-        privilegios = q.value(2).toInt();
-        const ResultadoClave r = VerificarClave(Password->text(), guardada);
-        aceptado = r != ResultadoClave::Rechazada;
-        if (r == ResultadoClave::AceptadaEnClaro) {
-            // A password kept in clear by an older program is replaced by its digest now.
-            QSqlQuery u(dm->MSConnection1.db());
-            u.prepare(kSql[QStringLiteral("qClave")]);
-            u.bindValue(QStringLiteral(":clave"), ProtegerClave(Password->text()));
-            u.bindValue(QStringLiteral(":userid"), userid);
-            if (!u.exec())
-                throw wexa::Error::deSql(u.lastError());
-        }
-    } else {
-        // A name that does not exist costs the same check, so the time does not tell.
-        VerificarClave(Password->text(), QString());
-    }
+    const QString sal = q.value(0).toString();
     q.finish();
+    QString prueba;
+    QString nueva;
+    if (sal.isEmpty()) {
+        // A password kept in clear by an older program: compared there, and replaced by its digest.
+        prueba = NormalizarClave(Password->text());
+        nueva = ProtegerClave(Password->text());
+    } else {
+        prueba = DigestoConSal(Password->text(), sal);
+    }
+    QSqlQuery a(dm->MSConnection1.db());
+    a.prepare(kSql[QStringLiteral("qAcceso")]);
+    a.bindValue(QStringLiteral(":userid"), User->text());
+    a.bindValue(QStringLiteral(":prueba"), prueba);
+    a.bindValue(QStringLiteral(":nueva"), nueva.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(nueva));
+    if (!a.exec() || !a.next())
+        throw wexa::Error::deSql(a.lastError());
+    const QVariant nivel = a.value(0);
+    a.finish();
     dm->usuario = User->text();
-    if (!aceptado) {
+    if (nivel.isNull()) {
         MostrarMensaje(QStringLiteral("Usuario invalido"));
         dm->nivel = 0;
         dm->conectado = false;
         return false;
     }
-    dm->nivel = privilegios;
+    dm->nivel = nivel.toInt();
     dm->conectado = true;
     return true;
 }

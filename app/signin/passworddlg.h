@@ -5,7 +5,8 @@
 
 class QPushButton;
 
-// The sign-in dialog: checks an application user of table usuarios on MSConnection1.
+// The sign-in dialog: the server checks an application user of table usuarios on MSConnection1
+// and signs that connection in.
 class TPasswordDlg : public QDialog {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "app/signin/relaciones.h"
 
+#include "app/data/connection.h"
 #include "app/data/error.h"
-#include "app/shell/dmdescargas.h"
 #include "app/look/wexadialogs.h"
 #include "app/forms/textossql.h"
 #include "app/widgets/controles.h"
@@ -32,10 +32,9 @@ const wexa::TextosPantalla kSql{
           QStringLiteral("select pu.idpantallausuario, p.descripcion from pantallausuario pu"
                          " join pantallas p on p.idpantalla = pu.idpantalla"
                          " where pu.idusuario = :UserID order by p.descripcion")},
-         {QStringLiteral("qConceder"),
-          QStringLiteral("insert into pantallausuario (idpantallausuario, idpantalla, idusuario)"
-                         " values (:id, :pantalla, :usuario)")},
-         {QStringLiteral("qRetirar"), QStringLiteral("delete from pantallausuario where idpantallausuario = :id")},
+         // Grants are written by the server, which checks that an administrator works here.
+         {QStringLiteral("qConceder"), QStringLiteral("select dbo.pantalla_conceder(:pantalla, :usuario)")},
+         {QStringLiteral("qRetirar"), QStringLiteral("select dbo.pantalla_retirar(:id)")},
      }}};
 
 } // namespace
@@ -109,8 +108,6 @@ void Tfrmrelaciones::conceder(const QString &idPantalla)
 {
     QSqlQuery q(conexion().db());
     q.prepare(kSql[QStringLiteral("qConceder")]);
-    q.bindValue(QStringLiteral(":id"),
-                dm().Generador(QStringLiteral("PantallaUsuario"), QStringLiteral("idpantallausuario")));
     q.bindValue(QStringLiteral(":pantalla"), idPantalla);
     q.bindValue(QStringLiteral(":usuario"), userId_);
     if (!q.exec())

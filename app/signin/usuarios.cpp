@@ -18,9 +18,7 @@ const wexa::TextosPantalla kSql{
      .archivo = QStringLiteral(__FILE__),
      .textos = {
          {QStringLiteral("CreaRegistros"),
-          QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave)"
-                         " select 'ADMIN', 'ADMIN', 4, :clave"
-                         " where not exists (select 1 from usuarios where userid = 'ADMIN')")},
+          QStringLiteral("select dbo.usuarios_primera_cuenta(:clave)")},
          {QStringLiteral("NoHayAdministrador"), QStringLiteral("select count(*) from usuarios where privilegios = 1")},
          {QStringLiteral("TienePermisoPantalla"), QStringLiteral("select dbo.tienepermisopantalla(:usuario, :pantalla)")},
      }}};

@@ -4,7 +4,8 @@
 
 // Gives a company database its first account: user "ADMIN", level 4, with the installation's
 // first administrator's password (a digest). Changes nothing when ADMIN exists or when the
-// installation holds no such password.
+// installation holds no such password; neither, for a login outside the administrator's role,
+// when the company has other users.
 void CreaRegistros(QSqlDatabase db);
 
 // True when the database has no user of the administrator profile (level 1).

@@ -48,6 +48,26 @@ TEST(Claves, AUserWithoutADigestIsCheckedAgainstOneOfTheSameCost)
     EXPECT_EQ(VerificarClave(QStringLiteral("otra"), QStringLiteral("CLAVE1")), ResultadoClave::Rechazada);
 }
 
+// The digest worked out at the workstation with the salt the server gives is the one stored for
+// the same password (upper case, trailing blanks removed); a salt that is none still costs a
+// digest of the same parameters, and matches nothing.
+TEST(Claves, TheDigestWithTheServersSaltIsTheStoredOne)
+{
+    const QString guardado = ProtegerClave(QStringLiteral("Secreta"));
+    const QString sal = guardado.left(guardado.lastIndexOf(QLatin1Char('$')) + 1);
+    EXPECT_EQ(DigestoConSal(QStringLiteral("secreta  "), sal), guardado);
+    EXPECT_EQ(DigestoConSal(QStringLiteral("SECRETA"), sal), guardado);
+    EXPECT_NE(DigestoConSal(QStringLiteral("secret"), sal), guardado);
+    EXPECT_EQ(VerificarClave(QStringLiteral("secreta"), DigestoConSal(QStringLiteral("SECRETA"), sal)), ResultadoClave::Aceptada);
+    for (const char *otra : {"", "$argon2id$v=19$m=65536,t=2,p=1$", "$argon2i$v=19$m=65536,t=2,p=1$2zyvmuM7nVBoDhMOD3ASIQ$",
+                             "$argon2id$v=19$m=99999999,t=2,p=1$2zyvmuM7nVBoDhMOD3ASIQ$"}) {
+        SCOPED_TRACE(otra);
+        const QString d = DigestoConSal(QStringLiteral("secreta"), QString::fromLatin1(otra));
+        EXPECT_EQ(parametros(d), parametros(DigestoFijo()));
+        EXPECT_NE(d, guardado);
+    }
+}
+
 TEST(WexaClave, ReadsThePasswordWithoutEchoAtATerminal)
 {
     int maestro = -1;

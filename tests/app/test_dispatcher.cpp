@@ -4,7 +4,9 @@
 #include "app/shell/dmdescargas.h"
 #include "app/shell/mainfrm.h"
 #include "app/connections/origenesdatos.h"
+#include "app/signin/frmusuarios.h"
 #include "app/signin/passworddlg.h"
+#include "app/signin/relaciones.h"
 #include "app/shell/screenregistry.h"
 #include "app/shell/screentable.h"
 #include "tests/support/testdb.h"
@@ -16,6 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,6 +71,61 @@ QStringList conDialogos(const std::function<void()> &paso, QList<std::function<v
 void aceptar(QDialog *d)
 {
     d->findChild<QPushButton *>(QStringLiteral("OK"))->click();
+}
+
+// One step of a user in a modal window: done on the window of that object name once `listo`
+// holds for it.
+struct Paso {
+    QString ventana;
+    std::function<void(QDialog *)> accion;
+    std::function<bool(QDialog *)> listo = {};
+};
+
+// Runs the steps in order while `inicio` runs; answers whether all were done.
+bool enVentanas(const std::function<void()> &inicio, QList<Paso> pasos)
+{
+    QTimer reloj;
+    reloj.setInterval(10);
+    bool pendiente = false;
+    QObject::connect(&reloj, &QTimer::timeout, [&pasos, &pendiente] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (pendiente || pasos.isEmpty() || !d || !d->isVisible() || d->objectName() != pasos.first().ventana
+            || (pasos.first().listo && !pasos.first().listo(d)))
+            return;
+        // From a timer of its own: a timer does not fire again while its handler runs, and the
+        // step may open the next window.
+        pendiente = true;
+        QTimer::singleShot(0, d, [p = pasos.takeFirst(), d, &pendiente] {
+            pendiente = false;
+            p.accion(d);
+        });
+    });
+    reloj.start();
+    inicio();
+    return pasos.isEmpty();
+}
+
+void clic(QWidget *w)
+{
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << w->objectName().toStdString();
+    QApplication::setActiveWindow(w->window());
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void teclear(QWidget *w, const QString &texto)
+{
+    clic(w);
+    w->setFocus();
+    QTest::keyClicks(w, texto);
+}
+
+QPushButton *boton(QDialog *d, const QString &texto)
+{
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == texto || b->objectName() == texto)
+            return b;
+    return nullptr;
 }
 
 class Dispatcher : public ::testing::Test {
@@ -321,12 +383,126 @@ TEST_F(Dispatcher, TheUsersWindowNeedsASignedInUser)
     EXPECT_EQ(abrirUsuarios(), QStringLiteral("frmusuarios"));
 }
 
-// A database error while the user is checked (here a login without rights on usuarios) is shown
+// The program's administrator keeps users and screen grants through its windows on a login of the
+// program's role, which cannot write them with a client of its own; a user of another level
+// signed in on the same login is refused them by the server as well.
+TEST_F(Dispatcher, TheAdministratorKeepsUsersOnALoginThatCannotWriteThem)
+{
+    const QString login = QStringLiteral("p_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    t.exec(QStringLiteral("create role %1 login password 'pw-%1'; grant wexa_usuarios to %1").arg(login));
+    t.exec(QStringLiteral("insert into usuarios (userid, nombre, privilegios, clave) values ('LUIS', 'LUIS', 1, '%1');"
+                          "insert into pantallas values ('1', 'Clientes'), ('2', 'Proveedores')")
+               .arg(ProtegerClave(QStringLiteral("jefe"))));
+    abrir(login, QStringLiteral("pw-") + login);
+    const auto entrar = [this](const QString &usuario, const QString &clave) {
+        return enVentanas([this] { principal->EstablecerAcceso(); },
+                          {{QStringLiteral("PasswordDlg"), [usuario, clave](QDialog *d) {
+                                auto *dlg = qobject_cast<TPasswordDlg *>(d);
+                                teclear(dlg->User, usuario);
+                                teclear(dlg->Password, clave);
+                                clic(dlg->OKBtn);
+                            }}});
+    };
+    QAction *usuarios = nullptr;
+    for (QAction *a : principal->menuAdministracion->actions())
+        if (a->text() == QLatin1String("Usuarios"))
+            usuarios = a;
+    ASSERT_NE(usuarios, nullptr);
+    ASSERT_TRUE(entrar(QStringLiteral("luis"), QStringLiteral("jefe")));
+    ASSERT_EQ(dm.nivel, 1);
+
+    const auto filaDe = [](QDialog *d, const QString &userid) {
+        auto *w = qobject_cast<Tfrmusuarios *>(d);
+        if (!w || w->qUsuarios.isEditing())
+            return -1;
+        for (int r = 0; r < w->Grid->tableView()->model()->rowCount(); ++r)
+            if (w->Grid->cellText(r, 0).trimmed() == userid)
+                return r;
+        return -1;
+    };
+    const bool hecho = enVentanas(
+        [usuarios] { usuarios->trigger(); },
+        {// "&Agregar" with its key.
+         {QStringLiteral("frmusuarios"),
+          [](QDialog *d) {
+              auto *w = qobject_cast<Tfrmusuarios *>(d);
+              QApplication::setActiveWindow(w);
+              w->Grid->tableView()->setFocus();
+              QTest::keyClick(w->Grid->tableView(), Qt::Key_Insert);
+          }},
+         {QStringLiteral("frmUsuariosprop"),
+          [](QDialog *d) {
+              auto *p = qobject_cast<TfrmUsuariosprop *>(d);
+              teclear(p->Clave, QStringLiteral("pedro"));
+              teclear(p->Contrasena, QStringLiteral("abc"));
+              teclear(p->Nombre, QStringLiteral("pedro perez"));
+              p->Tipo->setFocus();
+              QTest::keyClicks(p->Tipo, QStringLiteral("3"));
+              clic(boton(d, QStringLiteral("OK")));
+          }},
+         // A double click on the new row, then its screens.
+         {QStringLiteral("frmusuarios"),
+          [filaDe](QDialog *d) {
+              auto *w = qobject_cast<Tfrmusuarios *>(d);
+              QTableView *v = w->Grid->tableView();
+              const QRect celda = v->visualRect(v->model()->index(filaDe(d, QStringLiteral("PEDRO")), 1));
+              QApplication::setActiveWindow(w);
+              QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, celda.center());
+              QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, celda.center());
+          },
+          [filaDe](QDialog *d) { return filaDe(d, QStringLiteral("PEDRO")) >= 0; }},
+         {QStringLiteral("frmUsuariosprop"), [](QDialog *d) { clic(boton(d, QStringLiteral("Pantallas"))); }},
+         {QStringLiteral("frmrelaciones"),
+          [](QDialog *d) {
+              clic(boton(d, QStringLiteral("AsignarTodos")));
+              clic(boton(d, QStringLiteral("Cerrar")));
+          },
+          [](QDialog *d) { return qobject_cast<Tfrmrelaciones *>(d)->Disponibles->count() == 2; }},
+         {QStringLiteral("frmUsuariosprop"), [](QDialog *d) { clic(boton(d, QStringLiteral("Cancel"))); }},
+         {QStringLiteral("frmusuarios"), [](QDialog *d) { clic(boton(d, QStringLiteral("Cerrar"))); },
+          [filaDe](QDialog *d) { return filaDe(d, QStringLiteral("PEDRO")) >= 0; }}});
+    ASSERT_TRUE(hecho);
+    EXPECT_EQ(t.scalar(QStringLiteral("select nombre || ':' || privilegios from usuarios where userid = 'PEDRO'")).toString(),
+              QStringLiteral("PEDRO PEREZ:3"));
+    EXPECT_EQ(VerificarClave(QStringLiteral("abc"), t.scalar(QStringLiteral("select clave from usuarios where userid = 'PEDRO'")).toString()),
+              ResultadoClave::Aceptada);
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(idpantalla, ',' order by idpantalla) from pantallausuario"
+                                      " where idusuario = 'PEDRO'")).toString(),
+              QStringLiteral("1,2"));
+
+    // The same login with a client of its own.
+    {
+        wexa::ConnectionParams p = t.params();
+        p.user = login;
+        p.password = QStringLiteral("pw-") + login;
+        QSqlQuery q(wexa::openDatabase(QStringLiteral("cliente-") + login, p));
+        EXPECT_FALSE(q.exec(QStringLiteral("insert into pantallausuario values ('ANA', '1', 99)")));
+        EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("42501"));
+        EXPECT_FALSE(q.exec(QStringLiteral("update usuarios set privilegios = 1 where userid = 'ANA'")));
+        EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("42501"));
+        EXPECT_FALSE(q.exec(QStringLiteral("select clave from usuarios")));
+        EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("42501"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cliente-") + login);
+
+    // ANA (level 2): the program keeps the window shut, the server the grants.
+    ASSERT_TRUE(entrar(QStringLiteral("ana"), QStringLiteral("secreta")));
+    ASSERT_EQ(dm.nivel, 2);
+    EXPECT_EQ(conDialogos([usuarios] { usuarios->trigger(); }, {aceptar}),
+              QStringList{QStringLiteral("Solo un administrador puede administrar los usuarios.")});
+    QSqlQuery q(dm.MSConnection1.db());
+    EXPECT_FALSE(q.exec(QStringLiteral("select dbo.pantalla_conceder('2', 'ANA')")));
+    EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("42501"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pantallausuario where idusuario = 'ANA'")).toInt(), 0);
+}
+
+// A database error while the user is checked (here a login refused the server's check) is shown
 // with the server's text, and the dialog stays open for another try or "Cancelar".
 TEST_F(Dispatcher, ADatabaseErrorDuringTheCheckIsShownAndTheDialogStays)
 {
     abrir(rol, QStringLiteral("pw-") + rol);
-    t.exec(QStringLiteral("revoke all on dbo.usuarios from %1").arg(rol));
+    // The server refuses the check itself to this login.
+    t.exec(QStringLiteral("revoke execute on function dbo.acceso_sal(varchar) from public"));
     bool sigueAbierto = false;
     const QStringList mensajes = conDialogos(
         [this] { principal->EstablecerAcceso(); },
@@ -345,7 +521,7 @@ TEST_F(Dispatcher, ADatabaseErrorDuringTheCheckIsShownAndTheDialogStays)
                  dlg->CancelBtn->click();
          }});
     ASSERT_EQ(mensajes.size(), 1);
-    EXPECT_TRUE(mensajes.first().contains(QStringLiteral("usuarios"))) << mensajes.first().toStdString();
+    EXPECT_TRUE(mensajes.first().contains(QStringLiteral("acceso_sal"))) << mensajes.first().toStdString();
     EXPECT_TRUE(sigueAbierto);
     EXPECT_FALSE(dm.conectado);
 }

@@ -469,6 +469,32 @@ TEST_F(Consultas, FilesThatWriteOrReachASecretAreRefusedAndChangeNothing)
     EXPECT_EQ(columna(QStringLiteral("nombre")), QStringList{QStringLiteral("ANA LOPEZ")});
 }
 
+// A query file cannot take the server's advisory locks, with which the program keeps its work
+// apart: a user's file holding the discharge's would stop every discharge meanwhile.
+TEST_F(Consultas, AQueryFileTakesNoneOfTheProgramsLocks)
+{
+    const char *archivos[] = {
+        "select pg_advisory_lock(dbo.descarga_candado())::text as tomado",
+        "select pg_try_advisory_lock(61020001) as tomado",
+        "select pg_try_advisory_xact_lock_shared(dbo.descarga_candado()) as tomado",
+        "select x from generate_series(1, 3) x where pg_try_advisory_lock(x)",
+    };
+    int n = 0;
+    for (const char *a : archivos) {
+        const QString nombre = QStringLiteral("candado%1.sql").arg(++n);
+        escribir(nombre, QString::fromUtf8(a));
+        Guion g;
+        g.pulsar(QStringLiteral("Yes")).pulsar(QStringLiteral("OK"));
+        dobleClic(nombre);
+        EXPECT_TRUE(g.terminado()) << a;
+        EXPECT_EQ(g.vistos().value(g.vistos().size() - 1), QStringLiteral("Consulta invalida")) << a;
+        EXPECT_EQ(frm->DS(), nullptr) << a;
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from pg_locks l join pg_database d on d.oid = l.database"
+                                   " where l.locktype = 'advisory' and d.datname = current_database()")).toInt(), 0);
+    EXPECT_TRUE(t.scalar(QStringLiteral("select pg_try_advisory_xact_lock(dbo.descarga_candado())")).toBool());
+}
+
 TEST_F(Consultas, TheResultGoesToASpreadsheetUnderTheCompanyHeader)
 {
     escribir(QStringLiteral("clientes.sql"), QStringLiteral("select rtrim(clave) as \"Clave\", nombre as \"Nombre\" from clientes order by clave"));

@@ -6,7 +6,8 @@
 -- Only the runner's role (wexa_consultores) may call it, and only as the runner does: in a
 -- read-only transaction with a statement timeout and a limit on temporary files, which the
 -- query cannot lift (wexa_consultas may not set it), neither beyond the maxima of
--- dbo.consulta_limites, which the caller cannot change. It answers at most p_filas + 1 rows, read
+-- dbo.consulta_limites, which the caller cannot change, and without the server's advisory
+-- locks (dbo.derechos_programa). It answers at most p_filas + 1 rows, read
 -- from a cursor, so a result beyond the runner's limit is never held whole on the server.
 drop function if exists dbo.consulta_usuario(text, json);
 
@@ -36,6 +37,15 @@ begin
                       and (select s.setting::bigint from pg_settings s where s.name = 'temp_file_limit')
                               <= l.temporales_maximo_kb) then
         raise exception 'Los límites de la consulta pasan de los que permite el servidor (dbo.consulta_limites)'
+            using errcode = '42501';
+    end if;
+    -- The server's advisory locks keep the program's work apart (the discharge's among them): a
+    -- query that could hold one would stop that work at every workstation. The installer takes
+    -- them from this role when a superuser runs it.
+    if exists (select 1 from pg_proc p
+                where p.pronamespace = 'pg_catalog'::regnamespace and p.proname::text ~ '^pg_(try_)?advisory_'
+                  and has_function_privilege(p.oid, 'execute')) then
+        raise exception 'Las consultas de los usuarios necesitan que un superusuario ejecute wexa-db en esta empresa'
             using errcode = '42501';
     end if;
     open cursor_consulta no scroll for execute p_consulta using valores;

@@ -103,23 +103,35 @@ end;
 $$;
 
 -- Reserves p_cuantos keys; with p_alcanzar the counter first catches up with its column.
+-- Keys are handed out to whoever may write the table.
 create or replace function dbo.generador_reserva(p_tabla text, p_campo text, p_cuantos integer, p_alcanzar boolean)
 returns bigint
 language plpgsql volatile security definer
 set search_path = dbo, public, pg_temp
 as $$
 declare
+    v_tabla regclass := to_regclass(format('dbo.%I', lower(rtrim(p_tabla))));
+begin
+    if v_tabla is not null and not has_table_privilege(session_user, v_tabla, 'INSERT') then
+        raise exception 'permiso denegado para generar claves de %', p_tabla using errcode = '42501';
+    end if;
+    return dbo.generador_entrega(p_tabla, p_campo, p_cuantos, p_alcanzar);
+end;
+$$;
+
+-- The reservation itself, also for the design's own functions that write, with the owner's
+-- rights, a table the signed-in login may not write (the screen grants).
+create or replace function dbo.generador_entrega(p_tabla text, p_campo text, p_cuantos integer, p_alcanzar boolean)
+returns bigint
+language plpgsql volatile security definer
+set search_path = dbo, public, pg_temp
+as $$
+declare
     v_secuencia regclass;
-    v_tabla regclass;
     v_primera bigint;
 begin
     if p_cuantos is null or p_cuantos < 1 then
         raise exception 'Cantidad de claves inválida: %', p_cuantos using errcode = '22023';
-    end if;
-    v_tabla := to_regclass(format('dbo.%I', lower(rtrim(p_tabla))));
-    -- Keys are handed out to whoever may write the table.
-    if v_tabla is not null and not has_table_privilege(session_user, v_tabla, 'INSERT') then
-        raise exception 'permiso denegado para generar claves de %', p_tabla using errcode = '42501';
     end if;
     v_secuencia := to_regclass(format('dbo.%I', dbo.generador_secuencia(p_tabla)));
     if v_secuencia is null then
@@ -149,6 +161,7 @@ begin
     return v_primera;
 end;
 $$;
+revoke all on function dbo.generador_entrega(text, text, integer, boolean) from public;
 
 -- A block is what a bulk writer reserves: the counter first catches up with its column, so a
 -- load never receives a key that rows written by other means already hold.
