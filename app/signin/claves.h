@@ -16,7 +16,7 @@ enum class ResultadoClave {
     Aceptada,
     AceptadaEnClaro,   // matched a password stored in clear: the caller replaces it by its digest
 };
-// Checks a typed password against what usuarios.clave (or a setting) holds. An empty stored
+// Checks a typed password against what a setting (or a stored password) holds. An empty stored
 // value never matches. Every check costs one digest verification, whatever is stored: one
 // with no digest to compare (a user that does not exist: pass an empty value) is verified
 // against DigestoFijo(), so that the time taken does not tell which users exist.
