@@ -24,7 +24,7 @@ void SalidaMonedaExtranjera(ValoresPartida &l, const Tasas &t)
 
 bool SalidaDesdePesos(ValoresPartida &l, const Tasas &t)
 {
-    if (t.tc.isZero())
+    if (t.tc.isZero() || !l.leer(Pesos))
         return false;
     l.escribir(Dolares, entre(l.leer(Pesos), t.tc, l.escala(Dolares)));
     SalidaMonedaExtranjera(l, t);
@@ -33,6 +33,8 @@ bool SalidaDesdePesos(ValoresPartida &l, const Tasas &t)
 
 bool SalidaDesdeDolares(ValoresPartida &l, const Tasas &t)
 {
+    if (!l.leer(Dolares))
+        return false;
     l.escribir(Pesos, por(l.leer(Dolares), t.tc));
     SalidaMonedaExtranjera(l, t);
     return true;
@@ -40,6 +42,8 @@ bool SalidaDesdeDolares(ValoresPartida &l, const Tasas &t)
 
 bool SalidaDesdeMonedaExtranjera(ValoresPartida &l, const Tasas &t)
 {
+    if (!l.leer(ME))
+        return false;
     l.escribir(Dolares, por(l.leer(ME), t.factME));
     l.escribir(Pesos, por(l.leer(Dolares), t.tc));
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The value calculators of the outgoing item lines, free of widgets, exactly, on the line's
-// amounts (ValoresPartida of the incoming calculators). No result is rounded. A currency factor
+// amounts (ValoresPartida of the incoming calculators). No result is rounded. Each of the three
+// buttons starts from the value beside it: without one it changes nothing. A currency factor
 // of 0 never divides: the dollars are copied instead. A divisor of 0 anywhere else leaves the
 // line unchanged: the pesos-to-dollars button answers false; the value grid of the invoice line
 // refuses with the division error so the user sees why nothing changed.

@@ -381,6 +381,31 @@ Decimal operator*(const Decimal &a, const Decimal &b)
     return Decimal::fromUnits(negative ? -i128(p.lo) : i128(p.lo), scale);
 }
 
+Decimal Decimal::multiplied(const Decimal &factor, int places) const
+{
+    places = qBound(0, places, int(MaxDigits));
+    const int scale = scale_ + factor.scale_;
+    if (scale <= places)
+        return *this * factor;
+    const bool negative = (signum() < 0) != (factor.signum() < 0);
+    const U256 p = U256::product(magnitude(units()), magnitude(factor.units()));
+    // 10^(scale - places) is at most 10^76, below 2^256.
+    U256 d = U256::of(1);
+    d.scaleUp(scale - places);
+    U256 q, r;
+    U256::divide(p, d, q, r);
+    U256 twice = r;
+    twice.shiftLeftOne(false);
+    if (twice >= d) {
+        const u128 lo = q.lo + 1;
+        q.hi += lo < q.lo ? 1 : 0;
+        q.lo = lo;
+    }
+    if (!q.fitsBelow(Limit))
+        throw overflow();
+    return fromUnits(negative ? -i128(q.lo) : i128(q.lo), places);
+}
+
 Decimal Decimal::divided(const Decimal &divisor, int scale) const
 {
     if (divisor.isZero())

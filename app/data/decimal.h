@@ -63,6 +63,9 @@ public:
     Decimal trimmed() const;
     // this / divisor rounded half away from zero to `scale` decimals; throws wexa::Error on zero.
     Decimal divided(const Decimal &divisor, int scale) const;
+    // this × factor, exact when it needs no more than `places` decimals, else rounded half away
+    // from zero to `places`: a chain of products keeps its digits within the 38.
+    Decimal multiplied(const Decimal &factor, int places) const;
     Decimal abs() const { return signum() < 0 ? -*this : *this; }
 
     Decimal operator-() const;

@@ -64,6 +64,10 @@ FormatoColumna formatoNumero(const QString &mascara)
                          : seccionExcel(secciones.at(i)));
     }
     f.codigo = partes.join(QLatin1Char(';'));
+    // Numbers go rounded to the most decimals a section shows (a percentage shows the value times 100).
+    for (const NumberMaskSection &seccion : secciones)
+        if (seccion.digits)
+            f.redondeo = std::max(f.redondeo, seccion.maxDec + (seccion.percent ? 2 : 0));
     const NumberMaskSection &s = secciones.first();
     // Optional decimals leave no point behind a whole number, as the mask's text leaves none.
     if (secciones.size() == 1 && s.digits && s.minDec == 0 && s.maxDec > 0) {
@@ -134,6 +138,7 @@ FormatoColumna FormatoDeCampo(FieldType tipo, const QString &mascara, int escala
         if (!mascara.isEmpty())
             return formatoNumero(mascara);
         f.decimales = std::max(DefaultNumericDecimals, escala);
+        f.redondeo = f.decimales;
         f.codigo = QStringLiteral("0.") + QString(f.decimales, QLatin1Char('#'));
         f.sinFraccion = QStringLiteral("0");
         return f;

@@ -62,11 +62,32 @@ QString ExportarCuboExcel(const QString &archivo, PivotGrid *cubo)
     TWexaLibroExcel libro(destino, first, encabezado, formatos);
     for (int line = 1; line < lines; ++line)
         libro.Agregar(titles[line]);
+    // A row's member at a level: a number as a number (a quantity or a line number the rows are
+    // grouped by), anything else, and a subtotal's caption, as the grid writes it.
+    const auto miembro = [&](const PivotItem &r, int l) -> QVariant {
+        if (r.level == 0)
+            return l == 1 ? QStringLiteral("Total general") : QString();
+        if (l > r.level)
+            return QString();
+        if (!(r.total && l == r.level)) {
+            const QVariant v = cube.memberValue(PivotAxis::Rows, r, l);
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::Double:
+                return v;
+            default:
+                if (v.metaType() == QMetaType::fromType<Decimal>())
+                    return v;
+            }
+        }
+        return cube.itemText(PivotAxis::Rows, r, l);
+    };
     for (const PivotItem &r : rows) {
         QVariantList out;
         for (int l = 1; l <= captionColumns; ++l)
-            out << (r.level == 0 ? (l == 1 ? QStringLiteral("Total general") : QString())
-                                 : l <= r.level ? cube.itemText(PivotAxis::Rows, r, l) : QString());
+            out << miembro(r, l);
         for (const PivotItem &c : cols)
             for (int f = 0; f < fields; ++f) {
                 const auto v = f < data.size() ? cube.value(r, c, f) : std::nullopt;

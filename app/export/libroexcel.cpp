@@ -188,6 +188,47 @@ bool fraccionNula(std::string_view t, int decimales)
     return f[size_t(decimales)] < '5' ? todos('0', size_t(decimales)) : todos('9', size_t(decimales));
 }
 
+// A number's text rounded half away from zero to `decimales` places when it has more (into
+// `espacio`), else the text itself: the digits that stand, not those of a double near them.
+std::string_view redondearTexto(std::string_view t, int decimales, std::string &espacio)
+{
+    if (t.find_first_of("eE") != std::string_view::npos) {
+        const std::optional<Decimal> d = Decimal::parse(QString::fromLatin1(t.data(), qsizetype(t.size())));
+        if (!d || d->scale() <= decimales)
+            return t;
+        espacio.resize(48);
+        espacio.resize(escribirDecimal(espacio.data(), d->rounded(decimales)));
+        return espacio;
+    }
+    const size_t punto = t.find('.');
+    if (punto == std::string_view::npos || t.size() - punto - 1 <= size_t(decimales))
+        return t;
+    espacio.assign(t.substr(0, decimales > 0 ? punto + 1 + size_t(decimales) : punto));
+    bool llevar = t[punto + 1 + size_t(decimales)] >= '5';
+    size_t i = espacio.size();
+    while (llevar && i > 0) {
+        char &c = espacio[--i];
+        if (c == '.')
+            continue;
+        if (c < '0' || c > '9') {   // the sign: the carry goes after it
+            ++i;
+            break;
+        }
+        if (c == '9') {
+            c = '0';
+        } else {
+            ++c;
+            llevar = false;
+        }
+    }
+    if (llevar)
+        espacio.insert(i, 1, '1');
+    // What rounds to nothing has no sign.
+    if (espacio.front() == '-' && espacio.find_first_of("123456789") == std::string::npos)
+        espacio.erase(0, 1);
+    return espacio;
+}
+
 // The shortest text that reads back as the same double.
 void agregarDoble(Bytes &b, double d)
 {
@@ -395,6 +436,7 @@ struct EstiloColumna {
     int sinFraccion = -1;        // of those that show no fraction; -1: estilo
     int decimales = 0;
     bool recortar = false;
+    int redondeo = -1;
 };
 
 // The columns of a workbook: their letters and how their cells are written.
@@ -482,9 +524,11 @@ public:
         const auto n = size_t(std::to_chars(t, t + sizeof t, d).ptr - t);
         numero(columna, std::string_view(t, n));
     }
-    // A number cell of the digits as they stand.
+    // A number cell of the digits as they stand, to the decimals its column shows.
     void numero(int columna, std::string_view digitos)
     {
+        if (const int r = estiloDe(columna).redondeo; r >= 0)
+            digitos = redondearTexto(digitos, r, redondeado_);
         valor(columna, estiloNumero(columna, digitos), nullptr, [&] { b_.agregar(digitos); });
     }
     void fecha(int columna, const QDate &d, const QTime &t)
@@ -664,6 +708,7 @@ private:
     const std::vector<EstiloColumna> &estilos_;
     char numero_[12] = {};
     size_t numeroLargo_ = 0;
+    std::string redondeado_;
 };
 
 // A piece of a sheet's XML compressed as raw deflate blocks that end on a byte boundary
@@ -1068,6 +1113,7 @@ TWexaLibroExcel::TWexaLibroExcel(const QString &archivo, const QStringList &enca
             e.sinFraccion = e.estilo == EstiloNormal ? -1 : estilo(f.sinFraccion);
             e.decimales = f.decimales;
             e.recortar = f.recortar;
+            e.redondeo = f.redondeo;
         }
         paquete->hoja.estilos.push_back(e);
     }

@@ -24,6 +24,10 @@ struct FormatoColumna {
     QString sinFraccion;
     int decimales = 0;
     bool recortar = false;   // the trailing blanks of char(n) codes go
+    // The decimals its numbers are written with at most, rounded half away from zero as the
+    // column shows them: the long tail of a quotient or of a double is not written under a
+    // format of four. -1: every digit as given.
+    int redondeo = -1;
 };
 
 // Writes rows of values into an .xlsx workbook as they come: the sheet's XML is written here

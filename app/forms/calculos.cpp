@@ -11,7 +11,7 @@ Monto por(const Monto &a, const Monto &b)
 {
     if (!a || !b)
         return {};
-    return *a * *b;
+    return a->multiplied(*b, EscalaExacta);
 }
 
 Monto entre(const Monto &a, const Decimal &b, int escala)
@@ -89,6 +89,29 @@ int ValoresDataset::escala(const QString &campo) const
 {
     const Field &f = ds_.field(campo);
     return f.type() == FieldType::Numeric && f.size() > 0 ? qMax(0, f.scale()) : EscalaFlotante;
+}
+
+Monto ValoresCalculo::leer(const QString &campo) const
+{
+    const Monto mostrado = linea_.leer(campo);
+    const auto e = exactos_.valores_.constFind(campo.toLower());
+    if (mostrado && e != exactos_.valores_.constEnd() && e->mostrado == mostrado)
+        return e->valor;
+    return mostrado;
+}
+
+void ValoresCalculo::escribir(const QString &campo, const Monto &valor)
+{
+    if (!valor)
+        return;
+    const Decimal exacto = valor->scale() > EscalaExacta ? valor->rounded(EscalaExacta) : *valor;
+    linea_.escribir(campo, exacto.rounded(linea_.escala(campo)));
+    exactos_.valores_.insert(campo.toLower(), {exacto, linea_.leer(campo)});
+}
+
+int ValoresCalculo::escala(const QString &) const
+{
+    return EscalaExacta;
 }
 
 QString TextoNoNumerico(const QString &texto)

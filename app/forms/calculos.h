@@ -7,6 +7,7 @@
 
 #include "app/data/decimal.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,11 @@ class Dataset;
 
 // An amount that may be empty.
 using Monto = std::optional<Decimal>;
+
+// The decimals a calculator keeps of what it computes before the result is written into its
+// column: far more than any column keeps (ten at most), and room left within the 38 digits for
+// amounts up to 10^20. Products are rounded to them once they would need more.
+inline constexpr int EscalaExacta = 18;
 
 // Arithmetic of amounts that may be missing: a missing operand makes a missing result.
 namespace montos {
@@ -46,6 +52,38 @@ public:
 
 private:
     Dataset &ds_;
+};
+
+// What the calculators of one line wrote, exactly. A box shows its column's rounding of a
+// result; a later calculator that starts from a box still showing what one wrote takes the exact
+// value behind it, so a value that goes from box to box through several buttons is rounded once,
+// where it is written, and comes back as it was (900 / 17.5 × 17.5 is 900, not 900.0005).
+class ExactosPartida {
+public:
+    void olvidar() { valores_.clear(); }
+
+private:
+    friend class ValoresCalculo;
+    struct Exacto {
+        Decimal valor;
+        Monto mostrado;   // what the column held once it was written
+    };
+    QHash<QString, Exacto> valores_;
+};
+
+// A line as the calculator buttons of a dialog see it: quotients keep EscalaExacta decimals,
+// each result goes into its column rounded once to the column's scale, and a result that cannot
+// be computed leaves its box as it was, so a calculator never empties what the user typed.
+class ValoresCalculo : public ValoresPartida {
+public:
+    ValoresCalculo(ValoresPartida &linea, ExactosPartida &exactos) : linea_(linea), exactos_(exactos) {}
+    Monto leer(const QString &campo) const override;
+    void escribir(const QString &campo, const Monto &valor) override;
+    int escala(const QString &campo) const override;
+
+private:
+    ValoresPartida &linea_;
+    ExactosPartida &exactos_;
 };
 
 // The platform-style text of a value that is no number ("'' no es un valor numerico valido").

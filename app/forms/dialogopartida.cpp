@@ -70,6 +70,7 @@ DialogoPartida::DialogoPartida(const EntornoPantalla &entorno, DataSource *linea
     : Pantalla(entorno, owner), DataSource1(new DataSource(lineas ? lineas->dataset() : nullptr, this)),
       forma_(*this, {.fuente = DataSource1,
                      .tasas = [this] { return tasas(); },
+                     .exactos = &exactos_,
                      .reacciona = [this] { return !cerrando_; },
                      .compacta = true})
 {
@@ -177,21 +178,20 @@ void DialogoPartida::reject()
 
 void DialogoPartida::closeEvent(QCloseEvent *e)
 {
-    if (!cerrando_)
-        alCerrar();
-    if (cerrando_ || cancelado || verifica()) {
-        e->accept();
-        cerrando_ = true;
-        done(2);
-        return;
+    // The window's close box cancels, as "Cancelar" does: the owner discards the line, so there
+    // is nothing to check on the way out.
+    if (!cerrando_) {
+        cancelado = true;
+        cerrar(2);
     }
-    e->ignore();
+    e->accept();
 }
 
 void DialogoPartida::showEvent(QShowEvent *e)
 {
     Pantalla::showEvent(e);
     cerrando_ = false;
+    exactos_.olvidar();
     accion([this] {
         Dataset &l = linea();
         if (tomaFactorDelEncabezado && l.isEditing())
@@ -249,7 +249,7 @@ void DialogoPartida::fila(QGridLayout *g, const QString &titulo, QWidget *contro
 void DialogoPartida::calcular(const Calculadora &calculo)
 {
     linea();
-    formas::Forma::calcular(DataSource1, {.calcular = calculo}, tasas());
+    formas::Forma::calcular(DataSource1, {.calcular = calculo}, tasas(), &exactos_);
 }
 
 void DialogoPartida::conCalculo(QPushButton *boton, Calculadora calculo)

@@ -22,8 +22,8 @@
 //         requerir(QStringLiteral("Clave"), QStringLiteral("Clave, "));
 //     }
 //
-// Close protocol: "Aceptar" (result 1, Enter) and "Cancelar" (result 2, Escape); any close
-// request other than "Cancelar" runs verifica() first; the window's close box closes with 2.
+// Close protocol: "Aceptar" (result 1, Enter) runs verifica() first; "Cancelar" (result 2,
+// Escape) and the window's close box, which is the same, close without checks.
 
 #include "app/data/decimal.h"
 #include "app/shell/pantalla.h"
@@ -162,6 +162,7 @@ private:
     QList<Requerido> requeridos_;
     bool cerrando_ = false;
     QBoxLayout *bajoLosGrupos_ = nullptr;
+    ExactosPartida exactos_;   // before forma_, whose calculators keep it
     formas::Forma forma_;
 };
 

@@ -580,8 +580,8 @@ QWidget *Forma::control(const Campo &c, DataSource *fuente, QWidget *padre, QWid
         auto *b = new QPushButton(QString::fromLatin1(c.calculo->texto));
         b->setObjectName(QString::fromLatin1(c.calculo->boton));
         b->setFixedWidth(28);
-        pantalla_.alPulsar(b, [f, calculo = *c.calculo, tasas = opciones_.tasas] {
-            calcular(f, calculo, tasas ? tasas() : Tasas{});
+        pantalla_.alPulsar(b, [f, calculo = *c.calculo, tasas = opciones_.tasas, exactos = opciones_.exactos] {
+            calcular(f, calculo, tasas ? tasas() : Tasas{}, exactos);
         });
         guardarEn(c.calculo->guardar, b);
         junto = b;
@@ -616,14 +616,16 @@ void Forma::marcar(const QString &columna, const QString &texto, int orden)
     marcados_.append({orden, {columna, texto, false}});
 }
 
-void Forma::calcular(DataSource *fuente, const Calculo &calculo, const Tasas &tasas)
+void Forma::calcular(DataSource *fuente, const Calculo &calculo, const Tasas &tasas, ExactosPartida *exactos)
 {
     Dataset *d = fuente ? fuente->dataset() : nullptr;
     if (!d || !d->isEditing())
         return;
     d->updateDataRequested();
     ValoresDataset v(*d);
-    calculo.calcular(v, tasas);
+    ExactosPartida propios;
+    ValoresCalculo c(v, exactos ? *exactos : propios);
+    calculo.calcular(c, tasas);
 }
 
 void TeclasUnidad(Pantalla &pantalla, DBEdit *caja, const QString &letras)

@@ -333,6 +333,9 @@ struct Opciones {
     DataSource *fuente = nullptr;       // of the fields that name none
     HacerBoton boton;                   // how its buttons are made; empty: plain push buttons
     std::function<Tasas()> tasas;       // the rates the calculators take; empty: none
+    // What its calculators wrote exactly (see ExactosPartida), kept by the screen while the
+    // record is edited; empty: each press stands alone.
+    ExactosPartida *exactos = nullptr;
     // Whether leaving a box reacts now (a dialog that is closing does not); empty: always.
     std::function<bool()> reacciona;
     int anchoMinimo = 110;              // of its one-line boxes and drop-downs
@@ -368,8 +371,8 @@ public:
     // Every field made, in order.
     const QList<Hecho> &hechos() const { return hechos_; }
 
-    // Runs the calculator on the record of `fuente` when it is being edited.
-    static void calcular(DataSource *fuente, const Calculo &calculo, const Tasas &tasas);
+    // Runs the calculator on the record of `fuente` when it is being edited (ValoresCalculo).
+    static void calcular(DataSource *fuente, const Calculo &calculo, const Tasas &tasas, ExactosPartida *exactos = nullptr);
 
 private:
     QWidget *widget(const Pieza &pieza, QWidget *padre);

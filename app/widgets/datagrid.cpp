@@ -239,6 +239,23 @@ private:
     QVector<int> groupOf_;
 };
 
+bool TextoCortadoEnTip(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &celda)
+{
+    const QWidget *vista = celda.widget ? celda.widget : view;
+    const QStyle *estilo = vista->style();
+    const int margen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1;
+    const int ancho = estilo->subElementRect(QStyle::SE_ItemViewItemText, &celda, vista).width() - 2 * margen;
+    int largo = 0;
+    for (const QString &linea : celda.text.split(QLatin1Char('\n')))
+        largo = std::max(largo, celda.fontMetrics.horizontalAdvance(linea));
+    if (celda.text.trimmed().isEmpty() || largo <= ancho) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), celda.text, view->viewport(), celda.rect);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Button and icon columns.
 
@@ -339,6 +356,20 @@ public:
             }
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    // A cell too narrow for its text shows the whole text on hover, so a long description is
+    // read without widening its column; a cell that shows its text whole shows no tip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        const GridColumn *c = grid_->shownColumn(index.column());
+        if (event->type() != QEvent::ToolTip || index.data(Qt::ToolTipRole).isValid()
+            || (c && c->kind != GridColumn::Kind::Data))
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem celda = option;
+        initStyleOption(&celda, index);
+        return TextoCortadoEnTip(event, view, celda);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QHelpEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -39,6 +40,10 @@ struct GridColumn {
     // A pick list: the text shown for each stored value, in the order the drop-down offers them.
     QList<QPair<QVariant, QString>> pickList;
 };
+
+// A delegate's tooltip of a cell (`celda` as the delegate paints it): the whole text when the
+// cell is too narrow for it, no tip when it shows it whole. Every grid and the pivot grid answer so.
+bool TextoCortadoEnTip(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &celda);
 
 // The table view of a grid: it shows a text in place of rows when there are none.
 class GridTableView : public QTableView {

@@ -391,13 +391,28 @@ QDate DBDateEdit::date() const
     return date_;
 }
 
+QSize DBDateEdit::minimumSizeHint() const
+{
+    // The line edit's own hint is 17 x's wide, with its frame, margins and calendar button.
+    const QFontMetrics fm(font());
+    const int ancho = sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17
+        + fm.horizontalAdvance(QStringLiteral("00/00/0000")) + 2;
+    QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), ancho));
+    return s;
+}
+
 void DBDateEdit::showValue()
 {
     if (link_.isModified())
         return;
     reading_ = true;
     Field *f = link_.field();
-    const QDate d = f && !f->isNull() ? f->asDate() : QDate();
+    // The date-time value 0 (30 December 1899) is how the company's rows say "no date yet".
+    static const QDate cero(1899, 12, 30);
+    QDate d = f && !f->isNull() ? f->asDate() : QDate();
+    if (d == cero)
+        d = QDate();
     const bool changed = d != date_;
     date_ = d;
     edited_ = false;

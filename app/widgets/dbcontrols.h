@@ -121,6 +121,9 @@ public:
     // Reads a typed date; answers false for a text that is no date (empty is no date, true).
     static bool parseDate(const QString &text, QDate *date);
 
+    // However narrow its layout makes it, the box shows a whole date beside its calendar button.
+    QSize minimumSizeHint() const override;
+
 signals:
     void dateChanged(const QDate &date);
 

@@ -3,6 +3,7 @@
 #include "app/data/datasource.h"
 #include "app/data/error.h"
 #include "app/data/format.h"
+#include "app/widgets/datagrid.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -102,6 +104,21 @@ private:
     QList<QLayoutItem *> items_;
 };
 const QColor TotalColour(0xF6, 0xF7, 0xF9);
+
+// A caption or sum too long for its cell shows whole on hover, as in the data grids.
+class DelegadoCubo : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem celda = option;
+        initStyleOption(&celda, index);
+        return TextoCortadoEnTip(event, view, celda);
+    }
+};
 
 } // namespace
 
@@ -480,6 +497,7 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent)
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setWordWrap(false);
+        v->setItemDelegate(new DelegadoCubo(v));
         v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
     }
     headerView_->setModel(header_);

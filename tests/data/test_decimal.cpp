@@ -122,6 +122,28 @@ TEST(Decimal, ArithmeticIsExactAndQuotientsTakeTheirStatedScale)
               "2000000000000000000000.0000000000000000");   // zero decimals make room
 }
 
+// A product kept to a number of decimals: exact when it needs no more, else rounded once, half
+// away from zero, also where the exact product would need more than 38 digits.
+TEST(Decimal, AProductKeptToItsDecimalsIsRoundedOnce)
+{
+    const struct {
+        const char *a, *b;
+        int places;
+        const char *product;
+    } cases[] = {
+        {"2.5", "1.25", 4, "3.125"},
+        {"2.5", "1.25", 2, "3.13"},
+        {"-2.5", "1.25", 2, "-3.13"},
+        {"2.5", "-1.21", 2, "-3.03"},
+        {"51.428571428571428571", "17.5", 18, "899.999999999999999993"},
+        {"1234567.123456789012345678", "17.1234567890123456", 18, "21140056.791647596433470553"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s(d(c.a).multiplied(d(c.b), c.places)), c.product) << c.a << " x " << c.b;
+    EXPECT_THROW(d("1234567.123456789012345678") * d("17.1234567890123456"), wexa::Error);
+    EXPECT_THROW(d("99999999999999999999999999999999999999").multiplied(2, 0), wexa::Error);
+}
+
 TEST(Decimal, ComparesByValueAndConvertsThroughQVariant)
 {
     EXPECT_EQ(d("1.5"), d("1.50"));

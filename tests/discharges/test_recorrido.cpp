@@ -30,8 +30,8 @@ protected:
 
 } // namespace
 
-// The invoice date of a new line starts at the zero date; typed over from its start, with or
-// without separators, the digits take its place, as they do in a header's date box.
+// The invoice date of a new line starts empty; typed over from its start, with or without
+// separators, the digits take its place, as they do in a header's date box.
 TEST_F(Recorrido, DigitsTypedOverADateBoxTakeThePlaceOfItsText)
 {
     TfrmImportacion *imp = importacionGuardada();
@@ -46,7 +46,7 @@ TEST_F(Recorrido, DigitsTypedOverADateBoxTakeThePlaceOfItsText)
     ConDialogo<TDetailImport>([imp] { insertarEn(imp->DBGridlist); }, [&](TDetailImport *d) {
         auto *fecha = d->findChild<wexa::DBDateEdit *>(QStringLiteral("FechaFactura"));
         ASSERT_NE(fecha, nullptr);
-        EXPECT_EQ(fecha->text(), QStringLiteral("30/12/1899"));
+        EXPECT_EQ(fecha->text(), QString());
         for (const auto &[tecleado, dia] : {std::pair{"03122026", QDate(2026, 12, 3)}, std::pair{"15/01/2027", QDate(2027, 1, 15)},
                                             std::pair{"0402", QDate(2027, 2, 4)}}) {
             sobreescribir(fecha, QString::fromLatin1(tecleado));

@@ -7,7 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,38 @@ bool AlgunaFilaContiene(const QStringList &filas, const QString &texto)
         if (f.contains(texto))
             return true;
     return false;
+}
+
+int DecimalesDeFormato(const QString &formato)
+{
+    // The first section, without its quoted literals and escaped characters.
+    QString f;
+    bool comillas = false;
+    const QString seccion = formato.section(QLatin1Char(';'), 0, 0);
+    for (qsizetype i = 0; i < seccion.size(); ++i) {
+        const QChar c = seccion.at(i);
+        if (c == QLatin1Char('"'))
+            comillas = !comillas;
+        else if (c == QLatin1Char('\\'))
+            ++i;
+        else if (!comillas)
+            f += c;
+    }
+    f.remove(QRegularExpression(QStringLiteral("\\[[^]]*\\]")));
+    if (f.isEmpty() || f.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0
+        || f.contains(QRegularExpression(QStringLiteral("[dmyhsDMYHS]"))) || !f.contains(QRegularExpression(QStringLiteral("[0#]"))))
+        return -1;
+    const qsizetype punto = f.indexOf(QLatin1Char('.'));
+    int decimales = 0;
+    for (qsizetype i = punto + 1; punto >= 0 && i < f.size() && (f.at(i) == QLatin1Char('0') || f.at(i) == QLatin1Char('#')); ++i)
+        ++decimales;
+    return decimales + (f.contains(QLatin1Char('%')) ? 2 : 0);
+}
+
+bool MasDecimalesQue(double valor, int decimales)
+{
+    const double x = valor * std::pow(10.0, decimales);
+    return std::abs(x - std::round(x)) > 1e-7 * std::max(1.0, std::abs(x));
 }
 
 QStringList ConvertirConLibreOffice(const QString &archivo, bool comoSeVe)

@@ -25,6 +25,13 @@ QStringList FilasDeLibro(const QString &archivo, int decimales);
 // Whether some row holds the text.
 bool AlgunaFilaContiene(const QStringList &filas, const QString &texto);
 
+// The decimals a sheet's number format shows at most ("#,##0.00" 2, "0.######" 6, "0.0%" 3);
+// -1 for what is no number format (General, a date, text).
+int DecimalesDeFormato(const QString &formato);
+// Whether a number read back holds more decimals than `decimales`: the digits of a quotient or
+// of a double beyond those its format shows.
+bool MasDecimalesQue(double valor, int decimales);
+
 // Every sheet of the workbook as LibreOffice converts it to CSV (headless), one text per sheet:
 // the cells' values, or with `comoSeVe` the texts their number formats show.
 QStringList ConvertirConLibreOffice(const QString &archivo, bool comoSeVe = false);

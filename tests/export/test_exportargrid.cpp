@@ -322,3 +322,38 @@ TEST(ExportarGrid, NumbersAndDatesAreValuesThatTheSheetShowsAsTheirCells)
     EXPECT_EQ(grid.cellText(0, 4), QStringLiteral("2.1234568"));
     EXPECT_EQ(grid.cellText(0, rejilla.size() - 1), QStringLiteral("IN"));
 }
+
+// A number goes into the sheet rounded as its column shows it, half away from zero, from the
+// digits of the decimal it is (of a double, its shortest text): never a quotient's long tail.
+TEST(ExportarGrid, NumbersAreWrittenRoundedAsTheirColumnShowsThem)
+{
+    TestDatabase t;
+    Dataset ds;
+    ds.setConnectionName(t.connectionName());
+    ds.setSql(QStringLiteral("select (array[12350.30 / 60000 * 18340, 9.99995, -0.00004])[n] as saldo,"
+                             " (array[3775.0750333333335, 2.675, -0.004])[n]::float8 as doble,"
+                             " (array[0.12345, 1, 0.5])[n] as tasa,"
+                             " (array[1.23456789, 2, 3])[n] as libre"
+                             " from generate_series(1, 3) v(n) order by n"));
+    ds.open();
+    wexa::DataSource src(&ds);
+    wexa::DataGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({columna("saldo", "saldo", "#,##0.0000"), columna("doble", "doble", "#,##0.00"),
+                     columna("tasa", "tasa", "0.0%"), columna("libre", "libre")});
+    QTemporaryDir dir;
+    const QString escrito = wexa::ExportarGridExcel(dir.filePath(QStringLiteral("redondeo.xlsx")), &grid);
+    const QJsonArray f = filas(escrito);
+    ASSERT_EQ(f.size(), 4);
+    const char *const esperado[3][4] = {{"3775.075", "3775.08", "0.123", "1.234568"},
+                                        {"10", "2.68", "1", "2"},
+                                        {"0", "0", "0.5", "3"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const QJsonValue v = f.at(r + 1).toArray().at(c);
+            ASSERT_TRUE(v.isDouble()) << r << "," << c;
+            EXPECT_EQ(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest), QString::fromLatin1(esperado[r][c]))
+                << r << "," << c;
+        }
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("3,775.0750"));
+}

@@ -133,6 +133,48 @@ TEST(Calculos, AnEqualsBesideAnEmptyBoxStartsFromTheBoxThatHoldsAValue)
     }
 }
 
+// Through a dialog's buttons a result goes into its box rounded once to its column, and a later
+// button that starts from a box still showing it takes the exact value behind it: the customs
+// value comes back as it was typed. A value typed over a box is taken as typed.
+TEST(Calculos, AValueGoingFromBoxToBoxIsRoundedOnceWhereItIsWritten)
+{
+    const Tasas t = tasas("17.5", "1");
+    Linea l{{"Val_aduanal", "900"}, {"FacInc", "1"}};
+    wexa::ExactosPartida exactos;
+    wexa::ValoresCalculo v(l, exactos);
+    ASSERT_TRUE(wexa::CalcularDesdeAduana(v, t));
+    EXPECT_EQ(l.texto("Val_dolares"), QStringLiteral("51.4286"));
+    EXPECT_EQ(l.texto("ValorME"), QStringLiteral("51.4286"));
+    ASSERT_TRUE(wexa::CalcularDesdeMonedaExtranjera(v, t));
+    EXPECT_EQ(l.texto("Val_dolares"), QStringLiteral("51.4286"));
+    EXPECT_EQ(l.texto("Val_comercial"), QStringLiteral("900"));
+    EXPECT_EQ(l.texto("Val_aduanal"), QStringLiteral("900"));
+
+    // Each press on its own starts from what the boxes show.
+    Linea sola{{"Val_aduanal", "900"}, {"FacInc", "1"}};
+    wexa::ExactosPartida primera, segunda;
+    wexa::ValoresCalculo a(sola, primera), b(sola, segunda);
+    wexa::CalcularDesdeAduana(a, t);
+    wexa::CalcularDesdeMonedaExtranjera(b, t);
+    EXPECT_EQ(sola.texto("Val_aduanal"), QStringLiteral("900.0005"));
+
+    l.escribir(QStringLiteral("ValorME"), Decimal::fromString(u"10"));
+    wexa::CalcularDesdeMonedaExtranjera(v, t);
+    EXPECT_EQ(l.texto("Val_dolares"), QStringLiteral("10"));
+    EXPECT_EQ(l.texto("Val_aduanal"), QStringLiteral("175"));
+}
+
+// A result that cannot be computed never empties a box through a dialog's buttons, whatever the
+// calculator writes.
+TEST(Calculos, ADialogsCalculatorLeavesABoxWithoutAResultAsItWas)
+{
+    Linea l{{"Val_comercial", "12"}};
+    wexa::ExactosPartida exactos;
+    wexa::ValoresCalculo v(l, exactos);
+    v.escribir(QStringLiteral("Val_comercial"), Monto());
+    EXPECT_EQ(l.texto("Val_comercial"), QStringLiteral("12"));
+}
+
 TEST(Calculos, NationalLineValuesOnSaveAreNotRoundedAndRefuseARateOfZero)
 {
     Linea l{{"Val_comercial", "1100"}, {"FacInc", "1"}};

@@ -326,6 +326,43 @@ TEST(CapturaFacturas, ASavedInvoiceIsListedPrintedAndDeletedAfterItsQuestion)
     EXPECT_EQ(textos[0].toStdString(), "¿Desea borrar la factura FM-9 con todas sus mercancías?");
 }
 
+// The saved-invoice report of the hub, in the room the main window gives it on a 1366 x 768
+// screen: its period boxes show whole dates, neither scrolled nor under their calendar button.
+TEST(CapturaFacturas, TheSavedInvoicesPeriodShowsWholeDates)
+{
+    TestDatabase t;
+    empresa(t);
+    Sesion s(t);
+    RegistrarPantallasFacturas();
+    Usuario u;
+    TfrmGeneracionFacturas hub(wexa::EntornoPantalla::de(s.dm));
+    hub.resize(1366 - 220, 768 - 120);
+    hub.show();
+    QTest::mouseClick(hub.paginas->tabBar(), Qt::LeftButton, {}, hub.paginas->tabBar()->tabRect(2).center());
+    clic(hub.cxButton1);
+    auto *l = qobject_cast<TfrmInformeFacturasCreadas *>(hub.frmClient.data());
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(wexa::test::elegir(l->cbFechas, QStringLiteral("ESTE AÑO")));
+    QApplication::processEvents();
+    wexa::test::capturar(&hub, QStringLiteral("TfrmInformeFacturasCreadas-periodo"));
+    for (wexa::DBDateEdit *caja : {l->desde, l->hasta}) {
+        SCOPED_TRACE(caja->objectName().toStdString());
+        ASSERT_TRUE(caja->isVisible());
+        ASSERT_EQ(caja->text().size(), 10);
+        const int largo = caja->fontMetrics().horizontalAdvance(caja->text());
+        // At its end the text would scroll if it did not fit; at its start it must end before the button.
+        caja->end(false);
+        EXPECT_GE(caja->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - largo, 0) << caja->width();
+        caja->home(false);
+        int boton = caja->width();
+        for (QToolButton *b : caja->findChildren<QToolButton *>())
+            if (b->isVisible())
+                boton = std::min(boton, b->x());
+        EXPECT_LE(caja->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + largo, boton) << caja->width();
+    }
+    EXPECT_TRUE(u.tomar().isEmpty());
+}
+
 TEST(CapturaFacturas, ProFormaDeclarationsAreKeptInTheGridWithTheirDate)
 {
     TestDatabase t;

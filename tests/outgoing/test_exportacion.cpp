@@ -224,6 +224,19 @@ TEST_F(Exportacion, AnExportFromTheSideBarDischargedAndItsDischargePrinted)
     for (const char *visto : {"INFORME DE DESCARGA", "Fraccion Arancelaria", "Agente Aduanal", "MAQUILAS DEL NORTE SA", "240-3456-O'5001", "ARNES PT-1", "ARNES PT-2",
                               "MAT-1", "MAT-2", "240-3456-4001", "Sub Total:", "Total:", "20.00", "28.00", "280.00"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(visto))) << visto << "\n" << texto.toStdString();
+    // Column captions that wrap print every line inside their band, none cut off by the band's
+    // end (where the text under them begins).
+    int envueltos = 0;
+    for (const wexa::ReportPage &pagina : r.Impresion().document().pages)
+        for (const wexa::ReportCell &c : pagina.cells) {
+            if (c.kind != wexa::ReportCell::Kind::Text || c.clip.isNull())
+                continue;
+            envueltos += c.lines.size() > 1;
+            for (int i = 0; i < c.lines.size(); ++i)
+                EXPECT_LE(c.bounds.top() + c.ascent + i * c.lineSpacing, c.clip.bottom() + 1)
+                    << c.lines.join(QLatin1Char(' ')).toStdString() << ": " << c.lines.at(i).toStdString();
+        }
+    EXPECT_GE(envueltos, 2);
 }
 
 TEST_F(Exportacion, ABlockedExportIsRefusedOnSaveChangeAndDelete)

@@ -86,6 +86,7 @@ struct Hoja {
     QStringList titulos;
     QList<QJsonArray> filas;
     QJsonArray formatos;   // of the first data row
+    QList<QJsonArray> formatosFilas;   // of each data row
 
     Hoja(const QJsonObject &hoja, const QString &primerTitulo)
     {
@@ -102,6 +103,7 @@ struct Hoja {
                 continue;
             }
             filas << fila;
+            formatosFilas << formatosTodas.at(i).toArray();
         }
     }
     int columna(const QString &titulo) const { return int(titulos.indexOf(titulo)); }
@@ -174,12 +176,30 @@ TEST_F(CifrasDemo, TheBalancesInTheirFormatsToWorkbooksThatAddUpAndToAPrintoutNa
             EXPECT_TRUE(h.celda(r, QStringLiteral("Fecha de Pago")).isObject()) << r;
             EXPECT_EQ(h.celda(r, QStringLiteral("Clave Pedimento")).toString(), QStringLiteral("IN"));
         }
+        // No number is text in a column of numbers, none holds more decimals than its cell shows.
+        for (int r = 0; r < filas; ++r)
+            for (int c = 0; c < h.titulos.size(); ++c) {
+                const int decimales = wexa::test::DecimalesDeFormato(h.formatosFilas.at(r).at(c).toString());
+                const QJsonValue v = h.filas.at(r).at(c);
+                if (decimales < 0 || v.isNull())
+                    continue;
+                EXPECT_TRUE(v.isDouble()) << h.titulos.at(c).toStdString() << " " << r << ": " << v.toString().toStdString();
+                EXPECT_FALSE(wexa::test::MasDecimalesQue(v.toDouble(), decimales))
+                    << h.titulos.at(c).toStdString() << " " << r << ": " << QString::number(v.toDouble(), 'g', 17).toStdString()
+                    << " en " << h.formatosFilas.at(r).at(c).toString().toStdString();
+            }
         EXPECT_EQ(h.formatos.at(h.columna(QStringLiteral("Valor Aduanal de Saldo"))).toString(), QStringLiteral("#,##0.00"));
         EXPECT_EQ(h.formatos.at(h.columna(QStringLiteral("Saldo"))).toString(), QStringLiteral("#,##0.0000"));
         EXPECT_EQ(h.formatos.at(h.columna(QStringLiteral("Fecha de Pago"))).toString(), QStringLiteral("dd/mm/yyyy"));
-        // The amounts add up to the grid's totals, the balance to the report's.
-        for (const QString &importe : importes)
-            EXPECT_NEAR(h.suma(importe), numero(grid->footerText(grid->columnOf(importe))), 0.005) << importe.toStdString();
+        // The amounts are the grid's cells and add up as they do; the footer's total of the exact
+        // amounts is within half a cent a row of them. The balance adds up to the report's.
+        for (const QString &importe : importes) {
+            double celdas = 0;
+            for (int r = 0; r < filas; ++r)
+                celdas += numero(grid->cellText(r, grid->columnOf(importe)));
+            EXPECT_NEAR(h.suma(importe), celdas, 1e-6) << importe.toStdString();
+            EXPECT_NEAR(h.suma(importe), numero(grid->footerText(grid->columnOf(importe))), 0.005 * filas) << importe.toStdString();
+        }
         EXPECT_NEAR(h.suma(QStringLiteral("Saldo")),
                     t.scalar(QStringLiteral("select sum(\"Saldo\") from pr_informe_saldos(null, null, '')")).toDouble(), 1e-6);
     };

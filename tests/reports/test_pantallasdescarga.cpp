@@ -568,4 +568,37 @@ TEST_F(PantallasPlanta, TheDischargeCubesByPeriodOrByDocument)
         filasLibro(dir.filePath(QStringLiteral("cubo.xlsx")), QStringLiteral("Documento de Salida"));
     ASSERT_FALSE(libro.isEmpty());
     EXPECT_TRUE(libro.join('\n').contains(QStringLiteral("E-4"))) << libro.join('\n').toStdString();
+    // The rows' line numbers and quantities are numbers (a subtotal's caption stays text), and
+    // no number holds more decimals than its cell shows.
+    const QJsonObject hoja = wexa::test::LeerConOpenpyxl(dir.filePath(QStringLiteral("cubo.xlsx")), 400, true)
+                                 .value(QStringLiteral("hojas")).toArray().at(0).toObject();
+    const QJsonArray valores = hoja.value(QStringLiteral("primeras")).toArray();
+    const QJsonArray formatos = hoja.value(QStringLiteral("formatos")).toArray();
+    int titulos = -1;
+    for (int r = 0; r < valores.size() && titulos < 0; ++r)
+        if (valores.at(r).toArray().at(0).toString() == QStringLiteral("Documento de Salida"))
+            titulos = r;
+    ASSERT_GE(titulos, 0);
+    const QJsonArray nombres = valores.at(titulos).toArray();
+    int numeros = 0;
+    for (const char *campo : {"Sec. Docuento Salida", "Cantidad de Salida"}) {
+        const int c = int(nombres.toVariantList().indexOf(QString::fromLatin1(campo)));
+        ASSERT_GE(c, 0) << campo;
+        for (int r = titulos + 1; r < valores.size(); ++r) {
+            const QJsonValue v = valores.at(r).toArray().at(c);
+            if (v.isDouble())
+                ++numeros;
+            else
+                EXPECT_TRUE(v.isNull() || v.toString().contains(QStringLiteral("Total"))) << campo << " " << r << ": "
+                                                                                           << v.toString().toStdString();
+        }
+    }
+    EXPECT_GT(numeros, 0);
+    for (int r = titulos + 1; r < valores.size(); ++r)
+        for (int c = 0; c < valores.at(r).toArray().size(); ++c) {
+            const QJsonValue v = valores.at(r).toArray().at(c);
+            const int decimales = wexa::test::DecimalesDeFormato(formatos.at(r).toArray().at(c).toString());
+            if (v.isDouble() && decimales >= 0)
+                EXPECT_FALSE(wexa::test::MasDecimalesQue(v.toDouble(), decimales)) << r << "," << c << ": " << v.toDouble();
+        }
 }

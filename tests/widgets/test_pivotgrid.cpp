@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 using wexa::PivotArea;
 using wexa::PivotFieldButton;
@@ -164,6 +166,43 @@ TEST_F(PivotGridTest, AreasGroupsFiltersAndARunAgain)
     ventas.close();
     settle();
     EXPECT_EQ(body(), (Lines{"Total general|"}));
+}
+
+// A caption too long for its cell shows whole when the pointer rests on it; one shown whole,
+// no tip.
+TEST_F(PivotGridTest, ACaptionCutShortShowsWholeOnHover)
+{
+    const QString largo = QStringLiteral("MAZO DE CABLES CON CONECTORES PARA EL TABLERO DE CONTROL");
+    db->exec(QStringLiteral("update dbo.ventas set aduana = 'X' where aduana = 'TIJ'"));
+    db->exec(QStringLiteral("alter table dbo.ventas alter column aduana type varchar(80)"));
+    db->exec(QStringLiteral("update dbo.ventas set aduana = '%1' where aduana = 'X'").arg(largo));
+    ventas.close();
+    ventas.open();
+    settle();
+    QTableView *v = grid.bodyView();
+    const auto tip = [&](int row) {
+        const QPoint p = v->visualRect(v->model()->index(row, 0)).center();
+        QToolTip::hideText();
+        for (int i = 0; i < 200 && QToolTip::isVisible(); ++i)
+            QTest::qWait(10);
+        QHelpEvent he(QEvent::ToolTip, p, v->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(v->viewport(), &he);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    int corto = -1, cortado = -1;
+    for (int r = 0; r < v->model()->rowCount(); ++r) {
+        const QString t = v->model()->index(r, 0).data().toString();
+        if (t == largo)
+            cortado = r;
+        else if (t == QStringLiteral("MXL"))
+            corto = r;
+    }
+    ASSERT_GE(cortado, 0);
+    ASSERT_GE(corto, 0);
+    ASSERT_LT(v->columnWidth(0), v->fontMetrics().horizontalAdvance(largo));
+    EXPECT_EQ(tip(cortado), largo);
+    EXPECT_EQ(tip(corto), QString());
+    QToolTip::hideText();
 }
 
 } // namespace
