@@ -3,6 +3,8 @@
 #include "app/data/connection.h"
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
+#include "app/data/error.h"
+#include "app/data/numeros.h"
 #include "app/data/pgexec.h"
 #include "app/forms/forma.h"
 #include "app/forms/textossql.h"
@@ -38,6 +40,21 @@ namespace {
 
 // The captions of the number boxes, by the parameter each one fills, for the text of a value
 // the database refuses.
+// A box's number as the statement casts it: its plain text ("1,234.50" goes as "1234.50"), an
+// empty box as empty. A text that is no number (NaN and the infinities among them, which the
+// server would take) is refused before anything is written, naming the box.
+QString numeroDe(const QLineEdit *caja, FieldType tipo = FieldType::Numeric)
+{
+    const QString t = caja->text().trimmed();
+    if (t.isEmpty())
+        return t;
+    if (const std::optional<Decimal> d = NumeroDeTexto(t); d && ValorEnColumna(*d, {.tipo = tipo}))
+        return d->toString();
+    throw Error(QStringLiteral("El valor «%1» de %2 %3.")
+                    .arg(t, controlCaption(caja),
+                         tipo == FieldType::Numeric ? QStringLiteral("no es un número") : QStringLiteral("no es un número entero")));
+}
+
 QHash<QString, QString> titulos(std::initializer_list<std::pair<const char *, const QWidget *>> cajas)
 {
     QHash<QString, QString> r;
@@ -604,11 +621,12 @@ void TfrmCrearFacturaManual::guardarEncabezado()
     execNamed(conexion().db(), Sql[QStringLiteral("qGuardarEncabezado")],
               {{QStringLiteral("captura"), captura_}, {QStringLiteral("folio"), EditFactura->text().trimmed()},
                {QStringLiteral("tipo"), ComboTOperacion->currentText()}, {QStringLiteral("moneda"), cxComboMoneda->currentText()},
-               {QStringLiteral("tc"), EditTC->text()}, {QStringLiteral("incoterm"), EditINCOTERM->text()},
-               {QStringLiteral("subdivision"), EditSubdivision->text()}, {QStringLiteral("bultos"), EditBultos->text()},
-               {QStringLiteral("vinculacion"), ComboVinculacion->currentText()}, {QStringLiteral("seguros"), EditSeguros->text()},
-               {QStringLiteral("fletes"), EditFletes->text()}, {QStringLiteral("embalajes"), EditEmbalajes->text()},
-               {QStringLiteral("otros"), EditOtros->text()}, {QStringLiteral("comentarios"), MemoComentarios->toPlainText()},
+               {QStringLiteral("tc"), numeroDe(EditTC)}, {QStringLiteral("incoterm"), EditINCOTERM->text()},
+               {QStringLiteral("subdivision"), EditSubdivision->text()},
+               {QStringLiteral("bultos"), numeroDe(EditBultos, FieldType::Integer)},
+               {QStringLiteral("vinculacion"), ComboVinculacion->currentText()}, {QStringLiteral("seguros"), numeroDe(EditSeguros)},
+               {QStringLiteral("fletes"), numeroDe(EditFletes)}, {QStringLiteral("embalajes"), numeroDe(EditEmbalajes)},
+               {QStringLiteral("otros"), numeroDe(EditOtros)}, {QStringLiteral("comentarios"), MemoComentarios->toPlainText()},
                {QStringLiteral("cvedocto"), Edit1->text()}},
               titulos({{"tc", EditTC}, {"bultos", EditBultos}, {"seguros", EditSeguros}, {"fletes", EditFletes},
                        {"embalajes", EditEmbalajes}, {"otros", EditOtros}}));
@@ -727,13 +745,13 @@ void TfrmCrearFacturaManual::salvarCambios()
     const QString emisor = claveElegida(mEmisor), destinatario = claveElegida(mDestinatario);
     execNamed(conexion().db(), Sql[QStringLiteral("qSalvarCambios")],
               {{QStringLiteral("folio"), folioAbierto_}, {QStringLiteral("tipo"), mTipoOperacion->currentText()},
-               {QStringLiteral("tc"), mTC->text()}, {QStringLiteral("patente"), claveElegida(mPatente)},
+               {QStringLiteral("tc"), numeroDe(mTC)}, {QStringLiteral("patente"), claveElegida(mPatente)},
                {QStringLiteral("pedimento"), claveElegida(mPedimento)},
                {QStringLiteral("moneda"), mMoneda->currentText()}, {QStringLiteral("subdivision"), mSubdivision->text()},
                {QStringLiteral("vinculacion"), mVinculacion->currentText()}, {QStringLiteral("incoterm"), mIncoterm->text()},
-               {QStringLiteral("bultos"), mBultos->text()}, {QStringLiteral("seguros"), mSeguros->text()},
-               {QStringLiteral("fletes"), mFletes->text()}, {QStringLiteral("embalajes"), mEmbalajes->text()},
-               {QStringLiteral("otros"), mOtros->text()}, {QStringLiteral("fecha"), fecha(mFecha)},
+               {QStringLiteral("bultos"), numeroDe(mBultos, FieldType::Integer)}, {QStringLiteral("seguros"), numeroDe(mSeguros)},
+               {QStringLiteral("fletes"), numeroDe(mFletes)}, {QStringLiteral("embalajes"), numeroDe(mEmbalajes)},
+               {QStringLiteral("otros"), numeroDe(mOtros)}, {QStringLiteral("fecha"), fecha(mFecha)},
                {QStringLiteral("cvedocto"), mCvedocto->text()}, {QStringLiteral("comentarios"), mComentarios->toPlainText()},
                {QStringLiteral("emisor"), emisor}, {QStringLiteral("destinatario"), destinatario},
                {QStringLiteral("emisor_nuevo"), emisor != abierta_.value(QStringLiteral("claveemisor"))},

@@ -3,6 +3,7 @@
 #include "app/data/connection.h"
 #include "app/data/decimal.h"
 #include "app/data/error.h"
+#include "app/data/numeros.h"
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"
 #include "app/data/transaction.h"
@@ -69,7 +70,7 @@ TProrrateo::TProrrateo(const EntornoPantalla &entorno, QWidget *owner) : Pantall
 
 void TProrrateo::prorratear()
 {
-    const std::optional<Decimal> cantidad = Decimal::parse(CantidadT->text().trimmed());
+    const std::optional<Decimal> cantidad = NumeroDeTexto(CantidadT->text());
     if (!cantidad || cantidad->signum() <= 0) {
         MostrarMensaje(QStringLiteral("Existe un error en las cantidades"));
         return;

@@ -17,6 +17,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace wexa {
@@ -900,6 +901,11 @@ void Dataset::setFieldValue(Field &f, const QVariant &v)
         throw Error(QStringLiteral("La consulta no esta en edicion"));
     if (f.isReadOnly())
         throw Error(QStringLiteral("El campo %1 es de solo lectura").arg(f.displayLabel()));
+    // NaN and the infinities are no number of any column: whatever computed one, nothing stores it.
+    if (f.isNumber() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        && !std::isfinite(v.toDouble()))
+        throw Error(QStringLiteral("'%1' no es un valor valido para el campo %2")
+                        .arg(QString::number(v.toDouble()), f.displayLabel()));
     buffer_.set(f.index(), normalized(f, v));
     if (!controlsDisabled())
         fieldChanged(&f);

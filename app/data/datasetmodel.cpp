@@ -154,8 +154,9 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return {};
         return displayText(index.row(), index.column());
     case Qt::EditRole:
-        // An amount is edited as its text, parsed exactly (never in a spin box of doubles).
-        if (f->type() == FieldType::Numeric)
+        // A number is edited as its text and read as every box reads it: never in a spin box,
+        // whose locale takes a comma for a thousands mark anywhere and rounds to its decimals.
+        if (f->isNumber())
             return f->format(dataset()->valueAt(index.row(), f->index()), true);
         // A date is typed as the clerk writes it (dd/MM/yyyy, with or without separators),
         // never in a spin box of the locale's two-digit years and hours.
@@ -206,23 +207,22 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     // Called from the view's event handling: nothing may be thrown back into it.
     return guarded([&] {
+        // Read before the row goes into edit: a refused text changes nothing.
+        const bool typed = v.typeId() == QMetaType::QString && !f->isText();
+        if (typed) {
+            try {
+                v = f->parse(v.toString());
+            } catch (const Error &) {
+                // The refusal names the column as the grid shows it.
+                throw Error(QStringLiteral("'%1' no es un valor valido para el campo %2")
+                                .arg(value.toString(), headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString()));
+            }
+        }
         if (ds->recNo() != index.row())
             ds->setRecNo(index.row());
         if (!ds->isEditing())
             ds->edit();
-        if (v.typeId() == QMetaType::QString && !f->isText()) {
-            // The refusal names the column as the grid shows it.
-            QVariant typed;
-            try {
-                typed = f->parse(v.toString());
-            } catch (const Error &) {
-                throw Error(QStringLiteral("'%1' no es un valor valido para el campo %2")
-                                .arg(v.toString(), headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString()));
-            }
-            f->setValue(typed);
-        } else {
-            f->setValue(v);
-        }
+        f->setValue(v);
     });
 }
 

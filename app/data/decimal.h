@@ -36,8 +36,8 @@ public:
     // units / 10^scale; throws wexa::Error beyond 38 digits or for a scale outside 0..38.
     static Decimal fromUnits(Int128 units, int scale);
 
-    // The database's text and what a user types: "-1500.50", "+.5", "7.", "1e30", "1.2E-3";
-    // blanks around it are allowed. Nothing when the text is no number or needs more than 38
+    // The database's text: "-1500.50", "+.5", "7.", "1e30", "1.2E-3"; blanks around it are
+    // allowed. What a user types, with its thousands commas, is read by NumeroDeTexto. Nothing when the text is no number or needs more than 38
     // digits (trailing zero decimals are dropped first when that makes it fit).
     static std::optional<Decimal> parse(QStringView text);
     // As parse; a text that is no number throws wexa::Error naming it.

@@ -3,8 +3,7 @@
 #include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/data/format.h"
-
-#include <QLocale>
+#include "app/data/numeros.h"
 
 #include <algorithm>
 
@@ -223,36 +222,17 @@ QVariant Field::parse(const QString &text) const
         return text;
     if (t.isEmpty())
         return {};
-    bool ok = false;
     switch (d_.type) {
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::LargeInt: {
-        QString s = t;
-        s.remove(QLatin1Char(','));
-        const qlonglong n = s.toLongLong(&ok);
-        if (!ok)
-            throw invalid();
-        return d_.type == FieldType::LargeInt ? QVariant(n) : QVariant(int(n));
-    }
-    case FieldType::Float: {
-        QString s = t;
-        s.remove(QLatin1Char(','));
-        s.remove(QLatin1Char('$'));
-        const double d = s.toDouble(&ok);
-        if (!ok)
-            throw invalid();
-        return d;
-    }
-    case FieldType::Numeric: {
-        QString s = t;
-        s.remove(QLatin1Char(','));
-        s.remove(QLatin1Char('$'));
-        const std::optional<Decimal> d = Decimal::parse(s);
-        if (!d)
-            throw invalid();
-        return QVariant::fromValue(*d);
-    }
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Numeric:
+        // The point marks the decimals, a comma only groups thousands; no NaN, no infinity, and
+        // nothing the column would not keep exactly.
+        if (const std::optional<QVariant> v = LeerNumeroDeColumna(t, ColumnaDe(*this)))
+            return *v;
+        throw invalid();
     case FieldType::Boolean: {
         const QString s = t.toLower();
         if (s == QLatin1String("verdadero") || s == QLatin1String("true") || s == QLatin1String("si")

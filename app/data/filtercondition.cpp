@@ -3,9 +3,12 @@
 #include "app/data/connection.h"
 #include "app/data/decimal.h"
 #include "app/data/error.h"
+#include "app/data/numeros.h"
 
 #include <QDateTime>
 #include <QStringList>
+
+#include <cmath>
 
 namespace wexa {
 
@@ -36,23 +39,19 @@ QString likeEscaped(const QString &s)
 
 QVariant readNumber(const QString &text, FieldType t, const QString &column)
 {
-    QString s = text.trimmed();
-    s.remove(QLatin1Char(','));
-    s.remove(QLatin1Char('$'));
-    bool ok = false;
-    if (t == FieldType::Float) {
-        const double d = s.toDouble(&ok);
-        if (ok)
-            return d;
-    } else {
-        // Amounts compare exactly: 0.1 is 0.1, not the double nearest to it.
-        if (t != FieldType::Numeric) {
-            const qlonglong n = s.toLongLong(&ok);
-            if (ok)
-                return n;
-        }
-        if (const std::optional<wexa::Decimal> d = wexa::Decimal::parse(s))
+    // Read as the boxes read it: the point marks the decimals, a comma only groups thousands.
+    if (const std::optional<Decimal> d = NumeroDeTexto(text)) {
+        if (t == FieldType::Float) {
+            const double x = d->toDouble();
+            if (std::isfinite(x))
+                return x;
+        } else {
+            // Amounts compare exactly: 0.1 is 0.1, not the double nearest to it.
+            if (t != FieldType::Numeric)
+                if (const std::optional<QVariant> n = ValorEnColumna(*d, {.tipo = FieldType::LargeInt}))
+                    return *n;
             return QVariant::fromValue(*d);
+        }
     }
     throw Error(QStringLiteral("'%1' no es un numero valido para %2").arg(text.trimmed(), column));
 }

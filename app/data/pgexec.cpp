@@ -20,6 +20,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -499,7 +500,8 @@ void appendCopyText(QByteArray &out, const QVariant &v)
         out += "\\N";
         return;
     }
-    const QByteArray text = v.typeId() == QMetaType::Double
+    // pgParameterText refuses NaN and the infinities, which the server would store.
+    const QByteArray text = v.typeId() == QMetaType::Double && std::isfinite(v.toDouble())
                                 ? QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1()
                                 : pgParameterText(v);
     for (const char c : text) {

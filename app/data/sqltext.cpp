@@ -1,8 +1,11 @@
 #include "app/data/sqltext.h"
 
 #include "app/data/decimal.h"
+#include "app/data/error.h"
 
 #include <QDateTime>
+
+#include <cmath>
 
 namespace wexa {
 
@@ -184,6 +187,15 @@ QStringList splitStatements(const QString &script)
     return out;
 }
 
+namespace {
+
+Error noEsNumero(double v)
+{
+    return Error(QStringLiteral("'%1' no es un número: no se guarda en la base de datos").arg(QString::number(v)));
+}
+
+} // namespace
+
 QVariant bindableValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -201,6 +213,11 @@ QVariant bindableValue(const QVariant &value)
         return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case QMetaType::ULongLong:
         return QVariant(qlonglong(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            throw noEsNumero(value.toDouble());
+        return value;
     default:
         // An exact amount goes as the database's own text.
         if (value.metaType() == QMetaType::fromType<Decimal>())

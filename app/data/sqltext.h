@@ -25,7 +25,8 @@ ParsedSql parseSql(const QString &sql);
 QStringList splitStatements(const QString &script);
 
 // The value as the driver must receive it. Date-times go as wall-clock text, so the
-// server never shifts them by the session's time zone; exact decimals as their text.
+// server never shifts them by the session's time zone; exact decimals as their text. NaN and
+// the infinities, which the server would store, throw wexa::Error.
 QVariant bindableValue(const QVariant &value);
 
 // Right-trims the blanks of a text value (varchar and text columns keep no trailing blanks).

@@ -11,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cmath>
 
 namespace wexa {
 
@@ -23,7 +22,8 @@ const TextosModulo Textos{
      .textos = {
          // The first schema of the search path that holds the table, as an unqualified name finds it.
          {QStringLiteral("columnas"),
-          QStringLiteral("select c.column_name, c.data_type, coalesce(c.character_maximum_length, 0)"
+          QStringLiteral("select c.column_name, c.data_type, coalesce(c.character_maximum_length, 0),"
+                         "       coalesce(c.numeric_precision, 0), coalesce(c.numeric_scale, 0)"
                          "  from information_schema.columns c"
                          " where c.table_name = :t1"
                          "   and c.table_schema = (select u.s from unnest(current_schemas(false)) with ordinality u(s, n)"
@@ -70,15 +70,43 @@ qsizetype caracteres(const QString &s)
     return n;
 }
 
-std::optional<double> numero(const QVariant &v, const QString &texto)
+// A cell's number as its column stores it: a number cell by its value, a text cell read as
+// every box reads it (the point marks the decimals, a comma only groups thousands); nothing
+// for NaN, an infinity or a value the column would not keep exactly.
+std::optional<QVariant> numero(const QVariant &v, const QString &texto, const ColumnaNumerica &columna)
 {
-    if (v.typeId() == QMetaType::Double)
-        return v.toDouble();
-    bool ok = false;
-    const double d = QLocale::c().toDouble(texto.trimmed(), &ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    if (v.typeId() == QMetaType::Double) {
+        const std::optional<Decimal> d = Decimal::fromDouble(v.toDouble());
+        if (!d)
+            return std::nullopt;
+        // A double column takes the cell's value itself.
+        if (columna.tipo == FieldType::Float && !columna.simple)
+            return v;
+        return ValorEnColumna(*d, columna);
+    }
+    return LeerNumeroDeColumna(texto, columna);
+}
+
+// What a column of the type information_schema names holds.
+ColumnaNumerica columnaNumerica(const QString &tipoSql, int precision, int escala)
+{
+    ColumnaNumerica c;
+    if (tipoSql == QLatin1String("smallint"))
+        c.tipo = FieldType::SmallInt;
+    else if (tipoSql == QLatin1String("integer"))
+        c.tipo = FieldType::Integer;
+    else if (tipoSql == QLatin1String("bigint"))
+        c.tipo = FieldType::LargeInt;
+    else if (tipoSql == QLatin1String("double precision") || tipoSql == QLatin1String("real"))
+        c.tipo = FieldType::Float;
+    else
+        c.tipo = FieldType::Numeric;
+    c.simple = tipoSql == QLatin1String("real");
+    if (c.tipo == FieldType::Numeric) {
+        c.precision = precision;
+        c.escala = escala;
+    }
+    return c;
 }
 
 } // namespace
@@ -184,6 +212,7 @@ void AsistenteCarga::iniciaMT()
         c.campo = q.value(0).toString();
         c.longitud = q.value(2).toInt();
         c.tipoDato = TipoDatoDeColumna(q.value(1).toString());
+        c.numero = columnaNumerica(q.value(1).toString(), q.value(3).toInt(), q.value(4).toInt());
         bool dejar = false;
         for (const QString &n : noObligatorios)
             dejar = dejar || n.trimmed().compare(c.campo, Qt::CaseInsensitive) == 0;
@@ -247,12 +276,13 @@ void AsistenteCarga::vincular(int campo, int campoHoja)
     campos_[campo].columna = camposHoja_.at(campoHoja).columna;
 }
 
-QString AsistenteCarga::TipoVariableError(int columna, int renglon, const QString &tipo, int longitud) const
+QString AsistenteCarga::TipoVariableError(int columna, int renglon, const QString &tipo, int longitud,
+                                          const ColumnaNumerica &columnaNumerica) const
 {
     const QVariant v = hoja_.celda(columna, renglon);
     const QString texto = TextoCeldaHoja(&hoja_, columna, renglon);
     if (tipo == QLatin1String("Numerico")) {
-        if (!numero(v, texto))
+        if (!numero(v, texto, columnaNumerica))
             return QStringLiteral("Valor Numerico");
     } else if (tipo == QLatin1String("Fecha")) {
         if (v.typeId() != QMetaType::QDateTime && !FechaCorta(texto).isValid())
@@ -266,31 +296,26 @@ QString AsistenteCarga::TipoVariableError(int columna, int renglon, const QStrin
     return {};
 }
 
-QString AsistenteCarga::ValidaColumna(int columna, const QString &tipo, int longitud) const
+QString AsistenteCarga::ValidaColumna(const CampoDestino &campo) const
 {
     QString errores;
+    const int columna = *campo.columna;
     for (int i = 1; i <= registros; ++i) {
-        const QString e = TipoVariableError(columna, i, tipo, longitud);
+        const QString e = TipoVariableError(columna, i, campo.tipoDato, campo.longitud, campo.numero);
         if (!e.isEmpty())
             errores += QStringLiteral(" Error al convertir columna:%1 renglon:%2%3\r\n").arg(columna).arg(i).arg(e);
     }
     return errores;
 }
 
-QVariant AsistenteCarga::ValorXLS(int columna, int renglon, const QString &tipo) const
+QVariant AsistenteCarga::ValorXLS(int columna, int renglon, const QString &tipo, const ColumnaNumerica &columnaNumerica) const
 {
     const QVariant v = hoja_.celda(columna, renglon);
     const QString texto = TextoCeldaHoja(&hoja_, columna, renglon);
     if (tipo == QLatin1String("Cadena"))
         return hastaNul(texto).trimmed();
-    if (tipo == QLatin1String("Numerico")) {
-        bool entero = false;
-        const qlonglong n = texto.trimmed().toLongLong(&entero);
-        if (entero && v.typeId() != QMetaType::Double)
-            return n; // exact, also beyond the 53 bits of a double
-        const std::optional<double> d = numero(v, texto);
-        return d ? QVariant(*d) : QVariant();
-    }
+    if (tipo == QLatin1String("Numerico"))
+        return numero(v, texto, columnaNumerica).value_or(QVariant());   // exact, also beyond a double's 53 bits
     if (tipo == QLatin1String("Fecha")) {
         // Sent as an ISO text that the server reads as the column's type: no time-zone shift.
         if (v.typeId() == QMetaType::QDateTime)
@@ -320,7 +345,7 @@ std::optional<AsistenteCarga::Resultado> AsistenteCarga::revisar()
     QString errores;
     for (const CampoDestino &c : campos_)
         if (c.vinculado())
-            errores += ValidaColumna(*c.columna, c.tipoDato, c.longitud);
+            errores += ValidaColumna(c);
     if (!errores.isEmpty()) {
         r.estado = Resultado::ErrorValidacion;
         r.mensaje = QStringLiteral("Error de Validacion: \r\n") + errores;
@@ -366,7 +391,7 @@ qint64 AsistenteCarga::escribirFilas(QSqlDatabase db, const std::function<void(q
         if (conClave)
             valores << QVariant(primeraClave + i - 1);
         for (const CampoDestino *c : ligados)
-            valores << ValorXLS(*c->columna, i, c->tipoDato);
+            valores << ValorXLS(*c->columna, i, c->tipoDato, c->numero);
         copia.addRow(valores);
         if (avance && (i % 2000 == 0 || i == registros))
             avance(i, registros);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/numeros.h"
 #include "app/export/hojacalculo.h"
 
 #include <QDate>
@@ -21,6 +22,7 @@ struct CampoDestino {
     QString tipoDato;         // "Cadena", "Numerico", "Fecha" or empty
     QString obligatorio;      // "SI" or "NO"
     int longitud = 0;         // length limit of text values; 0 for none
+    ColumnaNumerica numero;   // what a "Numerico" column holds exactly
     bool vinculado() const { return columna.has_value() && *columna >= 0; }
 };
 
@@ -91,14 +93,15 @@ public:
     // Building blocks, public for the dialog and for tests.
     static QString LimpiarTitulo(const QString &titulo);
     static QString TipoDatoDeColumna(const QString &tipoSql);
-    QString TipoVariableError(int columna, int renglon, const QString &tipo, int longitud) const;
-    QVariant ValorXLS(int columna, int renglon, const QString &tipo) const;
+    QString TipoVariableError(int columna, int renglon, const QString &tipo, int longitud,
+                              const ColumnaNumerica &columnaNumerica = {}) const;
+    QVariant ValorXLS(int columna, int renglon, const QString &tipo, const ColumnaNumerica &columnaNumerica = {}) const;
 
 private:
     void iniciaMT();
     void ObtieneColumnas();
     void ligar();
-    QString ValidaColumna(int columna, const QString &tipo, int longitud) const;
+    QString ValidaColumna(const CampoDestino &campo) const;
 
     QSqlDatabase db_;
     QList<CampoDestino> campos_;

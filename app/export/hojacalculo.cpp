@@ -642,7 +642,8 @@ std::shared_ptr<const HojaCalculo::Datos> LectorXlsx::leerHoja(const QString &pa
                 } else {
                     bool ok = false;
                     const double v = QLocale::c().toDouble(valor.trimmed(), &ok);
-                    if (!ok) {
+                    // "NaN" or "INF" is no number: kept as the text it is, for the load to refuse.
+                    if (!ok || !std::isfinite(v)) {
                         c.tipo = Datos::Texto;
                         c.indice = agregarTexto(valor);
                     } else if (estilo >= 0 && estilo < estilosFecha_.size() && estilosFecha_.at(estilo) && esSerialDeFecha(v)) {
@@ -824,7 +825,12 @@ LibroCalculo leerXls(const QString &archivo, const LimitesLibro &limites)
                     celda.numero = double(v.value.int_value);
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    celda.numero = v.value.double_value;
+                    if (std::isfinite(v.value.double_value)) {
+                        celda.numero = v.value.double_value;
+                    } else {
+                        celda.tipo = Datos::Texto;
+                        celda.indice = agregar(QByteArray::number(v.value.double_value).constData());
+                    }
                     break;
                 case FREEXL_CELL_TEXT:
                     celda.tipo = Datos::Texto;

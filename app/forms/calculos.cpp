@@ -2,6 +2,7 @@
 
 #include "app/data/dataset.h"
 #include "app/data/error.h"
+#include "app/data/numeros.h"
 
 namespace wexa {
 
@@ -65,7 +66,7 @@ Monto ValoresDataset::leer(const QString &campo) const
         const QString t = f.asString().trimmed();
         if (t.isEmpty())
             return {};
-        if (auto d = Decimal::parse(t))
+        if (auto d = NumeroDeTexto(t))
             return d;
         throw Error(TextoNoNumerico(t));
     }
@@ -283,8 +284,8 @@ Decimal ConvertirUnidad(const QString &tecleado, QChar letra)
     const std::optional<Decimal> factor = FactorDeUnidad(letra);
     if (!factor)
         throw Error(QStringLiteral("Unidad desconocida: %1").arg(letra));
-    const std::optional<Decimal> valor = Decimal::parse(tecleado.trimmed());
-    if (!valor || tecleado.trimmed().isEmpty())
+    const std::optional<Decimal> valor = NumeroDeTexto(tecleado);
+    if (!valor)
         throw Error(TextoNoNumerico(tecleado));
     return *valor * *factor;
 }

@@ -1,7 +1,9 @@
 #include "app/forms/frmfactores.h"
 
 #include "app/data/format.h"
+#include "app/data/numeros.h"
 #include "app/forms/calculos.h"
+#include "app/widgets/messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,11 +16,25 @@ namespace wexa {
 
 namespace {
 
-Decimal leer(const QLineEdit *e)
+// An empty box counts as 0; a text that is no number, as nothing.
+std::optional<Decimal> leer(const QLineEdit *e)
 {
-    QString t = e->text().trimmed();
-    t.remove(QLatin1Char(','));
-    return Decimal::parse(t).value_or(Decimal());
+    const QString t = e->text().trimmed();
+    if (t.isEmpty())
+        return Decimal();
+    return NumeroDeTexto(t);
+}
+
+// The first box whose text is no number is named, and the dialog stays open for it.
+bool legibles(std::initializer_list<QLineEdit *> cajas)
+{
+    for (QLineEdit *e : cajas)
+        if (!leer(e)) {
+            showErrorMessage(invalidValueMessage(e->text(), controlCaption(e)));
+            e->setFocus();
+            return false;
+        }
+    return true;
 }
 
 } // namespace
@@ -58,6 +74,8 @@ TfrmFactores::TfrmFactores(QWidget *owner) : QDialog(owner)
     connect(CalcEdit1, &QLineEdit::textChanged, this, &TfrmFactores::calcular);
     connect(CalcEdit2, &QLineEdit::textChanged, this, &TfrmFactores::calcular);
     connect(Aceptar, &QPushButton::clicked, this, [this] {
+        if (!legibles({CalcEdit1, CalcEdit2}))
+            return;
         calcular();
         done(1);
     });
@@ -76,7 +94,10 @@ void TfrmFactores::showEvent(QShowEvent *e)
 
 void TfrmFactores::calcular()
 {
-    if (const auto q = Cociente(leer(CalcEdit1), leer(CalcEdit2))) {
+    const std::optional<Decimal> numerador = leer(CalcEdit1), denominador = leer(CalcEdit2);
+    if (!numerador || !denominador)
+        return;   // still being typed, or refused when accepted
+    if (const auto q = Cociente(*numerador, *denominador)) {
         factor_ = *q;
         CurrencyEdit1->setText(formatNumber(factor_, QStringLiteral("#,##0.000000;-#,##0.000000")));
     }

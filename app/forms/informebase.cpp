@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/numeros.h"
 #include "app/export/exportargrid.h"
 #include "app/export/libroexcel.h"
 #include "app/jobs/trabajo.h"
@@ -299,7 +300,7 @@ QVariant InformeBase::valorFiltro(const FiltroInforme &f) const
         const QString t = static_cast<QLineEdit *>(w)->text().trimmed();
         if (t.isEmpty())
             return {};
-        const auto n = Decimal::parse(t);
+        const auto n = NumeroDeTexto(t);
         if (!n)
             throw Error(QStringLiteral("'%1' no es un numero valido").arg(t));
         return QVariant::fromValue(*n);

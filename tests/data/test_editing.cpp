@@ -118,7 +118,9 @@ TEST_F(EditTest, FailingStepLeavesDatabaseAsBeforeAndRowInEdit)
     });
     docs.edit();
     docs.field(QStringLiteral("numero")).setValue(QStringLiteral("A-001"));   // unique? not yet: make it fail
-    docs.field(QStringLiteral("importe")).setValue(QStringLiteral("1e30"));   // numeric(18,2) overflows
+    // Typed, so large an amount is refused at once; set by the screen, numeric(18,2) overflows.
+    EXPECT_THROW(docs.field(QStringLiteral("importe")).setValue(QStringLiteral("1e30")), wexa::Error);
+    docs.field(QStringLiteral("importe")).setValue(QVariant::fromValue(wexa::Decimal::fromString(u"1e30")));
     EXPECT_THROW(docs.post(), wexa::Error);
     EXPECT_EQ(docs.state(), DatasetState::Edit);
     EXPECT_EQ(docs.field(QStringLiteral("numero")).asString(), QStringLiteral("A-001"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using wexa::AsistenteCarga;
 using wexa::HojaCalculo;
 using wexa::test::TestDatabase;
@@ -289,4 +291,86 @@ TEST(AsistenteCarga, ColumnTypesAndShortDates)
         largo.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     EXPECT_EQ(wexa::FechaCorta(l.toString(d, largo)), d);
     EXPECT_FALSE(wexa::FechaCorta(QStringLiteral("no es fecha")).isValid());
+}
+
+// A sheet's numbers are read as the boxes read them: a text cell with the point as its decimal
+// mark and commas only between thousands, a number cell by its value; NaN, an infinity or more
+// digits than the column keeps fail the check with their row, and nothing is loaded.
+TEST(AsistenteCarga, TheSheetsNumbersAreReadAsTheBoxesReadThem)
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("create table dbo.tmpnumeros (tmpkey bigint not null, clave varchar(10) collate ci,"
+                          " doble double precision, entero integer, monto numeric(12,3))"));
+    AsistenteCarga a(t.db());
+    a.tableName = QStringLiteral("tmpnumeros");
+    a.noObligatorios = QStringList{QStringLiteral("tmpkey")};
+    a.tabla = QStringLiteral("tmpnumeros");
+    a.campokey = QStringLiteral("tmpkey");
+    a.iniciar();
+    const struct {
+        QVariant celda;
+        const char *leido;   // double|integer|numeric(12,3) as loaded, "-" refused
+    } casos[] = {
+        {QStringLiteral("1,234.50"), "1234.5|-|1234.50"},
+        {QStringLiteral("12,345"), "12345|12345|12345"},
+        {QStringLiteral(" -7.25 "), "-7.25|-|-7.25"},
+        {QStringLiteral("1,5"), "-|-|-"},
+        {QStringLiteral("12,34"), "-|-|-"},
+        {QStringLiteral("1,2345"), "-|-|-"},
+        {QStringLiteral("nan"), "-|-|-"},
+        {QStringLiteral("-inf"), "-|-|-"},
+        {QStringLiteral("123456789012345678901234567890"), "-|-|-"},
+        {QStringLiteral("1234567890"), "1234567890|1234567890|-"},
+        {2.5, "2.5|-|2.5"},
+        {40.0, "40|40|40"},
+        {qQNaN(), "-|-|-"},
+        {qInf(), "-|-|-"},
+        {1e30, "1000000000000000000000000000000|-|-"},
+    };
+    QList<QList<QVariant>> celdas{{QStringLiteral("Clave"), QStringLiteral("Doble"), QStringLiteral("Entero"), QStringLiteral("Monto")}};
+    for (const auto &c : casos)
+        celdas << QList<QVariant>{QStringLiteral("C"), c.celda, c.celda, c.celda};
+    a.abrirHoja(hoja(celdas));
+    QString esperado;
+    for (int r = 0; r < int(std::size(casos)); ++r) {
+        const QStringList leidos = QString::fromLatin1(casos[r].leido).split(QLatin1Char('|'));
+        for (int c = 1; c <= 3; ++c) {
+            const wexa::CampoDestino &campo = a.campos().at(c + 1);
+            ASSERT_EQ(campo.columna, c);
+            const QVariant v = a.ValorXLS(c, r + 1, campo.tipoDato, campo.numero);
+            if (leidos.at(c - 1) == QLatin1String("-")) {
+                EXPECT_TRUE(v.isNull()) << r << "," << c;
+                esperado += QStringLiteral(" Error al convertir columna:%1 renglon:%2Valor Numerico\r\n").arg(c).arg(r + 1);
+            } else {
+                EXPECT_EQ(v.metaType() == QMetaType::fromType<wexa::Decimal>() ? v.value<wexa::Decimal>().toString()
+                          : v.typeId() == QMetaType::Double ? wexa::Decimal::fromDouble(v.toDouble())->toString()
+                                                            : v.toString(),
+                          leidos.at(c - 1))
+                    << r << "," << c;
+            }
+        }
+    }
+    AsistenteCarga::Resultado r = a.realizarCarga();
+    EXPECT_EQ(r.estado, AsistenteCarga::Resultado::ErrorValidacion);
+    // Reported column by column, as the check goes.
+    QStringList lineas = esperado.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    std::stable_sort(lineas.begin(), lineas.end(), [](const QString &x, const QString &y) {
+        return x.section(QLatin1Char(':'), 1, 1).section(QLatin1Char(' '), 0, 0).toInt()
+               < y.section(QLatin1Char(':'), 1, 1).section(QLatin1Char(' '), 0, 0).toInt();
+    });
+    EXPECT_EQ(r.mensaje, QStringLiteral("Error de Validacion: \r\n") + lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from dbo.tmpnumeros")).toInt(), 0);
+
+    // The rows every column reads go in as read.
+    a.registros = 2;
+    r = a.realizarCarga();
+    EXPECT_EQ(r.estado, AsistenteCarga::Resultado::ErrorValidacion);   // "1,234.50" is no integer
+    a.campos()[3].obligatorio = QStringLiteral("NO");
+    a.campos()[3].columna = -1;
+    a.registros = 3;
+    r = a.realizarCarga();
+    ASSERT_EQ(r.estado, AsistenteCarga::Resultado::Cargado) << r.mensaje.toStdString();
+    EXPECT_EQ(t.scalar(QStringLiteral("select string_agg(concat_ws('|', doble, entero, monto), ',' order by tmpkey)"
+                                      " from dbo.tmpnumeros")).toString(),
+              QStringLiteral("1234.5|1234.500,12345|12345.000,-7.25|-7.250"));
 }

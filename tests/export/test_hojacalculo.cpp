@@ -359,7 +359,8 @@ TEST(HojaCalculo, XlsxPartsAsOtherWritersLeaveThem)
     EXPECT_EQ(h.celda(2, 4).toDouble(), 12.5);
     // A date format on a number beyond any calendar leaves the number.
     EXPECT_EQ(h.celda(3, 4).toDouble(), 1e300);
-    EXPECT_EQ(h.celda(4, 4).typeId(), QMetaType::Double);
+    // NaN is no number: the cell keeps the text the file holds, which no load reads as one.
+    EXPECT_EQ(h.celda(4, 4), QVariant(QStringLiteral("nan")));
     // Formatted cells without a value are no used rows.
     EXPECT_EQ(h.ultimaFila(), 4);
 }

@@ -202,11 +202,28 @@ TEST(CapturaFacturas, AnEmptyChargeIsNoChargeAndABoxThatHoldsNoNumberIsNamed)
                                       " where foliofactura = 'FC'")).toString().toStdString(),
               "0.0000|0.0000|0.0000|0.0000|2");
 
-    wexa::test::escribir(f.EditFletes, QStringLiteral("12,50"));
+    // A comma is no decimal mark, and NaN or an infinity, which the server would take, no number:
+    // each is named before anything is written.
+    for (const char *tecleado : {"12,50", "NaN", "Infinity", "-inf"}) {
+        wexa::test::escribir(f.EditFletes, QString::fromLatin1(tecleado));
+        clic(f.cxButton1);
+        EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(),
+                  "El valor «" + std::string(tecleado) + "» de Fletes no es un número.");
+        EXPECT_EQ(t.scalar(QStringLiteral("select fletes::text from facturasmanualencabezado where foliofactura = 'FC'")).toString().toStdString(),
+                  "0.0000");
+    }
+    wexa::test::escribir(f.EditFletes, QString());
+    wexa::test::escribir(f.EditBultos, QStringLiteral("2.5"));
     clic(f.cxButton1);
-    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(),
-              "El valor «12,50» de Fletes no es un número.\nTexto del servidor: invalid input syntax for type numeric: \"12,50\"");
-    EXPECT_EQ(t.scalar(QStringLiteral("select fletes::text from facturasmanualencabezado where foliofactura = 'FC'")).toString().toStdString(), "0.0000");
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), "El valor «2.5» de Bultos no es un número entero.");
+    // A comma that groups thousands is one.
+    wexa::test::escribir(f.EditBultos, QStringLiteral("1,200"));
+    wexa::test::escribir(f.EditFletes, QStringLiteral("1,234.50"));
+    clic(f.cxButton1);
+    EXPECT_EQ(u.tomar().join(QLatin1Char('|')).toStdString(), "Folio Encabezado Guardado.");
+    EXPECT_EQ(t.scalar(QStringLiteral("select concat_ws('|', fletes, bultos) from facturasmanualencabezado where foliofactura = 'FC'"))
+                  .toString().toStdString(),
+              "1234.5000|1200");
 }
 
 TEST(CapturaFacturas, TwoWorkstationsCapturingAtOnceKeepTheirOwnLines)
