@@ -40,6 +40,8 @@ EditorEntradas::EditorEntradas(const EntornoPantalla &entorno, const TextosPanta
 
 void EditorEntradas::valoresPartida(Dataset &l)
 {
+    // Numbered in its declaration, so that two lines of one material stay apart.
+    l.field(QStringLiteral("partida")).setValue(siguientePartida(l));
     l.field(QStringLiteral("isprosec")).setValue(false);
     l.field(QStringLiteral("Proveedor")).setValue(Table1->field(QStringLiteral("CveProveedor")).value());
     l.field(QStringLiteral("Categoria")).setValue(opciones_.categoria);

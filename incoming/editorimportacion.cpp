@@ -125,8 +125,7 @@ void EditorImportacion::construirEncabezado(const Encabezado &d)
     };
     auto etiqueta = [](const QString &t) { return new QLabel(t); };
     auto boton = [this](const QString &texto, std::function<void()> hacer) {
-        auto *b = new QPushButton(texto);
-        b->setFixedWidth(28);
+        auto *b = BotonJunto(texto);
         alPulsar(b, std::move(hacer));
         return b;
     };
@@ -248,8 +247,7 @@ void EditorImportacion::filaFactorIva(QGridLayout *g, int fila, int col)
     auto *hIva = new QHBoxLayout(filaIva);
     hIva->setContentsMargins(0, 0, 0, 0);
     hIva->addWidget(edFactorIva);
-    auto *botonIva = new QPushButton(QStringLiteral("..."));
-    botonIva->setFixedWidth(28);
+    auto *botonIva = BotonJunto(QStringLiteral("..."));
     alPulsar(botonIva, [this] { factorIva(); });
     hIva->addWidget(botonIva);
     btnFactorIva = botonIva;

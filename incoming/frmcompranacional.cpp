@@ -101,8 +101,7 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
     lcProveedor = enlazar(new DBLookupComboBox, "CveProveedor");
     lcProveedor->setListSource(new DataSource(qProveedores, this), QStringLiteral("clave"), QStringLiteral("clave"),
                                QStringLiteral("clave;nombre"));
-    auto *alta = new QPushButton(QStringLiteral("+"));
-    alta->setFixedWidth(28);
+    auto *alta = BotonJunto(QStringLiteral("+"));
     alPulsar(alta, [this] {
         DialogoCatalogo d(QStringLiteral("TAltaRapidaProveedorfrm"), this->entorno(), this);
         d.mostrar();

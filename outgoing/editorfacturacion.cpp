@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/datasource.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/catalogos.h"
@@ -129,9 +130,8 @@ DBLookupComboBox *EditorFacturacion::cliente(int columna)
     auto *c = enlazar(new DBLookupComboBox, QStringLiteral("Cve_cliente"));
     c->setListSource(new DataSource(qClientes, this), QStringLiteral("clave"), QStringLiteral("clave"),
                      QStringLiteral("clave;nombre"));
-    btnAltaCliente = new QPushButton(QStringLiteral("+"));
+    btnAltaCliente = BotonJunto(QStringLiteral("+"));
     btnAltaCliente->setObjectName(QStringLiteral("btnAltaCliente"));
-    btnAltaCliente->setFixedWidth(28);
     alPulsar(btnAltaCliente, [this] {
         DialogoCatalogo d(QStringLiteral("TAltaRapidaClientefrm"), entorno(), this);
         d.mostrar();

@@ -4,6 +4,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/printing/engine.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/catalogos.h"
@@ -136,9 +137,8 @@ TfrmModComplementarios::TfrmModComplementarios(const EntornoPantalla &entorno, Q
     lcPatente = enlazar(new DBLookupComboBox, "Patente");
     lcPatente->setListSource(new DataSource(qAgentes, this), QStringLiteral("patente"), QStringLiteral("patente"),
                              QStringLiteral("patente;nombre"));
-    btnAltaAgente = new QPushButton(QStringLiteral("+"));
+    btnAltaAgente = BotonJunto(QStringLiteral("+"));
     btnAltaAgente->setObjectName(QStringLiteral("btnAltaAgente"));
-    btnAltaAgente->setFixedWidth(28);
     alPulsar(btnAltaAgente, [this] {
         DialogoCatalogo alta(QStringLiteral("TAltaRapidafrm"), this->entorno(), this);
         alta.mostrar();

@@ -200,6 +200,7 @@ void TfrmModExportacion::mostrarTransfiere(const QString &clave)
 void TfrmModExportacion::valoresPartida(Dataset &l)
 {
     EditorSalidas::valoresPartida(l);
+    l.field(QStringLiteral("partida")).setValue(siguientePartida(l));
     l.field(QStringLiteral("Factura")).setValue(Factura);
     l.field(QStringLiteral("Fecha")).setValue(FechaFactura.isValid() ? FechaFactura : DialogoPartida::fechaCero());
     l.field(QStringLiteral("bloqueado")).setValue(0);

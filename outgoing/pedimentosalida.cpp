@@ -3,6 +3,7 @@
 #include "app/data/connection.h"
 #include "app/data/datasource.h"
 #include "app/look/presentation.h"
+#include "app/widgets/controles.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/catalogos.h"
@@ -171,13 +172,6 @@ template <class C> C *enlazado(C *c, DataSource *fuente, const char *campo)
     return c;
 }
 
-QPushButton *botonJunto(const QString &texto)
-{
-    auto *b = new QPushButton(texto);
-    b->setFixedWidth(28);
-    return b;
-}
-
 } // namespace
 
 DBComboBox *EditorPedimentoSalida::lista(const char *campo, const QStringList &valores, bool editable)
@@ -240,7 +234,7 @@ void EditorPedimentoSalida::ponerAgente(int columna, const QString &titulo)
     lcAgente = enlazado(new DBLookupComboBox, DataSource1, "Agente");
     lcAgente->setListSource(dsAgentes_, QStringLiteral("patente"), QStringLiteral("patente"),
                             QStringLiteral("patente;nombre"));
-    btnAltaAgente = botonJunto(QStringLiteral("+"));
+    btnAltaAgente = BotonJunto(QStringLiteral("+"));
     alPulsar(btnAltaAgente, [this] {
         DialogoCatalogo alta(QStringLiteral("TAltaRapidafrm"), entorno(), this);
         alta.mostrar();
@@ -255,7 +249,7 @@ void EditorPedimentoSalida::ponerParte(int columna, const QString &titulo)
 {
     lcCliente = enlazado(new DBLookupComboBox, DataSource1, "Cve_cliente");
     lcCliente->setListSource(dsClientes_, QStringLiteral("clave"), QStringLiteral("clave"), QStringLiteral("clave;nombre"));
-    btnAltaCliente = botonJunto(QStringLiteral("+"));
+    btnAltaCliente = BotonJunto(QStringLiteral("+"));
     alPulsar(btnAltaCliente, [this] {
         DialogoCatalogo alta(descripcion_.altaParte, entorno(), this);
         alta.mostrar();
@@ -275,7 +269,7 @@ DBLookupComboBox *EditorPedimentoSalida::ponerAlmacen(int columna, const QString
 
 DBNumericEdit *EditorPedimentoSalida::ponerFactor(int columna, const QString &titulo)
 {
-    auto *boton = botonJunto(QStringLiteral("..."));
+    auto *boton = BotonJunto(QStringLiteral("..."));
     boton->setObjectName(QStringLiteral("btnFactorME"));
     alPulsar(boton, [this] { factorMonedaExtranjera(); });
     DBNumericEdit *factor = numero("FactorME");

@@ -18,6 +18,7 @@
 #include "app/data/connection.h"
 #include <QSqlError>
 #include <QAction>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace wexa {
@@ -498,13 +500,39 @@ void EditorDocumento::factorMonedaExtranjera()
 
 void EditorDocumento::iniciarNumero(const QString &columnaAgente)
 {
-    if (!Table1->isEditing() || !Table1->field(familia_.campoNumero).asString().trimmed().isEmpty())
+    if (!Table1->isEditing())
         return;
     const QString aduana = Table1->field(QStringLiteral("Aduana")).asString().trimmed();
     const QString agente = Table1->field(columnaAgente).asString().trimmed();
     if (aduana.isEmpty() || agente.isEmpty())
         return;
-    Table1->field(familia_.campoNumero).setValue(aduana + QLatin1Char('-') + agente + QLatin1Char('-'));
+    const QString prefijo = aduana + QLatin1Char('-') + agente + QLatin1Char('-');
+    Field &numero = Table1->field(familia_.campoNumero);
+    const QString escrito = numero.asString().trimmed();
+    if (escrito.isEmpty()) {
+        numero.setValue(prefijo);
+        return;
+    }
+    // A declaration number carries its broker's patent: the office, a hyphen, four digits.
+    static const QRegularExpression otraPatente(QStringLiteral("^([^-]+)-([0-9]{4})-"));
+    const QRegularExpressionMatch m = otraPatente.match(escrito);
+    if (m.hasMatch() && m.captured(1).compare(aduana, Qt::CaseInsensitive) == 0 && m.captured(2) != agente)
+        numero.setValue(prefijo + escrito.mid(m.capturedLength()));
+}
+
+int EditorDocumento::siguientePartida(const Dataset &lineas, const QString &campo)
+{
+    const Field *f = lineas.findField(campo);
+    if (!f)
+        return 1;
+    double mayor = 0;
+    for (int r = 0; r < lineas.recordCount(); ++r) {
+        bool numero = false;
+        const double v = lineas.valueAt(r, f->index()).toDouble(&numero);
+        if (numero && v > mayor)
+            mayor = v;
+    }
+    return static_cast<int>(std::floor(mayor)) + 1;
 }
 
 QString EditorDocumento::usuario() const

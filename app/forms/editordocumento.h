@@ -246,8 +246,13 @@ protected:
     // in browse is put into edit for it, and the header is posted in either case.
     void factorMonedaExtranjera();
     // Leaving the broker while the header is edited starts an empty document number with the
-    // customs office and the broker's patent ("240-3456-"); a number already typed stays.
+    // customs office and the broker's patent ("240-3456-"); a number that starts with the office
+    // and another patent ("240-1678-...", the broker corrected) takes the new patent in its place,
+    // the rest as typed; any other number stays.
     void iniciarNumero(const QString &columnaAgente);
+    // The item number a new line of the document proposes: one above the largest that its
+    // lines hold (those not yet saved too), 1 for the first line.
+    static int siguientePartida(const Dataset &lineas, const QString &campo = QStringLiteral("partida"));
     // "Carga Archivos M": after the warning, the quick capture checks the declaration of the
     // header's `columnaPedimento` (`tipo` 1 import, 2 export) and may replace its lines. False,
     // with a message, while the header is edited; the caller rereads its lines otherwise.

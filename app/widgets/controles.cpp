@@ -36,6 +36,15 @@ QPushButton *BotonSinDefecto(const QString &texto, const QString &nombre, QWidge
     return b;
 }
 
+QPushButton *BotonJunto(const QString &texto, QWidget *padre)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setFixedWidth(28);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::ClickFocus);
+    return b;
+}
+
 void EnMayusculas(QLineEdit *edit)
 {
     edit->setValidator(new Mayusculas(edit));

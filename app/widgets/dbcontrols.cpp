@@ -199,6 +199,8 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
     view->horizontalHeader()->setStretchLastSection(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setView(view);
+    // After the list's own container: this filter sees the list's keys first.
+    view->installEventFilter(this);
     setModel(&model_);
     link_.onRead = [this] { showValue(); };
     link_.onEnable = [this](bool on) { setEnabled(on); };
@@ -257,6 +259,7 @@ void DBLookupComboBox::showPopup()
             total += lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         lista->setMinimumWidth(std::max(width(), total));
     }
+    typed_.clear();
     QComboBox::showPopup();
     if (QWidget *ventana = view()->window(); ventana && ventana != window()) {
         const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
@@ -267,6 +270,67 @@ void DBLookupComboBox::showPopup()
         r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
         ventana->setGeometry(r);
     }
+}
+
+bool DBLookupComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != view() || event->type() != QEvent::KeyPress || !view()->isVisible())
+        return QComboBox::eventFilter(watched, event);
+    auto *k = static_cast<QKeyEvent *>(event);
+    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+        const QModelIndex elegida = view()->currentIndex();
+        hidePopup();
+        if (elegida.isValid())
+            take(elegida.row());
+        focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    const QString texto = k->text();
+    if (texto.isEmpty() || !texto.at(0).isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return QComboBox::eventFilter(watched, event);
+    return typedInList(texto);
+}
+
+bool DBLookupComboBox::typedInList(const QString &text)
+{
+    if (!lastKey_.isValid() || lastKey_.elapsed() > QApplication::keyboardInputInterval())
+        typed_.clear();
+    lastKey_.restart();
+    typed_ += text;
+    const QString buscado = typed_.trimmed();
+    int primera = -1;
+    int empiezan = 0;
+    int entera = -1;
+    for (int r = 0; r < count(); ++r) {
+        const QString t = itemText(r).trimmed();
+        if (!t.startsWith(buscado, Qt::CaseInsensitive))
+            continue;
+        if (primera < 0)
+            primera = r;
+        ++empiezan;
+        if (t.compare(buscado, Qt::CaseInsensitive) == 0)
+            entera = r;
+    }
+    if (primera < 0) {
+        // Nothing starts so: the list goes, the box keeps what it had.
+        typed_.clear();
+        hidePopup();
+    } else if (entera >= 0 && empiezan == 1) {
+        typed_.clear();
+        hidePopup();
+        take(entera);
+    } else {
+        view()->setCurrentIndex(model()->index(primera, modelColumn()));
+    }
+    return true;
+}
+
+void DBLookupComboBox::take(int row)
+{
+    if (row == currentIndex())
+        return;
+    setCurrentIndex(row);
+    emit activated(row);
 }
 
 QVariant DBLookupComboBox::keyValue() const

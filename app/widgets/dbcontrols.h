@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -82,17 +83,28 @@ public:
                        const QString &gridFields = {});
     FieldLink &link() { return link_; }
     QVariant keyValue() const;
-    // The list shows its values whole, and stays inside the screen.
+    // The list shows its values whole, and stays inside the screen. While it is open, what is
+    // typed picks the first entry that starts so; an entry typed whole that no other continues
+    // is taken and the list closes, so that the next click reaches what it aims at; a text that
+    // starts no entry closes the list and changes nothing. Tab and Shift+Tab take the entry
+    // shown chosen, close the list and go on to the next or previous control.
     void showPopup() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Subscription listReset_;
     void showValue();
+    void take(int row);
+    bool typedInList(const QString &text);
     FieldLink link_;
     QPointer<DataSource> list_;
     DatasetModel model_;
     QString keyField_, listField_;
     bool reading_ = false;
+    QString typed_;
+    QElapsedTimer lastKey_;
 };
 
 // A date editor that also holds no date: an empty field shows blank. It takes a typed date

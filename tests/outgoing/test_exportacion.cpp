@@ -187,7 +187,8 @@ TEST_F(Exportacion, AnExportFromTheSideBarDischargedAndItsDischargePrinted)
     };
     linea("PT-1", "10", "1000", true);
     ASSERT_EQ(mensajes.size(), 1);
-    EXPECT_EQ(mensajes.takeFirst(), QStringLiteral("Los siguientes campos estan vacios : Fraccion, Partida, Clave, "
+    // The item number is proposed; the rest is missing.
+    EXPECT_EQ(mensajes.takeFirst(), QStringLiteral("Los siguientes campos estan vacios : Fraccion, Clave, "
                                                    "Descripcion, Cantidad, Valor pesos, Valor dolares, "));
     linea("PT-2", "4", "300", false);
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('\n')).toStdString();
