@@ -276,10 +276,10 @@ inline void clicEnMenu(QTreeWidget *menu, QTreeWidgetItem *item)
 
 class CaminoPrincipal : public ::testing::Test {
 protected:
-    void SetUp() override
+    // What a new company has before its first declaration: a category, a broker, a supplier, a
+    // customer, a warehouse, its own data.
+    virtual void empresaInicial()
     {
-        // What a new company has before its first declaration: a category, a broker, a
-        // supplier, a customer, a warehouse, its own data.
         t.exec(QStringLiteral(
             "update categorias set dias_validos = 540 where categoria = 'I';"
             "insert into agentes (clave, patente, nombre) values ('AG1', '3456', 'AGENCIA DEL NORTE');"
@@ -287,6 +287,11 @@ protected:
             "insert into proveedores (clave, nombre, proveedorkey) values ('PROV-1', 'ACEROS DE TEXAS', 1);"
             "insert into almacen (almacenkey, almacen, descripcion) values (0, 'GENERAL', 'Almacen general');"
             "insert into datosgenerales (denominacion, rfc) values ('MAQUILADORA DEL NORTE', 'MNO010101AAA');"));
+    }
+
+    void SetUp() override
+    {
+        empresaInicial();
         // As the program starts: Qt's own dialogs in Spanish, reports previewed and printed.
         traduccion = InstalarTraduccionQt();
         wexa::InstallPrintOutputs();
