@@ -272,6 +272,73 @@ void DBLookupComboBox::showPopup()
     }
 }
 
+namespace {
+
+// A key that writes a character (not a command with Ctrl or Alt).
+bool escribe(const QKeyEvent *k)
+{
+    const QString t = k->text();
+    return !t.isEmpty() && t.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace
+
+int DBLookupComboBox::matching(const QString &typed, int *starting, int *whole) const
+{
+    int primera = -1;
+    *starting = 0;
+    *whole = -1;
+    for (int r = 0; r < count(); ++r) {
+        const QString t = itemText(r).trimmed();
+        if (!t.startsWith(typed, Qt::CaseInsensitive))
+            continue;
+        if (primera < 0)
+            primera = r;
+        ++*starting;
+        if (t.compare(typed, Qt::CaseInsensitive) == 0)
+            *whole = r;
+    }
+    return primera;
+}
+
+void DBLookupComboBox::focusInEvent(QFocusEvent *e)
+{
+    typed_.clear();
+    QComboBox::focusInEvent(e);
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent *e)
+{
+    if (isEditable())
+        return QComboBox::keyPressEvent(e);
+    if (e->key() == Qt::Key_Backspace) {
+        typed_.chop(1);
+        return;
+    }
+    // A space before anything typed opens the list, as in every list box; the arrows move
+    // from what was typed.
+    if (!escribe(e) || (typed_.isEmpty() && e->key() == Qt::Key_Space)) {
+        switch (e->key()) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        case Qt::Key_Home: case Qt::Key_End:
+            typed_.clear();
+            break;
+        default:
+            break;
+        }
+        return QComboBox::keyPressEvent(e);
+    }
+    int empiezan = 0;
+    int entera = -1;
+    const int primera = matching(typed_ + e->text(), &empiezan, &entera);
+    if (primera < 0) {
+        QApplication::beep();
+        return;
+    }
+    typed_ += e->text();
+    take(primera);
+}
+
 bool DBLookupComboBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != view() || event->type() != QEvent::KeyPress || !view()->isVisible())
@@ -285,32 +352,20 @@ bool DBLookupComboBox::eventFilter(QObject *watched, QEvent *event)
         focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
         return true;
     }
-    const QString texto = k->text();
-    if (texto.isEmpty() || !texto.at(0).isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    if (k->key() == Qt::Key_Backspace) {
+        typed_.chop(1);
+        return true;
+    }
+    if (!escribe(k))
         return QComboBox::eventFilter(watched, event);
-    return typedInList(texto);
+    return typedInList(k->text());
 }
 
 bool DBLookupComboBox::typedInList(const QString &text)
 {
-    if (!lastKey_.isValid() || lastKey_.elapsed() > QApplication::keyboardInputInterval())
-        typed_.clear();
-    lastKey_.restart();
-    typed_ += text;
-    const QString buscado = typed_.trimmed();
-    int primera = -1;
     int empiezan = 0;
     int entera = -1;
-    for (int r = 0; r < count(); ++r) {
-        const QString t = itemText(r).trimmed();
-        if (!t.startsWith(buscado, Qt::CaseInsensitive))
-            continue;
-        if (primera < 0)
-            primera = r;
-        ++empiezan;
-        if (t.compare(buscado, Qt::CaseInsensitive) == 0)
-            entera = r;
-    }
+    const int primera = matching(typed_ + text, &empiezan, &entera);
     if (primera < 0) {
         // Nothing starts so: the list goes, the box keeps what it had.
         typed_.clear();
@@ -320,6 +375,7 @@ bool DBLookupComboBox::typedInList(const QString &text)
         hidePopup();
         take(entera);
     } else {
+        typed_ += text;
         view()->setCurrentIndex(model()->index(primera, modelColumn()));
     }
     return true;

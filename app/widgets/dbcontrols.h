@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -83,14 +82,18 @@ public:
                        const QString &gridFields = {});
     FieldLink &link() { return link_; }
     QVariant keyValue() const;
-    // The list shows its values whole, and stays inside the screen. While it is open, what is
-    // typed picks the first entry that starts so; an entry typed whole that no other continues
-    // is taken and the list closes, so that the next click reaches what it aims at; a text that
-    // starts no entry closes the list and changes nothing. Tab and Shift+Tab take the entry
-    // shown chosen, close the list and go on to the next or previous control.
+    // The list shows its values whole, and stays inside the screen.
     void showPopup() override;
 
 protected:
+    // What is typed, however slowly, picks the first entry that starts with all of it (typed since
+    // the box took the focus); a key that would make it start no entry is refused, so that a
+    // slow "3210" never ends on another entry. In the open list: an entry typed whole that no
+    // other continues is taken and the list closes, so that the next click reaches what it aims
+    // at; a text that starts no entry closes the list and changes nothing; Tab and Shift+Tab
+    // take the entry shown chosen, close the list and go on to the next or previous control.
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -98,13 +101,15 @@ private:
     void showValue();
     void take(int row);
     bool typedInList(const QString &text);
+    // The first entry that starts with `typed` (-1 when none), how many do, and the one that is
+    // `typed` whole (-1 when none).
+    int matching(const QString &typed, int *starting, int *whole) const;
     FieldLink link_;
     QPointer<DataSource> list_;
     DatasetModel model_;
     QString keyField_, listField_;
     bool reading_ = false;
     QString typed_;
-    QElapsedTimer lastKey_;
 };
 
 // A date editor that also holds no date: an empty field shows blank. It takes a typed date

@@ -49,8 +49,10 @@ protected:
     void SetUp() override
     {
         CaminoPrincipal::SetUp();
-        // A second broker, listed before the first.
-        t.exec(QStringLiteral("insert into agentes (clave, patente, nombre) values ('AG2', '1678', 'AGENCIA DEL SUR')"));
+        // Two more brokers, one listed before the first, one whose patent starts with the
+        // first's second digit.
+        t.exec(QStringLiteral("insert into agentes (clave, patente, nombre) values ('AG2', '1678', 'AGENCIA DEL SUR'),"
+                              " ('AG3', '4501', 'AGENCIA DEL CENTRO')"));
     }
 
     // A new header of the screen, its customs office typed.
@@ -137,8 +139,9 @@ TEST_F(Encabezados, TheBrokersListTakesTheTypedPatentAndLetsTheNextClickThrough)
     }
 }
 
-// From the box before it, Tab reaches the broker; its patent typed, Tab goes on to the next box
-// (not to the quick add beside it), where the digits typed next land.
+// From the box before it, Tab reaches the broker; its patent typed, however slowly, is taken
+// whole; Tab goes on to the next box (not to the quick add beside it), where the digits typed
+// next land.
 TEST_F(Encabezados, TabGoesFromTheBrokerToTheNextBox)
 {
     for (const bool importacion : {true, false}) {
@@ -155,7 +158,9 @@ TEST_F(Encabezados, TabGoesFromTheBrokerToTheNextBox)
         }
         ASSERT_EQ(QApplication::focusWidget(), h.patente)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "sin foco");
-        QTest::keyClicks(h.patente, QStringLiteral("3456"));
+        // Typed slowly, each key after the list's pause: still all of it counts.
+        QTest::keyClicks(h.patente, QStringLiteral("3456"), Qt::NoModifier, QApplication::keyboardInputInterval() + 50);
+        EXPECT_EQ(patente(h), QStringLiteral("3456"));
         QTest::keyClick(h.patente, Qt::Key_Tab);
         QApplication::processEvents();
         EXPECT_EQ(patente(h), QStringLiteral("3456"));
