@@ -372,8 +372,7 @@ TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owne
                 saldos(kPorImportacion, {"Pedimento de Importacion:", "cbPedimentos", cbPedimentos, &dsPedimento, "Ipedimentokey",
                                          {&dsPedimentos, "ipedimentokey", "pedimento", "pedimento=Pedimento;fecha=Fecha"}},
                        {"GridSaldosPedimento", GridSaldosPedimento, &dsSaldosPedimento, ColumnasPorImportacion()})},
-                .estirar = 1}},
-            .estirar = 1},
+                .estirar = 1}}, .estirar = 1},
         // The amounts, the commands and the discharges of the current line.
         Grupo{.titulo = "Descargos", .piezas = {
             Fila{.piezas = {Fila{.nombre = "PanelCantidades", .guardar = &PanelCantidades,
