@@ -32,7 +32,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -204,8 +203,11 @@ public:
         wexa::Field *f = l ? l->field() : nullptr;
         if (!f || f->isNull() || c.widget->hasFocus())
             return;
+        // Day 0 (30 December 1899) is how the company's rows say "no date yet": it shows empty.
+        const QDate dia = f->asDateTime().date();
         if (auto *fecha = qobject_cast<wexa::DBDateEdit *>(c.widget); fecha && c.control == Control::Fecha)
-            EXPECT_EQ(fecha->text(), f->asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"))) << "fecha sin su formato";
+            EXPECT_EQ(fecha->text(), dia == QDate(1899, 12, 30) ? QString() : dia.toString(QStringLiteral("dd/MM/yyyy")))
+                << "fecha sin su formato";
         if (auto *numero = qobject_cast<wexa::DBNumericEdit *>(c.widget); numero && !l->isModified())
             EXPECT_EQ(numero->text(), f->displayText()) << "numero sin su formato";
     }
