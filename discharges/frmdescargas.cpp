@@ -261,6 +261,69 @@ QList<GridColumn> ColumnasTrazo()
             {QStringLiteral("observacion"), QStringLiteral("observacion"), 160}};
 }
 
+using wexa::formas::Pieza;
+
+std::function<void()> hacer(TfrmDescargas *f, void (TfrmDescargas::*accion)())
+{
+    return [f, accion] { (f->*accion)(); };
+}
+
+wexa::formas::Boton orden(TfrmDescargas *f, const char *texto, const char *nombre, QPushButton *&boton,
+                          void (TfrmDescargas::*accion)(), Qt::Alignment alinear = {})
+{
+    return {.texto = texto, .nombre = nombre, .guardar = &boton, .alPulsar = hacer(f, accion), .alinear = alinear};
+}
+
+// An amount to discharge: digits with up to six decimals; Enter in it discharges.
+wexa::formas::Campo monto(TfrmDescargas *f, const char *titulo, const char *nombre, QLineEdit *&destino)
+{
+    return {.titulo = titulo, .control = wexa::formas::Control::Propio,
+            .crear = [](const wexa::formas::Campo &, QWidget *&) {
+                auto *e = new QLineEdit(QStringLiteral("0"));
+                e->setAlignment(Qt::AlignRight);
+                e->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]{0,14}([.][0-9]{0,6})?")), e));
+                e->setMaximumWidth(140);
+                return e;
+            },
+            .tomar = wexa::formas::guardar(destino), .nombre = nombre, .alEntrar = hacer(f, &TfrmDescargas::Descargar)};
+}
+
+// An entry of the amounts' menu: the current balance into one amount.
+wexa::formas::Tecla agregar(TfrmDescargas *f, const char *texto, QKeySequence tecla, QLineEdit *const &destino)
+{
+    return {texto, tecla, [f, &destino] { f->AgregarSaldo(destino); }};
+}
+
+// The chooser of a balance list, and the list, shown once a value is chosen.
+struct Elector {
+    const char *titulo;
+    const char *nombre;
+    wexa::DBLookupComboBox *&elector;
+    wexa::DataSource *fuente;
+    const char *columna;
+    wexa::formas::Busqueda lista;
+};
+struct Lista {
+    const char *nombre;
+    wexa::DataGrid *&grid;
+    wexa::DataSource *fuente;
+    QList<GridColumn> columnas;
+};
+
+wexa::formas::Pagina saldos(const QString &titulo, Elector e, Lista l, Pieza junto = wexa::formas::Espacio{.estirar = 1})
+{
+    using namespace wexa::formas;
+    return {titulo, {Fila{.piezas = {Campo{.columna = e.columna, .titulo = e.titulo, .control = Control::Busqueda,
+                                           .tomar = guardar(e.elector), .nombre = e.nombre, .fuente = e.fuente,
+                                           .lista = std::move(e.lista), .ancho = 230},
+                                     std::move(junto)}},
+                     Rejilla{.nombre = l.nombre, .guardar = &l.grid, .fuente = l.fuente, .columnas = std::move(l.columnas),
+                             .soloLectura = true, .estirar = 1},
+                     // While the list is hidden the chooser stays at the top of its page.
+                     Espacio{}}};
+}
+
 void eleccion(wexa::MemTable &t, const QString &campo, wexa::FieldType tipo, int tamano = 0)
 {
     t.addField(campo, tipo, tamano);
@@ -276,105 +339,80 @@ QVariant valorElegido(const wexa::MemTable &t, const QString &campo)
 
 } // namespace
 
-TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : wexa::Pantalla(entorno, owner), qSalidas(&conexion()), qpsalidas(&conexion()), qInsumos(&conexion()),
-      QSaldos(&conexion()), qCortes(&conexion()), qSaldosLote(&conexion()), qPedimentos(&conexion()),
-      qSaldosPedimento(&conexion()), aDescargas(&conexion()), qTrazo(&conexion()), dsMemoria(&MemoryTable1),
-      dsSalidas(&qSalidas), dspsalidas(&qpsalidas), dsMateriales(&vtMateriales), dsInsumos(&qInsumos),
-      dsSaldos(&QSaldos), dsLote(&vtLote), dsCortes(&qCortes), dsSaldosLote(&qSaldosLote), dsPedimento(&vtPedimento),
-      dsPedimentos(&qPedimentos), dsSaldosPedimento(&qSaldosPedimento), dsDescargas(&aDescargas), dsTrazo(&qTrazo)
+TfrmDescargas::TfrmDescargas(const wexa::EntornoPantalla &entorno, QWidget *owner) : wexa::Pantalla(entorno, owner)
 {
     setObjectName(QStringLiteral("TfrmDescargas"));
     setWindowTitle(QStringLiteral("Descargas"));
     resize(1280, 800);
     prepararDatos();
     using namespace wexa::formas;
-    // A command; an amount, where Enter discharges; the chooser of a balance list beside `junto`.
-    const auto orden = [this](const char *texto, const char *nombre, QPushButton *&boton, void (TfrmDescargas::*hacer)()) {
-        return Boton{.texto = texto, .nombre = nombre, .guardar = &boton, .alPulsar = [this, hacer] { (this->*hacer)(); }};
-    };
-    const auto monto = [this](const char *titulo, const char *nombre, QLineEdit *&destino) {
-        return Campo{.titulo = titulo, .control = Control::Propio,
-                     .crear = [this](const Campo &c, QWidget *&) { return cajaMonto(c.nombre); },
-                     .tomar = guardar(destino), .nombre = nombre};
-    };
-    const auto elige = [](const char *titulo, const char *nombre, wexa::DBLookupComboBox *&elector, wexa::DataSource *fuente,
-                          const char *columna, Busqueda lista, Pieza junto = Espacio{.estirar = 1}) {
-        return Fila{.piezas = {Campo{.columna = columna, .titulo = titulo, .control = Control::Busqueda,
-                                     .tomar = guardar(elector), .nombre = nombre, .fuente = fuente,
-                                     .lista = std::move(lista), .ancho = 230},
-                               std::move(junto)}};
-    };
+    const auto buscar = hacer(this, &TfrmDescargas::BuscarDocumento);
     Forma(*this, {.boton = wexa::BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Division{.piezas = {
         Division{.orientacion = Qt::Horizontal, .piezas = {
             // The outgoing document and its lines.
-            Pila{.piezas = {
-                Fila{.piezas = {
-                    Campo{.columna = "salidakey", .titulo = "Documento de Salida:", .control = Control::Busqueda,
-                          .tomar = guardar(cbSalidas), .nombre = "cbSalidas", .fuente = &dsMemoria,
-                          .lista = {&dsSalidas, "salidakey", "documento", ColumnasSalidas}, .ancho = 220,
-                          .alElegir = [this] { BuscarDocumento(); }, .estirar = 1},
-                    orden("Buscar", "Buscar", Buscar, &TfrmDescargas::BuscarDocumento),
-                    Etiqueta{.nombre = "lbDocumento", .guardar = &lbDocumento, .ancho = 110}}},
+            Pila{.piezas = {Fila{.piezas = {
+                Campo{.columna = "salidakey", .titulo = "Documento de Salida:", .control = Control::Busqueda,
+                      .tomar = guardar(cbSalidas), .nombre = "cbSalidas", .fuente = &dsMemoria,
+                      .lista = {&dsSalidas, "salidakey", "documento", ColumnasSalidas}, .ancho = 180,
+                      .alElegir = buscar, .alEntrar = buscar, .estirar = 1},
+                orden(this, "Buscar", "Buscar", Buscar, &TfrmDescargas::BuscarDocumento),
+                Etiqueta{.nombre = "lbDocumento", .guardar = &lbDocumento, .ancho = 110}}},
                 Rejilla{.nombre = "GridPsalidas", .guardar = &GridPsalidas, .fuente = &dspsalidas,
                         .columnas = ColumnasPsalidas(), .soloLectura = true, .estirar = 1}}},
             // The balances to discharge against, each list shown once its choice is made.
             wexa::formas::Paginas{.nombre = "Paginas", .guardar = &Paginas, .paginas = {
-                {kPorArticulo, {
-                    elige("Materiales de Importacion:", "cbMateriales", cbMateriales, &dsMateriales, "Clave",
-                          {&dsInsumos, "clave", "clave", "clave;descripcion"},
-                          Etiqueta{.nombre = "lbMaterial", .guardar = &lbMaterial, .estirar = 1}),
-                    Rejilla{.nombre = "GridSaldos", .guardar = &GridSaldos, .fuente = &dsSaldos,
-                            .columnas = ColumnasPorArticulo(), .soloLectura = true, .estirar = 1}}},
-                {kPorLote, {
-                    elige("Lotes con Saldo:", "cbLotes", cbLotes, &dsLote, "lote", {&dsCortes, "lote", "lote", "lote;saldo"}),
-                    Rejilla{.nombre = "GridSaldosLote", .guardar = &GridSaldosLote, .fuente = &dsSaldosLote,
-                            .columnas = ColumnasPorLote(), .soloLectura = true, .estirar = 1}}},
-                {kPorEstructura, {
-                    Boton{.texto = "Descarga todo lo no  bloqueado", .nombre = "DescargaTodo", .guardar = &DescargaTodo,
-                          .alPulsar = [this] { DescargarTodo(); }, .alinear = Qt::AlignLeft},
-                    Espacio{.estirar = 1}}},
-                {kPorImportacion, {
-                    elige("Pedimento de Importacion:", "cbPedimentos", cbPedimentos, &dsPedimento, "Ipedimentokey",
-                          {&dsPedimentos, "ipedimentokey", "pedimento", "pedimento=Pedimento;fecha=Fecha"}),
-                    Rejilla{.nombre = "GridSaldosPedimento", .guardar = &GridSaldosPedimento, .fuente = &dsSaldosPedimento,
-                            .columnas = ColumnasPorImportacion(), .soloLectura = true, .estirar = 1}}}}}},
-            .estirar = 1},
+                saldos(kPorArticulo, {"Materiales de Importacion:", "cbMateriales", cbMateriales, &dsMateriales, "Clave",
+                                      {&dsInsumos, "clave", "clave", "clave;descripcion"}},
+                       {"GridSaldos", GridSaldos, &dsSaldos, ColumnasPorArticulo()},
+                       Etiqueta{.nombre = "lbMaterial", .guardar = &lbMaterial, .cede = true, .estirar = 1}),
+                saldos(kPorLote, {"Lotes con Saldo:", "cbLotes", cbLotes, &dsLote, "lote", {&dsCortes, "lote", "lote", "lote;saldo"}},
+                       {"GridSaldosLote", GridSaldosLote, &dsSaldosLote, ColumnasPorLote()}),
+                {kPorEstructura, {orden(this, "Descarga todo lo no  bloqueado", "DescargaTodo", DescargaTodo,
+                                        &TfrmDescargas::DescargarTodo, Qt::AlignLeft), Espacio{.estirar = 1}}},
+                saldos(kPorImportacion, {"Pedimento de Importacion:", "cbPedimentos", cbPedimentos, &dsPedimento, "Ipedimentokey",
+                                         {&dsPedimentos, "ipedimentokey", "pedimento", "pedimento=Pedimento;fecha=Fecha"}},
+                       {"GridSaldosPedimento", GridSaldosPedimento, &dsSaldosPedimento, ColumnasPorImportacion()})},
+                .estirar = 1}}, .estirar = 1},
         // The amounts, the commands and the discharges of the current line.
         Grupo{.titulo = "Descargos", .piezas = {
-            Fila{.piezas = {
-                Fila{.nombre = "PanelCantidades", .guardar = &PanelCantidades, .piezas = {
-                    Filas{.campos = {monto("Incorporada:", "Incorporada", Incorporada),
-                                     monto("Desperdiciada:", "Desperdiciada", Desperdiciada),
-                                     monto("Mermada:", "Mermada", Mermada)}}}},
+            Fila{.piezas = {Fila{.nombre = "PanelCantidades", .guardar = &PanelCantidades,
+                                 .piezas = {Filas{.campos = {monto(this, "Incorporada:", "Incorporada", Incorporada),
+                                                             monto(this, "Desperdiciada:", "Desperdiciada", Desperdiciada),
+                                                             monto(this, "Mermada:", "Mermada", Mermada)}}},
+                                 .teclas = {agregar(this, "&Agregar el Saldo Incorporado", Qt::Key_Insert, Incorporada),
+                                            agregar(this, "Agregar el Saldo a &Desperdiciado ", Qt::SHIFT | Qt::Key_Insert,
+                                                    Desperdiciada),
+                                            agregar(this, "Agragar el Saldo a &Merma", Qt::CTRL | Qt::Key_Insert, Mermada)}},
                 Cuadricula{.filas = 3, .piezas = {
-                    orden("Realizar el Descargo.", "RealizarDescargo", RealizarDescargo, &TfrmDescargas::Descargar),
-                    orden("Convertir en descarga dirigida", "ConvertirDirigida", ConvertirDirigida,
+                    orden(this, "Realizar el Descargo.", "RealizarDescargo", RealizarDescargo, &TfrmDescargas::Descargar),
+                    orden(this, "Convertir en descarga dirigida", "ConvertirDirigida", ConvertirDirigida,
                           &TfrmDescargas::ConvertirEnDirigida),
-                    orden("Imprimir descarga", "ImprimirDescarga", ImprimirDescarga, &TfrmDescargas::ImprimirDocumento),
-                    orden("E&liminar", "Eliminar", Eliminar, &TfrmDescargas::EliminarDescarga),
-                    orden("Eliminar &Todos", "EliminarTodos", EliminarTodos, &TfrmDescargas::EliminarTodas)}},
+                    orden(this, "Imprimir descarga", "ImprimirDescarga", ImprimirDescarga, &TfrmDescargas::ImprimirDocumento),
+                    orden(this, "E&liminar", "Eliminar", Eliminar, &TfrmDescargas::EliminarDescarga),
+                    orden(this, "Eliminar &Todos", "EliminarTodos", EliminarTodos, &TfrmDescargas::EliminarTodas)}},
                 Espacio{.estirar = 1}}},
             wexa::formas::Paginas{.nombre = "PaginasDescarga", .guardar = &PaginasDescarga, .paginas = {
                 {"Descarga", {Rejilla{.nombre = "GridDescargas", .guardar = &GridDescargas, .fuente = &dsDescargas,
                                       .columnas = ColumnasDescargas(), .soloLectura = true, .pie = true}}},
                 {"Trazo de la Descarga", {Rejilla{.nombre = "GridTrazo", .guardar = &GridTrazo, .fuente = &dsTrazo,
                                                   .columnas = ColumnasTrazo(), .soloLectura = true}}}},
-                .estirar = 1}},
-            .estirar = 1}}});
-    for (wexa::DataGrid *g : {GridSaldos, GridSaldosLote, GridSaldosPedimento})
-        g->setVisible(false);
-    menuCantidades();
-    // The discharge report of a document is its own form, when one is registered.
-    ImprimirDescarga->setEnabled(PantallaRegistrada(QStringLiteral("Tdescargasrpt")));
-    qCortes.open();
-    qSalidas.open();
-    qInsumos.open();
-    qPedimentos.open();
-    Paginas->setCurrentIndex(0);
+                .estirar = 1}}, .estirar = 1}}});
+    abrir();
 }
 
 TfrmDescargas::~TfrmDescargas() = default;
+
+// As the screen opens: each balance list hidden until its choice is made, the lists to choose from read.
+void TfrmDescargas::abrir()
+{
+    for (wexa::DataGrid *g : {GridSaldos, GridSaldosLote, GridSaldosPedimento})
+        g->hide();
+    // The discharge report of a document is its own form, when one is registered.
+    ImprimirDescarga->setEnabled(PantallaRegistrada(QStringLiteral("Tdescargasrpt")));
+    for (wexa::Dataset *ds : {&qCortes, &qSalidas, &qInsumos, &qPedimentos})
+        ds->open();
+    Paginas->setCurrentIndex(0);
+}
 
 void TfrmDescargas::prepararDatos()
 {
@@ -411,39 +449,6 @@ void TfrmDescargas::prepararDatos()
     vtMateriales.fieldChanged.add([this](wexa::Field *) {
         lbMaterial->setText(valorElegido(vtMateriales, QStringLiteral("Clave")).toString());
     });
-}
-
-// An amount to discharge: digits with up to six decimals; Enter in it discharges.
-QLineEdit *TfrmDescargas::cajaMonto(const QString &nombre)
-{
-    auto *e = new QLineEdit(QStringLiteral("0"));
-    e->setObjectName(nombre);
-    e->setAlignment(Qt::AlignRight);
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,14}([.][0-9]{0,6})?")), e));
-    e->setMaximumWidth(140);
-    connect(e, &QLineEdit::returnPressed, this, [this] { accion([this] { Descargar(); }); });
-    return e;
-}
-
-// The amounts' menu, by keys or the right button only: the amounts' hint names them.
-void TfrmDescargas::menuCantidades()
-{
-    const auto entrada = [this](const QString &texto, const QKeySequence &tecla, QLineEdit *destino) {
-        auto *a = new QAction(texto, PanelCantidades);
-        a->setShortcut(tecla);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, destino] { accion([this, destino] { AgregarSaldo(destino); }); });
-        PanelCantidades->addAction(a);
-    };
-    entrada(QStringLiteral("&Agregar el Saldo Incorporado"), QKeySequence(Qt::Key_Insert), Incorporada);
-    entrada(QStringLiteral("Agregar el Saldo a &Desperdiciado "), QKeySequence(Qt::SHIFT | Qt::Key_Insert), Desperdiciada);
-    entrada(QStringLiteral("Agragar el Saldo a &Merma"), QKeySequence(Qt::CTRL | Qt::Key_Insert), Mermada);
-    PanelCantidades->setContextMenuPolicy(Qt::ActionsContextMenu);
-    QStringList teclas;
-    for (const QAction *a : PanelCantidades->actions())
-        teclas << wexa::TextoConTecla(a);
-    PanelCantidades->setToolTip(teclas.join(QLatin1Char('\n')) + QStringLiteral("\n(también con el botón derecho)"));
 }
 
 void TfrmDescargas::ImprimirDocumento()

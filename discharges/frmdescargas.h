@@ -36,10 +36,13 @@ public:
     wexa::MemTable vtLote;
     wexa::MemTable vtPedimento;
 
-    wexa::Dataset qSalidas, qpsalidas, qInsumos, QSaldos, qCortes, qSaldosLote, qPedimentos, qSaldosPedimento,
-        aDescargas, qTrazo;
-    wexa::DataSource dsMemoria, dsSalidas, dspsalidas, dsMateriales, dsInsumos, dsSaldos, dsLote, dsCortes,
-        dsSaldosLote, dsPedimento, dsPedimentos, dsSaldosPedimento, dsDescargas, dsTrazo;
+    wexa::Dataset qSalidas{&conexion()}, qpsalidas{&conexion()}, qInsumos{&conexion()}, QSaldos{&conexion()},
+        qCortes{&conexion()}, qSaldosLote{&conexion()}, qPedimentos{&conexion()}, qSaldosPedimento{&conexion()},
+        aDescargas{&conexion()}, qTrazo{&conexion()};
+    wexa::DataSource dsMemoria{&MemoryTable1}, dsSalidas{&qSalidas}, dspsalidas{&qpsalidas}, dsMateriales{&vtMateriales},
+        dsInsumos{&qInsumos}, dsSaldos{&QSaldos}, dsLote{&vtLote}, dsCortes{&qCortes}, dsSaldosLote{&qSaldosLote},
+        dsPedimento{&vtPedimento}, dsPedimentos{&qPedimentos}, dsSaldosPedimento{&qSaldosPedimento},
+        dsDescargas{&aDescargas}, dsTrazo{&qTrazo};
 
     wexa::DBLookupComboBox *cbSalidas = nullptr;
     QPushButton *Buscar = nullptr;
@@ -93,8 +96,7 @@ public:
 
 private:
     void prepararDatos();
-    QLineEdit *cajaMonto(const QString &nombre);
-    void menuCantidades();
+    void abrir();
     void prepararSaldos(wexa::Dataset &lista);
     void reabrirSaldos(wexa::Dataset &lista, wexa::DataGrid *grid, const QString &parametro, wexa::MemTable &eleccion,
                        const QString &campo);

@@ -46,12 +46,9 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
         p->setListSource(new DataSource(qPermisos, this), QStringLiteral("numerodepermiso"), QStringLiteral("numerodepermiso"));
         return p;
     };
-    Campo tipoMaterial{.columna = QStringLiteral("Tipomaterial"), .control = Control::Propio};
-    tipoMaterial.crear = [this](const Campo &, QWidget *&) {
-        lblTipomaterial = new QLabel;
-        lblTipomaterial->setObjectName(QStringLiteral("lblTipomaterial"));
-        return lblTipomaterial;
-    };
+    Campo tipoMaterial{.columna = QStringLiteral("Tipomaterial"), .control = Control::Propio,
+                       .tomar = guardar(lblTipomaterial), .nombre = QStringLiteral("lblTipomaterial")};
+    tipoMaterial.crear = [this](const Campo &c, QWidget *&) { return enlazar(new DBText, c.columna); };
     QList<Campo> partidas0 = camposClave() + camposCantidades(QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"));
     partidas0 << cantidadPedimento
               << Campo{.columna = QStringLiteral("unidadPedimento"), .titulo = QStringLiteral("Unidad Comercial Pedimento"),
@@ -102,20 +99,8 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
 
     connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
     connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
-    auto mostrarTipo = [this] {
-        const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
-        lblTipomaterial->setText(f ? f->asString() : QString());
-    };
-    DataSource1->dataChanged.add([mostrarTipo](Field *) { mostrarTipo(); });
 
     accion([this] { leerPermisos(); });
-}
-
-void TDetailImport::alMostrar()
-{
-    DialogoImportacion::alMostrar();
-    const Field *f = linea().findField(QStringLiteral("Tipomaterial"));
-    lblTipomaterial->setText(f ? f->asString() : QString());
 }
 
 void TDetailImport::leerPermisos()

@@ -6,13 +6,12 @@
 
 #include "incoming/dialogoimportacion.h"
 
-class QLabel;
-
 namespace wexa {
 
 class DBComboBox;
 class DBEdit;
 class DBLookupComboBox;
+class DBText;
 class TextosPantalla;
 
 class TDetailImport : public DialogoImportacion {
@@ -25,13 +24,10 @@ public:
     Dataset *qPermisos;
 
     DBEdit *edCantidadPedimento;
-    QLabel *lblTipomaterial;
+    DBText *lblTipomaterial = nullptr;
 
     // The permits of the line's tariff item and unit, as the line holds them now.
     void leerPermisos();
-
-protected:
-    void alMostrar() override;
 };
 
 } // namespace wexa

@@ -125,11 +125,7 @@ Campo propio(const char *titulo, const char *nombre, std::function<QWidget *(con
              std::function<void(QWidget *)> tomar)
 {
     return {.titulo = QString::fromUtf8(titulo), .control = wexa::formas::Control::Propio,
-            .crear = [hacer = std::move(hacer)](const Campo &c, QWidget *&) {
-                QWidget *w = hacer(c);
-                w->setObjectName(c.nombre);
-                return w;
-            },
+            .crear = [hacer = std::move(hacer)](const Campo &c, QWidget *&) { return hacer(c); },
             .tomar = std::move(tomar), .nombre = QString::fromLatin1(nombre)};
 }
 
@@ -206,6 +202,7 @@ struct Encabezado {
     Miembro<DBDateEdit> fecha;
     Miembro<QLineEdit> clave;
     Miembro<QPlainTextEdit> comentarios;
+    // "Modificar": the pro-forma declaration after the document key, and the folio not changed there.
     std::optional<Miembro<QComboBox>> pedimento = {};
     bool folioFijo = false;
     std::function<void()> alElegirEmisor = {}, alElegirDestinatario = {};
@@ -370,9 +367,11 @@ const TextosPantalla TfrmCrearFacturaManual::Sql{{
     },
     .modulos = {QStringLiteral("AsistenteCarga")}}};
 
+// A control of the screen's own, named as the member that keeps it.
+#define MIEMBRO(control) Miembro{#control, control}
+
 TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, QWidget *owner)
-    : Pantalla(entorno, owner),
-      captura_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : Pantalla(entorno, owner), captura_(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     setObjectName(QStringLiteral("frmCrearFacturaManual"));
     setWindowTitle(QStringLiteral("Crear Factura Manual"));
@@ -380,68 +379,66 @@ TfrmCrearFacturaManual::TfrmCrearFacturaManual(const EntornoPantalla &entorno, Q
     prepararDatos();
     auto *dsCaptura = new DataSource(QTempFactura, this);
     auto *dsDetalle = new DataSource(qdetalle, this);
-
+    const auto hace = [this](void (TfrmCrearFacturaManual::*accion)()) { return [this, accion] { (this->*accion)(); }; };
     using namespace formas;
     Forma(*this, {.boton = wexa::BotonSinDefecto, .anchoMinimo = 0}).construir(contenido(), Pila{.margen = 2, .piezas = {
         Paginas{.nombre = "paginas", .guardar = &paginas, .paginas = {
             {.titulo = "Crear", .piezas = {Pila{.piezas = {
-                filasEncabezado({
-                    .emisor = {"ComboEmisor", ComboEmisor}, .destinatario = {"ComboDestinatario", ComboDestinatario},
-                    .factura = {"EditFactura", EditFactura}, .tipo = {"ComboTOperacion", ComboTOperacion}, .tc = {"EditTC", EditTC},
-                    .agente = {"ComboAgentes", ComboAgentes}, .moneda = {"cxComboMoneda", cxComboMoneda},
-                    .subdivision = {"EditSubdivision", EditSubdivision}, .vinculacion = {"ComboVinculacion", ComboVinculacion},
-                    .incoterm = {"EditINCOTERM", EditINCOTERM}, .bultos = {"EditBultos", EditBultos}, .seguros = {"EditSeguros", EditSeguros},
-                    .fletes = {"EditFletes", EditFletes}, .embalajes = {"EditEmbalajes", EditEmbalajes}, .otros = {"EditOtros", EditOtros},
-                    .fecha = {"cxComboFecha", cxComboFecha}, .clave = {"Edit1", Edit1}, .comentarios = {"MemoComentarios", MemoComentarios}}),
-                partes(this, {"lblEmisor", lblEmisor}, {"lblDestinatario", lblDestinatario}),
+                filasEncabezado({MIEMBRO(ComboEmisor), MIEMBRO(ComboDestinatario), MIEMBRO(EditFactura), MIEMBRO(ComboTOperacion),
+                                 MIEMBRO(EditTC), MIEMBRO(ComboAgentes), MIEMBRO(cxComboMoneda), MIEMBRO(EditSubdivision),
+                                 MIEMBRO(ComboVinculacion), MIEMBRO(EditINCOTERM), MIEMBRO(EditBultos), MIEMBRO(EditSeguros),
+                                 MIEMBRO(EditFletes), MIEMBRO(EditEmbalajes), MIEMBRO(EditOtros), MIEMBRO(cxComboFecha),
+                                 MIEMBRO(Edit1), MIEMBRO(MemoComentarios)}),
+                partes(this, MIEMBRO(lblEmisor), MIEMBRO(lblDestinatario)),
                 Fila{.piezas = {
-                    boton("Generar", {"BtnGenerar", BtnGenerar}, [this] { generar(); }),
-                    boton("Guardar Encabezado", {"cxButton1", cxButton1}, [this] { guardarEncabezado(); }),
-                    boton("Guardar Factura", {"BtnGuargar", BtnGuargar}, [this] { guardarFactura(); }),
-                    boton("Update descripcion", {"cxButton6", cxButton6}, [this] { actualizarDescripciones(); }),
-                    boton("Borrar mercancias", {"BtnBorraMercancias", BtnBorraMercancias}, [this] { borrarMercancias(); }),
-                    boton("Cargar layout", {"cxButton5", cxButton5}, [this] { cargarLayout(); }),
+                    boton("Generar", MIEMBRO(BtnGenerar), hace(&TfrmCrearFacturaManual::generar)),
+                    boton("Guardar Encabezado", MIEMBRO(cxButton1), hace(&TfrmCrearFacturaManual::guardarEncabezado)),
+                    boton("Guardar Factura", MIEMBRO(BtnGuargar), hace(&TfrmCrearFacturaManual::guardarFactura)),
+                    boton("Update descripcion", MIEMBRO(cxButton6), hace(&TfrmCrearFacturaManual::actualizarDescripciones)),
+                    boton("Borrar mercancias", MIEMBRO(BtnBorraMercancias), hace(&TfrmCrearFacturaManual::borrarMercancias)),
+                    boton("Cargar layout", MIEMBRO(cxButton5), hace(&TfrmCrearFacturaManual::cargarLayout)),
                     // Held by the screen, never offered.
-                    boton("Visualizar", {"BtnVisualizar", BtnVisualizar}, [this] { visualizar(); }, false), Espacio{}}},
+                    boton("Visualizar", MIEMBRO(BtnVisualizar), hace(&TfrmCrearFacturaManual::visualizar), false), Espacio{}}},
                 Navegador{.nombre = "navCaptura", .guardar = &navCaptura, .fuente = dsCaptura, .ocultos = kSinMover},
                 formas::Rejilla{.nombre = "gridCaptura", .guardar = &gridCaptura, .fuente = dsCaptura, .columnas = columnasCaptura({}),
                                 .vacio = kSinLineas, .estirar = 1}}}}},
             {.titulo = "Modificar", .piezas = {Pila{.piezas = {
                 Fila{.piezas = {
-                    lista("Buscar Factura", {"BuscarFactura", BuscarFactura}, {}, {}, 20),
-                    boton("Buscar", {"cxButton3", cxButton3}, [this] { buscarFolio(); }),
-                    boton("Salvar Cambios", {"cxButton4", cxButton4}, [this] { salvarCambios(); }),
-                    boton("Borrar mercancias", {"BtnBorraMercancias2", BtnBorraMercancias2}, [this] { borrarMercancias(); }),
+                    lista("Buscar Factura", MIEMBRO(BuscarFactura), {}, {}, 20),
+                    boton("Buscar", MIEMBRO(cxButton3), hace(&TfrmCrearFacturaManual::buscarFolio)),
+                    boton("Salvar Cambios", MIEMBRO(cxButton4), hace(&TfrmCrearFacturaManual::salvarCambios)),
+                    boton("Borrar mercancias", MIEMBRO(BtnBorraMercancias2), hace(&TfrmCrearFacturaManual::borrarMercancias)),
                     Espacio{}}},
-                filasEncabezado({
-                    .emisor = {"mEmisor", mEmisor}, .destinatario = {"mDestinatario", mDestinatario}, .factura = {"mFolio", mFolio},
-                    .tipo = {"mTipoOperacion", mTipoOperacion}, .tc = {"mTC", mTC}, .agente = {"mPatente", mPatente},
-                    .moneda = {"mMoneda", mMoneda}, .subdivision = {"mSubdivision", mSubdivision}, .vinculacion = {"mVinculacion", mVinculacion},
-                    .incoterm = {"mIncoterm", mIncoterm}, .bultos = {"mBultos", mBultos}, .seguros = {"mSeguros", mSeguros},
-                    .fletes = {"mFletes", mFletes}, .embalajes = {"mEmbalajes", mEmbalajes}, .otros = {"mOtros", mOtros},
-                    .fecha = {"mFecha", mFecha}, .clave = {"mCvedocto", mCvedocto}, .comentarios = {"mComentarios", mComentarios},
-                    .pedimento = Miembro<QComboBox>{"mPedimento", mPedimento}, .folioFijo = true,
-                    .alElegirEmisor = [this] { panelModificar(mEmisor, lblMEmisor, "emisor"); },
-                    .alElegirDestinatario = [this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }}),
-                partes(this, {"lblMEmisor", lblMEmisor}, {"lblMDestinatario", lblMDestinatario}),
+                filasEncabezado({MIEMBRO(mEmisor), MIEMBRO(mDestinatario), MIEMBRO(mFolio), MIEMBRO(mTipoOperacion), MIEMBRO(mTC),
+                                 MIEMBRO(mPatente), MIEMBRO(mMoneda), MIEMBRO(mSubdivision), MIEMBRO(mVinculacion),
+                                 MIEMBRO(mIncoterm), MIEMBRO(mBultos), MIEMBRO(mSeguros), MIEMBRO(mFletes), MIEMBRO(mEmbalajes),
+                                 MIEMBRO(mOtros), MIEMBRO(mFecha), MIEMBRO(mCvedocto), MIEMBRO(mComentarios), MIEMBRO(mPedimento),
+                                 true, [this] { panelModificar(mEmisor, lblMEmisor, "emisor"); },
+                                 [this] { panelModificar(mDestinatario, lblMDestinatario, "destinatario"); }}),
+                partes(this, MIEMBRO(lblMEmisor), MIEMBRO(lblMDestinatario)),
                 Navegador{.nombre = "navDetalle", .guardar = &navDetalle, .fuente = dsDetalle, .ocultos = kSinMover},
                 formas::Rejilla{.nombre = "gridDetalle", .guardar = &gridDetalle, .fuente = dsDetalle, .columnas = kColumnasDetalle,
-                        .vacio = kSinLineas, .estirar = 1}}}}}}}}});
+                                .vacio = kSinLineas, .estirar = 1}}}}}}}}});
     paginas->setCurrentIndex(1);
     for (QComboBox *tipo : {ComboTOperacion, mTipoOperacion})
         connect(tipo, &QComboBox::currentTextChanged, this, [this](const QString &t) { accion([&] { llenarClaves(t); }); });
+    accion([this] { abrirListas(); });
+}
 
-    accion([this] {
-        const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
-        for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
-            llenarLista(c, lista, true);
-        for (QComboBox *c : {ComboAgentes, mPatente})
-            llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
-        llenarLista(mPedimento, Sql[QStringLiteral("qProformas")], true);
-        // A new opening starts with no lines; other openings keep theirs.
-        QTempFactura->setParam(QStringLiteral("captura"), captura_);
-        QTempFactura->open();
-    });
+#undef MIEMBRO
+
+// The lists of parties, brokers and pro-forma declarations; a new opening starts with no lines,
+// other openings keep theirs.
+void TfrmCrearFacturaManual::abrirListas()
+{
+    const QString lista = Sql[QStringLiteral("qEmisorDestinatario")];
+    for (QComboBox *c : {ComboEmisor, ComboDestinatario, mEmisor, mDestinatario})
+        llenarLista(c, lista, true);
+    for (QComboBox *c : {ComboAgentes, mPatente})
+        llenarLista(c, Sql[QStringLiteral("qAgentes")], true);
+    llenarLista(mPedimento, Sql[QStringLiteral("qProformas")], true);
+    QTempFactura->setParam(QStringLiteral("captura"), captura_);
+    QTempFactura->open();
 }
 
 // The lines typed on "Crear", kept under this opening's key, and the lines of the folio opened on "Modificar".

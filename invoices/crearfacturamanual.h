@@ -81,6 +81,7 @@ protected:
 
 private:
     void prepararDatos();
+    void abrirListas();
     enum class Revision { Generar, Encabezado, Factura, Vista };
     QString revisarEncabezado(Revision r) const;
     void llenarClaves(const QString &tipo);

@@ -8,6 +8,8 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/rejillas.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace wexa::formas {
 
@@ -46,7 +49,14 @@ T *nombrado(T *w, const QString &nombre)
 template <class P>
 bool esWidget(const P &p)
 {
-    return !p.nombre.isEmpty() || p.guardar;
+    return !p.nombre.isEmpty() || p.guardar || !p.teclas.isEmpty();
+}
+
+// A description that asks for what the builder would leave out is wrong where it is written:
+// the build stops, naming what.
+[[noreturn]] void rechazar(const QString &que)
+{
+    throw std::logic_error(QStringLiteral("La descripción de la pantalla %1").arg(que).toStdString());
 }
 
 void margenes(QLayout *l, int margen)
@@ -90,7 +100,23 @@ Qt::Alignment alinearDe(const Pieza &p)
 
 } // namespace
 
-Forma::Forma(Pantalla &pantalla, Opciones opciones) : pantalla_(pantalla), opciones_(std::move(opciones)) {}
+Plano::Plano(QObject *pantalla) : QObject(pantalla)
+{
+    setObjectName(QStringLiteral("plano"));
+}
+
+bool Plano::ensayado(int orden)
+{
+    if (!ensayo_)
+        return false;
+    alcanzadas_.append(orden);
+    return true;
+}
+
+Forma::Forma(Pantalla &pantalla, Opciones opciones)
+    : pantalla_(pantalla), opciones_(std::move(opciones)), plano_(new Plano(&pantalla))
+{
+}
 
 void Forma::construir(QWidget *donde, const Pieza &pieza)
 {
@@ -104,13 +130,10 @@ void Forma::construir(QWidget *donde, const Pieza &pieza)
 
 void Forma::construir(const QList<Grupo> &grupos)
 {
-    for (const Grupo &g : grupos) {
-        QGridLayout *rejilla = grupo(g.titulo, g.columna, g.estirar);
-        filas(rejilla, g.campos, g.fuente, g.pares);
-        // A box taller than its rows keeps them at its top.
-        if (g.estirar > 0)
-            rejilla->setRowStretch(rejilla->rowCount(), 1);
-    }
+    if (!columnas_)
+        rechazar(QStringLiteral("pone grupos en columnas sin Columnas"));
+    for (const Grupo &g : grupos)
+        cajaDeColumna(g);
 }
 
 void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
@@ -139,6 +162,8 @@ void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
         return;
     }
     if (QLayout *l = disposicion(pieza, padre)) {
+        if (const Qt::Alignment a = alinearDe(pieza))
+            l->setAlignment(a);
         donde->addLayout(l, estirarDe(pieza));
         return;
     }
@@ -187,11 +212,12 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
         }
         for (int i = 0; i < c->proporciones.size(); ++i)
             g->setColumnStretch(i, c->proporciones[i]);
-        if (!columnas_) {
-            columnas_ = g;
-            padreColumnas_ = padre;
-            construir(c->grupos);
-        }
+        // Groups join the columns by their number: a second set of columns would stand empty.
+        if (columnas_)
+            rechazar(QStringLiteral("tiene un segundo Columnas; una forma hace uno solo"));
+        columnas_ = g;
+        padreColumnas_ = padre;
+        construir(c->grupos);
         return g;
     }
     return nullptr;
@@ -203,6 +229,7 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         auto *w = nombrado(new QWidget(padre), s.nombre);
         guardarEn(s.guardar, w);
         w->setLayout(serie(s, w));
+        ponerTeclas(w, s.teclas);
         return w;
     };
     if (const auto *p = std::get_if<Pila>(&pieza))
@@ -240,7 +267,8 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
             tabs->addTab(pagina, p.titulo);
         }
         if (t->alCambiar)
-            QObject::connect(tabs, &QTabWidget::currentChanged, tabs, t->alCambiar);
+            QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                             plano_->orden({.via = Plano::Via::Pagina, .texto = t->nombre, .control = tabs}, t->alCambiar));
         return tabs;
     }
     if (const auto *d = std::get_if<Division>(&pieza)) {
@@ -254,6 +282,8 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         return s;
     }
     if (const auto *d = std::get_if<Desplazable>(&pieza)) {
+        if (d->piezas.size() > 1)
+            rechazar(QStringLiteral("pone %1 piezas en el área desplazable %2, que muestra una").arg(d->piezas.size()).arg(d->nombre));
         auto *area = nombrado(new QScrollArea(padre), d->nombre);
         guardarEn(d->guardar, area);
         area->setWidgetResizable(d->ajustar);
@@ -282,9 +312,11 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
             g->setEmptyText(*r->vacio);
         if (r->alPulsar) {
             Pantalla *p = &pantalla_;
-            QObject::connect(g, &DataGrid::buttonClicked, g, [p, hacer = r->alPulsar](int columna, int fila) {
-                p->accion([&] { hacer(columna, fila); });
-            });
+            QObject::connect(g, &DataGrid::buttonClicked, g,
+                             [p, hacer = plano_->orden({.via = Plano::Via::Celda, .texto = r->nombre, .control = g},
+                                                       r->alPulsar)](int columna, int fila) {
+                                 p->accion([&] { hacer(columna, fila); });
+                             });
         }
         return g;
     }
@@ -316,6 +348,8 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
             l->setFixedSize(e->tamano);
         if (e->ancho > 0)
             l->setMinimumWidth(e->ancho);
+        if (e->cede)
+            l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
         return l;
     }
     if (const auto *c = std::get_if<Caja>(&pieza)) {
@@ -323,7 +357,9 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         guardarEn(c->guardar, e);
         if (c->alEntrar) {
             Pantalla *p = &pantalla_;
-            QObject::connect(e, &QLineEdit::returnPressed, e, [p, hacer = c->alEntrar] { p->accion(hacer); });
+            QObject::connect(e, &QLineEdit::returnPressed, e,
+                             [p, hacer = plano_->orden({.via = Plano::Via::Entrar, .texto = c->nombre, .control = e},
+                                                       c->alEntrar)] { p->accion(hacer); });
         }
         return e;
     }
@@ -331,6 +367,9 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         p->widget->setParent(padre);
         return p->widget;
     }
+    if (const auto *l = std::get_if<Lugar>(&pieza); l && l->guardar)
+        rechazar(QStringLiteral("pone un lugar donde va un widget: nunca se haría"));
+    // Room where a widget stands: an empty one.
     return new QWidget(padre);
 }
 
@@ -367,6 +406,15 @@ QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)
     filas(rejilla, g.campos, g.fuente, g.pares);
     if (g.pares <= 1)
         rejilla->setColumnStretch(1, 1);
+    // A box taller than what it holds keeps it at its top.
+    if (!bajoLasFilas(rejilla, g, box))
+        rejilla->setRowStretch(rejilla->rowCount(), 1);
+    return box;
+}
+
+// The pieces of a group across its box under its rows; whether one of them takes the height left.
+bool Forma::bajoLasFilas(QGridLayout *rejilla, const Grupo &g, QWidget *box)
+{
     const int columnas = 3 * std::max(1, g.pares);
     bool crece = false;
     for (const Pieza &p : g.piezas) {
@@ -381,13 +429,45 @@ QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)
             crece = true;
         }
     }
-    // A box taller than what it holds keeps it at its top.
-    if (!crece)
-        rejilla->setRowStretch(rejilla->rowCount(), 1);
-    return box;
+    return crece;
 }
 
 QGridLayout *Forma::grupo(const QString &titulo, int columna, int estirar)
+{
+    auto *box = new QGroupBox(titulo, padreColumnas_);
+    QGridLayout *g = rejillaDeColumna(box);
+    colocar(box, columna, estirar, {});
+    return g;
+}
+
+QGridLayout *Forma::rejillaDeColumna(QGroupBox *box)
+{
+    auto *g = new QGridLayout(box);
+    if (opciones_.compacta) {
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(3);
+    }
+    g->setColumnStretch(1, 1);
+    return g;
+}
+
+// A group of the form's columns: its box as any group's, stacked in its column.
+QGroupBox *Forma::cajaDeColumna(const Grupo &g)
+{
+    auto *box = nombrado(new QGroupBox(g.titulo, padreColumnas_), g.nombre);
+    guardarEn(g.guardar, box);
+    if (g.ancho > 0)
+        box->setFixedWidth(g.ancho);
+    QGridLayout *rejilla = rejillaDeColumna(box);
+    filas(rejilla, g.campos, g.fuente, g.pares);
+    // A box taller than its rows keeps them at its top.
+    if (!bajoLasFilas(rejilla, g, box) && g.estirar > 0)
+        rejilla->setRowStretch(rejilla->rowCount(), 1);
+    colocar(box, g.columna, g.estirar, g.alinear);
+    return box;
+}
+
+void Forma::colocar(QGroupBox *box, int columna, int estirar, Qt::Alignment alinear)
 {
     // Each column stacks its groups from the top, whatever the height of its neighbours'.
     while (pilas_.size() <= columna) {
@@ -398,18 +478,10 @@ QGridLayout *Forma::grupo(const QString &titulo, int columna, int estirar)
         columnas_->addLayout(pila, 0, int(pilas_.size()));
         pilas_.append(pila);
     }
-    auto *box = new QGroupBox(titulo, padreColumnas_);
-    auto *g = new QGridLayout(box);
-    if (opciones_.compacta) {
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(3);
-    }
-    g->setColumnStretch(1, 1);
     QVBoxLayout *pila = pilas_[columna];
-    pila->insertWidget(pila->count() - 1, box, estirar);
+    pila->insertWidget(pila->count() - 1, box, estirar, alinear);
     if (estirar > 0)
         pila->setStretch(pila->count() - 1, 0);
-    return g;
 }
 
 void Forma::repartir(int ancho)
@@ -511,8 +583,42 @@ QPushButton *Forma::boton(const Boton &b, QWidget *padre)
     if (!b.visible)
         w->hide();
     if (b.alPulsar)
-        pantalla_.alPulsar(w, b.alPulsar);
+        pantalla_.alPulsar(w, plano_->orden({.texto = b.texto, .control = w, .visible = b.visible}, b.alPulsar));
     return w;
+}
+
+void Forma::ponerTeclas(QWidget *w, const QList<Tecla> &teclas)
+{
+    if (teclas.isEmpty())
+        return;
+    Pantalla *p = &pantalla_;
+    QList<QKeySequence> propias;
+    QStringList textos;
+    for (const Tecla &t : teclas) {
+        auto *a = new QAction(t.texto, w);
+        a->setShortcut(t.tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(a, &QAction::triggered, w,
+                         [p, hacer = plano_->orden({.via = Plano::Via::Tecla, .texto = t.texto, .control = w, .tecla = t.tecla},
+                                                   t.alPulsar)] { p->accion(hacer); });
+        w->addAction(a);
+        propias << t.tecla;
+        textos << TextoConTecla(a);
+    }
+    w->setContextMenuPolicy(Qt::ActionsContextMenu);
+    w->setToolTip(textos.join(QLatin1Char('\n')) + QStringLiteral("\n(también con el botón derecho)"));
+    // A box would take Shift+Ins or Ctrl+Ins as paste or copy: the part's own keys come first.
+    const auto suyas = [propias](QEvent *e) {
+        if (e->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (!propias.contains(QKeySequence(QKeyCombination(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key())))))
+            return false;
+        e->ignore();
+        return true;
+    };
+    for (QWidget *hijo : w->findChildren<QWidget *>())
+        new Vigia(hijo, suyas);
 }
 
 QWidget *Forma::control(const Campo &c, DataSource *fuente, QWidget *padre, QWidget *&junto)
@@ -571,31 +677,44 @@ QWidget *Forma::control(const Campo &c, DataSource *fuente, QWidget *padre, QWid
     }
     case Control::Propio:
         w = c.crear(c, junto);
+        // The name the description gives is the control's, whoever made it.
+        if (!c.nombre.isEmpty())
+            w->setObjectName(c.nombre);
         if (!c.teclas.isEmpty())
             if (auto *e = qobject_cast<DBEdit *>(w))
                 TeclasUnidad(pantalla_, e, c.teclas);
         break;
     }
+    const QString titulo = c.titulo.isEmpty() ? w->objectName() : c.titulo;
     if (c.calculo) {
         auto *b = new QPushButton(QString::fromLatin1(c.calculo->texto));
         b->setObjectName(QString::fromLatin1(c.calculo->boton));
         b->setFixedWidth(28);
-        pantalla_.alPulsar(b, [f, calculo = *c.calculo, tasas = opciones_.tasas, exactos = opciones_.exactos] {
-            calcular(f, calculo, tasas ? tasas() : Tasas{}, exactos);
-        });
+        pantalla_.alPulsar(b, plano_->orden({.texto = titulo + QLatin1Char(' ') + b->text(), .control = b},
+                                            std::function<void()>([f, calculo = *c.calculo, tasas = opciones_.tasas,
+                                                                   exactos = opciones_.exactos] {
+                                                calcular(f, calculo, tasas ? tasas() : Tasas{}, exactos);
+                                            })));
         guardarEn(c.calculo->guardar, b);
         junto = b;
     } else if (c.boton) {
         junto = boton(*c.boton, nullptr);
     }
     if (c.alSalir)
-        AlSalir(pantalla_, w, f, c.alSalir, opciones_.reacciona);
-    if (auto *lista = qobject_cast<QComboBox *>(w); lista && c.alElegir) {
-        Pantalla *p = &pantalla_;
-        QObject::connect(lista, &QComboBox::activated, lista, [p, hacer = c.alElegir] { p->accion(hacer); });
-    }
+        AlSalir(pantalla_, w, f, plano_->orden({.via = Plano::Via::Salir, .texto = titulo, .control = w}, c.alSalir),
+                opciones_.reacciona);
+    Pantalla *p = &pantalla_;
+    if (auto *lista = qobject_cast<QComboBox *>(w); lista && c.alElegir)
+        QObject::connect(lista, &QComboBox::activated, lista,
+                         [p, hacer = plano_->orden({.via = Plano::Via::Elegir, .texto = titulo, .control = w}, c.alElegir)] {
+                             p->accion(hacer);
+                         });
+    if (c.alEntrar)
+        alEntrar(w, plano_->orden({.via = Plano::Via::Entrar, .texto = titulo, .control = w}, c.alEntrar));
     if (c.tomar)
         c.tomar(w);
+    plano_->anotar({.columna = c.columna, .titulo = c.titulo, .control = c.control, .mayusculas = c.mayusculas,
+                    .soloLectura = c.soloLectura, .widget = w, .fuente = f});
     if (!c.requerido.isEmpty())
         marcados_.append({c.orden, {c.columna, c.requerido, c.control == Control::Fecha && !c.soloNulo}});
     return w;
@@ -626,6 +745,31 @@ void Forma::calcular(DataSource *fuente, const Calculo &calculo, const Tasas &ta
     ExactosPartida propios;
     ValoresCalculo c(v, exactos ? *exactos : propios);
     calculo.calcular(c, tasas);
+}
+
+// Enter in a box runs the command after the box took what was typed; in a list, while its
+// entries are not shown (Enter there picks one).
+void Forma::alEntrar(QWidget *control, std::function<void()> hacer)
+{
+    Pantalla *p = &pantalla_;
+    QLineEdit *caja = qobject_cast<QLineEdit *>(control);
+    if (auto *lista = qobject_cast<QComboBox *>(control); lista && lista->isEditable())
+        caja = lista->lineEdit();
+    if (caja) {
+        QObject::connect(caja, &QLineEdit::returnPressed, caja, [p, hacer] { p->accion(hacer); });
+        return;
+    }
+    new Vigia(control, [p, control, hacer](QEvent *e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int k = static_cast<QKeyEvent *>(e)->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter)
+            return false;
+        if (auto *lista = qobject_cast<QComboBox *>(control); lista && lista->view()->isVisible())
+            return false;
+        p->accion(hacer);
+        return true;
+    });
 }
 
 void TeclasUnidad(Pantalla &pantalla, DBEdit *caja, const QString &letras)

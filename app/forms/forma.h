@@ -23,18 +23,25 @@
 // `alinear`); a field keeps its control through `tomar`. What the description wires (buttons,
 // calculators, reactions on leaving a box) runs as a user's action of the screen
 // (Pantalla::accion) and keeps nothing of the Forma, which may go once the screen is built.
+// What it made stays on the screen as its Plano, to check the screen against what it describes.
+// A piece the builder would leave out (a second Columnas, a named piece where no widget is made)
+// stops the build with an error naming it.
 
 #include "app/forms/calculos.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
 
+#include <QKeySequence>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -129,6 +136,7 @@ struct Campo {
     Busqueda lista;                 // Busqueda
     int ancho = 0;                  // the least width of the control; 0: the form's
     std::function<void()> alElegir; // Lista, ListaEditable, Busqueda: the user picked an entry
+    std::function<void()> alEntrar; // Enter pressed in the control (a box: after it took its text)
     int estirar = 0;                // standing alone in a Pila or Fila: the share its control takes
     int ocupa = 1;                  // in Filas: the pairs of its row it takes, at most what the row leaves
 };
@@ -171,15 +179,24 @@ struct Columnas {
     Qt::Alignment alinear = {};
 };
 
-// Pieces one under the other (Pila) or side by side (Fila). With a name or a place to keep it,
-// or where a widget is wanted (a page, a part of a Division), it is a widget of its own holding
-// them, with the style's margins unless `margen`; else a layout within its parent's.
+// A key of a part of the screen: an entry of its context menu that works wherever the focus is
+// in that part, also in a box that would take the key as its own (Shift+Ins, Ctrl+Ins).
+struct Tecla {
+    QString texto;
+    QKeySequence tecla;
+    std::function<void()> alPulsar;
+};
+
+// Pieces one under the other (Pila) or side by side (Fila). With a name, a place to keep it or
+// keys, or where a widget is wanted (a page, a part of a Division), it is a widget of its own
+// holding them, with the style's margins unless `margen`; else a layout within its parent's.
 template <Qt::Orientation>
 struct Serie {
     QString nombre;
     QWidget **guardar = nullptr;
     int margen = -1;
     Piezas piezas;
+    QList<Tecla> teclas;            // its hint names them, with the right button
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -268,6 +285,7 @@ struct Etiqueta {
     Letra letra = Letra::Normal;
     QSize tamano;                   // fixed; empty: its own
     int ancho = 0;                  // the least width, also while it shows nothing; 0: its own
+    bool cede = false;              // takes the width its row leaves: a long text is cut, never widens the screen
     int estirar = 0;
     Qt::Alignment alinear = {};
 };
@@ -342,6 +360,69 @@ struct Opciones {
     bool compacta = false;              // the groups of its columns closer than the style's (a line dialog shows many)
 };
 
+// What a description made on its screen, kept there (a child of the screen) for as long as the
+// screen lives: each field with its control and the source it is bound to, each command with the
+// control that reaches it. While it rehearses, a command reached is noted and does not run, so
+// that every one can be tried without its effect.
+class Plano : public QObject {
+    Q_OBJECT
+public:
+    struct CampoHecho {
+        QString columna;
+        QString titulo;
+        Control control = Control::Texto;
+        bool mayusculas = false;
+        bool soloLectura = false;
+        QPointer<QWidget> widget;
+        QPointer<DataSource> fuente;
+    };
+    // How a command is reached.
+    enum class Via {
+        Pulsar,   // a click on its button
+        Entrar,   // Enter in its control
+        Elegir,   // an entry picked from its list
+        Tecla,    // its key, wherever the focus is in its control
+        Pagina,   // another page of its tabs coming up
+        Celda,    // a click on a button cell of its grid
+        Salir,    // the focus leaving its box while the record is edited
+    };
+    struct Orden {
+        Via via = Via::Pulsar;
+        QString texto;
+        QPointer<QWidget> control;
+        QKeySequence tecla;
+        bool visible = true;        // a button the screen holds but never shows: false
+    };
+
+    explicit Plano(QObject *pantalla);
+
+    const QList<CampoHecho> &campos() const { return campos_; }
+    const QList<Orden> &ordenes() const { return ordenes_; }
+    void ensayar(bool on) { ensayo_ = on; }
+    // The commands reached while rehearsing (indexes into ordenes()), and forgets them.
+    QList<int> tomarAlcanzadas() { return std::exchange(alcanzadas_, {}); }
+
+    void anotar(CampoHecho campo) { campos_.append(std::move(campo)); }
+    // The command, as it runs from now on: noted instead while rehearsing.
+    template <class... A>
+    std::function<void(A...)> orden(Orden o, std::function<void(A...)> hacer)
+    {
+        const int i = int(ordenes_.size());
+        ordenes_.append(std::move(o));
+        return [yo = QPointer<Plano>(this), i, hacer = std::move(hacer)](A... a) {
+            if (!(yo && yo->ensayado(i)) && hacer)
+                hacer(a...);
+        };
+    }
+
+private:
+    bool ensayado(int orden);
+    QList<CampoHecho> campos_;
+    QList<Orden> ordenes_;
+    QList<int> alcanzadas_;
+    bool ensayo_ = false;
+};
+
 class Forma {
 public:
     Forma(Pantalla &pantalla, Opciones opciones = {});
@@ -370,6 +451,7 @@ public:
     void marcar(const QString &columna, const QString &texto, int orden);
     // Every field made, in order.
     const QList<Hecho> &hechos() const { return hechos_; }
+    Plano &plano() const { return *plano_; }
 
     // Runs the calculator on the record of `fuente` when it is being edited (ValoresCalculo).
     static void calcular(DataSource *fuente, const Calculo &calculo, const Tasas &tasas, ExactosPartida *exactos = nullptr);
@@ -387,9 +469,16 @@ private:
     void anchoMinimo(QWidget *control, int ancho) const;
     QPushButton *boton(const Boton &b, QWidget *padre);
     void hacerCampos(QWidget *padre, const QList<Campo> &campos, DataSource *fuente);
+    bool bajoLasFilas(QGridLayout *rejilla, const Grupo &g, QWidget *box);
+    QGroupBox *cajaDeColumna(const Grupo &g);
+    QGridLayout *rejillaDeColumna(QGroupBox *box);
+    void colocar(QGroupBox *box, int columna, int estirar, Qt::Alignment alinear);
+    void ponerTeclas(QWidget *w, const QList<Tecla> &teclas);
+    void alEntrar(QWidget *control, std::function<void()> hacer);
 
     Pantalla &pantalla_;
     Opciones opciones_;
+    QPointer<Plano> plano_;
     QList<std::pair<int, Requerido>> marcados_;
     QList<Hecho> hechos_;
     QGridLayout *columnas_ = nullptr;

@@ -734,6 +734,22 @@ void DBCheckBox::setValues(const QVariant &checked, const QVariant &unchecked)
 
 // ---------------------------------------------------------------------------------------------
 
+DBText::DBText(QWidget *parent) : QLabel(parent)
+{
+    link_.onRead = [this] {
+        const Field *f = link_.field();
+        setText(f ? f->displayText() : QString());
+    };
+}
+
+void DBText::setDataSource(DataSource *source)
+{
+    link_.setDataSource(source);
+    cambios_ = source ? source->dataChanged.subscribe([this](Field *) { link_.read(); }) : Subscription();
+}
+
+// ---------------------------------------------------------------------------------------------
+
 DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     link_.onRead = [this] {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -180,6 +181,21 @@ private:
     FieldLink link_;
     QVariant checked_ = true, unchecked_ = false;
     bool reading_ = false;
+};
+
+// A field's display text as a label, never edited; shown again whenever the record changes, so
+// that a calculated field follows the fields it is made of.
+class DBText : public QLabel {
+    Q_OBJECT
+public:
+    explicit DBText(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source);
+    void setDataField(const QString &name) { link_.setFieldName(name); }
+    FieldLink &link() { return link_; }
+
+private:
+    FieldLink link_;
+    Subscription cambios_;
 };
 
 // A memo (text of many lines), written when the editor loses focus or before a post.

@@ -12,9 +12,11 @@
 #include "app/forms/editordocumento.h"
 #include "app/widgets/datagrid.h"
 #include "tests/app/sesion.h"
+#include "tests/discharges/usuario.h"
 #include "tests/reports/apoyo.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -321,3 +323,51 @@ TEST_F(Ajuste, TheBatchDischargeIsOnItsTabInsideTheScreen)
     EXPECT_EQ(titulo, QStringLiteral("Descarga"));
 }
 
+
+// The manual discharge screen, docked: on each tab with a chooser the chooser stands at the top
+// of its page while nothing is chosen, and once a value is picked and its balance list shows,
+// the screen still fits the width of its area.
+TEST_F(Ajuste, TheManualDischargeFitsWithABalanceListShownAndItsChoosersAtTheTop)
+{
+    wexa::test::SesionPrueba sesion(t);
+    TfrmMain &principal = sesion.principal();
+    principal.showMaximized();
+    principal.AbrirPantalla(QStringLiteral("Descargos"));
+    procesar();
+    QWidget *pantalla = principal.frmClient;
+    ASSERT_NE(pantalla, nullptr);
+    auto *paginas = pantalla->findChild<QTabWidget *>(QStringLiteral("Paginas"));
+    auto *area = principal.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"));
+    ASSERT_TRUE(paginas && area);
+    const struct {
+        const char *pestana, *elector, *lista;
+    } pestanas[] = {{"Por Articulo", "cbMateriales", "GridSaldos"},
+                    {"Por Lote", "cbLotes", "GridSaldosLote"},
+                    {"Por Importacion", "cbPedimentos", "GridSaldosPedimento"}};
+    for (const auto &p : pestanas) {
+        SCOPED_TRACE(p.pestana);
+        QTabBar *barra = paginas->tabBar();
+        int indice = -1;
+        for (int i = 0; i < barra->count(); ++i)
+            if (barra->tabText(i) == QLatin1String(p.pestana))
+                indice = i;
+        ASSERT_GE(indice, 0);
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(indice).center());
+        procesar();
+        auto *elector = pantalla->findChild<QComboBox *>(QString::fromLatin1(p.elector));
+        auto *lista = pantalla->findChild<wexa::DataGrid *>(QString::fromLatin1(p.lista));
+        ASSERT_TRUE(elector && lista);
+        ASSERT_TRUE(elector->isVisible());
+        EXPECT_FALSE(lista->isVisible());
+        EXPECT_LT(elector->mapTo(paginas->currentWidget(), QPoint(0, 0)).y(), elector->height()) << "elector a media pagina";
+        ASSERT_GT(elector->count(), 0);
+        wexa::test::elegirConTeclado(elector, elector->itemText(elector->count() - 1));
+        procesar();
+        EXPECT_TRUE(lista->isVisible());
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+            << "desplazamiento lateral: " << area->widget()->minimumSizeHint().width() << " de " << area->viewport()->width();
+        EXPECT_TRUE(wexa::test::alAlcance(lista));
+        if (const QString png = rutaImagen(QStringLiteral("TfrmDescargas-") + QString::fromLatin1(p.lista)); !png.isEmpty())
+            principal.grab().save(png);
+    }
+}

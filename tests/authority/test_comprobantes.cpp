@@ -218,6 +218,36 @@ TEST_F(Comprobantes, AVoucherIsSavedOnlyWithItsDataAndGetsGoodsOnlyOnceSaved)
               QStringLiteral("PT-100|ACME"));
 }
 
+// The declaration key and number, the two registrations, the four transport data and the PO are
+// typed in upper case, and saved so.
+TEST_F(Comprobantes, TheCustomsTransportAndPOBoxesTakeWhatIsTypedInUpperCase)
+{
+    const qint64 ck = comprobante(QStringLiteral("USD"), QStringLiteral("17.5"));
+    TfrmCapturaFacturas l(entorno());
+    l.resize(1366, 768);
+    l.show();
+    ASSERT_TRUE(l.qMaster.locate(QStringLiteral("comprobante_key"), ck));
+    const QStringList columnas{QStringLiteral("comprobante_clavepedimento"), QStringLiteral("comprobante_pedimento"),
+                               QStringLiteral("comprobante_registroimmex"), QStringLiteral("comprobante_registroprosec"),
+                               QStringLiteral("comprobante_transportista"), QStringLiteral("comprobante_scaccode"),
+                               QStringLiteral("comprobante_trailer"), QStringLiteral("comprobante_sellos"),
+                               QStringLiteral("comprobante_po")};
+    enEditor(l, [&](TfrmDetalleFactura *e) {
+        e->cxPageControl1->setCurrentIndex(0);
+        for (const QString &c : columnas) {
+            teclearEn(e, QStringLiteral("ed_") + c, QStringLiteral("abc-") + c.right(2));
+            auto *caja = e->findChild<QLineEdit *>(QStringLiteral("ed_") + c);
+            EXPECT_EQ(caja->text(), QStringLiteral("ABC-") + c.right(2).toUpper()) << c.toStdString();
+        }
+        QTest::mouseClick(e->btnGuardar, Qt::LeftButton);
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(QLatin1Char('|')).toStdString();
+    });
+    for (const QString &c : columnas)
+        EXPECT_EQ(valor(QStringLiteral("select %1 from comprobante where comprobante_key = %2").arg(c).arg(ck)).toString(),
+                  QStringLiteral("ABC-") + c.right(2).toUpper())
+            << c.toStdString();
+}
+
 // Each currency values its line with its own factor, exactly, at the scale of each column.
 TEST_F(Comprobantes, TheValuationButtonsUseTheFactorOfTheIssueDate)
 {

@@ -10,6 +10,7 @@
 #include "tests/discharges/usuario.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -349,4 +350,54 @@ TEST_F(Manual, TheDocumentChooserShowsItsColumnCaptions)
     QAbstractItemModel *pedimentos = f->cbPedimentos->view()->model();
     EXPECT_EQ(pedimentos->headerData(0, Qt::Horizontal).toString() + QLatin1Char('|') + pedimentos->headerData(1, Qt::Horizontal).toString(),
               QStringLiteral("Pedimento|Fecha"));
+}
+
+// The amounts' keys put the current balance into their amount wherever the focus is in the
+// panel: in an amount box Shift+Ins and Ctrl+Ins are the panel's, not the box's paste and copy.
+TEST_F(Manual, TheAmountsKeysWorkFromEveryAmountBox)
+{
+    declaracion(QStringLiteral("P-1"), QStringLiteral("2024-01-01"), QStringLiteral("IN"), QStringLiteral("12.5"));
+    const auto f = abrir();
+    descargar(*f, QStringLiteral("P-1"), QStringLiteral("0"));
+    usuario.tomar();
+    const struct {
+        QKeyCombination tecla;
+        QLineEdit *destino;
+    } teclas[] = {{Qt::Key_Insert, f->Incorporada},
+                  {Qt::SHIFT | Qt::Key_Insert, f->Desperdiciada},
+                  {Qt::CTRL | Qt::Key_Insert, f->Mermada}};
+    for (QLineEdit *foco : {f->Incorporada, f->Desperdiciada, f->Mermada})
+        for (const auto &t : teclas) {
+            SCOPED_TRACE(foco->objectName().toStdString() + " " + QKeySequence(t.tecla).toString().toStdString());
+            escribir(f->Incorporada, QStringLiteral("3"));
+            escribir(f->Desperdiciada, QStringLiteral("4"));
+            escribir(f->Mermada, QStringLiteral("5"));
+            QApplication::setActiveWindow(f.get());
+            foco->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(foco, t.tecla.key(), t.tecla.keyboardModifiers());
+            for (QLineEdit *e : {f->Incorporada, f->Desperdiciada, f->Mermada})
+                EXPECT_EQ(e->text(), e == t.destino ? QStringLiteral("12.5000") : QStringLiteral("0")) << e->objectName().toStdString();
+        }
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+}
+
+// "Documento de Salida:" shows the lines of the document picked from its list, and Enter in it
+// reads them again, as "Buscar" does.
+TEST_F(Manual, TheDocumentChooserSearchesOnAPickAndOnEnter)
+{
+    e.salida(QStringLiteral("E-2"), QStringLiteral("2024-06-11"));
+    auto f = std::make_unique<TfrmDescargas>(wexa::EntornoPantalla::de(dm));
+    f->setGeometry(0, 0, 1366, 740);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    wexa::test::elegirConTeclado(f->cbSalidas, QStringLiteral("E-1"));
+    EXPECT_EQ(f->lbDocumento->text(), QStringLiteral("E-1"));
+    EXPECT_EQ(wexa::test::celdasBajo(f->GridPsalidas, QStringLiteral("Clave")), QStringList{QStringLiteral("PT-1")});
+
+    e.psalida(salida, QStringLiteral("PT-2"), QStringLiteral("4"));
+    f->cbSalidas->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->cbSalidas, Qt::Key_Return);
+    EXPECT_EQ(wexa::test::celdasBajo(f->GridPsalidas, QStringLiteral("Clave")),
+              (QStringList{QStringLiteral("PT-1"), QStringLiteral("PT-2")}));
+    EXPECT_TRUE(usuario.tomar().isEmpty());
 }

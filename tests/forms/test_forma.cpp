@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <stdexcept>
+
 using namespace wexa::formas;
 
 namespace {
@@ -250,6 +252,46 @@ TEST_F(Forma, OwnControlsSpanTheirRowFollowTheTabOrderAndEnterPressesNoButton)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), hijo<QPushButton>("btnIr"));
     EXPECT_TRUE(errores.isEmpty()) << errores.join(QLatin1Char('|')).toStdString();
+}
+
+// What the builder would leave out stops the build, naming it: a second set of columns, groups
+// with no columns to go in, a kept place where a widget stands, a second piece in a scrolling
+// area. A group of the columns keeps its name, its place and the pieces under its rows.
+TEST_F(Forma, APieceTheBuilderWouldLeaveOutStopsTheBuild)
+{
+    QBoxLayout *lugar = nullptr;
+    const auto rechazo = [&](const Pieza &pieza, const char *dice) {
+        SCOPED_TRACE(dice);
+        QWidget donde;
+        wexa::formas::Forma forma(*pantalla, {.fuente = fuente.get()});
+        try {
+            forma.construir(&donde, pieza);
+            ADD_FAILURE() << "se construyo";
+        } catch (const std::logic_error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(dice))) << e.what();
+        }
+    };
+    const Grupo grupo{.titulo = "Datos", .campos = {{.columna = "numero", .titulo = "Numero:"}}};
+    rechazo(Pila{.piezas = {Columnas{.grupos = {grupo}}, Columnas{.grupos = {grupo}}}}, "segundo Columnas");
+    rechazo(Division{.piezas = {Lugar{.guardar = &lugar}, Rejilla{.fuente = fuente.get()}}}, "lugar");
+    rechazo(Desplazable{.piezas = {Etiqueta{.texto = "a"}, Etiqueta{.texto = "b"}}}, "2 piezas");
+    {
+        QWidget donde;
+        wexa::formas::Forma forma(*pantalla, {.fuente = fuente.get()});
+        EXPECT_THROW(forma.construir({grupo}), std::logic_error);
+    }
+
+    QGroupBox *caja = nullptr;
+    QPushButton *boton = nullptr;
+    wexa::formas::Forma(*pantalla, {.fuente = fuente.get()}).construir(pantalla->contenido(), Columnas{.grupos = {
+        {.titulo = "Datos", .columna = 1, .campos = {{.columna = "numero", .titulo = "Numero:"}}, .nombre = "GrupoDatos",
+         .guardar = &caja, .piezas = {Boton{.texto = "Ver", .nombre = "btnVer", .guardar = &boton}}}}});
+    mostrar();
+    ASSERT_NE(caja, nullptr);
+    EXPECT_EQ(caja->objectName(), QStringLiteral("GrupoDatos"));
+    ASSERT_NE(boton, nullptr);
+    EXPECT_TRUE(caja->isAncestorOf(boton));
+    EXPECT_GT(boton->y(), hijo<QLineEdit>("numero")->y());
 }
 
 } // namespace

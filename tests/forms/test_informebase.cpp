@@ -1,7 +1,15 @@
-// The report bases' period presets and page counts.
+// The report bases' period presets and page counts, and the session a report reads on.
+#include "app/data/connection.h"
+#include "app/forms/bases.h"
 #include "app/forms/informebase.h"
+#include "app/widgets/datagrid.h"
+#include "tests/support/testdb.h"
 
 #include <QDate>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +50,58 @@ TEST(InformeBase, PageCounts)
     EXPECT_EQ(tres[0].filtro, QStringLiteral("De:1 Hasta:10000"));
     EXPECT_EQ(tres[2].desde, 20001);
     EXPECT_EQ(tres[2].hasta, 30000);
+}
+
+namespace {
+
+// A report of three rows naming the backend that read them and the screen's own.
+class Sesiones : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conexion = std::make_unique<wexa::Connection>(QStringLiteral("informe-") + QUuid::createUuid().toString(QUuid::Id128));
+        conexion->configure(db.params());
+        conexion->open();
+    }
+    // The backend each row was read on, and the `sesion` the report bound, from its grid.
+    QStringList correr(bool enBloques)
+    {
+        wexa::DescripcionInforme d;
+        d.titulo = QStringLiteral("INFORME");
+        d.consulta = QStringLiteral("select pg_backend_pid() as lector, cast(:sesion as integer) as sesion, n"
+                                    "  from generate_series(1, 3) n");
+        d.columnas = wexa::ColumnasInforme({{"lector"}, {"sesion"}, {"n"}});
+        d.enBloques = enBloques;
+        wexa::TfrmInformeA24 f(wexa::EntornoPantalla{nullptr, conexion.get()}, d);
+        f.setGeometry(0, 0, 1280, 720);
+        f.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QTest::mouseClick(f.botonGenerar, Qt::LeftButton);
+        QStringList filas;
+        for (int r = 0; r < f.cxGrid1->tableView()->model()->rowCount(); ++r)
+            filas << f.cxGrid1->cellText(r, 0) + QLatin1Char('|') + f.cxGrid1->cellText(r, 1);
+        EXPECT_EQ(filas.size(), 3);
+        return filas;
+    }
+
+    wexa::test::TestDatabase db;
+    std::unique_ptr<wexa::Connection> conexion;
+};
+
+} // namespace
+
+// A report read in blocks reads on a session of its own, so a large result never holds the
+// screen's connection; its work-table key is still the screen's session. Another reads on the
+// screen's connection.
+TEST_F(Sesiones, AReportReadInBlocksReadsOnASessionOfItsOwn)
+{
+    QSqlQuery q(conexion->db());
+    ASSERT_TRUE(q.exec(QStringLiteral("select pg_backend_pid()")) && q.next());
+    const QString propia = q.value(0).toString();
+    for (const QString &fila : correr(true)) {
+        EXPECT_NE(fila.section(QLatin1Char('|'), 0, 0).remove(QLatin1Char(',')), propia) << fila.toStdString();
+        EXPECT_EQ(fila.section(QLatin1Char('|'), 1, 1).remove(QLatin1Char(',')), propia) << fila.toStdString();
+    }
+    for (const QString &fila : correr(false))
+        EXPECT_EQ(fila, propia + QLatin1Char('|') + propia);
 }
