@@ -361,57 +361,60 @@ FilasTabla LineasAdenda(const Ecfd &ecfd)
     return r;
 }
 
-ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const OpcionesCargaCfdi &opciones,
-                            const std::function<void(int, int, const QString &)> &avance)
-{
-    if (inTransaction(db))
-        throw Error(QStringLiteral("La carga de CFDI no puede correr dentro de una transacción abierta"));
-    ResumenCargaCfdi resumen(archivos.size());
-    QString ultimaAdenda;   // the work file holds the last one
-    const int total = int(archivos.size());
+namespace {
 
-    // The files read (and checked) ahead, each told in the summary when it cannot be loaded.
-    qsizetype siguiente = 0;
-    const auto leer = [&] {
+// One run of the load: the files are read (and checked) ahead in batches; each batch gets its
+// keys at once and goes to the server as one pipeline of one transaction a file, while the next
+// batch is read.
+class CargaCfdi {
+public:
+    using Avance = std::function<void(int, int, const QString &)>;
+
+    CargaCfdi(QSqlDatabase db, const QStringList &archivos, const OpcionesCargaCfdi &opciones, const Avance &avance)
+        : archivos_(archivos), opciones_(opciones), avance_(avance), resumen_(archivos.size()), serie_(db),
+          usuario_(opciones.usuario.isEmpty() ? QVariant() : QVariant(opciones.usuario))
+    {
+        reserva_ = serie_.prepare(Textos[QStringLiteral("qReservaClaves")]);
+        candado_ = serie_.prepare(Textos[QStringLiteral("qCandadoArchivo")]);
+        factura_ = serie_.prepare(Textos[QStringLiteral("qInsertaFactura")]);
+        adenda_ = serie_.prepare(Textos[QStringLiteral("qInsertaAdenda")]);
+        archivo_ = serie_.prepare(Textos[QStringLiteral("qInsertaArchivo")]);
+    }
+
+    ResumenCargaCfdi correr()
+    {
+        const int total = int(archivos_.size());
+        QList<Pendiente> lote = leerLote();
+        while (!lote.isEmpty()) {
+            reservarClaves(lote);
+            for (const Pendiente &p : std::as_const(lote))
+                enviar(p, true);
+            // The next files are read while the server writes these.
+            QList<Pendiente> proximo = leerLote();
+            reenviarSinLineas(anotarRespuestas(lote, serie_.collect()));
+            lote = std::move(proximo);
+        }
+        if (!ultimaAdenda_.isNull())
+            escribirArchivoTrabajo(opciones_.carpetaTrabajo, ultimaAdenda_);
+        if (avance_)
+            avance_(total, total, QString());
+        return resumen_;
+    }
+
+private:
+    // The next files up to a batch's count or size, each told in the summary when it cannot be loaded.
+    QList<Pendiente> leerLote()
+    {
         QList<Pendiente> lote;
         qint64 bytesLote = 0;
-        while (siguiente < archivos.size() && lote.size() < kArchivosPorLote && bytesLote < kBytesPorLote) {
-            const qsizetype i = siguiente++;
-            const QString &ruta = archivos.at(i);
-            ResultadoArchivo &r = resumen[i];
-            r.archivo = QFileInfo(ruta).fileName();
-            if (avance)
-                avance(int(i), total, r.archivo);
+        while (siguiente_ < archivos_.size() && lote.size() < kArchivosPorLote && bytesLote < kBytesPorLote) {
+            const qsizetype i = siguiente_++;
+            ResultadoArchivo &r = resumen_[i];
+            r.archivo = QFileInfo(archivos_.at(i)).fileName();
+            if (avance_)
+                avance_(int(i), int(archivos_.size()), r.archivo);
             try {
-                // The extension in any letter case: files copied from other systems often end in ".XML".
-                if (!r.archivo.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-                    throw Error(QStringLiteral("no es un archivo .xml"));
-                QFile f(ruta);
-                if (!f.open(QIODevice::ReadOnly))
-                    throw Error(QStringLiteral("no se pudo leer: %1").arg(f.errorString()));
-                if (f.size() > opciones.limites.bytes)
-                    throw Error(QStringLiteral("el archivo pasa de %1 bytes").arg(opciones.limites.bytes));
-                Pendiente p;
-                p.indice = i;
-                p.bytes = f.read(opciones.limites.bytes + 1);
-                const Comprobante c = LeerCfdi(p.bytes, opciones.limites);
-                p.filas = FilasFactura(c);
-                r.uuid = p.filas.uuid;
-                r.factura = r.uuid.isEmpty() ? QStringLiteral("sin timbre: emisor %1, serie %2, folio %3")
-                                                   .arg(c.emisor.rfc, c.serie, c.folio)
-                                             : QStringLiteral("UUID %1").arg(r.uuid);
-                // The addenda is checked before anything is written; its failure is told, the
-                // invoice is loaded all the same.
-                r.conAdenda = c.adenda.has_value();
-                if (c.adenda) {
-                    ultimaAdenda = c.adenda->texto;
-                    try {
-                        p.lineas = LineasAdenda(*c.adenda);
-                    } catch (const Error &e) {
-                        r.motivo = e.mensaje();
-                        r.estado = EstadoArchivo::AdendaNoCargada;
-                    }
-                }
+                Pendiente p = leerArchivo(i, r);
                 bytesLote += p.bytes.size();
                 lote << std::move(p);
             } catch (const Error &e) {
@@ -420,54 +423,46 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
             }
         }
         return lote;
-    };
+    }
 
-    PgPipeline serie(db);
-    const int reserva = serie.prepare(Textos[QStringLiteral("qReservaClaves")]);
-    const int candado = serie.prepare(Textos[QStringLiteral("qCandadoArchivo")]);
-    const int factura = serie.prepare(Textos[QStringLiteral("qInsertaFactura")]);
-    const int adenda = serie.prepare(Textos[QStringLiteral("qInsertaAdenda")]);
-    const int archivo = serie.prepare(Textos[QStringLiteral("qInsertaArchivo")]);
-    const QVariant usuario = opciones.usuario.isEmpty() ? QVariant() : QVariant(opciones.usuario);
-
-    // One file's transaction: the lock of its name, its invoice, its addenda lines and the file
-    // itself; the invoice alone when it has no lines to write or `conLineas` is false.
-    const auto enviar = [&](const Pendiente &p, bool conLineas) {
-        const bool lineas = conLineas && p.lineas.has_value();
-        QVariantHash v;
-        v.reserve(100);
-        v.insert(QStringLiteral("clave"), p.clave);
-        v.insert(QStringLiteral("uuid"), p.filas.uuid);
-        v.insert(QStringLiteral("clave_emisor"), p.claveEmisor);
-        v.insert(QStringLiteral("clave_receptor"), p.claveReceptor);
-        v.insert(QStringLiteral("clave_traslados"), p.claveTraslados);
-        v.insert(QStringLiteral("clave_retenciones"), p.claveRetenciones);
-        v.insert(QStringLiteral("clave_conceptos"), p.claveConceptos);
-        agregarFila(v, p.filas.factura);
-        agregarFila(v, p.filas.emisor);
-        agregarFila(v, p.filas.receptor);
-        agregarArreglos(v, QStringLiteral("traslados"), p.filas.traslados);
-        agregarArreglos(v, QStringLiteral("retenciones"), p.filas.retenciones);
-        agregarArreglos(v, QStringLiteral("conceptos"), p.filas.conceptos);
-        const QString &nombre = resumen.at(p.indice).archivo;
-        if (lineas)
-            serie.run(candado, {{QStringLiteral("nombre"), nombre}});
-        serie.run(factura, v);
-        if (lineas) {
-            QVariantHash l{{QStringLiteral("clave"), p.clave}, {QStringLiteral("clave_lineas"), p.claveLineas}};
-            agregarArreglos(l, QStringLiteral("lineas"), *p.lineas);
-            serie.run(adenda, l);
-            serie.run(archivo, {{QStringLiteral("clave"), p.clave}, {QStringLiteral("clave_archivo"), p.claveArchivo},
-                                {QStringLiteral("nombre"), nombre}, {QStringLiteral("archivo"), p.bytes},
-                                {QStringLiteral("usuario"), usuario}});
+    Pendiente leerArchivo(qsizetype i, ResultadoArchivo &r)
+    {
+        // The extension in any letter case: files copied from other systems often end in ".XML".
+        if (!r.archivo.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            throw Error(QStringLiteral("no es un archivo .xml"));
+        QFile f(archivos_.at(i));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("no se pudo leer: %1").arg(f.errorString()));
+        if (f.size() > opciones_.limites.bytes)
+            throw Error(QStringLiteral("el archivo pasa de %1 bytes").arg(opciones_.limites.bytes));
+        Pendiente p;
+        p.indice = i;
+        p.bytes = f.read(opciones_.limites.bytes + 1);
+        const Comprobante c = LeerCfdi(p.bytes, opciones_.limites);
+        p.filas = FilasFactura(c);
+        r.uuid = p.filas.uuid;
+        r.factura = r.uuid.isEmpty()
+                        ? QStringLiteral("sin timbre: emisor %1, serie %2, folio %3").arg(c.emisor.rfc, c.serie, c.folio)
+                        : QStringLiteral("UUID %1").arg(r.uuid);
+        // The addenda is checked before anything is written; its failure is told, the
+        // invoice is loaded all the same.
+        r.conAdenda = c.adenda.has_value();
+        if (c.adenda) {
+            ultimaAdenda_ = c.adenda->texto;
+            try {
+                p.lineas = LineasAdenda(*c.adenda);
+            } catch (const Error &e) {
+                r.motivo = e.mensaje();
+                r.estado = EstadoArchivo::AdendaNoCargada;
+            }
         }
-        serie.endGroup();
-    };
+        return p;
+    }
 
-    QList<Pendiente> lote = leer();
-    while (!lote.isEmpty()) {
-        // The keys of the whole batch at once: those of a file that turns out to be loaded
-        // already stay unused.
+    // The keys of the whole batch at once: those of a file that turns out to be loaded
+    // already stay unused.
+    void reservarClaves(QList<Pendiente> &lote)
+    {
         qint64 traslados = 0, retenciones = 0, conceptos = 0, lineas = 0, conLineas = 0;
         for (const Pendiente &p : std::as_const(lote)) {
             traslados += p.filas.traslados.filas.size();
@@ -478,10 +473,10 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
                 ++conLineas;
             }
         }
-        serie.run(reserva, {{QStringLiteral("facturas"), lote.size()}, {QStringLiteral("traslados"), traslados},
-                            {QStringLiteral("retenciones"), retenciones}, {QStringLiteral("conceptos"), conceptos},
-                            {QStringLiteral("lineas"), lineas}, {QStringLiteral("archivos"), conLineas}});
-        const PgPipeline::Answer claves = serie.collect().first();
+        serie_.run(reserva_, {{QStringLiteral("facturas"), lote.size()}, {QStringLiteral("traslados"), traslados},
+                              {QStringLiteral("retenciones"), retenciones}, {QStringLiteral("conceptos"), conceptos},
+                              {QStringLiteral("lineas"), lineas}, {QStringLiteral("archivos"), conLineas}});
+        const PgPipeline::Answer claves = serie_.collect().first();
         if (!claves.ok())
             throw Error(claves.error, claves.code);
         const QVector<QVariant> primeras = claves.results.first().rows.first();
@@ -503,16 +498,53 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
                 k[6] += p.lineas->filas.size();
                 p.claveArchivo = k[7]++;
             }
-            enviar(p, true);
         }
-        // The next files are read while the server writes these.
-        QList<Pendiente> proximo = leer();
-        const QList<PgPipeline::Answer> respuestas = serie.collect();
+    }
+
+    // One file's transaction: the lock of its name, its invoice, its addenda lines and the file
+    // itself; the invoice alone when it has no lines to write or `conLineas` is false.
+    void enviar(const Pendiente &p, bool conLineas)
+    {
+        const bool lineas = conLineas && p.lineas.has_value();
+        QVariantHash v;
+        v.reserve(100);
+        v.insert(QStringLiteral("clave"), p.clave);
+        v.insert(QStringLiteral("uuid"), p.filas.uuid);
+        v.insert(QStringLiteral("clave_emisor"), p.claveEmisor);
+        v.insert(QStringLiteral("clave_receptor"), p.claveReceptor);
+        v.insert(QStringLiteral("clave_traslados"), p.claveTraslados);
+        v.insert(QStringLiteral("clave_retenciones"), p.claveRetenciones);
+        v.insert(QStringLiteral("clave_conceptos"), p.claveConceptos);
+        agregarFila(v, p.filas.factura);
+        agregarFila(v, p.filas.emisor);
+        agregarFila(v, p.filas.receptor);
+        agregarArreglos(v, QStringLiteral("traslados"), p.filas.traslados);
+        agregarArreglos(v, QStringLiteral("retenciones"), p.filas.retenciones);
+        agregarArreglos(v, QStringLiteral("conceptos"), p.filas.conceptos);
+        const QString &nombre = resumen_.at(p.indice).archivo;
+        if (lineas)
+            serie_.run(candado_, {{QStringLiteral("nombre"), nombre}});
+        serie_.run(factura_, v);
+        if (lineas) {
+            QVariantHash l{{QStringLiteral("clave"), p.clave}, {QStringLiteral("clave_lineas"), p.claveLineas}};
+            agregarArreglos(l, QStringLiteral("lineas"), *p.lineas);
+            serie_.run(adenda_, l);
+            serie_.run(archivo_, {{QStringLiteral("clave"), p.clave}, {QStringLiteral("clave_archivo"), p.claveArchivo},
+                                  {QStringLiteral("nombre"), nombre}, {QStringLiteral("archivo"), p.bytes},
+                                  {QStringLiteral("usuario"), usuario_}});
+        }
+        serie_.endGroup();
+    }
+
+    // Each file's answer into the summary; answers the files whose addenda lines the tables
+    // refused, to go again without them.
+    QList<const Pendiente *> anotarRespuestas(const QList<Pendiente> &lote, const QList<PgPipeline::Answer> &respuestas)
+    {
         QList<const Pendiente *> sinLineas;
         for (qsizetype i = 0; i < lote.size(); ++i) {
             const Pendiente &p = lote.at(i);
             const PgPipeline::Answer &a = respuestas.at(i);
-            ResultadoArchivo &r = resumen[p.indice];
+            ResultadoArchivo &r = resumen_[p.indice];
             const int enFactura = p.lineas ? 1 : 0;   // the lock comes first when the file is kept
             if (a.ok()) {
                 if (a.results.at(enFactura).scalar().toLongLong() == 0) {
@@ -525,7 +557,6 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
                     r.estado = EstadoArchivo::Cargado;
                 }
             } else if (a.failedRun == enFactura + 1) {
-                // The tables refused the addenda lines: the invoice goes again without them.
                 r.estado = EstadoArchivo::AdendaNoCargada;
                 r.motivo = a.error;
                 sinLineas << &p;
@@ -534,11 +565,18 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
                 r.motivo = a.error;
             }
         }
-        for (const Pendiente *p : std::as_const(sinLineas))
+        return sinLineas;
+    }
+
+    void reenviarSinLineas(const QList<const Pendiente *> &sinLineas)
+    {
+        if (sinLineas.isEmpty())
+            return;
+        for (const Pendiente *p : sinLineas)
             enviar(*p, false);
-        const QList<PgPipeline::Answer> otra = sinLineas.isEmpty() ? QList<PgPipeline::Answer>() : serie.collect();
+        const QList<PgPipeline::Answer> otra = serie_.collect();
         for (qsizetype i = 0; i < sinLineas.size(); ++i) {
-            ResultadoArchivo &r = resumen[sinLineas.at(i)->indice];
+            ResultadoArchivo &r = resumen_[sinLineas.at(i)->indice];
             const PgPipeline::Answer &a = otra.at(i);
             if (!a.ok()) {
                 r.estado = EstadoArchivo::Rechazado;
@@ -548,13 +586,27 @@ ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const 
                 r.motivo.clear();
             }
         }
-        lote = std::move(proximo);
     }
-    if (!ultimaAdenda.isNull())
-        escribirArchivoTrabajo(opciones.carpetaTrabajo, ultimaAdenda);
-    if (avance)
-        avance(total, total, QString());
-    return resumen;
+
+    const QStringList &archivos_;
+    const OpcionesCargaCfdi &opciones_;
+    const Avance &avance_;
+    ResumenCargaCfdi resumen_;
+    QString ultimaAdenda_;   // the work file holds the last one
+    qsizetype siguiente_ = 0;
+    PgPipeline serie_;
+    int reserva_ = 0, candado_ = 0, factura_ = 0, adenda_ = 0, archivo_ = 0;
+    const QVariant usuario_;
+};
+
+} // namespace
+
+ResumenCargaCfdi CargarCfdi(QSqlDatabase db, const QStringList &archivos, const OpcionesCargaCfdi &opciones,
+                            const std::function<void(int, int, const QString &)> &avance)
+{
+    if (inTransaction(db))
+        throw Error(QStringLiteral("La carga de CFDI no puede correr dentro de una transacción abierta"));
+    return CargaCfdi(db, archivos, opciones, avance).correr();
 }
 
 std::unique_ptr<Trabajo> TrabajoCargaCfdi(const ConnectionParams &conexion, const QStringList &archivos,
