@@ -346,6 +346,9 @@ struct PivotCube::Axis {
 
     int depth() const { return static_cast<int>(columns.size()); }
     std::uint64_t keyOf(int level, std::uint32_t row) const { return level == 0 ? 0 : keys[level - 1][row]; }
+    // The keys of a level lie below this.
+    std::uint64_t spanOf(int level) const { return level == 0 ? std::uint64_t(1) : span[static_cast<std::size_t>(level - 1)]; }
+    void buildKeys(const std::vector<std::uint32_t> &selected);
 };
 
 struct PivotCube::Result {
@@ -356,6 +359,9 @@ struct PivotCube::Result {
     std::vector<Cells> cells;            // (row level, column level)
 
     Cells &at(int rowLevel, int colLevel) { return cells[static_cast<std::size_t>(rowLevel * (cols.depth() + 1) + colLevel)]; }
+    void sumFinest();
+    void rollUp();
+    void listMembers(Axis &axis);
 };
 
 PivotCube::PivotCube(QObject *parent) : QObject(parent) {}
@@ -836,19 +842,15 @@ void accumulate(std::vector<Int128> &sums, std::vector<std::uint32_t> &counts, s
 
 } // namespace
 
-PivotCube::Result &PivotCube::result()
+// An axis field that the data lacks groups nothing; one whose values are all empty has
+// the empty member alone.
+void PivotCube::placeFields(Result &r)
 {
-    if (result_)
-        return *result_;
-    auto r = std::make_unique<Result>();
-
     auto columnFor = [this](const QString &name) -> Column * {
         const int i = columnOf(name);
         return i < 0 ? nullptr : columns_[static_cast<std::size_t>(i)].get();
     };
-    // An axis field that the data lacks groups nothing; one whose values are all empty has
-    // the empty member alone.
-    for (auto [area, axis] : {std::pair{PivotArea::Row, &r->rows}, std::pair{PivotArea::Column, &r->cols}})
+    for (auto [area, axis] : {std::pair{PivotArea::Row, &r.rows}, std::pair{PivotArea::Column, &r.cols}})
         for (const QString &n : fieldsIn(area))
             if (Column *c = columnFor(n)) {
                 if (c->kind == Column::Kind::Empty)
@@ -858,19 +860,22 @@ PivotCube::Result &PivotCube::result()
             }
     for (const QString &n : fieldsIn(PivotArea::Data))
         if (Column *c = columnFor(n)) {
-            r->data.push_back(c);
-            r->dataNames << n;
+            r.data.push_back(c);
+            r.dataNames << n;
         }
-    const std::size_t d = r->data.size();
+}
 
-    // The rows every filter lets through.
+// The rows every filter lets through.
+void PivotCube::selectRows(Result &r)
+{
     std::vector<std::pair<Column *, std::vector<std::uint8_t>>> filters;
     for (const auto &f : fields_) {
         if (f->excluded.isEmpty())
             continue;
-        Column *c = columnFor(f->name);
-        if (!c)
+        const int i = columnOf(f->name);
+        if (i < 0)
             continue;
+        Column *c = columns_[static_cast<std::size_t>(i)].get();
         if (c->kind == Column::Kind::Empty) {
             if (f->excluded.contains(QString()))
                 filters.push_back({c, {1}});
@@ -885,7 +890,7 @@ PivotCube::Result &PivotCube::result()
         if (any)
             filters.push_back({c, std::move(out)});
     }
-    r->selected.reserve(static_cast<std::size_t>(rows_));
+    r.selected.reserve(static_cast<std::size_t>(rows_));
     for (std::uint32_t row = 0; row < static_cast<std::uint32_t>(rows_); ++row) {
         bool keep = true;
         for (const auto &[c, out] : filters)
@@ -894,34 +899,35 @@ PivotCube::Result &PivotCube::result()
                 break;
             }
         if (keep)
-            r->selected.push_back(row);
+            r.selected.push_back(row);
     }
-    const std::size_t n = r->selected.size();
+}
 
-    // Keys of every level of both axes.
-    for (Axis *axis : {&r->rows, &r->cols}) {
-        std::uint64_t span = 1;
-        axis->keys.resize(axis->columns.size());
-        for (std::size_t i = 0; i < axis->columns.size(); ++i) {
-            Column *c = axis->columns[i];
-            c->ensureRanks();
-            std::uint64_t next = 0;
-            appendLevel(axis->keys[i], i ? &axis->keys[i - 1] : nullptr, span, c->codes, c->rank, c->cardinality(),
-                        r->selected, next);
-            span = next;
-            axis->span.push_back(span);
-        }
+// Keys of every level of the axis.
+void PivotCube::Axis::buildKeys(const std::vector<std::uint32_t> &selected)
+{
+    std::uint64_t s = 1;
+    keys.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        Column *c = columns[i];
+        c->ensureRanks();
+        std::uint64_t next = 0;
+        appendLevel(keys[i], i ? &keys[i - 1] : nullptr, s, c->codes, c->rank, c->cardinality(), selected, next);
+        s = next;
+        span.push_back(s);
     }
+}
 
-    // The finest cells: one per distinct pair of deepest row and column keys.
-    const int kr = r->rows.depth(), kc = r->cols.depth();
-    r->cells.resize(static_cast<std::size_t>((kr + 1) * (kc + 1)));
-    Cells &finest = r->at(kr, kc);
-    auto spanOf = [](const Axis &axis, int level) { return level == 0 ? std::uint64_t(1) : axis.span[static_cast<std::size_t>(level - 1)]; };
-    finest.prepare(spanOf(r->rows, kr), spanOf(r->cols, kc), std::min<std::size_t>(n, 1 << 16));
+// The finest cells: one per distinct pair of deepest row and column keys.
+void PivotCube::Result::sumFinest()
+{
+    const std::size_t n = selected.size(), d = data.size();
+    const int kr = rows.depth(), kc = cols.depth();
+    Cells &finest = at(kr, kc);
+    finest.prepare(rows.spanOf(kr), cols.spanOf(kc), std::min<std::size_t>(n, 1 << 16));
     std::vector<std::uint32_t> cellOf(n);
-    const std::vector<std::uint64_t> *rk = kr ? &r->rows.keys.back() : nullptr;
-    const std::vector<std::uint64_t> *ck = kc ? &r->cols.keys.back() : nullptr;
+    const std::vector<std::uint64_t> *rk = kr ? &rows.keys.back() : nullptr;
+    const std::vector<std::uint64_t> *ck = kc ? &cols.keys.back() : nullptr;
     for (std::size_t p = 0; p < n; ++p) {
         const auto next = static_cast<std::uint32_t>(finest.rep.size());
         bool inserted = false;
@@ -934,7 +940,7 @@ PivotCube::Result &PivotCube::result()
     finest.sums.assign(m * d, 0);
     finest.counts.assign(m * d, 0);
     for (std::size_t k = 0; k < d; ++k) {
-        const Column *c = r->data[k];
+        const Column *c = data[k];
         if (c->kind != Column::Kind::Number)
             continue;
         const Int128 *units = c->units.data();
@@ -942,29 +948,34 @@ PivotCube::Result &PivotCube::result()
         Int128 *sums = finest.sums.data();
         std::uint32_t *counts = finest.counts.data();
         for (std::size_t p = 0; p < n; ++p) {
-            const std::uint32_t row = r->selected[p];
+            const std::uint32_t row = selected[p];
             const std::size_t at = cellOf[p] * d + k;
             if (__builtin_add_overflow(sums[at], units[row], &sums[at]))
                 throw overflow();
             counts[at] += present[row];
         }
     }
+}
 
-    // Every coarser level, each rolled up from the next finer one: along the rows from the
-    // finer row level, and the deepest row level from the finer column level.
+// Every coarser level, each rolled up from the next finer one: along the rows from the
+// finer row level, and the deepest row level from the finer column level.
+void PivotCube::Result::rollUp()
+{
+    const std::size_t d = data.size();
+    const int kr = rows.depth(), kc = cols.depth();
     for (int j = kc; j >= 0; --j)
         for (int i = kr; i >= 0; --i) {
             if (i == kr && j == kc)
                 continue;
-            const Cells &from = i == kr ? r->at(kr, j + 1) : r->at(i + 1, j);
-            Cells &to = r->at(i, j);
-            to.prepare(spanOf(r->rows, i), spanOf(r->cols, j), from.rep.size());
+            const Cells &from = i == kr ? at(kr, j + 1) : at(i + 1, j);
+            Cells &to = at(i, j);
+            to.prepare(rows.spanOf(i), cols.spanOf(j), from.rep.size());
             to.rep.reserve(from.rep.size());
             for (std::uint32_t cell = 0; cell < from.rep.size(); ++cell) {
                 const std::uint32_t p = from.rep[cell];
                 bool inserted = false;
                 const auto next = static_cast<std::uint32_t>(to.rep.size());
-                const std::uint32_t t = to.findOrInsert(r->rows.keyOf(i, p), r->cols.keyOf(j, p), next, inserted);
+                const std::uint32_t t = to.findOrInsert(rows.keyOf(i, p), cols.keyOf(j, p), next, inserted);
                 if (inserted) {
                     to.rep.push_back(p);
                     to.sums.resize(to.sums.size() + d, 0);
@@ -973,33 +984,50 @@ PivotCube::Result &PivotCube::result()
                 accumulate(to.sums, to.counts, t, from.sums, from.counts, cell, d);
             }
         }
+}
 
-    // The members of every level of each axis, in order, with their parents and children.
-    for (Axis *axis : {&r->rows, &r->cols}) {
-        const bool isRows = axis == &r->rows;
-        const int k = axis->depth();
-        axis->entries.resize(static_cast<std::size_t>(k + 1));
-        axis->entries[0].push_back({0, n ? r->selected[0] : 0, -1, 0, 0});
-        for (int level = 1; level <= k; ++level) {
-            const Cells &c = isRows ? r->at(level, 0) : r->at(0, level);
-            auto &entries = axis->entries[static_cast<std::size_t>(level)];
-            entries.reserve(c.rep.size());
-            for (std::uint32_t p : c.rep)
-                entries.push_back({axis->keyOf(level, p), p, -1, 0, 0});
-            std::sort(entries.begin(), entries.end(), [](const Axis::Entry &x, const Axis::Entry &y) { return x.key < y.key; });
-            auto &parents = axis->entries[static_cast<std::size_t>(level - 1)];
-            std::size_t pi = 0;
-            for (std::size_t e = 0; e < entries.size(); ++e) {
-                const std::uint64_t parentKey = axis->keyOf(level - 1, entries[e].rep);
-                while (pi < parents.size() && parents[pi].key < parentKey)
-                    ++pi;
-                entries[e].parent = static_cast<int>(pi);
-                if (parents[pi].endChild == 0 && parents[pi].firstChild == 0)
-                    parents[pi].firstChild = static_cast<int>(e);
-                parents[pi].endChild = static_cast<int>(e) + 1;
-            }
+// The members of every level of an axis, in order, with their parents and children.
+void PivotCube::Result::listMembers(Axis &axis)
+{
+    const bool isRows = &axis == &rows;
+    const int k = axis.depth();
+    axis.entries.resize(static_cast<std::size_t>(k + 1));
+    axis.entries[0].push_back({0, selected.empty() ? 0 : selected[0], -1, 0, 0});
+    for (int level = 1; level <= k; ++level) {
+        const Cells &c = isRows ? at(level, 0) : at(0, level);
+        auto &entries = axis.entries[static_cast<std::size_t>(level)];
+        entries.reserve(c.rep.size());
+        for (std::uint32_t p : c.rep)
+            entries.push_back({axis.keyOf(level, p), p, -1, 0, 0});
+        std::sort(entries.begin(), entries.end(), [](const Axis::Entry &x, const Axis::Entry &y) { return x.key < y.key; });
+        auto &parents = axis.entries[static_cast<std::size_t>(level - 1)];
+        std::size_t pi = 0;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const std::uint64_t parentKey = axis.keyOf(level - 1, entries[e].rep);
+            while (pi < parents.size() && parents[pi].key < parentKey)
+                ++pi;
+            entries[e].parent = static_cast<int>(pi);
+            if (parents[pi].endChild == 0 && parents[pi].firstChild == 0)
+                parents[pi].firstChild = static_cast<int>(e);
+            parents[pi].endChild = static_cast<int>(e) + 1;
         }
     }
+}
+
+PivotCube::Result &PivotCube::result()
+{
+    if (result_)
+        return *result_;
+    auto r = std::make_unique<Result>();
+    placeFields(*r);
+    selectRows(*r);
+    r->rows.buildKeys(r->selected);
+    r->cols.buildKeys(r->selected);
+    r->cells.resize(static_cast<std::size_t>((r->rows.depth() + 1) * (r->cols.depth() + 1)));
+    r->sumFinest();
+    r->rollUp();
+    r->listMembers(r->rows);
+    r->listMembers(r->cols);
     r->dataNames.squeeze();
     result_ = std::move(r);
     return *result_;

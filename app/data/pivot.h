@@ -135,6 +135,8 @@ private:
     void renumber(PivotArea area);
     void invalidate();
     Result &result();
+    void placeFields(Result &r);
+    void selectRows(Result &r);
     QString groupKey(const Field &field, const QVariantList &path) const;
     QString canonical(const QVariant &value) const;
 
