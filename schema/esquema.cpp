@@ -782,6 +782,84 @@ void TWexaEsquemaActualizacion::respaldarBase(const QString &esquema)
     agregarBitacora(QStringLiteral("Respaldo verificado: ") + archivo);
 }
 
+// The folder of this apply's log, private to the user, and its first line.
+void TWexaEsquemaActualizacion::abrirBitacora(std::size_t cambios)
+{
+    carpeta_ = opciones.carpetaBitacoras.isEmpty()
+                   ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/ActualizacionesEscritorio")
+                   : opciones.carpetaBitacoras;
+    carpeta_ += QLatin1Char('/') + momento();
+    QDir().mkpath(carpeta_);
+    QFile::setPermissions(carpeta_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    registro_.clear();
+    agregarBitacora(QStringLiteral("Catálogo ") + catalogo_.version() + QStringLiteral(" · servidor ") + empresa_.servidor
+                    + QStringLiteral(" · ") + QString::number(cambios) + QStringLiteral(" cambios seleccionados."));
+}
+
+// One change's statements; a view must keep every field the catalogue requires of it.
+void TWexaEsquemaActualizacion::ejecutarCambio(const QSqlDatabase &db, const TWexaCambio &c)
+{
+    usarBase(db, c.Base);
+    agregarBitacora(QStringLiteral("Preparando ") + c.Accion + QLatin1Char(' ') + c.Base + QLatin1Char('.')
+                    + c.objeto->nombre + (c.Columna.isEmpty() ? QString() : QLatin1Char('.') + c.Columna));
+    // One statement at a time: a script's later statements may fail unseen otherwise
+    // (a view's trigger after the view).
+    for (const QString &sentencia : splitStatements(sqlDelCambio(c))) {
+        QSqlQuery q(db);
+        if (!q.exec(sentencia))
+            throw Error::deSql(q.lastError());
+        q.finish();
+    }
+    if (c.Tipo == QLatin1String("V")) {
+        for (const CampoCatalogo &f : c.objeto->campos) {
+            const QString hay = escalar(db, QStringLiteral("select count(*) from pg_attribute a join pg_class k on k.oid = a.attrelid"
+                                                           "  join pg_namespace n on n.oid = k.relnamespace"
+                                                           " where n.nspname = ? and k.relname = ? and a.attname = ?"
+                                                           "   and a.attnum > 0 and not a.attisdropped"),
+                                        {c.Base, c.objeto->nombre, f.nombre});
+            if (hay.toInt() == 0)
+                throw Error(QStringLiteral("La definición propuesta de ") + c.Nombre
+                            + QStringLiteral(" no conserva el campo requerido ") + f.nombre + QLatin1Char('.'));
+        }
+    }
+}
+
+// Every change, a module only once the objects it depends on are there; answers how many.
+int TWexaEsquemaActualizacion::aplicarEnOrden(const QSqlDatabase &db, const std::vector<TWexaCambio *> &lista)
+{
+    int aplicados = 0;
+    std::vector<bool> hecho(lista.size(), false);
+    size_t pendientes = lista.size();
+    while (pendientes > 0) {
+        int enEstaPasada = 0;
+        for (size_t n = 0; n < lista.size(); ++n) {
+            if (hecho[n])
+                continue;
+            TWexaCambio &c = *lista[n];
+            if (catalogo_.esProtegido(*c.objeto) || !c.Actualizable)
+                throw Error(QStringLiteral("Selección protegida rechazada: ") + c.Nombre);
+            if (c.EsModulo()) {
+                try {
+                    verificarDependencias(db, c);
+                } catch (const Error &e) {
+                    agregarBitacora(QStringLiteral("Dependencia pendiente de ") + c.Nombre + QStringLiteral(": ") + e.mensaje());
+                    if (pendientes > 1)
+                        continue;
+                    throw;
+                }
+            }
+            ejecutarCambio(db, c);
+            hecho[n] = true;
+            --pendientes;
+            ++aplicados;
+            ++enEstaPasada;
+        }
+        if (enEstaPasada == 0 && pendientes > 0)
+            throw Error(QStringLiteral("Hay dependencias faltantes o circulares. No se aplicará ningún cambio."));
+    }
+    return aplicados;
+}
+
 int TWexaEsquemaActualizacion::Aplicar(bool modulos)
 {
     avisoPosterior_.clear();
@@ -824,15 +902,7 @@ int TWexaEsquemaActualizacion::Aplicar(bool modulos)
     if (lista.empty())
         return 0;
 
-    carpeta_ = opciones.carpetaBitacoras.isEmpty()
-                   ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/ActualizacionesEscritorio")
-                   : opciones.carpetaBitacoras;
-    carpeta_ += QLatin1Char('/') + momento();
-    QDir().mkpath(carpeta_);
-    QFile::setPermissions(carpeta_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    registro_.clear();
-    agregarBitacora(QStringLiteral("Catálogo ") + catalogo_.version() + QStringLiteral(" · servidor ") + empresa_.servidor
-                    + QStringLiteral(" · ") + QString::number(lista.size()) + QStringLiteral(" cambios seleccionados."));
+    abrirBitacora(lista.size());
 
     for (const QString &b : bases)
         respaldarBase(b);
@@ -852,57 +922,7 @@ int TWexaEsquemaActualizacion::Aplicar(bool modulos)
             throw Error(QStringLiteral("La base cambió durante el respaldo. Revise nuevamente antes de actualizar."));
         const QHash<QString, QString> antes = huellasProtegidos();
 
-        std::vector<bool> hecho(lista.size(), false);
-        size_t pendientes = lista.size();
-        while (pendientes > 0) {
-            int enEstaPasada = 0;
-            for (size_t n = 0; n < lista.size(); ++n) {
-                if (hecho[n])
-                    continue;
-                TWexaCambio &c = *lista[n];
-                if (catalogo_.esProtegido(*c.objeto) || !c.Actualizable)
-                    throw Error(QStringLiteral("Selección protegida rechazada: ") + c.Nombre);
-                if (c.EsModulo()) {
-                    try {
-                        verificarDependencias(db, c);
-                    } catch (const Error &e) {
-                        agregarBitacora(QStringLiteral("Dependencia pendiente de ") + c.Nombre + QStringLiteral(": ") + e.mensaje());
-                        if (pendientes > 1)
-                            continue;
-                        throw;
-                    }
-                }
-                usarBase(db, c.Base);
-                agregarBitacora(QStringLiteral("Preparando ") + c.Accion + QLatin1Char(' ') + c.Base + QLatin1Char('.')
-                                + c.objeto->nombre + (c.Columna.isEmpty() ? QString() : QLatin1Char('.') + c.Columna));
-                // One statement at a time: a script's later statements may fail unseen otherwise
-                // (a view's trigger after the view).
-                for (const QString &sentencia : splitStatements(sqlDelCambio(c))) {
-                    QSqlQuery q(db);
-                    if (!q.exec(sentencia))
-                        throw Error::deSql(q.lastError());
-                    q.finish();
-                }
-                if (c.Tipo == QLatin1String("V")) {
-                    for (const CampoCatalogo &f : c.objeto->campos) {
-                        const QString hay = escalar(db, QStringLiteral("select count(*) from pg_attribute a join pg_class k on k.oid = a.attrelid"
-                                                                       "  join pg_namespace n on n.oid = k.relnamespace"
-                                                                       " where n.nspname = ? and k.relname = ? and a.attname = ?"
-                                                                       "   and a.attnum > 0 and not a.attisdropped"),
-                                                    {c.Base, c.objeto->nombre, f.nombre});
-                        if (hay.toInt() == 0)
-                            throw Error(QStringLiteral("La definición propuesta de ") + c.Nombre
-                                        + QStringLiteral(" no conserva el campo requerido ") + f.nombre + QLatin1Char('.'));
-                    }
-                }
-                hecho[n] = true;
-                --pendientes;
-                ++aplicados;
-                ++enEstaPasada;
-            }
-            if (enEstaPasada == 0 && pendientes > 0)
-                throw Error(QStringLiteral("Hay dependencias faltantes o circulares. No se aplicará ningún cambio."));
-        }
+        aplicados = aplicarEnOrden(db, lista);
 
         leerInstalados(db);
         const QHash<QString, QString> despues = huellasProtegidos();

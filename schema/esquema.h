@@ -129,6 +129,9 @@ private:
     QHash<QString, QString> huellasProtegidos() const;
     void verificarDependencias(const QSqlDatabase &db, const TWexaCambio &c) const;
     void respaldarBase(const QString &esquema);
+    void abrirBitacora(std::size_t cambios);
+    void ejecutarCambio(const QSqlDatabase &db, const TWexaCambio &c);
+    int aplicarEnOrden(const QSqlDatabase &db, const std::vector<TWexaCambio *> &lista);
     void agregarBitacora(const QString &texto);
     QString nombreVivo(const TWexaCambio &c) const;
 
