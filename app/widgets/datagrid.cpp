@@ -545,6 +545,29 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     footerRow_ = new QWidget(this);
     filterRow_->hide();
     footerRow_->hide();
+    buildGroupBox();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(groupBox_);
+    layout->addWidget(filterRow_);
+    layout->addWidget(stack_, 1);
+    layout->addWidget(footerRow_);
+
+    // While rows go away (a cancelled insert among them) the view moves its current row by
+    // itself: no move of the user's, so it must not post the record being removed. Connected
+    // before the view's own handlers, so the flag is up when they run.
+    connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { removing_ = true; });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { removing_ = false; });
+    setUpViews();
+    connectHeaders();
+    updateGroupBox();
+    connectModel();
+}
+
+// The box above the rows where a column's caption is dropped to group by it.
+void DataGrid::buildGroupBox()
+{
     groupBox_ = new CajaAgrupar(this, [this](const QString &field) { setGroupField(field); });
     groupBox_->setObjectName(QStringLiteral("cajaAgrupar"));
     auto *caja = new QHBoxLayout(groupBox_);
@@ -559,19 +582,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     caja->addWidget(groupButton_);
     caja->addWidget(groupHint_, 1);
     groupBox_->hide();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(groupBox_);
-    layout->addWidget(filterRow_);
-    layout->addWidget(stack_, 1);
-    layout->addWidget(footerRow_);
+}
 
-    // While rows go away (a cancelled insert among them) the view moves its current row by
-    // itself: no move of the user's, so it must not post the record being removed. Connected
-    // before the view's own handlers, so the flag is up when they run.
-    connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { removing_ = true; });
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { removing_ = false; });
+// The table of rows and the tree of groups on the one model, following the current row.
+void DataGrid::setUpViews()
+{
     table_->setModel(&model_);
     table_->setItemDelegate(new GridDelegate(this, false));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -588,6 +603,13 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur) { currentFromView(cur); });
+    table_->installEventFilter(this);
+    tree_->installEventFilter(this);
+}
+
+// The filter and footer rows follow the columns; a right click on a caption opens the quick menu.
+void DataGrid::connectHeaders()
+{
     for (QHeaderView *h : {table_->horizontalHeader(), tree_->header()}) {
         connect(h, &QHeaderView::sectionResized, this, &DataGrid::placeOverlays);
         connect(h, &QHeaderView::sectionMoved, this, &DataGrid::placeOverlays);
@@ -595,8 +617,6 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     }
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::placeOverlays);
     connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::placeOverlays);
-    table_->installEventFilter(this);
-    tree_->installEventFilter(this);
     for (QHeaderView *h : {table_->horizontalHeader(), tree_->header()}) {
         h->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(h, &QWidget::customContextMenuRequested, this, [this, h](const QPoint &pos) {
@@ -605,8 +625,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         });
         h->viewport()->installEventFilter(this);
     }
-    updateGroupBox();
+}
 
+// What follows a change of the rows: the overlays, the columns' widths, the footer's sums.
+void DataGrid::connectModel()
+{
     filterTimer_.setSingleShot(true);
     filterTimer_.setInterval(400);
     connect(&filterTimer_, &QTimer::timeout, this, &DataGrid::applyFilter);

@@ -137,6 +137,10 @@ protected:
 
 private:
     friend class GridDelegate;
+    void buildGroupBox();
+    void setUpViews();
+    void connectHeaders();
+    void connectModel();
     void rebuildOverlays();
     void placeOverlays();
     void syncCurrent();
