@@ -29,6 +29,22 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     setObjectName(QStringLiteral("frmOrigenesDatos"));
     setWindowTitle(QStringLiteral("Origenes de Datos"));
     resize(548, 465);
+    definirCampos();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(construirCatalogo(), 1);
+    layout->addWidget(construirSeleccionada());
+    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    cerrar->setObjectName(QStringLiteral("Cerrar"));
+    cerrar->setFlat(true);
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(cerrar, 0, Qt::AlignHCenter);
+    LeerCatalogo();
+    if (!frmOrigenesDatos)
+        frmOrigenesDatos = this;
+}
+
+void TfrmOrigenesDatos::definirCampos()
+{
     for (const char *campo : {"SERVER", "DATABASE", "USER", "PASSWORD"})
         ODBC.addDataField(QString::fromLatin1(campo), wexa::FieldType::String, 100);
     // A stored password this workstation cannot read, kept as it was (never shown).
@@ -39,8 +55,11 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
         d.field(QStringLiteral("CLAVE")).setValue(d.field(QStringLiteral("PASSWORD")).asString().isEmpty()
                                                       ? QString() : QStringLiteral("********"));
     });
+}
 
-    auto *layout = new QVBoxLayout(this);
+// The entries of the catalogue as cards, with their navigator and the buttons that act on one.
+QGroupBox *TfrmOrigenesDatos::construirCatalogo()
+{
     auto *catalogo = new QGroupBox(QStringLiteral("Catalogo de conexiones"), this);
     auto *columna = new QVBoxLayout(catalogo);
     auto *navegador = new wexa::DBNavigator(catalogo);
@@ -66,7 +85,6 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
     columna->addWidget(navegador);
     columna->addWidget(tarjetas, 1);
     columna->addLayout(botones);
-    layout->addWidget(catalogo, 1);
     connect(seleccionar, &QPushButton::clicked, this, [this] {
         wexa::runGuarded([this] {
             ODBC.checkBrowseMode();
@@ -78,7 +96,12 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
             CambiarContrasena();
         });
     });
+    return catalogo;
+}
 
+// The four boxes of the connection in use and its test.
+QGroupBox *TfrmOrigenesDatos::construirSeleccionada()
+{
     auto *grupo = new QGroupBox(QStringLiteral("Seleccionada"), this);
     auto *form = new QFormLayout(grupo);
     Server = new QLineEdit(grupo);
@@ -103,15 +126,7 @@ TfrmOrigenesDatos::TfrmOrigenesDatos(QWidget *parent, const QString &rutaCatalog
             ProbarConexion();
         });
     });
-    layout->addWidget(grupo);
-    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    cerrar->setObjectName(QStringLiteral("Cerrar"));
-    cerrar->setFlat(true);
-    connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(cerrar, 0, Qt::AlignHCenter);
-    LeerCatalogo();
-    if (!frmOrigenesDatos)
-        frmOrigenesDatos = this;
+    return grupo;
 }
 
 TfrmOrigenesDatos::~TfrmOrigenesDatos()

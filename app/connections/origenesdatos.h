@@ -5,6 +5,7 @@
 #include "app/data/memtable.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 
 
@@ -47,6 +48,9 @@ protected:
     void done(int r) override;
 
 private:
+    void definirCampos();
+    QGroupBox *construirCatalogo();
+    QGroupBox *construirSeleccionada();
     void LeerCatalogo();
     // Tests the current fields on a connection of its own, so that the docked screens'
     // connection stays open.
