@@ -159,7 +159,42 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     auto *fila = new QHBoxLayout(menuPanel);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(0);
-    MenuLateral = new QTreeWidget(menuPanel);
+    CrearArbolMenu(menuPanel);
+    // The docked screen scrolls inside the window when it needs more room than the screen
+    // has: its minimum size never makes the main window larger than the monitor.
+    auto *desplazamiento = new QScrollArea(menuPanel);
+    desplazamiento->setObjectName(QStringLiteral("AreaPantalla"));
+    desplazamiento->setFrameShape(QFrame::NoFrame);
+    desplazamiento->setWidgetResizable(true);
+    MainPanel = new QWidget(desplazamiento);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto *layout = new QVBoxLayout(MainPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    desplazamiento->setWidget(MainPanel);
+    fila->addWidget(MenuLateral);
+    fila->addWidget(desplazamiento, 1);
+    setCentralWidget(menuPanel);
+    CrearBarraEstado();
+    InstalarZoom(this, MainPanel, statusBar());
+
+    CrearMenu();
+    ConstruirMenuLateral();
+    connect(MenuLateral, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { ClicMenuLateral(it); });
+    ActualizarMenuLateral();
+    // Restored from maximized (or where no window manager maximizes it) the window stays
+    // inside a small screen, its title bar included.
+    QSize tamano(1280, 800);
+    if (QScreen *pantalla = QGuiApplication::primaryScreen())
+        tamano = tamano.boundedTo(pantalla->availableGeometry().size() * 0.95);
+    resize(tamano);
+    if (!frmMain)
+        frmMain = this;
+}
+
+// The side bar's tree in its own colours.
+void TfrmMain::CrearArbolMenu(QWidget *padre)
+{
+    MenuLateral = new QTreeWidget(padre);
     MenuLateral->setObjectName(QStringLiteral("MenuLateral"));
     MenuLateral->setFixedWidth(300);
     MenuLateral->setHeaderHidden(true);
@@ -186,21 +221,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         " { height: 0; }"
         "QTreeWidget#MenuLateral QScrollBar::add-page:vertical, QTreeWidget#MenuLateral QScrollBar::sub-page:vertical"
         " { background: none; }"));
-    // The docked screen scrolls inside the window when it needs more room than the screen
-    // has: its minimum size never makes the main window larger than the monitor.
-    auto *desplazamiento = new QScrollArea(menuPanel);
-    desplazamiento->setObjectName(QStringLiteral("AreaPantalla"));
-    desplazamiento->setFrameShape(QFrame::NoFrame);
-    desplazamiento->setWidgetResizable(true);
-    MainPanel = new QWidget(desplazamiento);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    auto *layout = new QVBoxLayout(MainPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    desplazamiento->setWidget(MainPanel);
-    fila->addWidget(MenuLateral);
-    fila->addWidget(desplazamiento, 1);
-    setCentralWidget(menuPanel);
+}
 
+// The status bar: the date, a free panel, the company database and the version.
+void TfrmMain::CrearBarraEstado()
+{
     panelFecha = new QLabel(this);
     auto *panel1 = new QLabel(this);
     panelBaseDatos = new QLabel(this);
@@ -215,20 +240,6 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(panelBaseDatos);
     statusBar()->addWidget(panelVersion);
     statusBar()->installEventFilter(this);
-    InstalarZoom(this, MainPanel, statusBar());
-
-    CrearMenu();
-    ConstruirMenuLateral();
-    connect(MenuLateral, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { ClicMenuLateral(it); });
-    ActualizarMenuLateral();
-    // Restored from maximized (or where no window manager maximizes it) the window stays
-    // inside a small screen, its title bar included.
-    QSize tamano(1280, 800);
-    if (QScreen *pantalla = QGuiApplication::primaryScreen())
-        tamano = tamano.boundedTo(pantalla->availableGeometry().size() * 0.95);
-    resize(tamano);
-    if (!frmMain)
-        frmMain = this;
 }
 
 TfrmMain::~TfrmMain()

@@ -89,6 +89,8 @@ private:
     // The dispatchers' sign-in and permission tests, each refusal shown.
     bool PuedeAbrir(const QString &permiso);
     void CrearMenu();
+    void CrearArbolMenu(QWidget *padre);
+    void CrearBarraEstado();
     bool ConfirmarCierre();
     void LiberarPantalla();
     void AcoplarPantalla(QWidget *pantalla);
