@@ -85,6 +85,25 @@ TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
     qMensajes.open();
 
     auto *layout = new QVBoxLayout(contenido());
+    layout->addWidget(construirBienvenida());
+    layout->addWidget(construirBarraMensajes());
+    GridMensajes = new wexa::DataGrid(contenido());
+    GridMensajes->setObjectName(QStringLiteral("GridMensajes"));
+    GridMensajes->setDataSource(&dsMensajes);
+    GridMensajes->setColumns({{QStringLiteral("mensaje"), QStringLiteral("Mensaje"), 420},
+                              {QStringLiteral("clave"), QStringLiteral("Clave"), 200},
+                              {QStringLiteral("importancia"), QStringLiteral("Importancia"), 160}});
+    GridMensajes->setReadOnly(true);
+    layout->addWidget(GridMensajes, 1);
+
+    Image2->setVisible(porVencer_ <= 0);
+    Image3->setVisible(porVencer_ > 0);
+    Label2->setText(QStringLiteral("Por vencer: ") + QString::number(porVencer_));
+}
+
+// The logo and the materials about to expire, with the link to their report.
+QGroupBox *TfrmInicio::construirBienvenida()
+{
     auto *bienvenido = new QGroupBox(QStringLiteral("Bienvenido"), contenido());
     auto *filaBienvenido = new QHBoxLayout(bienvenido);
     auto *logo = new QLabel(bienvenido);
@@ -111,8 +130,12 @@ TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
     columna->addWidget(Label2);
     filaVencer->addLayout(columna, 1);
     filaBienvenido->addWidget(vencer, 1);
-    layout->addWidget(bienvenido);
+    return bienvenido;
+}
 
+// The messages' caption with the buttons that refresh and export them.
+QWidget *TfrmInicio::construirBarraMensajes()
+{
     auto *panel = new QWidget(contenido());
     auto *filaPanel = new QHBoxLayout(panel);
     auto *mensajes = new QLabel(QStringLiteral("Mensajes"), panel);
@@ -130,22 +153,9 @@ TfrmInicio::TfrmInicio(const wexa::EntornoPantalla &entorno, QWidget *owner)
     filaPanel->addStretch(1);
     filaPanel->addWidget(actualizar);
     filaPanel->addWidget(enviar);
-    layout->addWidget(panel);
     alPulsar(actualizar, [this] { Actualizar(); });
     alPulsar(enviar, [this] { EnviarArchivo(); });
-
-    GridMensajes = new wexa::DataGrid(contenido());
-    GridMensajes->setObjectName(QStringLiteral("GridMensajes"));
-    GridMensajes->setDataSource(&dsMensajes);
-    GridMensajes->setColumns({{QStringLiteral("mensaje"), QStringLiteral("Mensaje"), 420},
-                              {QStringLiteral("clave"), QStringLiteral("Clave"), 200},
-                              {QStringLiteral("importancia"), QStringLiteral("Importancia"), 160}});
-    GridMensajes->setReadOnly(true);
-    layout->addWidget(GridMensajes, 1);
-
-    Image2->setVisible(porVencer_ <= 0);
-    Image3->setVisible(porVencer_ > 0);
-    Label2->setText(QStringLiteral("Por vencer: ") + QString::number(porVencer_));
+    return panel;
 }
 
 void TfrmInicio::Actualizar()

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 
+class QGroupBox;
+
 // The start screen: how many temporary-import declarations are about to expire, the expiry
 // report, and the start messages.
 class TfrmInicio : public wexa::Pantalla {
@@ -33,6 +35,8 @@ public:
     void EnviarArchivo();
 
 private:
+    QGroupBox *construirBienvenida();
+    QWidget *construirBarraMensajes();
     int porVencer_ = 0;
 };
 
