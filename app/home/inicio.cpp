@@ -171,45 +171,13 @@ void TfrmInicio::VerReporte()
     MostrarModal(&reporte);
 }
 
-TRepVencimientosFrm::TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, QWidget *owner)
-    : wexa::Pantalla(entorno, owner), DS(&conexion()), dsDS(&DS)
-{
-    setObjectName(QStringLiteral("RepVencimientosFrm"));
-    setWindowTitle(QStringLiteral("Reporte de Vencimientos"));
-    resize(841, 453);
-    DS.setSql(kSqlReporte[QStringLiteral("DS")]);
-    // Days left until the goods' legal stay ends; negative once it has.
-    DS.addCalculatedField(QStringLiteral("DiasRestantes"), wexa::FieldType::Float);
-    DS.onCalcFields.add([](wexa::Dataset &d) {
-        const QVariant vence = d.field(QStringLiteral("FechaVencimiento")).value();
-        d.field(QStringLiteral("DiasRestantes"))
-            .setValue(vence.isNull() ? QVariant() : QVariant(double(QDate::currentDate().daysTo(vence.toDate()))));
-    });
+namespace {
 
-    auto *layout = new QVBoxLayout(contenido());
-    auto *consulta = new QGroupBox(QStringLiteral("Selecione una consulta."), contenido());
-    auto *filaConsulta = new QHBoxLayout(consulta);
-    auto *generar = new QPushButton(QStringLiteral("Generar Reporte Vencimientos"), consulta);
-    generar->setObjectName(QStringLiteral("Generar"));
-    generar->setFlat(true);
-    filaConsulta->addWidget(generar);
-    filaConsulta->addStretch(1);
-    layout->addWidget(consulta);
-    auto *panel = new QWidget(contenido());
-    auto *filaPanel = new QHBoxLayout(panel);
-    auto *exportar = new QPushButton(QStringLiteral("Exportar el Resultado a Hoja de Calculo"), panel);
-    exportar->setObjectName(QStringLiteral("Exportar"));
-    exportar->setFlat(true);
-    filaPanel->addWidget(exportar);
-    filaPanel->addStretch(1);
-    layout->addWidget(panel);
-    auto *resultados = new QGroupBox(QStringLiteral("Resultados. "), contenido());
-    auto *columna = new QVBoxLayout(resultados);
-    Grid = new wexa::DataGrid(resultados);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setDataSource(&dsDS);
+// The expiring goods' columns, with the sums of quantities and values in the footer.
+QList<wexa::GridColumn> ColumnasVencimientos()
+{
     using C = wexa::GridColumn;
-    Grid->setColumns({
+    return {
         {QStringLiteral("Categoria"), QStringLiteral("Categoria")},
         {QStringLiteral("FechaVencimiento"), QStringLiteral("FechaVencimiento"), 0, QStringLiteral("dd/mm/yyyy")},
         {QStringLiteral("DiasRestantes"), QStringLiteral("DiasRestantes"), 0, QStringLiteral("0")},
@@ -233,7 +201,51 @@ TRepVencimientosFrm::TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, Q
          C::Kind::Data, {}, {}, C::Footer::Sum},
         {QStringLiteral("saldo"), QStringLiteral("saldo"), 0, QStringLiteral("#,##0.0000"), false, true, C::Kind::Data,
          {}, {}, C::Footer::Sum},
+    };
+}
+
+// A group or panel holding one flat button at its left.
+QPushButton *BotonEnFila(QWidget *panel, const QString &texto, const char *nombre)
+{
+    auto *fila = new QHBoxLayout(panel);
+    auto *boton = new QPushButton(texto, panel);
+    boton->setObjectName(QLatin1String(nombre));
+    boton->setFlat(true);
+    fila->addWidget(boton);
+    fila->addStretch(1);
+    return boton;
+}
+
+} // namespace
+
+TRepVencimientosFrm::TRepVencimientosFrm(const wexa::EntornoPantalla &entorno, QWidget *owner)
+    : wexa::Pantalla(entorno, owner), DS(&conexion()), dsDS(&DS)
+{
+    setObjectName(QStringLiteral("RepVencimientosFrm"));
+    setWindowTitle(QStringLiteral("Reporte de Vencimientos"));
+    resize(841, 453);
+    DS.setSql(kSqlReporte[QStringLiteral("DS")]);
+    // Days left until the goods' legal stay ends; negative once it has.
+    DS.addCalculatedField(QStringLiteral("DiasRestantes"), wexa::FieldType::Float);
+    DS.onCalcFields.add([](wexa::Dataset &d) {
+        const QVariant vence = d.field(QStringLiteral("FechaVencimiento")).value();
+        d.field(QStringLiteral("DiasRestantes"))
+            .setValue(vence.isNull() ? QVariant() : QVariant(double(QDate::currentDate().daysTo(vence.toDate()))));
     });
+
+    auto *layout = new QVBoxLayout(contenido());
+    auto *consulta = new QGroupBox(QStringLiteral("Selecione una consulta."), contenido());
+    QPushButton *generar = BotonEnFila(consulta, QStringLiteral("Generar Reporte Vencimientos"), "Generar");
+    layout->addWidget(consulta);
+    auto *panel = new QWidget(contenido());
+    QPushButton *exportar = BotonEnFila(panel, QStringLiteral("Exportar el Resultado a Hoja de Calculo"), "Exportar");
+    layout->addWidget(panel);
+    auto *resultados = new QGroupBox(QStringLiteral("Resultados. "), contenido());
+    auto *columna = new QVBoxLayout(resultados);
+    Grid = new wexa::DataGrid(resultados);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setDataSource(&dsDS);
+    Grid->setColumns(ColumnasVencimientos());
     Grid->setReadOnly(true);
     Grid->setFooterVisible(true);
     columna->addWidget(Grid);
