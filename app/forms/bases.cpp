@@ -294,45 +294,9 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
     sqlMemo->hide();
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget(PageControl1);
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    auto *tab = new QHBoxLayout(TabSheet1);
-    auto *filtros = new QVBoxLayout;
-    EstiloFiltros estilo;
-    estilo.nombreDesde = QStringLiteral("cxDateEdit1");
-    estilo.nombreHasta = QStringLiteral("cxDateEdit2");
-    estilo.predefinidos = false;
-    estilo.declarar = false;
-    estilo.nombreBoton = QStringLiteral("cxButton1");
-    construirFiltros(filtros, estilo);
-    cxButton1 = botonGenerar;
-    cxButton1->setText(desc.boton == QLatin1String("Generar Informe") ? QStringLiteral("Ver Informe") : desc.boton);
-    tab->addLayout(filtros);
-    cxButton2 = BotonPlano(QStringLiteral("Exportar"), "cxButton2", TabSheet1);
-    cxButton5 = BotonPlano(QStringLiteral("Exportar xlsx"), "cxButton5", TabSheet1);
-    cxButton6 = BotonPlano(QStringLiteral("Exportar"), "cxButton6", TabSheet1);
-    cxButton6->setToolTip(QStringLiteral("Toda la consulta"));
-    for (QPushButton *b : {cxButton2, cxButton5, cxButton6})
-        tab->addWidget(b, 0, Qt::AlignBottom);
-    tab->addStretch(1);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Fechas"));
-    // Each further run on a tab of its own, with a button that exports the whole query.
-    for (int i = 0; i < desc.corridas.size(); ++i) {
-        auto *hoja = new QWidget(PageControl1);
-        hoja->setObjectName(QStringLiteral("TabSheet%1").arg(i + 2));
-        auto *fila = new QHBoxLayout(hoja);
-        auto *campos = new QVBoxLayout;
-        construirCorrida(i, campos, false);
-        fila->addLayout(campos);
-        QPushButton *exportar = BotonPlano(QStringLiteral("Exportar"), "", hoja);
-        exportar->setObjectName(QStringLiteral("cxButtonCorrida%1").arg(i + 1));
-        exportar->setToolTip(QStringLiteral("Toda la consulta"));
-        fila->addWidget(exportar, 0, Qt::AlignBottom);
-        fila->addStretch(1);
-        alPulsar(exportar, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
-        botonesExportarCorridas << exportar;
-        PageControl1->addTab(hoja, desc.corridas[i].caja);
-    }
+    construirPestanaFechas();
+    for (int i = 0; i < desc.corridas.size(); ++i)
+        construirPestanaCorrida(i);
     arriba->addWidget(PageControl1);
     marco->addWidget(Panel1);
 
@@ -350,6 +314,53 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
     alPulsar(cxButton2, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton5, [this] { enviarGrid(SaveDialog1, cxGrid1); });
     alPulsar(cxButton6, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
+}
+
+// The tab "Fechas": the period, the run button and the exports.
+void TfrmConsultasG::construirPestanaFechas()
+{
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *tab = new QHBoxLayout(TabSheet1);
+    auto *filtros = new QVBoxLayout;
+    EstiloFiltros estilo;
+    estilo.nombreDesde = QStringLiteral("cxDateEdit1");
+    estilo.nombreHasta = QStringLiteral("cxDateEdit2");
+    estilo.predefinidos = false;
+    estilo.declarar = false;
+    estilo.nombreBoton = QStringLiteral("cxButton1");
+    construirFiltros(filtros, estilo);
+    cxButton1 = botonGenerar;
+    const QString &boton = descripcion().boton;
+    cxButton1->setText(boton == QLatin1String("Generar Informe") ? QStringLiteral("Ver Informe") : boton);
+    tab->addLayout(filtros);
+    cxButton2 = BotonPlano(QStringLiteral("Exportar"), "cxButton2", TabSheet1);
+    cxButton5 = BotonPlano(QStringLiteral("Exportar xlsx"), "cxButton5", TabSheet1);
+    cxButton6 = BotonPlano(QStringLiteral("Exportar"), "cxButton6", TabSheet1);
+    cxButton6->setToolTip(QStringLiteral("Toda la consulta"));
+    for (QPushButton *b : {cxButton2, cxButton5, cxButton6})
+        tab->addWidget(b, 0, Qt::AlignBottom);
+    tab->addStretch(1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Fechas"));
+}
+
+// Each further run on a tab of its own, with a button that exports the whole query.
+void TfrmConsultasG::construirPestanaCorrida(int i)
+{
+    auto *hoja = new QWidget(PageControl1);
+    hoja->setObjectName(QStringLiteral("TabSheet%1").arg(i + 2));
+    auto *fila = new QHBoxLayout(hoja);
+    auto *campos = new QVBoxLayout;
+    construirCorrida(i, campos, false);
+    fila->addLayout(campos);
+    QPushButton *exportar = BotonPlano(QStringLiteral("Exportar"), "", hoja);
+    exportar->setObjectName(QStringLiteral("cxButtonCorrida%1").arg(i + 1));
+    exportar->setToolTip(QStringLiteral("Toda la consulta"));
+    fila->addWidget(exportar, 0, Qt::AlignBottom);
+    fila->addStretch(1);
+    alPulsar(exportar, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
+    botonesExportarCorridas << exportar;
+    PageControl1->addTab(hoja, descripcion().corridas[i].caja);
 }
 
 // ---- TfrmInformeCBA24General ----

@@ -107,6 +107,10 @@ public:
 
 protected:
     void alTerminar() override { ajustarAnchos(cxGrid1); }
+
+private:
+    void construirPestanaFechas();
+    void construirPestanaCorrida(int i);
 };
 
 // The base pivot cube form: a filter box, two hint texts, the workbook and "Expandir Todo"
