@@ -368,49 +368,11 @@ void TfrmConsultasG::construirPestanaCorrida(int i)
 TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno, DescripcionInforme d, QWidget *owner)
     : InformeBase(entorno, std::move(d), owner)
 {
-    const DescripcionInforme &desc = descripcion();
     auto *marco = new QVBoxLayout(contenido());
     marco->setContentsMargins(4, 4, 4, 4);
-
-    Panel1 = new QFrame(contenido());
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *fila = new QHBoxLayout(Panel1);
-    auto *mensajes = new QVBoxLayout;
-    TitleLabel = titulo(Panel1, "TitleLabel", QString());
-    mensajes->addWidget(TitleLabel);
-    LabelMensaje1 = new QLabel(QStringLiteral("Los campos seleccionados seran agrupados y no sumados"), Panel1);
-    LabelMensaje1->setObjectName(QStringLiteral("LabelMensaje1"));
-    LabelMensaje2 = new QLabel(QStringLiteral("Para mayor informes favor de contactar a soporte técnico"), Panel1);
-    LabelMensaje2->setObjectName(QStringLiteral("LabelMensaje2"));
-    mensajes->addWidget(LabelMensaje1);
-    mensajes->addWidget(LabelMensaje2);
-    fila->addLayout(mensajes, 1);
-    cxButton1 = BotonPlano(QStringLiteral("Enviar a hoja de calculo"), "cxButton1", Panel1);
-    cxButton2 = BotonPlano(QStringLiteral("Expandir Todo"), "cxButton2", Panel1);
-    fila->addWidget(cxButton1);
-    fila->addWidget(cxButton2);
+    construirEncabezado();
     marco->addWidget(Panel1);
-
-    auto *cuerpo = new QSplitter(contenido());
-    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
-    EstiloFiltros estilo;
-    estilo.nombreBoton = QStringLiteral("btnGenerar");
-    auto *filtros = new QVBoxLayout(AdvToolPanel2);
-    construirFiltros(filtros, estilo);
-    construirCorridas(filtros);
-    filtros->addStretch(1);
-    cxDBPivotGrid1 = new PivotGrid(cuerpo);
-    cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));
-    for (const PivotFieldLayout &f : desc.camposCubo)
-        cxDBPivotGrid1->cube().declareField(f);
-    cxDBPivotGrid1->setDataSource(&dsqInforme);
-    connect(cxDBPivotGrid1, &PivotGrid::failed, this, [this](const QString &m) {
-        accion([m] { throw Error(m); });
-    });
-    cuerpo->addWidget(AdvToolPanelTab1);
-    cuerpo->addWidget(cxDBPivotGrid1);
-    fijarCajaFiltros(cuerpo, AdvToolPanelTab1);
-    marco->addWidget(cuerpo, 1);
+    marco->addWidget(construirCuerpo(), 1);
 
     SaveDialog1 = dialogo(this, "SaveDialog1", true);
 
@@ -428,6 +390,53 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
         QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
     });
     alPulsar(cxButton2, [this] { ExpandirTodo(); });
+}
+
+// The title, the two hints and the buttons above the cube.
+void TfrmInformeCBA24General::construirEncabezado()
+{
+    Panel1 = new QFrame(contenido());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *fila = new QHBoxLayout(Panel1);
+    auto *mensajes = new QVBoxLayout;
+    TitleLabel = titulo(Panel1, "TitleLabel", QString());
+    mensajes->addWidget(TitleLabel);
+    LabelMensaje1 = new QLabel(QStringLiteral("Los campos seleccionados seran agrupados y no sumados"), Panel1);
+    LabelMensaje1->setObjectName(QStringLiteral("LabelMensaje1"));
+    LabelMensaje2 = new QLabel(QStringLiteral("Para mayor informes favor de contactar a soporte técnico"), Panel1);
+    LabelMensaje2->setObjectName(QStringLiteral("LabelMensaje2"));
+    mensajes->addWidget(LabelMensaje1);
+    mensajes->addWidget(LabelMensaje2);
+    fila->addLayout(mensajes, 1);
+    cxButton1 = BotonPlano(QStringLiteral("Enviar a hoja de calculo"), "cxButton1", Panel1);
+    cxButton2 = BotonPlano(QStringLiteral("Expandir Todo"), "cxButton2", Panel1);
+    fila->addWidget(cxButton1);
+    fila->addWidget(cxButton2);
+}
+
+// The filter box beside the pivot grid over the report's rows.
+QSplitter *TfrmInformeCBA24General::construirCuerpo()
+{
+    auto *cuerpo = new QSplitter(contenido());
+    AdvToolPanelTab1 = cajaFiltros(cuerpo, AdvToolPanel2);
+    EstiloFiltros estilo;
+    estilo.nombreBoton = QStringLiteral("btnGenerar");
+    auto *filtros = new QVBoxLayout(AdvToolPanel2);
+    construirFiltros(filtros, estilo);
+    construirCorridas(filtros);
+    filtros->addStretch(1);
+    cxDBPivotGrid1 = new PivotGrid(cuerpo);
+    cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));
+    for (const PivotFieldLayout &f : descripcion().camposCubo)
+        cxDBPivotGrid1->cube().declareField(f);
+    cxDBPivotGrid1->setDataSource(&dsqInforme);
+    connect(cxDBPivotGrid1, &PivotGrid::failed, this, [this](const QString &m) {
+        accion([m] { throw Error(m); });
+    });
+    cuerpo->addWidget(AdvToolPanelTab1);
+    cuerpo->addWidget(cxDBPivotGrid1);
+    fijarCajaFiltros(cuerpo, AdvToolPanelTab1);
+    return cuerpo;
 }
 
 void TfrmInformeCBA24General::ExpandirTodo()

@@ -13,6 +13,7 @@ class QFileDialog;
 class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 
 namespace wexa {
@@ -137,6 +138,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    void construirEncabezado();
+    QSplitter *construirCuerpo();
 };
 
 } // namespace wexa
