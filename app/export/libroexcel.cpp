@@ -841,6 +841,7 @@ struct TWexaLibroExcel::Paquete {
     }
 
     size_t enVuelo() const { return hilos.size() + 3; }
+    void definirEstilos(const QList<FormatoColumna> &formatosColumnas);
 
     void trabajar()
     {
@@ -1061,6 +1062,27 @@ int TWexaLibroExcel::UltimaColumnaEncabezado(const std::function<int(int)> &anch
     return 127;
 }
 
+namespace {
+
+// Reserving the temporary name up front proves the folder writable before any row is read.
+// Answers the name, its file open in `fd`.
+QString reservarTemporal(const QString &carpeta, int &fd)
+{
+    for (int intento = 0; intento < 20; ++intento) {
+        const QString nombre = carpeta + QLatin1Char('/') + nombreAleatorio(8) + QLatin1Char('.')
+                               + nombreAleatorio(3) + QStringLiteral(".xlsx");
+        fd = ::open(QFile::encodeName(nombre).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return nombre;
+        if (errno != EEXIST)
+            throw Error(QStringLiteral("No se puede escribir en la carpeta %1: %2")
+                            .arg(QDir::toNativeSeparators(carpeta), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    throw Error(QStringLiteral("No se puede escribir en la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)));
+}
+
+} // namespace
+
 TWexaLibroExcel::TWexaLibroExcel(const QString &archivo, const QStringList &encabezados,
                                  const QStringList &encabezadoEmpresa, const QList<FormatoColumna> &formatos)
     : encabezados_(encabezados), encabezadoEmpresa_(encabezadoEmpresa)
@@ -1070,59 +1092,48 @@ TWexaLibroExcel::TWexaLibroExcel(const QString &archivo, const QStringList &enca
     if (QFileInfo(archivo).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
         throw Error(QStringLiteral("Seleccione un archivo .xlsx."));
     archivo_ = QFileInfo(archivo).absoluteFilePath();
-    const QString carpeta = QFileInfo(archivo_).absolutePath();
 
     auto paquete = std::make_unique<Paquete>();
-    // Reserving the temporary name up front proves the folder writable before any row is read.
-    for (int intento = 0; intento < 20 && temporal_.isEmpty(); ++intento) {
-        const QString nombre = carpeta + QLatin1Char('/') + nombreAleatorio(8) + QLatin1Char('.')
-                               + nombreAleatorio(3) + QStringLiteral(".xlsx");
-        const int fd = ::open(QFile::encodeName(nombre).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            paquete->fd = fd;
-            temporal_ = nombre;
-        } else if (errno != EEXIST) {
-            throw Error(QStringLiteral("No se puede escribir en la carpeta %1: %2")
-                            .arg(QDir::toNativeSeparators(carpeta), QString::fromLocal8Bit(std::strerror(errno))));
-        }
-    }
-    if (temporal_.isEmpty())
-        throw Error(QStringLiteral("No se puede escribir en la carpeta %1.").arg(QDir::toNativeSeparators(carpeta)));
-
+    temporal_ = reservarTemporal(QFileInfo(archivo_).absolutePath(), paquete->fd);
     const QDateTime ahora = QDateTime::currentDateTime();
     paquete->horaDos = unsigned(ahora.time().hour() << 11 | ahora.time().minute() << 5 | ahora.time().second() / 2);
     paquete->fechaDos = unsigned((ahora.date().year() - 1980) << 9 | ahora.date().month() << 5 | ahora.date().day());
     paquete->columnas = int(encabezados.size());
     for (int c = 0; c < paquete->columnas; ++c)
         paquete->hoja.letras.push_back(letrasColumna(c));
-    // Each number format once, as a style after the fixed ones.
-    const auto estilo = [&](const QString &codigo) {
-        if (codigo.isEmpty())
-            return -1;
-        const QByteArray c = codigo.toUtf8();
-        auto i = std::find(paquete->formatos.begin(), paquete->formatos.end(), c);
-        if (i == paquete->formatos.end())
-            i = paquete->formatos.insert(i, c);
-        return EstilosFijos + int(i - paquete->formatos.begin());
-    };
-    for (int c = 0; c < paquete->columnas; ++c) {
-        EstiloColumna e;
-        if (c < formatos.size()) {
-            const FormatoColumna &f = formatos.at(c);
-            e.estilo = std::max(int(EstiloNormal), estilo(f.codigo));
-            e.sinFraccion = e.estilo == EstiloNormal ? -1 : estilo(f.sinFraccion);
-            e.decimales = f.decimales;
-            e.recortar = f.recortar;
-            e.redondeo = f.redondeo;
-        }
-        paquete->hoja.estilos.push_back(e);
-    }
+    paquete->definirEstilos(formatos);
     paquete_ = std::move(paquete);
     try {
         NuevaHoja();
     } catch (...) {
         descartar();
         throw;
+    }
+}
+
+// Each column's style; each number format once, as a style after the fixed ones.
+void TWexaLibroExcel::Paquete::definirEstilos(const QList<FormatoColumna> &formatosColumnas)
+{
+    const auto estilo = [&](const QString &codigo) {
+        if (codigo.isEmpty())
+            return -1;
+        const QByteArray c = codigo.toUtf8();
+        auto i = std::find(formatos.begin(), formatos.end(), c);
+        if (i == formatos.end())
+            i = formatos.insert(i, c);
+        return EstilosFijos + int(i - formatos.begin());
+    };
+    for (int c = 0; c < columnas; ++c) {
+        EstiloColumna e;
+        if (c < formatosColumnas.size()) {
+            const FormatoColumna &f = formatosColumnas.at(c);
+            e.estilo = std::max(int(EstiloNormal), estilo(f.codigo));
+            e.sinFraccion = e.estilo == EstiloNormal ? -1 : estilo(f.sinFraccion);
+            e.decimales = f.decimales;
+            e.recortar = f.recortar;
+            e.redondeo = f.redondeo;
+        }
+        hoja.estilos.push_back(e);
     }
 }
 
