@@ -84,8 +84,13 @@ TWexaExpressReport::TWexaExpressReport(ReportForm &form, const QString &layoutNa
     FRoot = FDocument->findNode(FRootName);
     const QString title = FRoot ? FRoot->prop(QStringLiteral("ReportTitle")) : QString();
     FTitle = FRoot && FRoot->has(QStringLiteral("ReportTitle")) ? UnquoteValue(title) : form.caption;
+    ReadPage();
+    BindNodes();
+}
 
-    // Page: Letter, millimetres; the layout's page values replace sizes and margins.
+// Page: Letter, millimetres; the layout's page values replace sizes and margins.
+void TWexaExpressReport::ReadPage()
+{
     FOrientation = FRoot && FRoot->prop(QStringLiteral("Page.Orientation")) == QLatin1String("poLandscape")
         ? QPageLayout::Landscape : QPageLayout::Portrait;
     double pageW = 215.9, pageH = 279.4;
@@ -122,7 +127,12 @@ TWexaExpressReport::TWexaExpressReport(ReportForm &form, const QString &layoutNa
     FDocumentOut.width = FWidth;
     FDocumentOut.height = FPageHeight;
     FDocumentOut.title = FTitle;
+}
 
+// Each node of the layout to the form's control of its name: its print event, its frame, its
+// dataset and the sums its expression asks for.
+void TWexaExpressReport::BindNodes()
+{
     for (const LayoutNode &n : FDocument->nodes) {
         const bool isForm = n.name == FForm.formName();
         ReportControl *c = isForm ? nullptr : FForm.control(n.name);

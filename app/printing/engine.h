@@ -97,6 +97,8 @@ private:
 
     ReportCursor *FindDataSet(const QString &text) const;
     ReportCursor *NodeDataSet(const LayoutNode &node) const;
+    void ReadPage();
+    void BindNodes();
     QString DataSetName(const ReportCursor *dataSet) const;
     ReportControl *ComponentControl(const QString &name) const;
     bool IsReportNode(const LayoutNode &node) const;
