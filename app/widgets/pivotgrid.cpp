@@ -460,6 +460,28 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent)
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
+    buildAreaBars();
+    grid->addWidget(bars_[static_cast<int>(PivotArea::Filter)], 0, 0, 1, 2);
+    grid->addWidget(bars_[static_cast<int>(PivotArea::Data)], 1, 0);
+    grid->addWidget(bars_[static_cast<int>(PivotArea::Column)], 1, 1);
+    grid->addWidget(bars_[static_cast<int>(PivotArea::Row)], 2, 0, 1, 2);
+    grid->addLayout(buildTables(), 3, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(bodyView_->horizontalScrollBar(), &QScrollBar::valueChanged, headerView_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(bodyView_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { headerView_->setColumnWidth(section, size); });
+    connect(headerView_, &QTableView::clicked, this, &PivotGrid::cellClicked);
+    connect(bodyView_, &QTableView::clicked, this, &PivotGrid::cellClicked);
+    connect(&cube_, &PivotCube::changed, this, &PivotGrid::rebuild, Qt::QueuedConnection);
+    rebuild();
+}
+
+// The four areas a field's button is dragged between.
+void PivotGrid::buildAreaBars()
+{
     const struct {
         PivotArea area;
         const char *title;
@@ -480,11 +502,11 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent)
             }
         });
     }
-    grid->addWidget(bars_[static_cast<int>(PivotArea::Filter)], 0, 0, 1, 2);
-    grid->addWidget(bars_[static_cast<int>(PivotArea::Data)], 1, 0);
-    grid->addWidget(bars_[static_cast<int>(PivotArea::Column)], 1, 1);
-    grid->addWidget(bars_[static_cast<int>(PivotArea::Row)], 2, 0, 1, 2);
+}
 
+// The column members' header above the body of row members and figures.
+QVBoxLayout *PivotGrid::buildTables()
+{
     header_ = new PivotTableModel(cube_, PivotTableModel::Part::Header, this);
     body_ = new PivotTableModel(cube_, PivotTableModel::Part::Body, this);
     headerView_ = new QTableView(this);
@@ -509,18 +531,7 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent)
     tables->setSpacing(0);
     tables->addWidget(headerView_);
     tables->addWidget(bodyView_, 1);
-    grid->addLayout(tables, 3, 0, 1, 2);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(1, 1);
-
-    connect(bodyView_->horizontalScrollBar(), &QScrollBar::valueChanged, headerView_->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(bodyView_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) { headerView_->setColumnWidth(section, size); });
-    connect(headerView_, &QTableView::clicked, this, &PivotGrid::cellClicked);
-    connect(bodyView_, &QTableView::clicked, this, &PivotGrid::cellClicked);
-    connect(&cube_, &PivotCube::changed, this, &PivotGrid::rebuild, Qt::QueuedConnection);
-    rebuild();
+    return tables;
 }
 
 PivotGrid::~PivotGrid() = default;

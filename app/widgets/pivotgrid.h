@@ -17,6 +17,8 @@ class QMimeData;
 class QTableView;
 class QLayout;
 
+class QVBoxLayout;
+
 namespace wexa {
 
 // What the table shows of a cube: the column-header lines on top, then one line per row item;
@@ -133,6 +135,8 @@ signals:
     void failed(const QString &message);
 
 private:
+    void buildAreaBars();
+    QVBoxLayout *buildTables();
     void rebuild();
     void cellClicked(const QModelIndex &index);
     void syncWidths();
