@@ -125,7 +125,26 @@ TfrmCapturaRapida::TfrmCapturaRapida(const EntornoPantalla &entorno, QWidget *ow
     setWindowTitle(QStringLiteral("Captura rapida"));
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1280, 760);
+    prepararDatos();
 
+    auto *marco = new QVBoxLayout(contenido());
+    auto *division = new QSplitter(Qt::Vertical, contenido());
+    auto *arriba = new QSplitter(Qt::Horizontal, division);
+    construirArriba(arriba);
+    construirAbajo(division);
+    marco->addWidget(division, 1);
+    enlazarEventos();
+
+    alPulsar(btnVerTodos, [this] { verTodos(); });
+    alPulsar(btnValidar, [this] { validar(); });
+    connect(gridNumerosParte, &DataGrid::buttonClicked, this, [this](int columna, int) {
+        accion([&] { altaCodigo(columna == gridNumerosParte->columnOf(QStringLiteral("PRODUCTO"))); });
+    });
+}
+
+// The declaration's items, invoices and part numbers, and the look-ups they use.
+void TfrmCapturaRapida::prepararDatos()
+{
     Connection *c = &conexion();
     qPartidas = dataset(this, c, "qPartidas", Sql[QStringLiteral("qPartidas")]);
     qPartidas->setUpdateTable(QStringLiteral("i_pedimento"), QStringLiteral("i_pedimentokey"));
@@ -141,11 +160,11 @@ TfrmCapturaRapida::TfrmCapturaRapida(const EntornoPantalla &entorno, QWidget *ow
     qMaterial = dataset(this, c, "qMaterial", Sql[QStringLiteral("qMaterial")]);
     qDetalleMaterial = dataset(this, c, "qDetalleMaterial", Sql[QStringLiteral("qDetalleMaterial")]);
     qError = dataset(this, c, "qError", Sql[QStringLiteral("qError")]);
+}
 
-    auto *marco = new QVBoxLayout(contenido());
-    auto *division = new QSplitter(Qt::Vertical, contenido());
-    auto *arriba = new QSplitter(Qt::Horizontal, division);
-
+// The items and the invoices side by side.
+void TfrmCapturaRapida::construirArriba(QSplitter *arriba)
+{
     auto *paginaPartidas = new QTabWidget(arriba);
     gridPartidas = new DataGrid;
     gridPartidas->setObjectName(QStringLiteral("gridPartidas"));
@@ -169,7 +188,11 @@ TfrmCapturaRapida::TfrmCapturaRapida(const EntornoPantalla &entorno, QWidget *ow
     sumar(cf, {"VALOR_ME", "VALOR_DOLARES"});
     gridFacturas->setColumns(cf);
     paginaFacturas->addTab(conNavegador(gridFacturas, dsFacturas_, paginaFacturas), QStringLiteral("Facturas"));
+}
 
+// The buttons, and the part numbers of the item with the validation's errors.
+void TfrmCapturaRapida::construirAbajo(QSplitter *division)
+{
     auto *abajo = new QWidget(division);
     auto *la = new QVBoxLayout(abajo);
     la->setContentsMargins(0, 0, 0, 0);
@@ -194,8 +217,10 @@ TfrmCapturaRapida::TfrmCapturaRapida(const EntornoPantalla &entorno, QWidget *ow
     gridErrores->setColumns(columnas({{"PEDIMENTO", nullptr}, {"SEC", nullptr}, {"ERROR", nullptr}}));
     paginasAbajo->addTab(gridErrores, QStringLiteral("Errores de validacion"));
     la->addWidget(paginasAbajo, 1);
-    marco->addWidget(division, 1);
+}
 
+void TfrmCapturaRapida::enlazarEventos()
+{
     // New rows belong to the declaration (and the detail to the current item).
     QFacturas->onNewRecord.add([this](Dataset &d) { d.field(QStringLiteral("pedimento")).setValue(pedimento); });
     qNumerosParte->onNewRecord.add([this](Dataset &d) {
@@ -214,12 +239,6 @@ TfrmCapturaRapida::TfrmCapturaRapida(const EntornoPantalla &entorno, QWidget *ow
     });
     QFacturas->afterPost.add([this](Dataset &) { ponerListas(); });
     QFacturas->afterDelete.add([this](Dataset &) { ponerListas(); });
-
-    alPulsar(btnVerTodos, [this] { verTodos(); });
-    alPulsar(btnValidar, [this] { validar(); });
-    connect(gridNumerosParte, &DataGrid::buttonClicked, this, [this](int columna, int) {
-        accion([&] { altaCodigo(columna == gridNumerosParte->columnOf(QStringLiteral("PRODUCTO"))); });
-    });
 }
 
 void TfrmCapturaRapida::showEvent(QShowEvent *event)

@@ -10,6 +10,8 @@
 class QPushButton;
 class QTabWidget;
 
+class QSplitter;
+
 namespace wexa {
 
 class DataGrid;
@@ -46,6 +48,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepararDatos();
+    void construirArriba(QSplitter *arriba);
+    void construirAbajo(QSplitter *division);
+    void enlazarEventos();
     void elegirCodigo();
     void elegirFactura();
     void ponerListas();
