@@ -36,21 +36,20 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     qPermisos->setObjectName(QStringLiteral("qPermisos"));
     qPermisos->setSql(Sql[QStringLiteral("qPermisos")]);
 
-    Campo cantidadPedimento{.columna = QStringLiteral("CantidadPedimento"), .titulo = QStringLiteral("C. Comercial Pedimento"),
-                            .control = Control::Propio, .alSalir = [this] { copiarCantidadTarifa(); },
-                            .tomar = guardar(edCantidadPedimento)};
-    cantidadPedimento.crear = [this](const Campo &c, QWidget *&) { return cajaCantidad(c.columna, true); };
-    Campo permiso{.columna = QStringLiteral("permiso"), .titulo = QStringLiteral("Permiso:"), .control = Control::Propio};
-    permiso.crear = [this](const Campo &c, QWidget *&) {
-        auto *p = enlazar(new DBLookupComboBox, c.columna);
-        p->setListSource(new DataSource(qPermisos, this), QStringLiteral("numerodepermiso"), QStringLiteral("numerodepermiso"));
-        return p;
-    };
-    Campo tipoMaterial{.columna = QStringLiteral("Tipomaterial"), .control = Control::Propio,
-                       .tomar = guardar(lblTipomaterial), .nombre = QStringLiteral("lblTipomaterial")};
-    tipoMaterial.crear = [this](const Campo &c, QWidget *&) { return enlazar(new DBText, c.columna); };
+    construir(grupos());
+    requerirMarcados();
+
+    connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
+    connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
+
+    accion([this] { leerPermisos(); });
+}
+
+// The groups of the line, column by column.
+QList<partidas::Grupo> TDetailImport::grupos()
+{
     QList<Campo> partidas0 = camposClave() + camposCantidades(QStringLiteral("Cantidad Tarifa"), QStringLiteral("Unidad"));
-    partidas0 << cantidadPedimento
+    partidas0 << campoCantidadPedimento()
               << Campo{.columna = QStringLiteral("unidadPedimento"), .titulo = QStringLiteral("Unidad Comercial Pedimento"),
                        .control = Control::Lista, .valores = Unidades};
     QList<Campo> partidas1 = camposValores();
@@ -59,14 +58,14 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
     QList<Campo> partidas2 = camposContribuciones(false);
     partidas2 << Campo{.columna = QStringLiteral("MontoIEPS"), .titulo = QStringLiteral("Monto IEPS"), .control = Control::Numero}
               << Campo{.columna = QStringLiteral("fpIEPS"), .titulo = QStringLiteral("Fp IEPS"), .control = Control::Numero};
-    construir({
+    return {
         {.titulo = QStringLiteral("Partidas "), .columna = 0, .campos = partidas0},
         {.titulo = {}, .columna = 1, .campos = partidas1},
         {.titulo = {}, .columna = 2, .campos = partidas2},
         {.titulo = {}, .columna = 3,
          .campos = {campoCategoria(),
                     campoTipoTasa(QStringLiteral("Tipo de Tasa del IGI:")),
-                    permiso,
+                    campoPermiso(),
                     {.columna = QStringLiteral("FRACCIONPERMISO"), .titulo = QStringLiteral("Fraccion permiso")},
                     campoMarca(),
                     {.columna = QStringLiteral("modelo"), .titulo = QStringLiteral("Modelo")},
@@ -75,7 +74,7 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
                      .valores = {QStringLiteral("S"), QStringLiteral("N")}},
                     {.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Partida"), .control = Control::Numero},
                     {.columna = QStringLiteral("APLICAA"), .control = Control::Casilla, .texto = QStringLiteral("Aplica 303")},
-                    tipoMaterial}},
+                    campoTipoMaterial()}},
         {.titulo = QStringLiteral("Ayuda para el Calculo"), .columna = 1, .campos = {campoFactorValor()}},
         {.titulo = QStringLiteral("Observaciones"), .columna = 2,
          .campos = {{.columna = QStringLiteral("Observaciones"), .titulo = QStringLiteral("Observaciones"), .control = Control::Memo},
@@ -94,13 +93,38 @@ TDetailImport::TDetailImport(const EntornoPantalla &entorno, DataSource *lineas,
                     {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")},
                     campoProveedor()}},
         {.titulo = QStringLiteral("Acciones"), .columna = 1, .campos = {campoAccionesArticulo(true)}},
-    });
-    requerirMarcados();
+    };
+}
 
-    connect(cbFraccion, &QComboBox::editTextChanged, this, [this] { accion([this] { leerPermisos(); }); });
-    connect(edNico, &QLineEdit::textChanged, this, [this] { accion([this] { leerPermisos(); }); });
+// The declaration's commercial quantity; leaving it copies it to the tariff quantity.
+Campo TDetailImport::campoCantidadPedimento()
+{
+    Campo cantidad{.columna = QStringLiteral("CantidadPedimento"), .titulo = QStringLiteral("C. Comercial Pedimento"),
+                   .control = Control::Propio, .alSalir = [this] { copiarCantidadTarifa(); },
+                   .tomar = guardar(edCantidadPedimento)};
+    cantidad.crear = [this](const Campo &c, QWidget *&) { return cajaCantidad(c.columna, true); };
+    return cantidad;
+}
 
-    accion([this] { leerPermisos(); });
+// The permits of the line's tariff item and unit.
+Campo TDetailImport::campoPermiso()
+{
+    Campo permiso{.columna = QStringLiteral("permiso"), .titulo = QStringLiteral("Permiso:"), .control = Control::Propio};
+    permiso.crear = [this](const Campo &c, QWidget *&) {
+        auto *p = enlazar(new DBLookupComboBox, c.columna);
+        p->setListSource(new DataSource(qPermisos, this), QStringLiteral("numerodepermiso"), QStringLiteral("numerodepermiso"));
+        return p;
+    };
+    return permiso;
+}
+
+// The material's kind, shown only.
+Campo TDetailImport::campoTipoMaterial()
+{
+    Campo tipoMaterial{.columna = QStringLiteral("Tipomaterial"), .control = Control::Propio,
+                       .tomar = guardar(lblTipomaterial), .nombre = QStringLiteral("lblTipomaterial")};
+    tipoMaterial.crear = [this](const Campo &c, QWidget *&) { return enlazar(new DBText, c.columna); };
+    return tipoMaterial;
 }
 
 void TDetailImport::leerPermisos()

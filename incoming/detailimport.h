@@ -28,6 +28,12 @@ public:
 
     // The permits of the line's tariff item and unit, as the line holds them now.
     void leerPermisos();
+
+private:
+    QList<partidas::Grupo> grupos();
+    partidas::Campo campoCantidadPedimento();
+    partidas::Campo campoPermiso();
+    partidas::Campo campoTipoMaterial();
 };
 
 } // namespace wexa
