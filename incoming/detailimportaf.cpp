@@ -85,6 +85,16 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
     // The pages under the line: its supporting data and its discharges.
     paginas = new QTabWidget(contenido());
     paginas->setObjectName(QStringLiteral("paginas"));
+    paginas->addTab(paginaOtros(), QStringLiteral("Otros"));
+    paginas->addTab(paginaDescargos(), QStringLiteral("Descargos"));
+    agregarBajoLosGrupos(paginas);
+
+    // The required columns, in order; the invoice number is not among them.
+    requerirMarcados();
+}
+
+QWidget *TDetailImportAF::paginaOtros()
+{
     auto *otros = new QWidget;
     auto *lo = new QVBoxLayout(otros);
     auto *apoyo = new QGroupBox(QStringLiteral("Datos de Apoyo."), otros);
@@ -100,8 +110,12 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
                 .requerido = QStringLiteral("FechaFactura, "), .orden = 10, .soloNulo = true},
                {.columna = QStringLiteral("partida"), .titulo = QStringLiteral("Partida:"), .control = Control::Numero},
                {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")}});
-    paginas->addTab(otros, QStringLiteral("Otros"));
+    return otros;
+}
 
+// The first discharges of the line, read on "Ver descargos".
+QWidget *TDetailImportAF::paginaDescargos()
+{
     auto *descargos = new QWidget;
     auto *ld = new QVBoxLayout(descargos);
     btnVerDescargos = new QPushButton(QStringLiteral("Ver descargos"), descargos);
@@ -127,11 +141,7 @@ TDetailImportAF::TDetailImportAF(const EntornoPantalla &entorno, DataSource *lin
                                columna("factura", "Factura"), columna("descripcion", "Descripcion"),
                                columna("clave", "Clave"), columna("fraccion", "fraccion")});
     ld->addWidget(gridDescargos, 1);
-    paginas->addTab(descargos, QStringLiteral("Descargos"));
-    agregarBajoLosGrupos(paginas);
-
-    // The required columns, in order; the invoice number is not among them.
-    requerirMarcados();
+    return descargos;
 }
 
 void TDetailImportAF::nuevoAF()

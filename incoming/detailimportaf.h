@@ -31,6 +31,10 @@ public:
     void buscarAF();
     // The first discharges of the line.
     void verDescargos();
+
+private:
+    QWidget *paginaOtros();
+    QWidget *paginaDescargos();
 };
 
 } // namespace wexa
