@@ -85,6 +85,26 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
     qAlmacen->setObjectName(QStringLiteral("qAlmacen"));
     qAlmacen->setSql(Sql[QStringLiteral("qAlmacen")]);
 
+    construirEncabezado();
+    construirPestanas();
+
+    for (const char *c : {"totpesos", "ivatotal"})
+        Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    verificarTexto(QStringLiteral("Numero_ped"), QStringLiteral(" Falta el numero de Pedimento"));
+    verificarFecha(QStringLiteral("Fecha"), QStringLiteral(" Falta la fecha"));
+    verificarTexto(QStringLiteral("CveProveedor"), QStringLiteral(" Falta clave del proveedor"));
+    // The mode list is not consulted.
+    declararBusqueda(QString(), QStringLiteral("Table1.Buscar"));
+    FlatComboBox1->hide();
+
+    declararColumnas();
+    DBNavigator1->setButtonVisible(DBNavigator::Refresh, false);
+    abrir();
+}
+
+// The invoice, its date and supplier (with its quick add), and the totals.
+void TfrmCompraNacional::construirEncabezado()
+{
     auto *g = new QGridLayout(areaEncabezado);
     g->setContentsMargins(0, 0, 0, 0);
     auto *tipo = enlazar(new DBComboBox, "TipoOper");
@@ -125,7 +145,10 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
         ++i;
     }
     g->addWidget(totales, 1, 3, 2, 3);
+}
 
+void TfrmCompraNacional::construirPestanas()
+{
     auto pagina = [this](const QString &titulo2) {
         auto *w = new QWidget;
         auto *l = new QGridLayout(w);
@@ -158,16 +181,11 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
                            QStringLiteral("almacen;descripcion"));
     aux->addWidget(new QLabel(QStringLiteral("Division/Almacen")), 1, 0);
     aux->addWidget(almacen, 1, 1);
+}
 
-    for (const char *c : {"totpesos", "ivatotal"})
-        Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
-    verificarTexto(QStringLiteral("Numero_ped"), QStringLiteral(" Falta el numero de Pedimento"));
-    verificarFecha(QStringLiteral("Fecha"), QStringLiteral(" Falta la fecha"));
-    verificarTexto(QStringLiteral("CveProveedor"), QStringLiteral(" Falta clave del proveedor"));
-    // The mode list is not consulted.
-    declararBusqueda(QString(), QStringLiteral("Table1.Buscar"));
-    FlatComboBox1->hide();
-
+// The columns of the search grid and of the lines.
+void TfrmCompraNacional::declararColumnas()
+{
     auto columna = [](const char *campo, const char *titulo2, const char *formato = nullptr) {
         GridColumn c{QString::fromLatin1(campo), QString::fromUtf8(titulo2)};
         if (formato)
@@ -182,8 +200,6 @@ TfrmCompraNacional::TfrmCompraNacional(const EntornoPantalla &entorno, QWidget *
                       columna("Saldo", "Saldo"), columna("Unidad", "Unidad"), columna("Val_comercial", "Importe"),
                       columna("Proveedor", "Proveedor"), columna("CantidadT", "Cantidad Tarifa"),
                       columna("UnidadT", "Unidad Tarifa")});
-    DBNavigator1->setButtonVisible(DBNavigator::Refresh, false);
-    abrir();
 }
 
 void TfrmCompraNacional::valoresEncabezado(Dataset &ds)

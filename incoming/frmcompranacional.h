@@ -30,6 +30,11 @@ protected:
     void alMostrar() override;
     QWidget *primerControl() override;
     DialogoPartida *crearDialogoPartida() override;
+
+private:
+    void construirEncabezado();
+    void construirPestanas();
+    void declararColumnas();
 };
 
 } // namespace wexa
