@@ -150,6 +150,19 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
     declararBusqueda(QStringLiteral("Descripcion:"), QStringLiteral("Table1.Descripcion"));
     declararBusqueda(QStringLiteral("Fraccion:"), QStringLiteral("Table1.Fraccion"));
 
+    declararColumnas();
+
+    // The material type of each line, from the screen's caches.
+    lineas->addCalculatedField(QStringLiteral("Tipomaterial"), FieldType::String, 150);
+    calculo_ = lineas->onCalcFields.subscribe([this](Dataset &l) { calcularTipoMaterial(l); });
+    cargarCaches();
+
+    abrir();
+}
+
+// The columns of the search grid and of the lines.
+void TfrmImportacion::declararColumnas()
+{
     auto columna = [](const char *campo, const char *titulo, const char *formato = nullptr, bool soloLectura = false) {
         GridColumn c{QString::fromLatin1(campo), QString::fromUtf8(titulo)};
         c.width = qMax(90, int(qstrlen(titulo)) * 7);
@@ -178,13 +191,6 @@ TfrmImportacion::TfrmImportacion(const EntornoPantalla &entorno, QWidget *owner)
                       suma("Val_comercial", "Valor Comercial"), columna("Origen", "Pais Origen"),
                       columna("Arancel", "Arancel"), columna("Categoria", "Categoria"), columna("Proveedor", "Proveedor"),
                       columna("CantidadT", "Cantidad Tarifaria"), columna("UnidadT", "Unidad Tarifaria")});
-
-    // The material type of each line, from the screen's caches.
-    lineas->addCalculatedField(QStringLiteral("Tipomaterial"), FieldType::String, 150);
-    calculo_ = lineas->onCalcFields.subscribe([this](Dataset &l) { calcularTipoMaterial(l); });
-    cargarCaches();
-
-    abrir();
 }
 
 TfrmImportacion::~TfrmImportacion()

@@ -48,6 +48,7 @@ protected:
 
 private:
     void construirPestanas();
+    void declararColumnas();
     void calcularTipoMaterial(Dataset &l);
     // The material type of a key, from the cache or else the catalogue; empty when it has none.
     QString tipoDeMaterial(const QString &clave);
