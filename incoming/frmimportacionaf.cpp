@@ -114,6 +114,15 @@ TfrmImportacionAF::TfrmImportacionAF(const EntornoPantalla &entorno, QWidget *ow
 
     declararBusqueda(QStringLiteral("Pedimento:"), QStringLiteral("Table1.Pedimento"));
 
+    declararColumnas();
+
+    abrir();
+    qPermisos->open();
+}
+
+// The columns of the search grid and of the lines.
+void TfrmImportacionAF::declararColumnas()
+{
     auto columna = [](const char *campo, const char *titulo, const char *formato = nullptr) {
         GridColumn c{QString::fromLatin1(campo), QString::fromUtf8(titulo)};
         c.width = qMax(90, int(QString::fromUtf8(titulo).size()) * 9 + 16);
@@ -148,9 +157,6 @@ TfrmImportacionAF::TfrmImportacionAF(const EntornoPantalla &entorno, QWidget *ow
                       suma("Val_comercial", "Valor comercial"), columna("Origen", "País origen"),
                       columna("Arancel", "Arancel"), columna("Categoria", "Categoria"), columna("Proveedor", "Proveedor"),
                       suma("CantidadT", "Cantidad tarifa"), columna("UnidadT", "Unidad tarifa")});
-
-    abrir();
-    qPermisos->open();
 }
 
 void TfrmImportacionAF::construirPestanas()

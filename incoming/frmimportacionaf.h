@@ -30,6 +30,7 @@ protected:
 
 private:
     void construirPestanas();
+    void declararColumnas();
 };
 
 } // namespace wexa
