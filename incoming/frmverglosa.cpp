@@ -27,6 +27,44 @@ const TextosPantalla TfrmVerGlosa::Sql{{
         {QStringLiteral("MSCompulsa"), QStringLiteral("select * from v_compulsa where \"PedimentoA24\" = :pedimento")},
     }}};
 
+namespace {
+
+// The glosa's columns by their names, three of them with a caption of their own.
+QList<GridColumn> ColumnasGlosa()
+{
+    QList<GridColumn> glosa;
+    for (const char *c : {"PedimentoArmado", "S_Adu", "Patente", "Pedimento", "T_Oper", "Cve_Docto", "R_F_C",
+                          "Contribuyente", "Fec_Pago_Real", "Tipo_Ped", "Fraccion", "Sec", "Descripcion", "Pais_OD",
+                          "Pais_CV", "Valor_en_Aduana", "Valor_Comercial", "CantU_M_C", "ClaveUMC", "CantU_M_T",
+                          "ClaveUMT", "Llave", "c2fp0", "c2fp15", "c3fp0", "c3fp9", "c3fp15", "c6fp0", "c6fp3", "c6fp5",
+                          "c6fp9", "c6fp12", "c6fp15"})
+        glosa << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c)};
+    glosa[1].caption = QStringLiteral("Aduana");
+    glosa[4].caption = QStringLiteral("Tipo Operación");
+    glosa[5].caption = QStringLiteral("Clave Pedimento");
+    return glosa;
+}
+
+// The comparison's columns by their names; the last two captioned in full.
+QList<GridColumn> ColumnasCompulsa()
+{
+    QList<GridColumn> compulsa;
+    for (const char *c : {"PedimentoGlosa", "SEC GLOSA", "PedimentoA24", "SEC A24", "Clave Pedimento Glosa",
+                          "Clave Pedimento A24", "STATUS CLAVE PEDIMENTO", "FechaGlosa", "FechaA24", "STATUS FECHAS",
+                          "Fraccion Glosa", "Fraccion A24", "STATUS FRACCION", "Pais OD Glosa", "Pais OD A24",
+                          "STATUS PAIS OD", "Pais CV Glosa", "Pais CV A24", "STATUS PAIS CV", "Valor Aduana Glosa",
+                          "Valor Aduana A24", "STATUS VALOR ADUANAL", "Valor Comercial Glosa", "Valor Comercial A24",
+                          "STATUS VALOR COMERCIAL", "Cantidad UMC Glosa", "Cantidad UMC A24",
+                          "STATUS CANTIDAD COMERCIAL", "Cantidad UMT Glosa", "Cantidad UMT A24",
+                          "STATUS CANTIDAD TARIFA", "toper", "tipoped"})
+        compulsa << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c)};
+    compulsa[compulsa.size() - 2].caption = QStringLiteral("TIPO OPERACION");
+    compulsa.last().caption = QStringLiteral("TIPO PEDIMENTO");
+    return compulsa;
+}
+
+} // namespace
+
 TfrmVerGlosa::TfrmVerGlosa(const EntornoPantalla &entorno, QWidget *owner) : Pantalla(entorno, owner)
 {
     setObjectName(QStringLiteral("frmVerGlosa"));
@@ -55,35 +93,13 @@ TfrmVerGlosa::TfrmVerGlosa(const EntornoPantalla &entorno, QWidget *owner) : Pan
     gridGlosa = new DataGrid;
     gridGlosa->setDataSource(new DataSource(MSGlosa, this));
     gridGlosa->setReadOnly(true);
-    QList<GridColumn> glosa;
-    for (const char *c : {"PedimentoArmado", "S_Adu", "Patente", "Pedimento", "T_Oper", "Cve_Docto", "R_F_C",
-                          "Contribuyente", "Fec_Pago_Real", "Tipo_Ped", "Fraccion", "Sec", "Descripcion", "Pais_OD",
-                          "Pais_CV", "Valor_en_Aduana", "Valor_Comercial", "CantU_M_C", "ClaveUMC", "CantU_M_T",
-                          "ClaveUMT", "Llave", "c2fp0", "c2fp15", "c3fp0", "c3fp9", "c3fp15", "c6fp0", "c6fp3", "c6fp5",
-                          "c6fp9", "c6fp12", "c6fp15"})
-        glosa << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c)};
-    glosa[1].caption = QStringLiteral("Aduana");
-    glosa[4].caption = QStringLiteral("Tipo Operación");
-    glosa[5].caption = QStringLiteral("Clave Pedimento");
-    gridGlosa->setColumns(glosa);
+    gridGlosa->setColumns(ColumnasGlosa());
     paginas->addTab(gridGlosa, QStringLiteral("Glosa"));
 
     gridCompulsa = new DataGrid;
     gridCompulsa->setDataSource(new DataSource(MSCompulsa, this));
     gridCompulsa->setReadOnly(true);
-    QList<GridColumn> compulsa;
-    for (const char *c : {"PedimentoGlosa", "SEC GLOSA", "PedimentoA24", "SEC A24", "Clave Pedimento Glosa",
-                          "Clave Pedimento A24", "STATUS CLAVE PEDIMENTO", "FechaGlosa", "FechaA24", "STATUS FECHAS",
-                          "Fraccion Glosa", "Fraccion A24", "STATUS FRACCION", "Pais OD Glosa", "Pais OD A24",
-                          "STATUS PAIS OD", "Pais CV Glosa", "Pais CV A24", "STATUS PAIS CV", "Valor Aduana Glosa",
-                          "Valor Aduana A24", "STATUS VALOR ADUANAL", "Valor Comercial Glosa", "Valor Comercial A24",
-                          "STATUS VALOR COMERCIAL", "Cantidad UMC Glosa", "Cantidad UMC A24",
-                          "STATUS CANTIDAD COMERCIAL", "Cantidad UMT Glosa", "Cantidad UMT A24",
-                          "STATUS CANTIDAD TARIFA", "toper", "tipoped"})
-        compulsa << GridColumn{QString::fromLatin1(c), QString::fromLatin1(c)};
-    compulsa[compulsa.size() - 2].caption = QStringLiteral("TIPO OPERACION");
-    compulsa.last().caption = QStringLiteral("TIPO PEDIMENTO");
-    gridCompulsa->setColumns(compulsa);
+    gridCompulsa->setColumns(ColumnasCompulsa());
     paginas->addTab(gridCompulsa, QStringLiteral("Compulsa"));
     marco->addWidget(paginas, 1);
 
