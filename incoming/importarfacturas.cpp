@@ -89,6 +89,23 @@ TfrmImportarFacturas::TfrmImportarFacturas(const EntornoPantalla &entorno, QWidg
     setWindowTitle(QStringLiteral("frmImportarFacturas"));
     resize(1100, 640);
     auto *marco = new QVBoxLayout(contenido());
+    marco->addLayout(construirBarra());
+    prepararDatos();
+    auto *division = new QSplitter(Qt::Vertical, contenido());
+    construirRejillas(division);
+    marco->addWidget(division, 1);
+
+    alPulsar(btnBuscar, [this] { buscar(); });
+    alPulsar(btnImportar, [this] {
+        const int lineas = importar();
+        showErrorMessage(lineas > 0 ? QStringLiteral("Carga Terminada")
+                                  : QStringLiteral("No se cargo ninguna partida: elija un comprobante con mercancias"));
+    });
+}
+
+// The invoice number to search for, and the two commands.
+QHBoxLayout *TfrmImportarFacturas::construirBarra()
+{
     auto *barra = new QHBoxLayout;
     barra->addWidget(new QLabel(QStringLiteral("Factura número:"), contenido()));
     edFactura = new QLineEdit(contenido());
@@ -102,8 +119,12 @@ TfrmImportarFacturas::TfrmImportarFacturas(const EntornoPantalla &entorno, QWidg
     barra->addWidget(btnBuscar);
     barra->addWidget(btnImportar);
     barra->addStretch();
-    marco->addLayout(barra);
+    return barra;
+}
 
+// The signed vouchers and, following the current one, its goods.
+void TfrmImportarFacturas::prepararDatos()
+{
     qCoveComprobanteFirmado = new Dataset(&conexion(), this);
     qCoveComprobanteFirmado->setObjectName(QStringLiteral("qCoveComprobanteFirmado"));
     qCoveComprobanteFirmado->setSql(Sql[QStringLiteral("qCoveComprobanteFirmado")]);
@@ -113,8 +134,11 @@ TfrmImportarFacturas::TfrmImportarFacturas(const EntornoPantalla &entorno, QWidg
     qCoveMercanciasF->setSql(Sql[QStringLiteral("qCoveMercanciasF")]);
     // The goods follow the current voucher.
     qCoveMercanciasF->setMasterSource(dsComprobantes_, QStringLiteral("comprobantefirmadokey=comprobante_key"));
+}
 
-    auto *division = new QSplitter(Qt::Vertical, contenido());
+// The vouchers over their goods.
+void TfrmImportarFacturas::construirRejillas(QSplitter *division)
+{
     auto *paginas = new QTabWidget(division);
     gridComprobantes = new DataGrid;
     gridComprobantes->setObjectName(QStringLiteral("gridComprobantes"));
@@ -148,14 +172,6 @@ TfrmImportarFacturas::TfrmImportarFacturas(const EntornoPantalla &entorno, QWidg
          QStringLiteral("Código"), QStringLiteral("Moneda"), QStringLiteral("Fracción"), QStringLiteral("Origen"),
          QStringLiteral("Factura")}));
     productos->addWidget(gridMercancias, 1);
-    marco->addWidget(division, 1);
-
-    alPulsar(btnBuscar, [this] { buscar(); });
-    alPulsar(btnImportar, [this] {
-        const int lineas = importar();
-        showErrorMessage(lineas > 0 ? QStringLiteral("Carga Terminada")
-                                  : QStringLiteral("No se cargo ninguna partida: elija un comprobante con mercancias"));
-    });
 }
 
 void TfrmImportarFacturas::buscar()

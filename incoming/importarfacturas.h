@@ -11,6 +11,9 @@
 class QLineEdit;
 class QPushButton;
 
+class QHBoxLayout;
+class QSplitter;
+
 namespace wexa {
 
 class DataGrid;
@@ -50,6 +53,9 @@ public:
     int importar();
 
 private:
+    QHBoxLayout *construirBarra();
+    void prepararDatos();
+    void construirRejillas(QSplitter *division);
     DataSource *dsComprobantes_;
 };
 
