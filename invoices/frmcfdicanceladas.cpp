@@ -52,25 +52,8 @@ TfrmCFDICanceladas::TfrmCFDICanceladas(const wexa::EntornoPantalla &entorno, QWi
     f.setPointSizeF(f.pointSizeF() * 1.4);
     titulo->setFont(f);
     rejilla->addWidget(titulo, 0, 0, 1, 2);
-
-    cxShellComboBox1 = new QComboBox(contenido());
-    cxShellComboBox1->setObjectName(QStringLiteral("cxShellComboBox1"));
-    cxShellComboBox1->setEditable(true);
-    cxShellComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    cxShellComboBox1->addItems({QDir::homePath(), QDir::rootPath()});
+    construirCarpetas();
     rejilla->addWidget(cxShellComboBox1, 1, 0);
-
-    carpetas_ = new QFileSystemModel(this);
-    carpetas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    carpetas_->setRootPath(QDir::rootPath());
-    DirectoryListBoxEx1 = new QTreeView(contenido());
-    DirectoryListBoxEx1->setObjectName(QStringLiteral("DirectoryListBoxEx1"));
-    DirectoryListBoxEx1->setModel(carpetas_);
-    for (int c = 1; c < carpetas_->columnCount(); ++c)
-        DirectoryListBoxEx1->hideColumn(c);
-    DirectoryListBoxEx1->header()->hide();
-    DirectoryListBoxEx1->setSortingEnabled(true);
-    DirectoryListBoxEx1->sortByColumn(0, Qt::AscendingOrder);
     rejilla->addWidget(DirectoryListBoxEx1, 2, 0, 2, 1);
 
     selectAll = new QCheckBox(QStringLiteral("Seleccionar Todos"), contenido());
@@ -86,7 +69,38 @@ TfrmCFDICanceladas::TfrmCFDICanceladas(const wexa::EntornoPantalla &entorno, QWi
     Resultado->setReadOnly(true);
     Resultado->setMaximumHeight(140);
     rejilla->addWidget(Resultado, 3, 1);
+    rejilla->addLayout(construirPie(), 4, 0, 1, 2);
+    rejilla->setColumnStretch(0, 2);
+    rejilla->setColumnStretch(1, 3);
+    rejilla->setRowStretch(2, 1);
+    conectar();
+}
 
+// The folder box and the tree of folders it moves.
+void TfrmCFDICanceladas::construirCarpetas()
+{
+    cxShellComboBox1 = new QComboBox(contenido());
+    cxShellComboBox1->setObjectName(QStringLiteral("cxShellComboBox1"));
+    cxShellComboBox1->setEditable(true);
+    cxShellComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    cxShellComboBox1->addItems({QDir::homePath(), QDir::rootPath()});
+
+    carpetas_ = new QFileSystemModel(this);
+    carpetas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    carpetas_->setRootPath(QDir::rootPath());
+    DirectoryListBoxEx1 = new QTreeView(contenido());
+    DirectoryListBoxEx1->setObjectName(QStringLiteral("DirectoryListBoxEx1"));
+    DirectoryListBoxEx1->setModel(carpetas_);
+    for (int c = 1; c < carpetas_->columnCount(); ++c)
+        DirectoryListBoxEx1->hideColumn(c);
+    DirectoryListBoxEx1->header()->hide();
+    DirectoryListBoxEx1->setSortingEnabled(true);
+    DirectoryListBoxEx1->sortByColumn(0, Qt::AscendingOrder);
+}
+
+// The hint, the progress of the load and its button.
+QHBoxLayout *TfrmCFDICanceladas::construirPie()
+{
     auto *pie = new QHBoxLayout;
     auto *ayuda = new QLabel(QStringLiteral("Seleccione el archivo(s)\nque desea cargar a la plataforma."), contenido());
     pie->addWidget(ayuda);
@@ -102,11 +116,11 @@ TfrmCFDICanceladas::TfrmCFDICanceladas(const wexa::EntornoPantalla &entorno, QWi
     // Enter in the folder box chooses the folder; only a click (or Space on the button) loads.
     btnCarga->setAutoDefault(false);
     pie->addWidget(btnCarga);
-    rejilla->addLayout(pie, 4, 0, 1, 2);
-    rejilla->setColumnStretch(0, 2);
-    rejilla->setColumnStretch(1, 3);
-    rejilla->setRowStretch(2, 1);
+    return pie;
+}
 
+void TfrmCFDICanceladas::conectar()
+{
     connect(cxShellComboBox1, &QComboBox::textActivated, this, &TfrmCFDICanceladas::irACarpeta);
     connect(cxShellComboBox1->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { irACarpeta(cxShellComboBox1->currentText()); });

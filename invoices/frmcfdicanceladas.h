@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+class QHBoxLayout;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -38,6 +39,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void construirCarpetas();
+    QHBoxLayout *construirPie();
+    void conectar();
     void carpetaElegida(const QString &carpeta);
     QFileSystemModel *carpetas_ = nullptr;
     bool mostrada_ = false;
