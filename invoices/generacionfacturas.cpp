@@ -11,6 +11,31 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A button of the hub's pages.
+struct BotonHub {
+    QPushButton **boton;
+    const char *objeto;
+    const char *texto;
+};
+
+// A page of the hub: its buttons in a row.
+void PaginaHub(QTabWidget *paginas, const QString &nombre, std::initializer_list<BotonHub> botones)
+{
+    auto *p = new QWidget;
+    auto *l = new QHBoxLayout(p);
+    l->setContentsMargins(4, 2, 4, 2);
+    for (const BotonHub &b : botones) {
+        *b.boton = wexa::BotonSinDefecto(QString::fromUtf8(b.texto), QString::fromLatin1(b.objeto), p);
+        l->addWidget(*b.boton);
+    }
+    l->addStretch();
+    paginas->addTab(p, nombre);
+}
+
+} // namespace
+
 TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : Pantalla(entorno, owner)
 {
@@ -30,31 +55,14 @@ TfrmGeneracionFacturas::TfrmGeneracionFacturas(const wexa::EntornoPantalla &ento
     paginas = new QTabWidget(contenido());
     paginas->setObjectName(QStringLiteral("paginas"));
     paginas->setMaximumHeight(64);
-    // A page of the hub: its buttons in a row.
-    struct BotonHub {
-        QPushButton **boton;
-        const char *objeto;
-        const char *texto;
-    };
-    auto pagina = [this](const QString &nombre, std::initializer_list<BotonHub> botones) {
-        auto *p = new QWidget;
-        auto *l = new QHBoxLayout(p);
-        l->setContentsMargins(4, 2, 4, 2);
-        for (const BotonHub &b : botones) {
-            *b.boton = wexa::BotonSinDefecto(QString::fromUtf8(b.texto), QString::fromLatin1(b.objeto), p);
-            l->addWidget(*b.boton);
-        }
-        l->addStretch();
-        paginas->addTab(p, nombre);
-    };
-    pagina(QStringLiteral("Generar Factura"), {{&BtnCapturaFactura, "BtnCapturaFactura", "Capturar Factura"}});
-    pagina(QStringLiteral("Importar Archivos"), {{&BtnImportDiario, "BtnImportDiario", "Import diario"},
-                                                 {&BtnPreciosProductos, "BtnPreciosProductos", "Precios productos"},
-                                                 {&BtnBorderCrossing, "BtnBorderCrossing", "Border crossing"}});
+    PaginaHub(paginas, QStringLiteral("Generar Factura"), {{&BtnCapturaFactura, "BtnCapturaFactura", "Capturar Factura"}});
+    PaginaHub(paginas, QStringLiteral("Importar Archivos"), {{&BtnImportDiario, "BtnImportDiario", "Import diario"},
+                                                             {&BtnPreciosProductos, "BtnPreciosProductos", "Precios productos"},
+                                                             {&BtnBorderCrossing, "BtnBorderCrossing", "Border crossing"}});
     for (QPushButton *b : {BtnImportDiario, BtnPreciosProductos, BtnBorderCrossing})
         b->setVisible(false);
-    pagina(QStringLiteral("Informes"), {{&cxButton1, "cxButton1", "Facturas"}});
-    pagina(QStringLiteral("Proformas Pedimentos"), {{&cxButton2, "cxButton2", "Informe, altas y bajas"}});
+    PaginaHub(paginas, QStringLiteral("Informes"), {{&cxButton1, "cxButton1", "Facturas"}});
+    PaginaHub(paginas, QStringLiteral("Proformas Pedimentos"), {{&cxButton2, "cxButton2", "Informe, altas y bajas"}});
     marco->addWidget(paginas);
     MainPanel = new QWidget(contenido());
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
