@@ -51,6 +51,12 @@ QStringList ordenados(QStringList l)
     return l;
 }
 
+// A number box of a column.
+partidas::Campo numero(const char *columna, const char *titulo)
+{
+    return {.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = partidas::Control::Numero};
+}
+
 // The first 19 units (KG to DOCE) of the change of regime and the invoice.
 QStringList unidades19()
 {
@@ -347,9 +353,6 @@ TDetailExport1::TDetailExport1(const EntornoPantalla &entorno, DataSource *linea
              << camposValores(edPesos, edDolares, edME, btnPesos, btnDolares, btnME)
              << Campo{.columna = QStringLiteral("Factura"), .titulo = QStringLiteral("Factura.")}
              << Campo{.columna = QStringLiteral("Fecha"), .titulo = QStringLiteral("Fecha"), .control = Control::Fecha};
-    auto numero = [](const char *columna, const char *titulo) {
-        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = Control::Numero};
-    };
     btnBuscarProducto = new QPushButton(QStringLiteral("Buscar producto"));
     btnNuevoProducto = new QPushButton(QStringLiteral("Nuevo producto"));
     alPulsar(btnBuscarProducto, [this] { buscarEnCatalogo(); });
@@ -394,9 +397,6 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     setWindowTitle(QStringLiteral("Cambios de Regimen"));
     conManoDeObra_ = true;
 
-    auto numero = [](const char *columna, const char *titulo) {
-        return Campo{.columna = QString::fromLatin1(columna), .titulo = QString::fromLatin1(titulo), .control = Control::Numero};
-    };
     QList<Campo> partidas{campoClaveMaterial(&btnF2)};
     partidas.back().tomar = guardar(edClave);
     partidas << camposDescripcion(regularizacion ? QStringLiteral("NICO") : QStringLiteral("NICO:"))
@@ -407,20 +407,41 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
     btnCalcularIva = new QPushButton(QStringLiteral("Calcular IVA"));
     btnCalcularIva->setObjectName(QStringLiteral("btnCalcularIva"));
     conCalculo(btnCalcularIva, [](ValoresPartida &l, const Tasas &) { return SalidaIva(l); });
-    QList<Campo> contribuciones{numero("ValorAduanaCR", "Valor Aduana"),
-                                conManoDeObra(numero("cantidadt", "Cantidad Tarifa")),
-                                {.columna = QStringLiteral("unidadt"), .titulo = QStringLiteral("Unidad Tarifa"),
-                                 .control = Control::Lista, .valores = unidades19()},
-                                campoPais(QStringLiteral("paisd"), QStringLiteral("Pais Destino:")),
-                                campoPais(QStringLiteral("paisc"), QStringLiteral("Pais comprador")),
-                                conManoDeObra(numero("montoigi", "Monto ige")),
-                                numero("fpigi", "Fp. ige"),
-                                numero("montoiva", "Monto iva"),
-                                numero("fpiva", "Fp iva"),
-                                campoBoton(btnCalcularIva),
-                                numero("tasacc", "Tasa CC."),
-                                numero("montocc", "Monto CC."),
-                                numero("fpcc", "Fp CC.")};
+    btnBuscarArticulo = new QPushButton(QStringLiteral("Buscar Articulo"));
+    btnNuevoArticulo = new QPushButton(QStringLiteral("Nuevo Articulo"));
+    alPulsar(btnBuscarArticulo, [this] { buscarArticulo(); });
+    alPulsar(btnNuevoArticulo, [this] { nuevoArticulo(); });
+
+    construir({{.titulo = QStringLiteral("Partidas."), .columna = 0, .campos = partidas},
+               {.titulo = {}, .columna = 1, .campos = camposContribuciones()},
+               {.titulo = {}, .columna = 2, .campos = camposOtros(regularizacion)}});
+    lote(3);
+    construir({{.titulo = QStringLiteral("Acciones"), .columna = 3,
+                .campos = {campoBoton(btnBuscarArticulo), campoBoton(btnNuevoArticulo)}}});
+    requerirMarcados();
+}
+
+// The customs value, the tariff quantity, the countries and the taxes.
+QList<Campo> TDetailExport2::camposContribuciones()
+{
+    return {numero("ValorAduanaCR", "Valor Aduana"),
+            conManoDeObra(numero("cantidadt", "Cantidad Tarifa")),
+            {.columna = QStringLiteral("unidadt"), .titulo = QStringLiteral("Unidad Tarifa"),
+             .control = Control::Lista, .valores = unidades19()},
+            campoPais(QStringLiteral("paisd"), QStringLiteral("Pais Destino:")),
+            campoPais(QStringLiteral("paisc"), QStringLiteral("Pais comprador")),
+            conManoDeObra(numero("montoigi", "Monto ige")),
+            numero("fpigi", "Fp. ige"),
+            numero("montoiva", "Monto iva"),
+            numero("fpiva", "Fp iva"),
+            campoBoton(btnCalcularIva),
+            numero("tasacc", "Tasa CC."),
+            numero("montocc", "Monto CC."),
+            numero("fpcc", "Fp CC.")};
+}
+
+QList<Campo> TDetailExport2::camposOtros(bool regularizacion)
+{
     QList<Campo> otros{numero("multa", regularizacion ? "Monto Multa" : "Importe Multa"),
                        {.columna = QStringLiteral("COVE"), .titulo = QStringLiteral("COVE:")}};
     // The regularisation's line carries no freight, insurance, incoterm or permit, and its
@@ -436,18 +457,7 @@ TDetailExport2::TDetailExport2(const EntornoPantalla &entorno, DataSource *linea
         dirigido.alSalir = [this] { manoDeObra(); };
     }
     otros << partida << dirigido;
-    btnBuscarArticulo = new QPushButton(QStringLiteral("Buscar Articulo"));
-    btnNuevoArticulo = new QPushButton(QStringLiteral("Nuevo Articulo"));
-    alPulsar(btnBuscarArticulo, [this] { buscarArticulo(); });
-    alPulsar(btnNuevoArticulo, [this] { nuevoArticulo(); });
-
-    construir({{.titulo = QStringLiteral("Partidas."), .columna = 0, .campos = partidas},
-               {.titulo = {}, .columna = 1, .campos = contribuciones},
-               {.titulo = {}, .columna = 2, .campos = otros}});
-    lote(3);
-    construir({{.titulo = QStringLiteral("Acciones"), .columna = 3,
-                .campos = {campoBoton(btnBuscarArticulo), campoBoton(btnNuevoArticulo)}}});
-    requerirMarcados();
+    return otros;
 }
 
 TDetailExportR::TDetailExportR(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner)

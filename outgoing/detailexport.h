@@ -138,6 +138,10 @@ public:
 
 protected:
     TDetailExport2(const EntornoPantalla &entorno, DataSource *lineas, QWidget *owner, bool regularizacion);
+
+private:
+    QList<partidas::Campo> camposContribuciones();
+    QList<partidas::Campo> camposOtros(bool regularizacion);
 };
 
 class TDetailExportR : public TDetailExport2 {
