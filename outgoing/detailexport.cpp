@@ -493,7 +493,24 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
                            conBusqueda("Folio", "Folio:"), conBusqueda("Documento2", "Documento:"),
                            conBusqueda("Contenedor", "Contenedor:"), conBusqueda("TipoContenedor", "Tipo contenedor:")}}});
 
-    // The value grid: dollars and pesos of the raw materials, the added value and the total.
+    construirValores(valores);
+
+    lote(3);
+    auto *buscar = new QPushButton(QStringLiteral("Buscar producto"));
+    auto *nuevo = new QPushButton(QStringLiteral("Nuevo producto"));
+    alPulsar(buscar, [this] { buscarEnCatalogo(); });
+    alPulsar(nuevo, [this] { nuevoProducto(); });
+    construir({{.titulo = QStringLiteral("Acciones"), .columna = 3, .campos = {campoBoton(buscar), campoBoton(nuevo)}}});
+
+    // The pesos and dollars required are those of the value grid's total.
+    requerirMarcados();
+    requerir(FilaTotal().pesos, QStringLiteral("Valor pesos, "));
+    requerir(FilaTotal().dolares, QStringLiteral("Valor dolares, "));
+}
+
+// The value grid: dollars and pesos of the raw materials, the added value and the total.
+void TDetailExport3::construirValores(QGridLayout *valores)
+{
     valores->addWidget(new QLabel(QStringLiteral("DOLARES")), 0, 1);
     valores->addWidget(new QLabel(QStringLiteral("PESOS")), 0, 3);
     struct FilaGrid {
@@ -528,18 +545,6 @@ TDetailExport3::TDetailExport3(const EntornoPantalla &entorno, DataSource *linea
     conCalculo(btnSumarTotales, [](ValoresPartida &l, const Tasas &) { SumarTotales(l); return true; });
     valores->addWidget(btnTraerMaterias, r, 0, 1, 2);
     valores->addWidget(btnSumarTotales, r, 2, 1, 3);
-
-    lote(3);
-    auto *buscar = new QPushButton(QStringLiteral("Buscar producto"));
-    auto *nuevo = new QPushButton(QStringLiteral("Nuevo producto"));
-    alPulsar(buscar, [this] { buscarEnCatalogo(); });
-    alPulsar(nuevo, [this] { nuevoProducto(); });
-    construir({{.titulo = QStringLiteral("Acciones"), .columna = 3, .campos = {campoBoton(buscar), campoBoton(nuevo)}}});
-
-    // The pesos and dollars required are those of the value grid's total.
-    requerirMarcados();
-    requerir(FilaTotal().pesos, QStringLiteral("Valor pesos, "));
-    requerir(FilaTotal().dolares, QStringLiteral("Valor dolares, "));
 }
 
 void TDetailExport3::traerMaterias()

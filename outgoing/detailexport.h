@@ -16,6 +16,8 @@
 
 class QCheckBox;
 
+class QGridLayout;
+
 namespace wexa {
 
 class DBCheckBox;
@@ -169,6 +171,9 @@ public:
 
 protected:
     void alCerrar() override;
+
+private:
+    void construirValores(QGridLayout *valores);
 };
 
 class TDetailExport4 : public DialogoSalida {
