@@ -166,6 +166,15 @@ void EditorFacturacion::enPagina(QGridLayout *pagina, int fila, const QString &t
     pagina->addWidget(control, fila, 1);
 }
 
+GridColumn EditorFacturacion::columna(const QString &campo, const char *titulo, const char *formato)
+{
+    GridColumn c{campo, QString::fromUtf8(titulo)};
+    c.width = qMax(80, int(qstrlen(titulo)) * 8);
+    if (formato)
+        c.displayFormat = QString::fromLatin1(formato);
+    return c;
+}
+
 void EditorFacturacion::valoresPartida(Dataset &l)
 {
     EditorSalidas::valoresPartida(l);

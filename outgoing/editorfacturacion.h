@@ -59,6 +59,8 @@ protected:
     static void enPagina(QGridLayout *pagina, int fila, const QString &titulo, QWidget *control);
     // The Buscar grid's warehouse column, by the warehouse's name.
     static QString columnaAlmacen() { return QStringLiteral("NombreAlmacen"); }
+    // A column of the Buscar or lines grid, wide enough for its caption.
+    static GridColumn columna(const QString &campo, const char *titulo, const char *formato = nullptr);
 
     void valoresPartida(Dataset &l) override;
     void antesDeGuardarEncabezado(Dataset &ds) override;

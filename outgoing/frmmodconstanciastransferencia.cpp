@@ -31,6 +31,18 @@ TfrmModConstanciasTransferencia::TfrmModConstanciasTransferencia(const EntornoPa
     lblPeriodos->setText(QStringLiteral("CONSTANCIAS"));
     ponerTitulos(QStringLiteral("CONSTANCIAS DE TRANSFERENCIA"));
 
+    construirEncabezado();
+    construirPaginas();
+
+    FlatComboBox1->addItem(QStringLiteral("Const Transferencia:"));
+    FlatComboBox1->setCurrentIndex(0);
+
+    declararColumnas();
+    abrir();
+}
+
+void TfrmModConstanciasTransferencia::construirEncabezado()
+{
     // 'T' and 'R' documents show their own type.
     cbTipoOperacion = enlazar(new DBComboBox, QStringLiteral("Tipo_operacion"));
     cbTipoOperacion->setEditable(true);
@@ -52,7 +64,11 @@ TfrmModConstanciasTransferencia::TfrmModConstanciasTransferencia(const EntornoPa
     botones->addWidget(btnDescargos);
     botones->addStretch();
     rejillaEncabezado()->addLayout(botones, filaLibre(), 0, 1, 6);
+}
 
+// "Descarga" and the export declarations of annexes B and C.
+void TfrmModConstanciasTransferencia::construirPaginas()
+{
     auto *descarga = enlazar(new DBComboBox, QStringLiteral("Descarga"));
     descarga->addItems({QStringLiteral("SI"), QStringLiteral("NO")});
     descarga->setMinimumWidth(80);
@@ -64,25 +80,18 @@ TfrmModConstanciasTransferencia::TfrmModConstanciasTransferencia(const EntornoPa
         memo->setMaximumHeight(90);
         g->addWidget(memo, 0, 0, 1, 3);
     }
+}
 
-    FlatComboBox1->addItem(QStringLiteral("Const Transferencia:"));
-    FlatComboBox1->setCurrentIndex(0);
-
-    auto col = [](const QString &campo, const char *titulo, const char *formato = nullptr) {
-        GridColumn c{campo, QString::fromLatin1(titulo)};
-        c.width = qMax(80, int(qstrlen(titulo)) * 8);
-        if (formato)
-            c.displayFormat = QString::fromLatin1(formato);
-        return c;
-    };
-    columnasBuscar({col(QStringLiteral("Documento"), "Const Transferencia"), col(QStringLiteral("Fecha"), "Fecha", "dd/mm/yyyy"),
-                    col(QStringLiteral("Cve_cliente"), "Cliente"), col(QStringLiteral("Descarga"), "Descarga"),
-                    col(columnaAlmacen(), "Division / Almacen")});
-    columnasPartidas({col(QStringLiteral("Clave"), "Clave"), col(QStringLiteral("Descripcion"), "Descripcion"),
-                      col(QStringLiteral("Fraccion"), "Fraccion"), col(QStringLiteral("Cantidad"), "Cantidad"),
-                      col(QStringLiteral("Unidad"), "Unidad"), col(QStringLiteral("Anexo"), "Anexo"),
-                      col(QStringLiteral("corte"), "Lote")});
-    abrir();
+// The columns of the search grid and of the lines.
+void TfrmModConstanciasTransferencia::declararColumnas()
+{
+    columnasBuscar({columna(QStringLiteral("Documento"), "Const Transferencia"), columna(QStringLiteral("Fecha"), "Fecha", "dd/mm/yyyy"),
+                    columna(QStringLiteral("Cve_cliente"), "Cliente"), columna(QStringLiteral("Descarga"), "Descarga"),
+                    columna(columnaAlmacen(), "Division / Almacen")});
+    columnasPartidas({columna(QStringLiteral("Clave"), "Clave"), columna(QStringLiteral("Descripcion"), "Descripcion"),
+                      columna(QStringLiteral("Fraccion"), "Fraccion"), columna(QStringLiteral("Cantidad"), "Cantidad"),
+                      columna(QStringLiteral("Unidad"), "Unidad"), columna(QStringLiteral("Anexo"), "Anexo"),
+                      columna(QStringLiteral("corte"), "Lote")});
 }
 
 void TfrmModConstanciasTransferencia::valoresEncabezado(Dataset &ds)

@@ -34,6 +34,11 @@ protected:
     void antesDeGuardarEncabezado(Dataset &ds) override;
     QWidget *primerControl() override;
     DialogoPartida *crearDialogoPartida() override;
+
+private:
+    void construirEncabezado();
+    void construirPaginas();
+    void declararColumnas();
 };
 
 } // namespace wexa

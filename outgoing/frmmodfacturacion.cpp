@@ -77,20 +77,13 @@ TfrmModFacturacion::TfrmModFacturacion(const EntornoPantalla &entorno, QWidget *
     FlatComboBox1->addItems({QStringLiteral("Factura:")});
     FlatComboBox1->setCurrentIndex(0);
 
-    auto col = [](const QString &campo, const char *titulo, const char *formato = nullptr) {
-        GridColumn c{campo, QString::fromUtf8(titulo)};
-        c.width = qMax(80, int(qstrlen(titulo)) * 8);
-        if (formato)
-            c.displayFormat = QString::fromLatin1(formato);
-        return c;
-    };
-    columnasBuscar({col(QStringLiteral("Documento"), "Factura"), col(QStringLiteral("Fecha"), "Fecha", "dd/mm/yyyy"),
-                    col(QStringLiteral("Cve_cliente"), "Cliente"), col(QStringLiteral("Descarga"), "Descarga"),
-                    col(columnaAlmacen(), "Division/Almacen")});
-    columnasPartidas({col(QStringLiteral("Clave"), "Clave"), col(QStringLiteral("Descripcion"), "Descripcion"),
-                      col(QStringLiteral("Fraccion"), "Fraccion"), col(QStringLiteral("Cantidad"), "Cantidad"),
-                      col(QStringLiteral("Unidad"), "Unidad"), col(QStringLiteral("Val_pesos"), "Valor Pesos"),
-                      col(QStringLiteral("Val_dolares"), "Valor Dolares"), col(QStringLiteral("corte"), "Lote")});
+    columnasBuscar({columna(QStringLiteral("Documento"), "Factura"), columna(QStringLiteral("Fecha"), "Fecha", "dd/mm/yyyy"),
+                    columna(QStringLiteral("Cve_cliente"), "Cliente"), columna(QStringLiteral("Descarga"), "Descarga"),
+                    columna(columnaAlmacen(), "Division/Almacen")});
+    columnasPartidas({columna(QStringLiteral("Clave"), "Clave"), columna(QStringLiteral("Descripcion"), "Descripcion"),
+                      columna(QStringLiteral("Fraccion"), "Fraccion"), columna(QStringLiteral("Cantidad"), "Cantidad"),
+                      columna(QStringLiteral("Unidad"), "Unidad"), columna(QStringLiteral("Val_pesos"), "Valor Pesos"),
+                      columna(QStringLiteral("Val_dolares"), "Valor Dolares"), columna(QStringLiteral("corte"), "Lote")});
     for (const char *c : {"totpesos", "totdlls"})
         Totales->defineField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
 
