@@ -110,18 +110,40 @@ TfrmModComplementarios::TfrmModComplementarios(const EntornoPantalla &entorno, Q
     qRectificaciones = lista("qRectificaciones");
     qExportaciones = lista("qExportaciones");
 
+    construirEncabezado();
+    construirRectificaciones();
+
+    verificarTexto(QStringLiteral("Aduana"), QStringLiteral(" Falta Aduana "));
+    verificarTexto(QStringLiteral("Patente"), QStringLiteral(" Falta Agente Aduanal "));
+    verificarTexto(QStringLiteral("documento"), QStringLiteral(" Falta Pedimento "));
+    verificarFecha(QStringLiteral("fechaPago"), QStringLiteral(" Falta Fecha de Pedimento"));
+    verificarTexto(QStringLiteral("cve_pedimento"), QStringLiteral(" Falta Clave de pedimento"));
+    declararBusqueda(QStringLiteral("Pedimento:"), QStringLiteral("Table1.Buscar"));
+    declararBorrado(Table1, {QStringLiteral("QDelLineas")});
+
+    declararColumnas();
+    mnuBorrar->setText(QStringLiteral("Eliminar"));
+    abrir();
+    for (Dataset *d : {qAgentes, qClientes, qRectificaciones, qExportaciones})
+        d->open();
+    Table1->afterScroll.add([this](Dataset &) {
+        if (qRectificaciones->isActive()) {
+            qRectificaciones->setParam(QStringLiteral("complementariokey"),
+                                       Table1->field(QStringLiteral("complementariokey")).value());
+            qRectificaciones->refresh();
+        }
+    });
+}
+
+// The declaration's boxes in two columns of caption and control, "Informe" under the second.
+void TfrmModComplementarios::construirEncabezado()
+{
     auto opciones = [&](const char *campo, const QStringList &valores, bool editable = true) {
         auto *c = enlazar(new DBComboBox, campo);
         c->setEditable(editable);
         c->addItems(valores);
         return c;
     };
-    auto elegirDe = [&](const char *campo, Dataset *origen) {
-        auto *c = enlazar(new DBLookupComboBox, campo);
-        c->setListSource(new DataSource(origen, this), QStringLiteral("documento"), QStringLiteral("documento"));
-        return c;
-    };
-
     auto *g = new QGridLayout(areaEncabezado);
     g->setContentsMargins(0, 0, 0, 0);
     int filas[2] = {0, 0};
@@ -156,7 +178,7 @@ TfrmModComplementarios::TfrmModComplementarios(const EntornoPantalla &entorno, Q
     poner(1, QStringLiteral("Fecha Importacion EUA/CAN:"), enlazar(new DBDateEdit, "fechaImpEUACAN"));
     poner(1, QStringLiteral("PRV:"), opciones("prv", {QStringLiteral("0.0000")}));
     poner(1, QStringLiteral("303:"), opciones("I303", {QStringLiteral("0.0000")}));
-    poner(1, QStringLiteral("Pedimento Original:"), elegirDe("PedimentoOriginal", qExportaciones));
+    poner(1, QStringLiteral("Pedimento Original:"), listaDocumentos("PedimentoOriginal", qExportaciones));
     poner(1, QStringLiteral("Pedimento EUA/CAN:"), enlazar(new DBEdit, "PedimentoEUACAN"));
     poner(1, QStringLiteral("Clave Pedimento Original:"), enlazar(new DBEdit, "cve_pedimento_original"));
     btnInforme = salidas::BotonPlano(QStringLiteral("Informe"), QStringLiteral("btnInforme"), areaEncabezado);
@@ -164,23 +186,30 @@ TfrmModComplementarios::TfrmModComplementarios(const EntornoPantalla &entorno, Q
     g->addWidget(btnInforme, filas[1], 4);
     g->setColumnStretch(2, 1);
     g->setColumnStretch(5, 1);
+}
 
+// A drop-down of the declarations of `origen`.
+DBLookupComboBox *TfrmModComplementarios::listaDocumentos(const char *campo, Dataset *origen)
+{
+    auto *c = enlazar(new DBLookupComboBox, campo);
+    c->setListSource(new DataSource(origen, this), QStringLiteral("documento"), QStringLiteral("documento"));
+    return c;
+}
+
+void TfrmModComplementarios::construirRectificaciones()
+{
     auto *rectificaciones = new QWidget;
     auto *lr = new QGridLayout(rectificaciones);
     lr->addWidget(new QLabel(QStringLiteral("Pedimento Original:")), 0, 0);
-    lr->addWidget(elegirDe("R1documento", qRectificaciones), 0, 1);
+    lr->addWidget(listaDocumentos("R1documento", qRectificaciones), 0, 1);
     lr->setColumnStretch(2, 1);
     lr->setRowStretch(1, 1);
     pestanas->addTab(rectificaciones, QStringLiteral("Rectificaciones"));
+}
 
-    verificarTexto(QStringLiteral("Aduana"), QStringLiteral(" Falta Aduana "));
-    verificarTexto(QStringLiteral("Patente"), QStringLiteral(" Falta Agente Aduanal "));
-    verificarTexto(QStringLiteral("documento"), QStringLiteral(" Falta Pedimento "));
-    verificarFecha(QStringLiteral("fechaPago"), QStringLiteral(" Falta Fecha de Pedimento"));
-    verificarTexto(QStringLiteral("cve_pedimento"), QStringLiteral(" Falta Clave de pedimento"));
-    declararBusqueda(QStringLiteral("Pedimento:"), QStringLiteral("Table1.Buscar"));
-    declararBorrado(Table1, {QStringLiteral("QDelLineas")});
-
+// The columns of the search grid and of the lines.
+void TfrmModComplementarios::declararColumnas()
+{
     columnasBuscar({Columna("documento", "Complementario"), Columna("cve_pedimento", "Clave"),
                     Columna("fechaPago", "Fecha Pago", "dd/mm/yyyy"), Columna("fechaOriginal", "Fecha Original", "dd/mm/yyyy"),
                     Columna("fechaImpEUACAN", "Fecha Importacion EUA/CAN", "dd/mm/yyyy"), Columna("dta", "DTA"),
@@ -192,17 +221,6 @@ TfrmModComplementarios::TfrmModComplementarios(const EntornoPantalla &entorno, Q
                       Columna("UMT", "UMT"), Columna("CantUMT", "Cantidad UMT"), Columna("FraccEUACAN", "Fraccion EUA/CAN"),
                       Columna("TasaEUACAN", "Tasa EUA/CAN"), Columna("ARANEUACAN", "Arancel EUA/CAN"),
                       Columna("FP", "Forma de Pago"), Columna("IMPORTE", "Importe")});
-    mnuBorrar->setText(QStringLiteral("Eliminar"));
-    abrir();
-    for (Dataset *d : {qAgentes, qClientes, qRectificaciones, qExportaciones})
-        d->open();
-    Table1->afterScroll.add([this](Dataset &) {
-        if (qRectificaciones->isActive()) {
-            qRectificaciones->setParam(QStringLiteral("complementariokey"),
-                                       Table1->field(QStringLiteral("complementariokey")).value());
-            qRectificaciones->refresh();
-        }
-    });
 }
 
 void TfrmModComplementarios::valoresEncabezado(Dataset &ds)

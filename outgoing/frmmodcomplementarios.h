@@ -45,6 +45,12 @@ protected:
     // The single asterisk only shows the list.
     bool aceptaBusqueda(const QString &texto) const override { return texto != QLatin1String("*"); }
     DialogoPartida *crearDialogoPartida() override;
+
+private:
+    void construirEncabezado();
+    DBLookupComboBox *listaDocumentos(const char *campo, Dataset *origen);
+    void construirRectificaciones();
+    void declararColumnas();
 };
 
 // "Detalle Complementarios": one item line of a complementary declaration.
