@@ -37,6 +37,28 @@ TfrmModRegularizacion::TfrmModRegularizacion(const EntornoPantalla &entorno, QWi
                              .busquedas = BusquedasPedimento},
                             owner)
 {
+    construirEncabezado();
+    construirPaginas();
+
+    verificacionesComunes();
+    verificar(QStringLiteral(" Falta clave A31"), [](Dataset &ds) {
+        return ds.field(QStringLiteral("Cve_pedimento")).asString().trimmed().compare(QLatin1String("A3"), Qt::CaseInsensitive) == 0
+            && ds.field(QStringLiteral("CVE_A31")).asString().trimmed().isEmpty();
+    });
+
+    construirBuscar();
+    columnasPartidas({columna("partida", "Partida"), columna("Factura", "Factura"), columna("Fecha", "Fecha", "dd/mm/yyyy"),
+                      columna("Clave", "Clave"), columna("Descripcion", "Descripcion"), columna("Fraccion", "Fraccion"),
+                      columna("NICO", "NICO"), columna("Cantidad", "Cantidad"), columna("Unidad", "Unidad"),
+                      columna("Val_pesos", "Val_pesos"), columna("Val_dolares", "Val_dolares"),
+                      columna("ValorME", "ValorME"), columna("corte", "Lote"), columna("ObDesc", "Dirigido"),
+                      columna("marca", "marca"), columna("modelo", "modelo"), columna("serie", "serie")});
+    abrir();
+}
+
+// The declaration's boxes in three columns.
+void TfrmModRegularizacion::construirEncabezado()
+{
     primero_ = lista("Tipo_operacion", {QStringLiteral("Regularizacion")});
     poner(0, QStringLiteral("Tipo de Operacion:"), primero_);
     poner(0, QStringLiteral("Aduana"),
@@ -60,7 +82,10 @@ TfrmModRegularizacion::TfrmModRegularizacion(const EntornoPantalla &entorno, QWi
     ponerAlmacen(2, QStringLiteral("Division/Almacen Salida:"));
     poner(2, QStringLiteral("Observaciones:"), memo("Observaciones", 78));
     cerrarEncabezado({botonDescargos(QStringLiteral("Imprimir Descargos"))});
+}
 
+void TfrmModRegularizacion::construirPaginas()
+{
     QGridLayout *montos = pagina(QStringLiteral("Montos"));
     enPagina(montos, QStringLiteral("Prevalidacion:"), lista("prev", {QStringLiteral("0.00")}, true));
     enPagina(montos, QStringLiteral("CNT:"), lista("CNT", {QStringLiteral("0.00")}, true));
@@ -72,21 +97,6 @@ TfrmModRegularizacion::TfrmModRegularizacion(const EntornoPantalla &entorno, QWi
     QGridLayout *extras = pagina(QStringLiteral("EXTRAS"));
     enPagina(extras, QStringLiteral("Fecha entrada:"), fecha("FechadePresentacion"));
     ponerComplementos(extras);
-
-    verificacionesComunes();
-    verificar(QStringLiteral(" Falta clave A31"), [](Dataset &ds) {
-        return ds.field(QStringLiteral("Cve_pedimento")).asString().trimmed().compare(QLatin1String("A3"), Qt::CaseInsensitive) == 0
-            && ds.field(QStringLiteral("CVE_A31")).asString().trimmed().isEmpty();
-    });
-
-    construirBuscar();
-    columnasPartidas({columna("partida", "Partida"), columna("Factura", "Factura"), columna("Fecha", "Fecha", "dd/mm/yyyy"),
-                      columna("Clave", "Clave"), columna("Descripcion", "Descripcion"), columna("Fraccion", "Fraccion"),
-                      columna("NICO", "NICO"), columna("Cantidad", "Cantidad"), columna("Unidad", "Unidad"),
-                      columna("Val_pesos", "Val_pesos"), columna("Val_dolares", "Val_dolares"),
-                      columna("ValorME", "ValorME"), columna("corte", "Lote"), columna("ObDesc", "Dirigido"),
-                      columna("marca", "marca"), columna("modelo", "modelo"), columna("serie", "serie")});
-    abrir();
 }
 
 void TfrmModRegularizacion::construirBuscar()

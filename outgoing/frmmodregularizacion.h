@@ -29,6 +29,8 @@ protected:
     DialogoPartida *crearDialogoPartida() override;
 
 private:
+    void construirEncabezado();
+    void construirPaginas();
     void construirBuscar();
     void marcar(const QString &texto);
     QWidget *primero_ = nullptr;
