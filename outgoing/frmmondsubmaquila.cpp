@@ -98,6 +98,30 @@ TFrmMondSubmaquila::TFrmMondSubmaquila(const EntornoPantalla &entorno, QWidget *
     qTransformadores->setObjectName(QStringLiteral("qTransformadores"));
     qTransformadores->setSql(Sql[QStringLiteral("qTransformadores")]);
 
+    construirEncabezado();
+
+    verificarTexto(QStringLiteral("Documento"), QStringLiteral(" Falta Pedimento "));
+    verificarFecha(QStringLiteral("Fecha"), QStringLiteral(" Falta Fecha de Pedimento"));
+    verificarTexto(QStringLiteral("Transfiere"), QStringLiteral(" Falta enviado a "));
+    verificarAlFinal(TextoBloqueado, [this](Dataset &ds) { return bloqueado(ds.field(QStringLiteral("SalidaKey")).value()); });
+    declararBusqueda(QStringLiteral("Documento:"), QStringLiteral("Table1.Buscar"));
+    // The document's delete of the family, and then whatever discharge rows still name it.
+    declararBorrado(Table1, {QStringLiteral("SP_SalidasBorradas"), QStringLiteral("ScriptDelDescargaPed"),
+                             QStringLiteral("QDelpartidas"), QStringLiteral("DELEXTRAS"), QStringLiteral("QDelDescarga")});
+
+    declararColumnas();
+    DBNavigator1->hide();
+    navEncabezado->setButtonVisible(DBNavigator::Post, false);
+    mnuBorrar->setText(QStringLiteral("Eliminar"));
+    mnuActualizar->setVisible(false);
+    abrir();
+    // Every transfer of every month, oldest first.
+    buscar();
+}
+
+// The transfer's boxes, and the return and the sheet load beside them.
+void TFrmMondSubmaquila::construirEncabezado()
+{
     auto *g = new QGridLayout(areaEncabezado);
     g->setContentsMargins(0, 0, 0, 0);
     int fila = 0;
@@ -129,16 +153,11 @@ TFrmMondSubmaquila::TFrmMondSubmaquila(const EntornoPantalla &entorno, QWidget *
     g->setColumnStretch(2, 1);
     alPulsar(btnRetornar, [this] { retornar(); });
     alPulsar(btnCarga, [this] { cargar(); });
+}
 
-    verificarTexto(QStringLiteral("Documento"), QStringLiteral(" Falta Pedimento "));
-    verificarFecha(QStringLiteral("Fecha"), QStringLiteral(" Falta Fecha de Pedimento"));
-    verificarTexto(QStringLiteral("Transfiere"), QStringLiteral(" Falta enviado a "));
-    verificarAlFinal(TextoBloqueado, [this](Dataset &ds) { return bloqueado(ds.field(QStringLiteral("SalidaKey")).value()); });
-    declararBusqueda(QStringLiteral("Documento:"), QStringLiteral("Table1.Buscar"));
-    // The document's delete of the family, and then whatever discharge rows still name it.
-    declararBorrado(Table1, {QStringLiteral("SP_SalidasBorradas"), QStringLiteral("ScriptDelDescargaPed"),
-                             QStringLiteral("QDelpartidas"), QStringLiteral("DELEXTRAS"), QStringLiteral("QDelDescarga")});
-
+// The columns of the search grid and of the lines, a return's lock shown as an icon.
+void TFrmMondSubmaquila::declararColumnas()
+{
     columnasBuscar({Columna("Documento", "Documento"), Columna("Fecha", "Fecha", "dd/mm/yyyy"),
                     Columna("Cve_cliente", "Cliente"), Columna("Transfiere", "Transfiere"), Columna("DESCARGA", "Descarga")});
     gridBuscar->setReadOnly(true);
@@ -148,13 +167,6 @@ TFrmMondSubmaquila::TFrmMondSubmaquila(const EntornoPantalla &entorno, QWidget *
     columnasPartidas({Columna("partida", "SEC"), bloqueo, Columna("Clave", "Clave"), Columna("Fraccion", "Fraccion"),
                       Columna("Descripcion", "Descripcion"), Columna("Cantidad", "Cantidad", "#,##0.0000"),
                       Columna("Unidad", "Unidad")});
-    DBNavigator1->hide();
-    navEncabezado->setButtonVisible(DBNavigator::Post, false);
-    mnuBorrar->setText(QStringLiteral("Eliminar"));
-    mnuActualizar->setVisible(false);
-    abrir();
-    // Every transfer of every month, oldest first.
-    buscar();
 }
 
 void TFrmMondSubmaquila::valoresEncabezado(Dataset &ds)

@@ -40,6 +40,10 @@ protected:
     void alMostrar() override;
     QWidget *primerControl() override;
     DialogoPartida *crearDialogoPartida() override;
+
+private:
+    void construirEncabezado();
+    void declararColumnas();
 };
 
 // "Detalle de submaquila": one line of a transfer. It closes on any button without checks.
