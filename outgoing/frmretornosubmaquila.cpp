@@ -44,16 +44,7 @@ TFrmRetornoSubmaquila::TFrmRetornoSubmaquila(const EntornoPantalla &entorno, QWi
     qLineas->setObjectName(QStringLiteral("qLineas"));
     qLineas->setSql(Sql[QStringLiteral("qLineas")]);
 
-    Lista.setObjectName(QStringLiteral("Lista"));
-    Lista.addField(QStringLiteral("CHECK"), FieldType::Boolean);
-    for (const char *c : {"CLAVE", "DESCRIPCION", "DESCARGO"})
-        Lista.addField(QString::fromLatin1(c), FieldType::String, 20);
-    // Quantities stay exact decimals, as the lines hold them.
-    for (const char *c : {"CANTIDAD", "RETORNADO", "POR RETORNAR", "MAXIMO"})
-        Lista.addField(QString::fromLatin1(c), FieldType::Numeric, 18, 7);
-    Lista.addField(QStringLiteral("PSALIDAKEY"), FieldType::LargeInt);
-    Lista.setLocalEdits(true);
-    dsLista = new DataSource(&Lista, this);
+    definirLista();
 
     auto *l = new QVBoxLayout(contenido());
     auto *titulo = new QLabel(QStringLiteral("Seleccionar productos"), contenido());
@@ -68,20 +59,7 @@ TFrmRetornoSubmaquila::TFrmRetornoSubmaquila(const EntornoPantalla &entorno, QWi
     marcas->addWidget(QuitarSeleccion);
     marcas->addStretch();
     l->addLayout(marcas);
-    Grid = new DataGrid(contenido());
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setDataSource(dsLista);
-    auto columna = [](const char *campo, bool soloLectura, const char *formato = nullptr) {
-        GridColumn c{QString::fromLatin1(campo), QString::fromLatin1(campo)};
-        c.readOnly = soloLectura;
-        if (formato)
-            c.displayFormat = QString::fromLatin1(formato);
-        return c;
-    };
-    Grid->setColumns({columna("CHECK", false), columna("CLAVE", true), columna("DESCRIPCION", true),
-                      columna("DESCARGO", true), columna("CANTIDAD", true, "#,##0.0000"),
-                      columna("RETORNADO", true, "#,##0.0000"), columna("POR RETORNAR", false, "#,##0.0000")});
-    Grid->setMinimumSize(640, 240);
+    construirRejilla();
     l->addWidget(Grid, 1);
     auto *botones = new QHBoxLayout;
     botones->addStretch();
@@ -98,6 +76,40 @@ TFrmRetornoSubmaquila::TFrmRetornoSubmaquila(const EntornoPantalla &entorno, QWi
     alPulsar(QuitarSeleccion, [this] { marcar(false); });
     alPulsar(Aceptar, [this] { aceptar(); });
     connect(Cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The lines of the transfer as the user marks them and types what returns.
+void TFrmRetornoSubmaquila::definirLista()
+{
+    Lista.setObjectName(QStringLiteral("Lista"));
+    Lista.addField(QStringLiteral("CHECK"), FieldType::Boolean);
+    for (const char *c : {"CLAVE", "DESCRIPCION", "DESCARGO"})
+        Lista.addField(QString::fromLatin1(c), FieldType::String, 20);
+    // Quantities stay exact decimals, as the lines hold them.
+    for (const char *c : {"CANTIDAD", "RETORNADO", "POR RETORNAR", "MAXIMO"})
+        Lista.addField(QString::fromLatin1(c), FieldType::Numeric, 18, 7);
+    Lista.addField(QStringLiteral("PSALIDAKEY"), FieldType::LargeInt);
+    Lista.setLocalEdits(true);
+    dsLista = new DataSource(&Lista, this);
+}
+
+// Only the mark and the quantity to return are typed.
+void TFrmRetornoSubmaquila::construirRejilla()
+{
+    Grid = new DataGrid(contenido());
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setDataSource(dsLista);
+    auto columna = [](const char *campo, bool soloLectura, const char *formato = nullptr) {
+        GridColumn c{QString::fromLatin1(campo), QString::fromLatin1(campo)};
+        c.readOnly = soloLectura;
+        if (formato)
+            c.displayFormat = QString::fromLatin1(formato);
+        return c;
+    };
+    Grid->setColumns({columna("CHECK", false), columna("CLAVE", true), columna("DESCRIPCION", true),
+                      columna("DESCARGO", true), columna("CANTIDAD", true, "#,##0.0000"),
+                      columna("RETORNADO", true, "#,##0.0000"), columna("POR RETORNAR", false, "#,##0.0000")});
+    Grid->setMinimumSize(640, 240);
 }
 
 TFrmRetornoSubmaquila::~TFrmRetornoSubmaquila()

@@ -44,6 +44,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+
+private:
+    void definirLista();
+    void construirRejilla();
 };
 
 } // namespace wexa
