@@ -117,23 +117,7 @@ TfrmMercanciasOE::TfrmMercanciasOE(const wexa::EntornoPantalla &entorno, QWidget
     setWindowTitle(fuente.titulo);
     resize(1100, 600);
 
-    Candidatos.addField(kSeleccion, FieldType::Boolean);
-    const std::pair<const char *, FieldType> campos[] = {
-        {"Pedimento", FieldType::String},  {"Sec", FieldType::Integer},         {"Fraccion", FieldType::String},
-        {"FacturaImportacion", FieldType::String}, {"FechaPedimento", FieldType::DateTime},
-        {"FechaFactura", FieldType::DateTime}, {"ItemCode", FieldType::String}, {"ItemDescripcion", FieldType::String},
-        {"Cantidad", FieldType::Numeric},  {"Unidad", FieldType::String},       {"CantidadT", FieldType::Numeric},
-        {"UnidadT", FieldType::String},    {"ValorComercial", FieldType::Numeric}, {"ValorAduanal", FieldType::Numeric},
-        {"ValorME", FieldType::Numeric},   {"partidakey", FieldType::LargeInt}};
-    for (const auto &[nombre, tipo] : campos)
-        Candidatos.addField(QLatin1String(nombre), tipo, tipo == FieldType::Numeric ? 24 : 250,
-                            tipo == FieldType::Numeric ? 6 : 0);
-    if (fuente.porDocumento) {
-        Candidatos.addField(QStringLiteral("FolioSalida"), FieldType::String, 50);
-        Candidatos.addField(QStringLiteral("psalidakey"), FieldType::LargeInt);
-        Candidatos.addField(QStringLiteral("descargakey"), FieldType::LargeInt);
-    }
-    Candidatos.open();
+    definirCandidatos();
 
     auto *layout = new QVBoxLayout(contenido());
     auto *arriba = new QHBoxLayout;
@@ -154,6 +138,41 @@ TfrmMercanciasOE::TfrmMercanciasOE(const wexa::EntornoPantalla &entorno, QWidget
     btnCerrar = boton(QStringLiteral("Cerrar"), QStringLiteral("btnCerrar"));
     layout->addLayout(arriba);
 
+    construirRejilla();
+    layout->addWidget(Grid, 1);
+
+    alPulsar(btnBuscar, [this] { Buscar(); });
+    alPulsar(btnSeleccionarTodos, [this] { SeleccionarTodos(); });
+    alPulsar(btnQuitarTodos, [this] { QuitarTodos(); });
+    alPulsar(btnEnviarSeleccionados, [this] { EnviarSeleccionados(); });
+    connect(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The lines a search finds, each with its mark; the discharge's keys when it reads a document.
+void TfrmMercanciasOE::definirCandidatos()
+{
+    Candidatos.addField(kSeleccion, FieldType::Boolean);
+    const std::pair<const char *, FieldType> campos[] = {
+        {"Pedimento", FieldType::String},  {"Sec", FieldType::Integer},         {"Fraccion", FieldType::String},
+        {"FacturaImportacion", FieldType::String}, {"FechaPedimento", FieldType::DateTime},
+        {"FechaFactura", FieldType::DateTime}, {"ItemCode", FieldType::String}, {"ItemDescripcion", FieldType::String},
+        {"Cantidad", FieldType::Numeric},  {"Unidad", FieldType::String},       {"CantidadT", FieldType::Numeric},
+        {"UnidadT", FieldType::String},    {"ValorComercial", FieldType::Numeric}, {"ValorAduanal", FieldType::Numeric},
+        {"ValorME", FieldType::Numeric},   {"partidakey", FieldType::LargeInt}};
+    for (const auto &[nombre, tipo] : campos)
+        Candidatos.addField(QLatin1String(nombre), tipo, tipo == FieldType::Numeric ? 24 : 250,
+                            tipo == FieldType::Numeric ? 6 : 0);
+    if (fuente_.porDocumento) {
+        Candidatos.addField(QStringLiteral("FolioSalida"), FieldType::String, 50);
+        Candidatos.addField(QStringLiteral("psalidakey"), FieldType::LargeInt);
+        Candidatos.addField(QStringLiteral("descargakey"), FieldType::LargeInt);
+    }
+    Candidatos.open();
+}
+
+// Every field a column; only the mark is typed, the document's keys stay hidden.
+void TfrmMercanciasOE::construirRejilla()
+{
     Grid = new wexa::DataGrid(contenido());
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setDataSource(&dsCandidatos);
@@ -167,13 +186,6 @@ TfrmMercanciasOE::TfrmMercanciasOE(const wexa::EntornoPantalla &entorno, QWidget
         c << g;
     }
     Grid->setColumns(c);
-    layout->addWidget(Grid, 1);
-
-    alPulsar(btnBuscar, [this] { Buscar(); });
-    alPulsar(btnSeleccionarTodos, [this] { SeleccionarTodos(); });
-    alPulsar(btnQuitarTodos, [this] { QuitarTodos(); });
-    alPulsar(btnEnviarSeleccionados, [this] { EnviarSeleccionados(); });
-    connect(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmMercanciasOE::Buscar()

@@ -53,6 +53,8 @@ protected:
     TfrmMercanciasOE(const wexa::EntornoPantalla &entorno, QWidget *owner, const Fuente &fuente);
 
 private:
+    void definirCandidatos();
+    void construirRejilla();
     void marcarTodos(bool marca);
     Fuente fuente_;
 };
