@@ -348,6 +348,31 @@ const wexa::TextosPantalla TfrmDetalleOE::Sql{
      .textos = {{QStringLiteral("qMercancia"),
                  QStringLiteral("select * from temp_mercancia where operacion_link = :operacionkey order by id_key")}}}};
 
+namespace {
+
+// The goods lines of the operation's work table, each column captioned.
+QList<wexa::GridColumn> ColumnasMercancia()
+{
+    return {columna("pedimento_impo", "Importacion"), columna("secuencia", "Sec"), columna("aduana_impo", "Aduana"),
+            columna("clave_impo", "Clave Ped."), columna("fecha_impo", "Fecha"),
+            columna("fecha_permanencia", "Fecha Venciiento"), columna("no_factura", "Factura"),
+            columna("fecha_factura", "Fecha Factura"), columna("insumo", "Codigo Item"),
+            columna("fraccion_impo", "Fraccion Importacion"), columna("cant_utilizada", "C. Utilizada"),
+            columna("cant_incorporado", "C. Incorporada"), columna("cant_desperdicio", "C. Desperdiciada"),
+            columna("importado", "C. Importada"), columna("saldo_inicial", "Saldo Inicial"),
+            columna("saldo_final", "Saldo Final"), columna("uom", "UOM"), columna("pedimento_expo", "Salida"),
+            columna("clave_expo", "Clave Salida"), columna("aduana_expo", "Aduana Salida"),
+            columna("factura_expo", "Factura salida"), columna("fecha_factura_expo", "Fecha Factura Salida"),
+            columna("producto", "Codigo Producto"), columna("cant_exportada", "Cantidad Exportada"),
+            columna("pais_expo", "Pais Expo"), columna("anexo", "Anexo CTM"), columna("pu_factura", "PU Factura"),
+            columna("moneda", "Moneda"), columna("factor_moneda", "FME"), columna("uom_expo", "UM Salida"),
+            columna("factor_incrementable", "Fact Incrementables"), columna("aplica_as", "Aplica A"),
+            columna("fraccion_expo", "Fraccion Salida"), columna("tipo_cambio", "Tipo de Cambio"),
+            columna("proveedor", "Codigo de proveedor"), columna("document_id", "DOCUMENT_ID")};
+}
+
+} // namespace
+
 TfrmDetalleOE::TfrmDetalleOE(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : wexa::Pantalla(entorno, owner), qMercancia(&conexion()), dsMercancia(&qMercancia)
 {
@@ -385,22 +410,7 @@ TfrmDetalleOE::TfrmDetalleOE(const wexa::EntornoPantalla &entorno, QWidget *owne
     Grid = new wexa::DataGrid(datos);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setDataSource(&dsMercancia);
-    Grid->setColumns({columna("pedimento_impo", "Importacion"), columna("secuencia", "Sec"), columna("aduana_impo", "Aduana"),
-                      columna("clave_impo", "Clave Ped."), columna("fecha_impo", "Fecha"),
-                      columna("fecha_permanencia", "Fecha Venciiento"), columna("no_factura", "Factura"),
-                      columna("fecha_factura", "Fecha Factura"), columna("insumo", "Codigo Item"),
-                      columna("fraccion_impo", "Fraccion Importacion"), columna("cant_utilizada", "C. Utilizada"),
-                      columna("cant_incorporado", "C. Incorporada"), columna("cant_desperdicio", "C. Desperdiciada"),
-                      columna("importado", "C. Importada"), columna("saldo_inicial", "Saldo Inicial"),
-                      columna("saldo_final", "Saldo Final"), columna("uom", "UOM"), columna("pedimento_expo", "Salida"),
-                      columna("clave_expo", "Clave Salida"), columna("aduana_expo", "Aduana Salida"),
-                      columna("factura_expo", "Factura salida"), columna("fecha_factura_expo", "Fecha Factura Salida"),
-                      columna("producto", "Codigo Producto"), columna("cant_exportada", "Cantidad Exportada"),
-                      columna("pais_expo", "Pais Expo"), columna("anexo", "Anexo CTM"), columna("pu_factura", "PU Factura"),
-                      columna("moneda", "Moneda"), columna("factor_moneda", "FME"), columna("uom_expo", "UM Salida"),
-                      columna("factor_incrementable", "Fact Incrementables"), columna("aplica_as", "Aplica A"),
-                      columna("fraccion_expo", "Fraccion Salida"), columna("tipo_cambio", "Tipo de Cambio"),
-                      columna("proveedor", "Codigo de proveedor"), columna("document_id", "DOCUMENT_ID")});
+    Grid->setColumns(ColumnasMercancia());
     ld->addWidget(Grid, 1);
     Paginas->addTab(datos, QStringLiteral("Datos de la mercancia"));
     for (const char *pagina : {"Permisos", "Impuestos", "Identificadores"})
