@@ -8,7 +8,6 @@
 #include "app/forms/formacatalogo.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -107,6 +106,16 @@ QList<wexa::formas::Campo> CamposForma(const Campo (&campos)[N])
     return r;
 }
 
+// The field names of a group, in its order.
+template <size_t N>
+QStringList Nombres(const Campo (&campos)[N])
+{
+    QStringList r;
+    for (const Campo &c : campos)
+        r << QString::fromLatin1(c.campo);
+    return r;
+}
+
 // n pixels at 96 dpi and 100 %, multiplied before dividing and rounded half away from zero.
 struct Escala {
     int ppi, zoom;
@@ -119,71 +128,63 @@ struct Escala {
 
 } // namespace
 
-DisposicionDatosGenerales DisponerDatosGenerales(int anchoCliente, int ppi, int zoom, int altoTexto)
+DisposicionDatosGenerales DisponerDatosGenerales(int anchoCliente, int ppi, int zoom)
 {
     const Escala S{ppi, zoom};
     DisposicionDatosGenerales d;
     const int M = S(12), G = S(12);
-    d.altoEtiqueta = std::max(altoTexto + S(2), S(18));
-    d.separacion = S(4);
-    d.altoEdicion = S(26);
-    const int W = std::max(std::min(anchoCliente - 2 * M - S(18), S(1040)), S(400));
+    d.margen = M;
+    d.separacion = G;
+    d.separacionEtiqueta = S(4);
+    d.anchoGuardar = S(200);
+    d.minimo = S(400);
+    d.maximo = S(1040);
+    const int W = std::max(std::min(anchoCliente - 2 * M - S(18), d.maximo), d.minimo);
     d.ancho = W;
-    auto poner = [&d](const char *campo, int x, int y, int ancho) { d.bloques.insert(QString::fromLatin1(campo), {x, y, ancho}); };
+    auto poner = [&d](const char *campo, int fila, int columna, int ocupa = 1) {
+        d.bloques.insert(QString::fromLatin1(campo), {fila, columna, ocupa});
+    };
 
-    poner("denominacion", M, S(12), W);
-    const int tercio = (W - G) / 3;
-    poner("rfc", M, S(76), tercio);
-    poner("actividad", M + tercio + G, S(76), W - tercio - G);
+    poner("denominacion", 0, 0, 3);
+    poner("rfc", 1, 0);
+    poner("actividad", 1, 1, 2);
 
     d.estrecha = W < S(720);
-    d.direccion = QRect(M, S(144), W, d.estrecha ? S(448) : S(268));
-    const int D = W - 2 * M;
+    d.columnasDireccion = d.estrecha ? 2 : 4;
     if (d.estrecha) {
-        const int mitad = (D - G) / 2;
-        const int x2 = M + mitad + G;
-        const int otra = D - mitad - G;
-        poner("callenumero", M, S(24), D);
-        poner("callenumerointerior", M, S(84), mitad);
-        poner("codigopostal", x2, S(84), otra);
-        poner("colonia", M, S(144), D);
-        poner("localidad", M, S(204), mitad);
-        poner("municipio", x2, S(204), otra);
-        poner("entidad", M, S(264), mitad);
-        poner("pais", x2, S(264), otra);
-        poner("telefono", M, S(324), mitad);
-        poner("fax", x2, S(324), otra);
-        poner("correo", M, S(384), D);
+        poner("callenumero", 0, 0, 2);
+        poner("callenumerointerior", 1, 0);
+        poner("codigopostal", 1, 1);
+        poner("colonia", 2, 0, 2);
+        poner("localidad", 3, 0);
+        poner("municipio", 3, 1);
+        poner("entidad", 4, 0);
+        poner("pais", 4, 1);
+        poner("telefono", 5, 0);
+        poner("fax", 5, 1);
+        poner("correo", 6, 0, 2);
     } else {
-        const int q = (D - 3 * G) / 4;
-        const int o = 2 * q + G;
-        const int c[4] = {M, M + q + G, M + 2 * (q + G), M + 3 * (q + G)};
-        poner("callenumero", c[0], S(24), o);
-        poner("callenumerointerior", c[2], S(24), q);
-        poner("codigopostal", c[3], S(24), q);
-        poner("colonia", c[0], S(84), o);
-        poner("localidad", c[2], S(84), q);
-        poner("municipio", c[3], S(84), q);
-        poner("entidad", c[0], S(144), q);
-        poner("pais", c[1], S(144), q);
-        poner("telefono", c[2], S(144), q);
-        poner("fax", c[3], S(144), q);
-        poner("correo", c[0], S(204), D);
+        poner("callenumero", 0, 0, 2);
+        poner("callenumerointerior", 0, 2);
+        poner("codigopostal", 0, 3);
+        poner("colonia", 1, 0, 2);
+        poner("localidad", 1, 2);
+        poner("municipio", 1, 3);
+        poner("entidad", 2, 0);
+        poner("pais", 2, 1);
+        poner("telefono", 2, 2);
+        poner("fax", 2, 3);
+        poner("correo", 3, 0, 4);
     }
 
     const int columnas = std::clamp((W + G - 2 * M) / (S(180) + G), 2, 4);
-    const int celda = (W - 2 * M - (columnas - 1) * G) / columnas;
-    const int filas = (columnas + 8) / columnas;
     d.columnasRegistros = columnas;
-    d.filasRegistros = filas;
-    d.registros = QRect(M, d.direccion.bottom() + 1 + S(16), W, S(filas * 64 + 36));
+    d.filasRegistros = (columnas + 8) / columnas;
     int i = 0;
     for (const Campo &c : CamposRegistros) {
-        poner(c.campo, (i % columnas) * (celda + G) + M, S((i / columnas) * 64 + 24), celda);
+        poner(c.campo, i / columnas, i % columnas);
         ++i;
     }
-    d.guardar = QRect(M + W - S(200), d.registros.bottom() + 1 + S(16), S(200), S(33));
-    d.alto = d.guardar.bottom() + 1 + M;
     return d;
 }
 
@@ -194,6 +195,7 @@ using wexa::catalogos::CamposForma;
 using wexa::catalogos::CamposDireccion;
 using wexa::catalogos::CamposRegistros;
 using wexa::catalogos::CamposSuperiores;
+using wexa::catalogos::Nombres;
 
 TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : Pantalla(entorno, owner), Table1(&conexion()), MSQuery1(&conexion()), DataSource1(&Table1), DataSource2(&MSQuery1)
@@ -209,8 +211,8 @@ TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWi
         Fila{.piezas = {Etiqueta{.nombre = "cxImage1", .guardar = &cxImage1, .tamano = {48, 48}},
                         Etiqueta{.texto = "A. Catalogos\n1 Datos Generales del Contribuyente", .nombre = "Label1",
                                  .guardar = &Label1, .letra = Letra::Titulo, .estirar = 1}}},
-        // The blocks are placed by organizar(), for the width of the box.
-        Desplazable{.nombre = "ScrollBox1", .guardar = &ScrollBox1, .ajustar = false, .piezas = {
+        // The blocks are arranged in their grids by organizar(), for the width of the box.
+        Desplazable{.nombre = "ScrollBox1", .guardar = &ScrollBox1, .piezas = {
             Libre{.nombre = "Lienzo", .guardar = &lienzo_, .piezas = {
                 Filas{.campos = CamposForma(CamposSuperiores)},
                 Grupo{.titulo = "Dirección", .campos = CamposForma(CamposDireccion), .nombre = "GrupoDireccion",
@@ -235,6 +237,7 @@ TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWi
         ediciones_.insert(h.columna, h.control);
     }
     fechaVigencia = qobject_cast<wexa::DBDateEdit *>(edicion(QStringLiteral("fechavigencia")));
+    construirRejillas();
     cxButton1->setEnabled(false);
     enlaces_.push_back(DataSource1.stateChanged.subscribe(
         [this](wexa::DatasetState) { cxButton1->setEnabled(Table1.isEditing()); }));
@@ -253,6 +256,20 @@ TfrmdatosGenerales::TfrmdatosGenerales(const wexa::EntornoPantalla &entorno, QWi
         wexa::catalogos::AjustarColumnas(cxGrid1);
     });
     organizar();
+}
+
+// The grids of the three groups, one under the other, and the save button at their right.
+void TfrmdatosGenerales::construirRejillas()
+{
+    columna_ = new QVBoxLayout(lienzo_);
+    rejillaSuperior_ = new QGridLayout;
+    columna_->addLayout(rejillaSuperior_);
+    columna_->addWidget(GrupoDireccion);
+    rejillaDireccion_ = new QGridLayout(GrupoDireccion);
+    columna_->addWidget(GrupoRegistros);
+    rejillaRegistros_ = new QGridLayout(GrupoRegistros);
+    columna_->addWidget(cxButton1, 0, Qt::AlignRight);
+    columna_->addStretch(1);
 }
 
 void TfrmdatosGenerales::guardarCambios()
@@ -309,19 +326,47 @@ void TfrmdatosGenerales::organizar()
     if (const auto *estado = findChild<TEstadoZoom *>(QStringLiteral("WexaEstadoZoom"), Qt::FindDirectChildrenOnly))
         zoom = estado->Porcentaje;
     const int ppi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    const QLabel *muestra = controles_.front().etiqueta;
-    const int altoTexto = QFontMetrics(muestra->font()).boundingRect(QStringLiteral("Ag")).height();
-    disposicion_ = wexa::catalogos::DisponerDatosGenerales(ScrollBox1->viewport()->width(), ppi, zoom, altoTexto);
-    const auto &d = disposicion_;
-    for (const Control &c : controles_) {
-        const wexa::catalogos::BloqueCampo b = d.bloques.value(c.campo);
-        c.etiqueta->setGeometry(b.x, b.y, b.ancho, d.altoEtiqueta);
-        c.edicion->setGeometry(b.x, b.y + d.altoEtiqueta + d.separacion, b.ancho, d.altoEdicion);
+    const auto d = wexa::catalogos::DisponerDatosGenerales(ScrollBox1->viewport()->width(), ppi, zoom);
+    const bool otraForma = !d.mismaForma(disposicion_);
+    disposicion_ = d;
+    if (otraForma) {
+        const int M = d.margen;
+        lienzo_->setMinimumWidth(d.minimo + 2 * M);
+        lienzo_->setMaximumWidth(d.maximo + 2 * M);
+        columna_->setContentsMargins(M, M, M, M);
+        columna_->setSpacing(d.separacion + d.separacionEtiqueta);
+        for (QGridLayout *g : {rejillaDireccion_, rejillaRegistros_})
+            g->setContentsMargins(M, d.separacionEtiqueta, M, M);
+        rejillaSuperior_->setContentsMargins(0, 0, 0, 0);
+        ponerBloques(rejillaSuperior_, Nombres(CamposSuperiores), 3);
+        ponerBloques(rejillaDireccion_, Nombres(CamposDireccion), d.columnasDireccion);
+        ponerBloques(rejillaRegistros_, Nombres(CamposRegistros), d.columnasRegistros);
+        cxButton1->setMinimumWidth(d.anchoGuardar);
     }
-    GrupoDireccion->setGeometry(d.direccion);
-    GrupoRegistros->setGeometry(d.registros);
-    cxButton1->setGeometry(d.guardar);
-    const int margen = d.direccion.x();
-    lienzo_->resize(d.ancho + 2 * margen, d.alto);
     organizando_ = false;
+}
+
+// Each block's label over its box in the block's cell; an empty row of the blocks' gap between
+// rows of blocks, the columns of even width.
+void TfrmdatosGenerales::ponerBloques(QGridLayout *rejilla, const QStringList &campos, int columnas)
+{
+    const auto &d = disposicion_;
+    while (QLayoutItem *item = rejilla->takeAt(0))
+        delete item;
+    rejilla->setHorizontalSpacing(d.separacion);
+    rejilla->setVerticalSpacing(d.separacionEtiqueta);
+    int filas = 0;
+    for (const Control &c : controles_) {
+        if (!campos.contains(c.campo))
+            continue;
+        const wexa::catalogos::BloqueCampo b = d.bloques.value(c.campo);
+        rejilla->addWidget(c.etiqueta, 3 * b.fila, b.columna, 1, b.ocupa);
+        rejilla->addWidget(c.edicion, 3 * b.fila + 1, b.columna, 1, b.ocupa);
+        filas = std::max(filas, b.fila + 1);
+    }
+    const int hueco = std::max(0, d.separacion - 2 * d.separacionEtiqueta);
+    for (int f = 0; f + 1 < filas; ++f)
+        rejilla->addItem(new QSpacerItem(0, hueco, QSizePolicy::Minimum, QSizePolicy::Fixed), 3 * f + 2, 0);
+    for (int c = 0; c < 4; ++c)
+        rejilla->setColumnStretch(c, c < columnas ? 1 : 0);
 }

@@ -8,38 +8,45 @@
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/textossql.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QRect>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <vector>
 
 namespace wexa::catalogos {
 
-// Where the company-data screen puts its blocks for a scroll-box client width, at a resolution
-// and a zoom percentage. Each block is a label with its edit box below it; `ancho` is its
-// width and `x`, `y` the label's place inside its group (or the scroll box).
+// How the company-data screen arranges its blocks for a scroll-box client width, at a resolution
+// and a zoom percentage. Each block is a label with its edit box below it, in a cell of its group's
+// grid: the top one (3 columns), the address (2 narrow or 4 wide) and the registrations (2 to 4).
 struct BloqueCampo {
-    int x = 0, y = 0, ancho = 0;
+    int fila = 0, columna = 0, ocupa = 1;
 };
 
 struct DisposicionDatosGenerales {
     int ancho = 0;                  // content width W
+    int minimo = 0, maximo = 0;     // the least and the largest content width
     bool estrecha = false;          // the narrow address layout
+    int columnasDireccion = 0;
     int columnasRegistros = 0;
     int filasRegistros = 0;
-    QRect direccion, registros, guardar;
-    QHash<QString, BloqueCampo> bloques;   // by field name
-    int alto = 0;                   // of the whole content
-    // The label's height and the edit box's offset and height.
-    int altoEtiqueta = 0, separacion = 0, altoEdicion = 0;
+    int margen = 0, separacion = 0;           // around and between the blocks
+    int separacionEtiqueta = 0;               // between a label and its box
+    int anchoGuardar = 0;                     // of "Guardar los cambios"
+    QHash<QString, BloqueCampo> bloques;      // by field name
+
+    bool mismaForma(const DisposicionDatosGenerales &o) const
+    {
+        return estrecha == o.estrecha && columnasRegistros == o.columnasRegistros && margen == o.margen
+               && separacion == o.separacion && separacionEtiqueta == o.separacionEtiqueta && minimo == o.minimo;
+    }
 };
 
-// `altoTexto`: the height of the text "Ag" in the labels' font.
-DisposicionDatosGenerales DisponerDatosGenerales(int anchoCliente, int ppi, int zoom, int altoTexto);
+DisposicionDatosGenerales DisponerDatosGenerales(int anchoCliente, int ppi, int zoom);
 
 } // namespace wexa::catalogos
 
@@ -66,7 +73,7 @@ public:
 
     // The edit box of a field (DBEdit or the date box).
     QWidget *edicion(const QString &campo) const { return ediciones_.value(campo.toLower()); }
-    // Places the controls for the scroll box's current width.
+    // Arranges the blocks in their grids for the scroll box's current width.
     void organizar();
     const wexa::catalogos::DisposicionDatosGenerales &disposicion() const { return disposicion_; }
 
@@ -82,9 +89,13 @@ private:
         QLabel *etiqueta;
         QWidget *edicion;
     };
+    void construirRejillas();
+    void ponerBloques(QGridLayout *rejilla, const QStringList &campos, int columnas);
     std::vector<Control> controles_;
     QHash<QString, QWidget *> ediciones_;
     QWidget *lienzo_ = nullptr;
+    QGridLayout *rejillaSuperior_ = nullptr, *rejillaDireccion_ = nullptr, *rejillaRegistros_ = nullptr;
+    QVBoxLayout *columna_ = nullptr;
     bool organizando_ = false;
     wexa::catalogos::DisposicionDatosGenerales disposicion_;
     std::vector<wexa::Subscription> enlaces_;

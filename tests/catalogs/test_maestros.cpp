@@ -394,24 +394,39 @@ TEST(DisposicionDatosGenerales, FollowsTheWidthTheResolutionAndTheZoom)
         {1000, 96, 180, 924, true, 2, 5},
     };
     for (const Caso &c : casos) {
-        const DisposicionDatosGenerales d = DisponerDatosGenerales(c.cliente, c.ppi, c.zoom, 14);
+        const DisposicionDatosGenerales d = DisponerDatosGenerales(c.cliente, c.ppi, c.zoom);
         EXPECT_EQ(d.ancho, c.ancho) << c.cliente << " " << c.zoom;
         EXPECT_EQ(d.estrecha, c.estrecha) << c.cliente << " " << c.zoom;
+        EXPECT_EQ(d.columnasDireccion, c.estrecha ? 2 : 4) << c.cliente << " " << c.zoom;
         EXPECT_EQ(d.columnasRegistros, c.columnas) << c.cliente << " " << c.zoom;
         EXPECT_EQ(d.filasRegistros, c.filas) << c.cliente << " " << c.zoom;
     }
     // At 180 % every length is 1.8 times larger.
-    const DisposicionDatosGenerales a = DisponerDatosGenerales(1000, 96, 100, 14);
-    const DisposicionDatosGenerales b = DisponerDatosGenerales(1800 + 22, 96, 180, 14);
-    EXPECT_EQ(b.direccion.top(), 259);   // 144 x 1.8
-    EXPECT_EQ(a.direccion.height(), 268);
-    EXPECT_EQ(b.bloques.value(QStringLiteral("rfc")).y, 137);   // 76 x 1.8 = 136.8
-    EXPECT_EQ(a.guardar.size(), QSize(200, 33));
-    EXPECT_EQ(b.guardar.size(), QSize(360, 59));
-    // Four columns: the seventh block (IMMEX) starts the second row's last place, the ninth the third row.
-    EXPECT_EQ(a.bloques.value(QStringLiteral("registroimmex")).y, 64 + 24);
-    EXPECT_EQ(a.bloques.value(QStringLiteral("fechavigencia")).y, 2 * 64 + 24);
-    EXPECT_EQ(a.bloques.value(QStringLiteral("fechavigencia")).x, 12);
+    const DisposicionDatosGenerales a = DisponerDatosGenerales(1000, 96, 100);
+    const DisposicionDatosGenerales b = DisponerDatosGenerales(1800 + 22, 96, 180);
+    EXPECT_EQ(a.margen, 12);
+    EXPECT_EQ(b.margen, 22);   // 12 x 1.8 = 21.6
+    EXPECT_EQ(b.minimo, 720);
+    EXPECT_EQ(a.anchoGuardar, 200);
+    EXPECT_EQ(b.anchoGuardar, 360);
+    const auto en = [](const DisposicionDatosGenerales &d, const char *campo) {
+        const BloqueCampo k = d.bloques.value(QString::fromLatin1(campo));
+        return std::tuple{k.fila, k.columna, k.ocupa};
+    };
+    // Wide: the interior number beside the street, the e-mail across the box.
+    EXPECT_EQ(en(a, "callenumero"), std::tuple(0, 0, 2));
+    EXPECT_EQ(en(a, "callenumerointerior"), std::tuple(0, 2, 1));
+    EXPECT_EQ(en(a, "fax"), std::tuple(2, 3, 1));
+    EXPECT_EQ(en(a, "correo"), std::tuple(3, 0, 4));
+    // Narrow: two columns, the interior number under the street.
+    const DisposicionDatosGenerales n = DisponerDatosGenerales(700, 96, 100);
+    EXPECT_EQ(en(n, "callenumerointerior"), std::tuple(1, 0, 1));
+    EXPECT_EQ(en(n, "correo"), std::tuple(6, 0, 2));
+    // Four columns: the seventh block (IMMEX) is the second row's third, the ninth starts the third row.
+    EXPECT_EQ(en(a, "registroimmex"), std::tuple(1, 2, 1));
+    EXPECT_EQ(en(a, "fechavigencia"), std::tuple(2, 0, 1));
+    EXPECT_EQ(en(a, "rfc"), std::tuple(1, 0, 1));
+    EXPECT_EQ(en(a, "actividad"), std::tuple(1, 1, 2));
 }
 
 TEST_F(CatalogoTest, CompanyDataSavesOnlyWithItsImmexRegistrationAndKeepsItsPlants)
@@ -469,10 +484,37 @@ TEST_F(CatalogoTest, CompanyDataSavesOnlyWithItsImmexRegistrationAndKeepsItsPlan
     QTest::mouseClick(g.cxGrid1->groupByButton(), Qt::LeftButton);
     EXPECT_TRUE(g.cxGrid1->groupField().isEmpty());
 
-    // The blocks sit where the arrangement puts them for the scroll box's width.
-    const DisposicionDatosGenerales &d = g.disposicion();
-    EXPECT_EQ(g.GrupoDireccion->geometry(), d.direccion);
-    EXPECT_EQ(g.edicion(QStringLiteral("rfc"))->x(), d.bloques.value(QStringLiteral("rfc")).x);
+    // Wide, the interior number stands beside the street; narrowed, under it. No block ever
+    // covers another, and each label stands over its box.
+    const auto revisar = [&g](bool estrecha) {
+        QApplication::processEvents();
+        EXPECT_EQ(g.disposicion().estrecha, estrecha);
+        QWidget *calle = g.edicion(QStringLiteral("callenumero"));
+        QWidget *interior = g.edicion(QStringLiteral("callenumerointerior"));
+        if (estrecha)
+            EXPECT_GE(interior->y(), calle->geometry().bottom());
+        else
+            EXPECT_TRUE(interior->y() == calle->y() && interior->x() > calle->geometry().right());
+        for (QGroupBox *grupo : {g.GrupoDireccion, g.GrupoRegistros}) {
+            QList<QRect> bloques;
+            for (QWidget *e : grupo->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!g.edicion(e->objectName()) || !e->isVisible())
+                    continue;
+                auto *etiqueta = qobject_cast<QLabel *>(grupo->childAt(e->x() + 2, e->y() - 6));
+                ASSERT_NE(etiqueta, nullptr) << e->objectName().toStdString();
+                EXPECT_FALSE(etiqueta->text().isEmpty());
+                for (const QRect &r : std::as_const(bloques))
+                    EXPECT_FALSE(r.intersects(e->geometry())) << e->objectName().toStdString();
+                bloques << e->geometry();
+            }
+            EXPECT_GE(bloques.size(), 9);
+        }
+    };
+    revisar(false);
+    g.resize(700, 800);
+    revisar(true);
+    g.resize(1100, 800);
+    revisar(false);
 }
 
 // Every catalogue of the side bar that is built opens from the dispatcher with the demo
