@@ -696,6 +696,41 @@ void cancelCommand(const QSqlDatabase &db) noexcept
     }
 }
 
+PgCancel::~PgCancel()
+{
+    giveBack();
+}
+
+bool PgCancel::lend(const QSqlDatabase &db)
+{
+    PGconn *conn = connectionOf(db);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_)
+        return false;
+    if (cancel_)
+        PQfreeCancel(cancel_);
+    cancel_ = PQgetCancel(conn);
+    return true;
+}
+
+void PgCancel::giveBack() noexcept
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancel_)
+        PQfreeCancel(cancel_);
+    cancel_ = nullptr;
+}
+
+void PgCancel::stop() noexcept
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    if (cancel_) {
+        char error[256];
+        PQcancel(cancel_, error, int(sizeof error));
+    }
+}
+
 PgDescription describeStatement(const QSqlDatabase &db, const QString &dollarSql)
 {
     PGconn *conn = connectionOf(db);

@@ -12,11 +12,13 @@
 #include <QVector>
 
 #include <future>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 struct pg_result;
 struct pg_conn;
+struct pg_cancel;
 
 namespace wexa {
 
@@ -252,6 +254,28 @@ bool isPreparable(const QString &sql);
 // Runs a parsed statement on the query: as it stands without parameters, otherwise prepared
 // with its `$n` markers and one value per distinct name. Throws the server's error.
 void execBound(QSqlQuery &query, const ParsedSql &statement, const QVariantList &values);
+
+// A statement that one thread runs on a session of its own while another may stop it. The
+// running thread lends its connection for the statement: lend() answers false once the work was
+// stopped, and nothing is to run then. stop() asks the server to cancel what runs on the lent
+// connection, and every later lend() fails; a cancel that reached the server before the statement
+// did is lost, so a caller that waits for the statement's end sends it again now and then.
+class PgCancel {
+public:
+    PgCancel() = default;
+    ~PgCancel();
+    PgCancel(const PgCancel &) = delete;
+    PgCancel &operator=(const PgCancel &) = delete;
+
+    bool lend(const QSqlDatabase &db);
+    void giveBack() noexcept;
+    void stop() noexcept;
+
+private:
+    std::mutex mutex_;
+    pg_cancel *cancel_ = nullptr;
+    bool stopped_ = false;
+};
 
 // Whether the connection is inside a transaction block right now.
 bool inTransaction(const QSqlDatabase &db);
