@@ -4,6 +4,7 @@
 #include "app/data/decimal.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/pgrows.h"
 #include "app/data/rowcodec.h"
 #include "app/data/rowstore.h"
 
