@@ -3,6 +3,7 @@
 #include "app/data/archivoseguro.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/pgpipeline.h"
 #include "app/data/textossql.h"
 
 #include <QDir>

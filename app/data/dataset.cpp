@@ -17,7 +17,10 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 
 namespace wexa {
@@ -30,7 +33,17 @@ struct ServerFigures {
     QString error;
 };
 
+// Every footer's session has a name of its own for the life of the process: a dataset made
+// where a closed one was must not take the name of a session still in use.
+std::atomic<quint64> summarySessions{0};
+
 } // namespace
+
+struct Dataset::SummaryRun {
+    PgCancel cancel;
+    std::promise<void> ended;
+    std::shared_future<void> done = ended.get_future().share();
+};
 
 // ---------------------------------------------------------------------------------------------
 // Construction and connection
@@ -45,6 +58,7 @@ Dataset::Dataset(Connection *connection, QObject *parent) : QObject(parent), fie
 Dataset::~Dataset()
 {
     destroying();
+    stopSummaries();
     reader_.reset();   // a cursor on the server is closed (or went with its connection)
 }
 
@@ -365,6 +379,7 @@ void Dataset::close()
 void Dataset::closeInternal()
 {
     ++readGeneration_;
+    stopSummaries();
     reader_.reset();
     if (!memory_)
         rows_.clear();
@@ -1508,24 +1523,32 @@ void Dataset::summariesLater(const QList<SummaryRequest> &asked, const Summaries
     const QVariantList values = statements::values(p, query_);
     const QString source = database().connectionName();
     const SessionSettings settings = sessionSettings(database());
-    const QString name = QStringLiteral("wexa_sesion_resumen_%1").arg(quintptr(this)) + QLatin1Char('_')
-                         + QString::number(++summaryRuns_);
+    const QString name = QStringLiteral("wexa_sesion_resumen_%1").arg(++summarySessions);
+    // Finished runs are forgotten; the ones still running are stopped by the next close.
+    std::erase_if(summaryRuns_, [](const std::shared_ptr<SummaryRun> &r) {
+        return r->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto run = std::make_shared<SummaryRun>();
+    summaryRuns_.push_back(run);
     QPromise<ServerFigures> promise;
     QFuture<ServerFigures> future = promise.future();
     auto shared = std::make_shared<QPromise<ServerFigures>>(std::move(promise));
-    QThreadPool::globalInstance()->start([shared, p, values, source, settings, name] {
+    QThreadPool::globalInstance()->start([shared, run, p, values, source, settings, name] {
         shared->start();
         ServerFigures out;
         try {
             QSqlDatabase db = openSessionCopy(source, settings, name);
             try {
-                const PgResult r = execParams(db, p.dollarText, values);
-                if (!r.rows.isEmpty())
-                    for (const QVariant &v : r.rows.first())
-                        out.values << v;
+                if (run->cancel.lend(db)) {
+                    const PgResult r = execParams(db, p.dollarText, values);
+                    if (!r.rows.isEmpty())
+                        for (const QVariant &v : r.rows.first())
+                            out.values << v;
+                }
             } catch (const Error &e) {
                 out.error = e.mensaje();
             }
+            run->cancel.giveBack();
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
@@ -1534,6 +1557,7 @@ void Dataset::summariesLater(const QList<SummaryRequest> &asked, const Summaries
         }
         shared->addResult(out);
         shared->finish();
+        run->ended.set_value();
     });
     // The watcher goes with the dataset, and a later read makes its figures stale.
     auto *watcher = new QFutureWatcher<ServerFigures>(this);
@@ -1553,6 +1577,17 @@ void Dataset::summariesLater(const QList<SummaryRequest> &asked, const Summaries
         done(figures, {});
     });
     watcher->setFuture(future);
+}
+
+void Dataset::stopSummaries() noexcept
+{
+    for (const std::shared_ptr<SummaryRun> &run : summaryRuns_) {
+        run->cancel.stop();
+        // A cancel that reached the server before the statement did is sent again.
+        while (run->done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            run->cancel.stop();
+    }
+    summaryRuns_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

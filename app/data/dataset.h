@@ -312,7 +312,10 @@ private:
     int fetchBlock_ = 0;
     bool ownSession_ = false;
     int readGeneration_ = 0;   // one more at every read and close: figures of an earlier one are stale
-    int summaryRuns_ = 0;
+    // Footers the server figures on sessions of their own: closing stops them and waits.
+    struct SummaryRun;
+    std::vector<std::shared_ptr<SummaryRun>> summaryRuns_;
+    void stopSummaries() noexcept;
     QString sortFields_;
 
     DatasetState state_ = DatasetState::Inactive;

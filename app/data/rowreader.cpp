@@ -4,9 +4,12 @@
 #include "app/data/decimal.h"
 #include "app/data/error.h"
 #include "app/data/pgexec.h"
+#include "app/data/pgrows.h"
 #include "app/data/rowcodec.h"
 #include "app/data/rowstore.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -36,6 +39,31 @@ namespace {
 }();
 
 std::atomic<int> cursorCounter{0};
+
+// The forward-only readings open on each connection. Readings through cursors may be open
+// together (an export reads the statement again while the screen's reading is half way): they
+// share the transaction the first of them began, and the last one to close ends it. A reading
+// through the driver holds the connection's one pending result, which any other statement would
+// drop: while it is open no other reading opens there, and it opens only where none is.
+struct Streams {
+    int cursors = 0;
+    bool driver = false;
+};
+QMutex streamsMutex;
+QHash<QString, Streams> streams;
+
+Error anotherStream()
+{
+    return Error(QStringLiteral("Ya hay una lectura de solo avance abierta en esta conexión;"
+                                " termine de leerla antes de abrir otra."));
+}
+
+// Whether a reading through the driver is open on the connection.
+bool driverStreaming(const QString &connection)
+{
+    const QMutexLocker lock(&streamsMutex);
+    return streams.value(connection).driver;
+}
 
 // Rows of one block of a forward-only reading: what is in flight stays small, and the round trips
 // are few.
@@ -339,6 +367,8 @@ public:
     QSqlRecord open(const QSqlDatabase &db, const ParsedSql &statement, const QVariantList &values) override
     {
         close();
+        if (driverStreaming(db.connectionName()))
+            throw anotherStream();
         const QString word = leadingKeyword(statement.text);
         if (word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("values")
             || word == QLatin1String("table")) {
@@ -347,12 +377,21 @@ public:
                 return *record;
             }
         }
+        {
+            const QMutexLocker lock(&streamsMutex);
+            Streams &s = streams[db.connectionName()];
+            if (s.cursors > 0 || s.driver)
+                throw anotherStream();
+            s.driver = true;
+            driverName_ = db.connectionName();
+        }
         query_.emplace(db);
         makeReader(*query_);
         try {
             execBound(*query_, statement, values);
         } catch (...) {
             query_.reset();
+            endDriver();
             throw;
         }
         finished_ = false;
@@ -377,6 +416,7 @@ public:
         }
         row_ = nullptr;
         finished_ = true;
+        endDriver();   // read to its end, the result holds the connection no longer
         // A result that breaks off must not pass for a complete one.
         if (query_->lastError().isValid())
             throw Error::deSql(query_->lastError());
@@ -393,26 +433,53 @@ public:
         // The block on its way is waited for: the cursor's transaction ends after it.
         ahead_.reset();
         finished_ = true;
+        endDriver();
         if (cursor_.isEmpty())
             return;
         cursor_.clear();
-        if (ownTransaction_)
+        // The readings' transaction is ended by the last of them to close.
+        bool last = false;
+        {
+            const QMutexLocker lock(&streamsMutex);
+            auto s = streams.find(db_.connectionName());
+            if (s != streams.end() && --s->cursors <= 0) {
+                streams.erase(s);
+                last = true;
+            }
+        }
+        const bool readingsOwn = readingOwnsTransaction(db_);
+        const bool endsTransaction = last && readingsOwn;
+        if (endsTransaction)
             setReadingOwnsTransaction(db_, false);
         // The connection may have gone first; its cursors went with it.
         if (!db_.isOpen())
             return;
         try {
-            if (ownTransaction_ && transactionFailed(db_)) {
+            if (endsTransaction && transactionFailed(db_)) {
                 execParams(db_, QStringLiteral("rollback"), {});
             } else if (inTransaction(db_) && !transactionFailed(db_)) {
                 // The cursor lives as long as the transaction it was declared in: while it is
                 // there, so is that transaction. One that took its place is someone else's.
                 if (cursorOpen(db_, cursorName_))
-                    execParams(db_, ownTransaction_ ? QStringLiteral("commit") : QStringLiteral("close ") + cursorName_, {});
+                    execParams(db_, endsTransaction ? QStringLiteral("commit") : QStringLiteral("close ") + cursorName_, {});
             }
         } catch (...) {
             // What was read stands; a failed end leaves nothing to read.
         }
+    }
+
+    void endDriver() noexcept
+    {
+        if (driverName_.isEmpty())
+            return;
+        const QMutexLocker lock(&streamsMutex);
+        auto s = streams.find(driverName_);
+        if (s != streams.end()) {
+            s->driver = false;
+            if (s->cursors <= 0)
+                streams.erase(s);
+        }
+        driverName_.clear();
     }
 
     bool serverText(int column, ServerText &text) const override
@@ -511,6 +578,10 @@ private:
         cursor_ = cursorName_ = name;
         if (ownTransaction_)
             setReadingOwnsTransaction(db, true);
+        {
+            const QMutexLocker lock(&streamsMutex);
+            ++streams[db.connectionName()].cursors;
+        }
         try {
             QSqlRecord record = cursorRecord(db, name);
             types_ = metaTypes(record);
@@ -566,6 +637,7 @@ private:
     // Read through the driver:
     std::optional<QSqlQuery> query_;
     PGresult *row_ = nullptr;
+    QString driverName_;   // the connection whose pending result this reading holds
     bool finished_ = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/pgcopy.h"
 #include "app/data/pgexec.h"
 #include "app/data/textossql.h"
 #include "app/data/transaction.h"

@@ -16,6 +16,7 @@
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/authority/bench_cargapedimentos [filas]
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/error.h"
+#include "app/data/pgcopy.h"
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 #include "bench/support/medicion.h"

@@ -18,6 +18,7 @@
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/catalogs/bench_carga_materiales [filas]
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/error.h"
+#include "app/data/pgcopy.h"
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 #include "app/export/asistentecarga.h"

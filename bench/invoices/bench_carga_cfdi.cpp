@@ -14,6 +14,7 @@
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/invoices/bench_carga_cfdi [archivos]
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/error.h"
+#include "app/data/pgcopy.h"
 #include "app/data/pgexec.h"
 #include "app/data/transaction.h"
 #include "invoices/cargacfdi.h"

@@ -7,6 +7,7 @@
 #include "app/data/error.h"
 #include "app/jobs/trabajo.h"
 #include "tests/authority/ayuda.h"
+#include "tests/support/carrera.h"
 #include "tests/support/enlace.h"
 #include "tests/support/printers.h"
 #include "tests/support/testdb.h"
@@ -513,4 +514,24 @@ TEST(DataStage, ThousandsSeparatorsLoadAndAnUnreadableValueNamesItsColumn)
                   QString::fromUtf8(c.mensaje));
         EXPECT_EQ(filas(t, kEstado), antes);
     }
+}
+
+// A load while another workstation's is half-way is refused at once, and the first one's rows
+// stand.
+TEST(DataStage, ASecondWorkstationIsRefusedAtOnceWhileAnotherLoads)
+{
+    TestDatabase t;
+    QTemporaryDir dir;
+    QString carpeta;
+    const QStringList archivos = extraer(dir, {{"3120_501.ASC", k501}, {"3120_551.ASC", k551}}, carpeta);
+    const wexa::test::Rechazo r = wexa::test::SegundaEstacion(t, QStringLiteral("dbo.t501"), [&](const QSqlDatabase &db) {
+        CargarDataStage(db, carpeta, archivos);
+    });
+    EXPECT_TRUE(r.frenada);
+    EXPECT_EQ(r.mensaje, QString::fromUtf8("Otra carga de t501 está en curso; intente de nuevo cuando termine."));
+    EXPECT_EQ(r.codigo, QStringLiteral("55P03"));
+    EXPECT_EQ(r.primera, QString());
+    EXPECT_EQ(filas(t, QStringLiteral("select (select count(*) from t501) || '|' || (select count(*) from t551)"
+                                      " || '|' || (select count(*) from glosa)")),
+              QStringLiteral("2|3|3"));
 }

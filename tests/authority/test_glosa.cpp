@@ -137,6 +137,24 @@ TEST(CargaGlosa, TheScriptIsWrittenAndRunIntoTheTwoStagingTables)
               QStringLiteral("4,5,6"));
 }
 
+// Running the script while another workstation's run is half-way is refused at once; the first
+// run's rows stand.
+TEST(CargaGlosa, ASecondWorkstationIsRefusedAtOnceWhileAnotherRunsTheScript)
+{
+    TestDatabase t;
+    Archivo a({{"3420_Partida.ASC", kPartidas}, {"3420_Contribuciones.ASC", kContribuciones}});
+    ASSERT_EQ(CrearScriptGlosa(t.db(), a.carpeta, a.archivos, a.script), 5);
+    const wexa::test::Rechazo r = wexa::test::SegundaEstacion(t, QStringLiteral("dbo.contribuciones"), [&](const QSqlDatabase &db) {
+        EjecutarScriptGlosa(db, a.script);
+    });
+    EXPECT_TRUE(r.frenada);
+    EXPECT_EQ(r.mensaje, QString::fromUtf8("Otra carga de partidasglosa está en curso; intente de nuevo cuando termine."));
+    EXPECT_EQ(r.codigo, QStringLiteral("55P03"));
+    EXPECT_EQ(r.primera, QString());
+    EXPECT_EQ(filas(t, QStringLiteral("select (select count(*) from contribuciones) || '|' || (select count(*) from partidasglosa)")),
+              QStringLiteral("3|2"));
+}
+
 // A line of the data without its closing "|", or with another number of fields than its kind,
 // stops "Crear Script" with its file and row; the script already there stays as it was.
 TEST(CargaGlosa, ARowWithoutItsClosingBarStopsTheScript)
@@ -395,15 +413,19 @@ TEST(GlosaUnida, ReconciliationFindings)
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from errorglosa where glosakey = 99")).toInt(), 0);
 }
 
-// Two workstations reconciling at once: the second waits for the first and replaces its
-// findings, so each finding is listed once.
-TEST(GlosaUnida, TwoReconciliationsAtOnceListEachFindingOnce)
+// Two workstations reconciling at once: the second is refused at once, and the first's findings
+// are listed once.
+TEST(GlosaUnida, ASecondReconciliationIsRefusedAtOnceWhileAnotherRuns)
 {
     TestDatabase t;
     t.exec(QStringLiteral("insert into glosa (glosakey, t_oper, pedimentoarmado, sec, cve_docto, fraccion, valor_en_aduana,"
                           " cantu_m_t) values (1, 1, '470-3420-4001234', '2', 'IN', '85423901', 1000, 10)"));
-    EXPECT_EQ(wexa::test::DosALaVez(t, QStringLiteral("dbo.errorglosa"), QStringLiteral("call dbo.compulsaglosafinal()")),
-              QStringList());
+    const wexa::test::Rechazo r =
+        wexa::test::SegundaEstacion(t, QStringLiteral("dbo.errorglosa"), QStringLiteral("call dbo.compulsaglosafinal()"));
+    EXPECT_TRUE(r.frenada);
+    EXPECT_EQ(r.mensaje, QString::fromUtf8("Otra carga de errorglosa está en curso; intente de nuevo cuando termine."));
+    EXPECT_EQ(r.codigo, QStringLiteral("55P03"));
+    EXPECT_EQ(r.primera, QString());
     EXPECT_EQ(filas(t, QStringLiteral("select glosakey, error from errorglosa")),
               QStringLiteral("1|LA PARTIDA NO EXISTE EN EL SISTEMA"));
 }

@@ -355,6 +355,32 @@ TEST_F(PantallasGlosa, TheReconciliationListsEachFindingWithTheFirmsValueAsVA24)
     EXPECT_TRUE(libro.contains(QStringLiteral("VA24")));
 }
 
+// While another workstation reconciles, the button is answered at once with the refusal, the
+// screen's statements lasting a second at most so that a wait would show as a timeout; the
+// findings of the other's run are left alone.
+TEST_F(PantallasGlosa, AReconciliationWhileAnotherWorkstationsRunsIsRefusedAtOnce)
+{
+    auto *f = qobject_cast<TfrmGlosa *>(abrir("i-Glosa"));
+    ASSERT_NE(f, nullptr);
+    t.exec(QStringLiteral("insert into errorglosa (glosakey, error) values (-1, 'DE LA OTRA')"));
+    QSqlDatabase otra = t.openConnection(QStringLiteral("otra-") + t.name());
+    ASSERT_TRUE(otra.transaction());
+    QSqlQuery o(otra);
+    ASSERT_TRUE(o.exec(QStringLiteral("select dbo.carga_candado('errorglosa')")));
+    QSqlQuery(sesion->dm.MSConnection1.db()).exec(QStringLiteral("set statement_timeout = 1000"));
+
+    f->Paginas->setTabVisible(f->Paginas->indexOf(f->tabErrores), true);
+    f->Paginas->setCurrentWidget(f->tabErrores);
+    QTest::mouseClick(f->btnCompulsa, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(),
+              QStringList{QString::fromUtf8("Otra carga de errorglosa está en curso; intente de nuevo cuando termine.")});
+    otra.rollback();
+    EXPECT_EQ(fila(QStringLiteral("select string_agg(error, ',') from errorglosa")), QStringLiteral("DE LA OTRA"));
+    // Once the other has ended, the run goes through.
+    QTest::mouseClick(f->btnCompulsa, Qt::LeftButton);
+    EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("proceso terminado")});
+}
+
 // ---- the customs-information screens ----
 
 TEST_F(PantallasGlosa, TheSettingsNameOnlyExistingSchemas)

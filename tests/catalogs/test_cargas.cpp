@@ -194,18 +194,18 @@ TEST_F(CargaTest, ALoadIsWholeOrNothingAndOneAtATimePerStagingTable)
               antes);
     EXPECT_EQ(valor(QStringLiteral("select count(*) from generadores where tabla = 'material'")).toInt(), 1);
 
-    // While another workstation loads the same staging table, a load waits for it and then says so.
+    // While another workstation loads the same staging table, a load is refused at once.
     QSqlDatabase otra = db->openConnection(QStringLiteral("otra-estacion"));
     QSqlQuery q(otra);
     ASSERT_TRUE(otra.transaction());
     ASSERT_TRUE(q.exec(QStringLiteral("select dbo.carga_candado('CargaMaterial')"))) << q.lastError().text().toStdString();
     QSqlQuery espera(conexion->db());
-    EXPECT_FALSE(espera.exec(QStringLiteral("select dbo.carga_candado('cargamaterial', interval '200 milliseconds')")));
+    EXPECT_FALSE(espera.exec(QStringLiteral("select dbo.carga_candado('cargamaterial')")));
     EXPECT_EQ(espera.lastError().nativeErrorCode(), QStringLiteral("55P03"));
     EXPECT_EQ(wexa::Error::deSql(espera.lastError()).mensaje(),
               QStringLiteral("Otra carga de cargamaterial está en curso; intente de nuevo cuando termine."));
     // Another staging table is free meanwhile.
-    EXPECT_TRUE(espera.exec(QStringLiteral("select dbo.carga_candado('tmpproductos', interval '200 milliseconds')")));
+    EXPECT_TRUE(espera.exec(QStringLiteral("select dbo.carga_candado('tmpproductos')")));
     otra.rollback();
 }
 

@@ -368,3 +368,69 @@ TEST_F(DataTest, StreamCopyReadsTheSameRecordsForwardOnly)
     EXPECT_EQ(rows, (QStringList{QStringLiteral("A-002=40"), QStringLiteral("A-001=3001")}));
     EXPECT_EQ(ds.recNo(), 1);   // the original stays where it was
 }
+
+// Two forward-only readings at once on one connection. Through cursors they share the
+// transaction the first began, whichever ends first: each reads every row, and the last to end
+// ends the transaction. A reading through the driver holds the connection's pending result,
+// which another statement would drop: a second reading beside it is refused in Spanish before
+// it runs, the first reads on to its end, and once it has ended another opens.
+TEST_F(DataTest, TwoForwardOnlyReadingsOnOneConnectionEachReadEveryRowOrTheSecondIsRefused)
+{
+    const QString cursor = QStringLiteral("select g from generate_series(1, 4500) g");
+    const QString driver = QStringLiteral("with n as (insert into documentos (dockey, numero) values (9, 'Z-9')"
+                                          " returning dockey) select g from n, generate_series(1, 4500) g");
+    const QString segundaCursor = QStringLiteral("select g from generate_series(1, 3000) g");
+    const QString segundaDriver = QStringLiteral("with n as (insert into documentos (dockey, numero) values (8, 'Z-8')"
+                                                 " returning dockey) select g from n, generate_series(1, 3000) g");
+    const struct {
+        const char *caso;
+        QString primera, segunda;
+        bool rechazada;
+    } casos[] = {
+        {"two cursors", cursor, segundaCursor, false},
+        {"the first through the driver", driver, segundaCursor, true},
+        {"the second through the driver", cursor, segundaDriver, true},
+    };
+    const QString rechazo = QString::fromUtf8("Ya hay una lectura de solo avance abierta en esta conexión;"
+                                              " termine de leerla antes de abrir otra.");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        db->exec(QStringLiteral("delete from documentos where dockey in (8, 9)"));
+        const auto lectura = [&](Dataset &ds, const QString &sql) {
+            ds.setConnectionName(conn());
+            ds.setForwardOnly(true);
+            ds.setSql(sql);
+        };
+        Dataset primera, segunda;
+        lectura(primera, c.primera);
+        lectura(segunda, c.segunda);
+        primera.open();
+        primera.next();
+        int leidas = 2, segundas = 0;
+        if (c.rechazada) {
+            try {
+                segunda.open();
+                ADD_FAILURE() << "la segunda lectura se abrió";
+            } catch (const wexa::Error &e) {
+                EXPECT_EQ(e.mensaje(), rechazo);
+            }
+            EXPECT_FALSE(segunda.isActive());
+        } else {
+            // Row by row in turn; the first ends first.
+            segunda.open();
+            for (; !segunda.eof() && segundas < 1000; segunda.next())
+                ++segundas;
+        }
+        for (primera.next(); !primera.eof(); primera.next())
+            ++leidas;
+        EXPECT_EQ(leidas, 4500);
+        if (c.rechazada)
+            segunda.open();
+        for (; !segunda.eof(); segunda.next())
+            ++segundas;
+        EXPECT_EQ(segundas, 3000);
+        primera.close();
+        segunda.close();
+        EXPECT_FALSE(wexa::inTransaction(db->db()));
+    }
+}

@@ -1,5 +1,7 @@
 // Procedures, functions, scripts, memory tables and table columns.
+#include "app/data/pgcopy.h"
 #include "app/data/pgexec.h"
+#include "app/data/pgpipeline.h"
 #include "app/data/transaction.h"
 #include "app/data/dataset.h"
 #include "app/data/empresa.h"

@@ -214,8 +214,9 @@ TEST_F(Bloqueos, ConvertsIntoDirectedDischarges)
               QStringLiteral("DI|4.0000|1.0000"));
 }
 
-// Two blocking runs at once: the second waits for the first to store its snapshots and gets
-// the next folio; one that cannot wait long enough is refused with its own text.
+// Two blocking runs at once never share a folio: the second, on a session whose statements may
+// last a second at most, is refused at once with its own text; once the first has ended, the
+// next run takes the next folio.
 TEST_F(Bloqueos, TwoRunsAtOnceNeverShareAFolio)
 {
     documento(QStringLiteral("E-1"), QStringLiteral("2024-03-05"), {0}, QStringLiteral("2"));
@@ -224,40 +225,19 @@ TEST_F(Bloqueos, TwoRunsAtOnceNeverShareAFolio)
     ASSERT_TRUE(a.exec(QStringLiteral("select dbo.bloqueo_inicia()")) && a.next());
     EXPECT_EQ(a.value(0).toInt(), 1);
 
-    QSqlDatabase impaciente = t.openConnection(QStringLiteral("impaciente-") + t.name());
-    QSqlQuery i(impaciente);
-    EXPECT_FALSE(i.exec(QStringLiteral("select dbo.bloqueo_inicia(200)")));
+    QSqlDatabase segunda = t.openConnection(QStringLiteral("segunda-") + t.name());
+    QSqlQuery i(segunda);
+    ASSERT_TRUE(i.exec(QStringLiteral("set statement_timeout = 1000")));
+    EXPECT_FALSE(i.exec(QStringLiteral("select dbo.bloqueo_inicia()")));
     EXPECT_EQ(wexa::Error::deSql(i.lastError()).mensaje(),
               QStringLiteral("Otra estación está bloqueando descargas. Espere a que termine e intente de nuevo."));
     EXPECT_EQ(i.lastError().nativeErrorCode(), QStringLiteral("55P03"));
-    // Its own waiting time went back to what it was.
-    ASSERT_TRUE(i.exec(QStringLiteral("show lock_timeout")) && i.next());
-    EXPECT_EQ(i.value(0).toString(), QStringLiteral("0"));
 
-    int segundoFolio = 0;
-    std::thread segunda([&] {
-        const QString nombre = QStringLiteral("segunda-") + t.name();
-        {
-            QSqlDatabase db = wexa::openDatabase(nombre, t.params());
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select dbo.bloqueo_inicia()")) && q.next())
-                segundoFolio = q.value(0).toInt();
-            q.exec(QStringLiteral("select dbo.bloqueo_termina()"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(nombre);
-    });
-    const auto esperando = [&] {
-        return e.valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and not granted"
-                                      " and database = (select oid from pg_database where datname = current_database())")).toInt();
-    };
-    for (int n = 0; n < 500 && esperando() < 1; ++n)
-        QThread::msleep(10);
-    EXPECT_EQ(esperando(), 1);
     ASSERT_TRUE(a.exec(QStringLiteral("call dbo.bloquea_documento('E-1', 1, 1)")));
     ASSERT_TRUE(a.exec(QStringLiteral("select dbo.bloqueo_termina()")));
-    segunda.join();
-    EXPECT_EQ(segundoFolio, 2);
+    ASSERT_TRUE(i.exec(QStringLiteral("select dbo.bloqueo_inicia()")) && i.next());
+    EXPECT_EQ(i.value(0).toInt(), 2);
+    ASSERT_TRUE(i.exec(QStringLiteral("select dbo.bloqueo_termina()")));
 
     // The screen's run waits for no one now and takes the next folio.
     const auto f = abrir();

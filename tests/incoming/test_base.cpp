@@ -105,10 +105,14 @@ TEST(BaseEntradas, QuickCaptureMarkSearchPatternAndStructuresOfDismantledLines)
               QStringLiteral("2024-02-10|PLACA|1\n2024-02-10|TORNILLO|2"));
     EXPECT_EQ(e.valor(QStringLiteral("select dbo.estructuras1a1()")).toInt(), 0);
 
-    // Two workstations at once: the second waits for the first and finds its structure made.
+    // Two workstations at once: the second is refused at once and the first makes the structure.
     e.exec(QStringLiteral("delete from materialdesensamble; delete from estdesensamble"));
-    EXPECT_EQ(wexa::test::DosALaVez(t, QStringLiteral("dbo.estdesensamble"), QStringLiteral("select dbo.estructuras1a1()")),
-              QStringList());
+    const wexa::test::Rechazo r =
+        wexa::test::SegundaEstacion(t, QStringLiteral("dbo.desensamble"), QStringLiteral("select dbo.estructuras1a1()"));
+    EXPECT_TRUE(r.frenada);
+    EXPECT_EQ(r.mensaje, QString::fromUtf8("Otra carga de estdesensamble está en curso; intente de nuevo cuando termine."));
+    EXPECT_EQ(r.codigo, QStringLiteral("55P03"));
+    EXPECT_EQ(r.primera, QString());
     EXPECT_EQ(e.filas(QStringLiteral("select count(*) from estdesensamble union all select count(*) from materialdesensamble")),
               QStringLiteral("1\n2"));
 }

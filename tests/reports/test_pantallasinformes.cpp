@@ -19,7 +19,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QMutex>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 using wexa::EntornoPantalla;
 
@@ -247,4 +251,69 @@ TEST_F(PantallasCompania, DeclarationTotalsAgainstTheGlosa)
     EXPECT_EQ(columna(f.cxGrid1, 1), (QStringList{"280.00", "0.00", "0.00", "950.00"}));
     EXPECT_EQ(columna(f.cxGrid1, 2), (QStringList{"", "", "", "24 47 3210 0000001"}));
     EXPECT_EQ(columna(f.cxGrid1, 3).first(), QStringLiteral("24 47 3210 0000002"));
+}
+
+namespace {
+
+QMutex avisosMutex;
+QStringList avisosQt;
+QtMessageHandler manejadorAnterior = nullptr;
+
+void guardarAviso(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    {
+        QMutexLocker l(&avisosMutex);
+        avisosQt << texto;
+    }
+    if (manejadorAnterior)
+        manejadorAnterior(tipo, contexto, texto);
+}
+
+} // namespace
+
+// A report closed while the server still figures its footer, and opened again, a hundred times:
+// each closing stops its footer's query and waits for it, so no footer's session takes the name
+// of another's, none is removed while in use, and no worker of the pool is left running. The
+// report reads more rows than its first block, and the rows after it are slow, so the first
+// block comes at once while the footer, which reads them all, lasts.
+TEST_F(PantallasCompania, AReportClosedWhileItsFooterIsFiguredLeavesNoWorkBehind)
+{
+    t.exec(QStringLiteral(
+        "create function dbo.prueba_lenta(n integer) returns boolean language plpgsql stable as"
+        " $$ begin if n > 10000 then perform pg_sleep(0.05); end if; return true; end $$;"
+        "create or replace function dbo.pr_informe_saldos(p_desde timestamp, p_hasta timestamp, p_documento varchar)"
+        " returns setof dbo.v_informe_saldos language sql stable as"
+        " $$ select s.* from (select * from dbo.v_informe_saldos limit 1) s, generate_series(1, 10400) g"
+        "    where dbo.prueba_lenta(g) $$"));
+    avisosQt.clear();
+    manejadorAnterior = qInstallMessageHandler(guardarAviso);
+    QSqlQuery mirar(t.db());
+    const auto pieEnCurso = [&] {
+        return mirar.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                         " and state = 'active' and query like '%coalesce(sum(%'"))
+               && mirar.next() && mirar.value(0).toInt() > 0;
+    };
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        auto *saldos = new TfrmInformeSaldos(EntornoPantalla::de(dm));
+        saldos->resize(1366, 768);
+        saldos->show();
+        QTest::mouseClick(saldos->botonGenerar, Qt::LeftButton);
+        ASSERT_FALSE(saldos->qInforme.isAllFetched());
+        bool enCurso = false;
+        for (int n = 0; n < 500 && !enCurso; ++n) {
+            QTest::qWait(10);
+            enCurso = pieEnCurso();
+        }
+        EXPECT_TRUE(enCurso);
+        saldos->close();
+        delete saldos;
+    }
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    qInstallMessageHandler(manejadorAnterior);
+    QMutexLocker l(&avisosMutex);
+    for (const QString &aviso : avisosQt) {
+        EXPECT_FALSE(aviso.contains(QStringLiteral("duplicate connection"))) << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QStringLiteral("still in use"))) << aviso.toStdString();
+    }
 }

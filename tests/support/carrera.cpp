@@ -1,56 +1,73 @@
 #include "tests/support/carrera.h"
 
 #include "app/data/connection.h"
+#include "app/data/error.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
-#include <mutex>
 #include <thread>
 
 namespace wexa::test {
 
-QStringList DosALaVez(TestDatabase &t, const QString &tablaFrenada, const QString &sentencia)
+Rechazo SegundaEstacion(TestDatabase &t, const QString &tablaFrenada, const Trabajar &trabajo)
 {
+    Rechazo r;
     QSqlDatabase freno = t.openConnection(QStringLiteral("freno-") + t.name());
     QSqlQuery f(freno);
-    if (!freno.transaction() || !f.exec(QStringLiteral("lock table %1 in share mode").arg(tablaFrenada)))
-        return {QStringLiteral("freno: ") + f.lastError().text()};
-    QStringList fallos;
-    std::mutex m;
-    const auto correr = [&](int n) {
-        const QString nombre = QStringLiteral("carrera%1-").arg(n) + t.name();
+    if (!freno.transaction() || !f.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(tablaFrenada))) {
+        r.primera = QStringLiteral("freno: ") + f.lastError().text();
+        return r;
+    }
+    std::thread primera([&] {
+        const QString nombre = QStringLiteral("primera-") + t.name();
         {
             QSqlDatabase db = openDatabase(nombre, t.params());
-            QSqlQuery q(db);
-            if (!q.exec(sentencia)) {
-                std::lock_guard<std::mutex> g(m);
-                fallos << q.lastError().text();
+            try {
+                trabajo(db);
+            } catch (const Error &e) {
+                r.primera = e.mensaje();
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(nombre);
-    };
-    std::thread primera(correr, 1);
-    std::thread segunda(correr, 2);
+    });
     QSqlQuery mirar(t.db());
-    mirar.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
-                                 " and state = 'active' and wait_event is not null and query = :sentencia"));
-    mirar.bindValue(QStringLiteral(":sentencia"), sentencia);
-    int enCurso = 0;
-    for (int i = 0; i < 300 && enCurso < 2; ++i) {
+    for (int i = 0; i < 500 && !r.frenada; ++i) {
         QThread::msleep(20);
-        if (mirar.exec() && mirar.next())
-            enCurso = mirar.value(0).toInt();
+        r.frenada = mirar.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                              " and wait_event_type = 'Lock'"))
+                    && mirar.next() && mirar.value(0).toInt() > 0;
     }
     mirar.finish();
+    if (r.frenada) {
+        const QString nombre = QStringLiteral("segunda-") + t.name();
+        {
+            QSqlDatabase db = openDatabase(nombre, t.params());
+            QSqlQuery(db).exec(QStringLiteral("set statement_timeout = 1000"));
+            try {
+                trabajo(db);
+            } catch (const Error &e) {
+                r.mensaje = e.mensaje();
+                r.codigo = e.codigo();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    }
     freno.rollback();
     primera.join();
-    segunda.join();
-    if (enCurso < 2)
-        fallos << QStringLiteral("las dos sesiones no llegaron a correr a la vez");
-    return fallos;
+    return r;
+}
+
+Rechazo SegundaEstacion(TestDatabase &t, const QString &tablaFrenada, const QString &sentencia)
+{
+    return SegundaEstacion(t, tablaFrenada, [sentencia](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (!q.exec(sentencia))
+            throw Error::deSql(q.lastError());
+    });
 }
 
 } // namespace wexa::test

@@ -84,7 +84,7 @@ begin
     select f.desde, f.hasta into v_desde, v_hasta from dbo.fechasperiodo(v_anio, v_periodo) f;
 
     -- The directed lines' values are shared by every user's run: one run writes them at a time.
-    perform pg_advisory_xact_lock(61020031, hashtext('sp_g6_f4'));
+    perform dbo.carga_candado('f4 dirigidos');
     create temporary table if not exists anexo31_dirigidos (dirigidokey bigint) on commit drop;
     truncate anexo31_dirigidos;
     insert into anexo31_dirigidos

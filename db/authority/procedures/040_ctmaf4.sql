@@ -7,7 +7,7 @@ create or replace procedure dbo.ligactma()
 language plpgsql
 as $$
 begin
-    perform pg_advisory_xact_lock(61020003);
+    perform dbo.carga_candado('ctm a');
     delete from dbo.descdirctma;
     update dbo.dirigido set saldo = coalesce(incorporado, 0)::numeric(18,4);
     update dbo.descarga set saldoctma = null where saldoctma is not null;

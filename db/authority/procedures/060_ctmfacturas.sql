@@ -11,7 +11,7 @@ as $$
 declare
     v_anio integer := btrim(p_anio)::integer;
 begin
-    perform pg_advisory_xact_lock(61020107);
+    perform dbo.carga_candado('ctm facturas');
     delete from dbo.ctmfacturas;
     insert into dbo.ctmfacturas (ctmkey, folio, fecha, partida, clave, descripcion, cantidad, val_pesos, psalidakey, cliente)
     select row_number() over (order by s.fecha, s.documento collate "C", ps.clave collate "C", ps.psalidakey),
@@ -33,7 +33,7 @@ language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 begin
-    perform pg_advisory_xact_lock(61020107);
+    perform dbo.carga_candado('ctm facturas');
     update dbo.facturasventa set saldo = billedquantity where saldo is distinct from billedquantity;
     delete from dbo.trazoctm;
     delete from dbo.descargactmf;
@@ -126,7 +126,7 @@ as $$
 declare
     v_sesion integer := coalesce(descargasctmf.sesion, pg_backend_pid());
 begin
-    perform pg_advisory_xact_lock(61020107);
+    perform dbo.carga_candado('ctm facturas');
     delete from dbo.ctmdescarga;
     insert into dbo.ctmdescarga (ctm, fecha_ctm, producto, descripcion_producto, material, descripcion_material,
                                  descargado, importacion, fecha_importacion, cve_pedimento, documentocr, pedimentosexport,
@@ -157,7 +157,7 @@ language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 begin
-    perform pg_advisory_xact_lock(61020107);
+    perform dbo.carga_candado('ctm facturas');
     delete from dbo.facturasventa;
     delete from dbo.inventariofinal;
     delete from dbo.ctmfacturas;
@@ -181,7 +181,7 @@ language plpgsql
 set search_path = dbo, public, pg_temp
 as $$
 begin
-    perform pg_advisory_xact_lock(61020107);
+    perform dbo.carga_candado('ctm facturas');
     insert into dbo.almacen_ventasctm (cargaventakey, planta, documento, factura, fechafact, no_partecli, no_partesap,
                                        descripcion, cantidad, pu, no_cliente, nom_cliente, periodo, cantidadcalculada)
     select v.cargaventakey, v.planta, v.documento, v.factura, v.fechafact, v.no_partecli, v.no_partesap, v.descripcion,

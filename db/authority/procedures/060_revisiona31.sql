@@ -10,7 +10,7 @@ returns void
 language plpgsql volatile
 as $$
 begin
-    perform dbo.carga_candado('anexo 31', interval '0');
+    perform dbo.carga_candado('anexo 31');
 end;
 $$;
 

@@ -46,7 +46,7 @@ declare
     v_k bigint;
     v_n bigint;
 begin
-    perform pg_advisory_xact_lock(61020109);
+    perform dbo.carga_candado('pedimentos importados');
 
     -- 1. Incoming headers.
     v_seq := dbo.generador_contador('importaciones', dbo.generador_maximo('importaciones', 'ipedimentokey'));
@@ -126,7 +126,7 @@ as $$
 declare
     v_m name := dbo.esquema_externo(p_esquema, 'no existe conexion con la base de datos M');
 begin
-    perform pg_advisory_xact_lock(61020109);
+    perform dbo.carga_candado('pedimentos importados');
     execute format($q$
         insert into dbo.i_pedimento (documento, aduana, patente, fecha, tc, iva, dta, prev, igie, tipo_operacion,
                                      tipo_pedimento, fletes, seguros, otros, embalajes, clave_pedimento, fraccion,
@@ -200,7 +200,7 @@ as $$
 declare
     v_ds name := dbo.esquema_externo(p_esquema, 'no existe conexion con la base de datos Data Stage');
 begin
-    perform pg_advisory_xact_lock(61020109);
+    perform dbo.carga_candado('pedimentos importados');
     execute format($q$
         insert into dbo.i_pedimento (documento, aduana, patente, fecha, tc, iva, dta, prev, igie, tipo_operacion,
                                      tipo_pedimento, fletes, seguros, otros, embalajes, clave_pedimento, fraccion,

@@ -43,7 +43,7 @@ declare
     v_tabla text;
 begin
     -- One validation at a time: its table is the company's.
-    perform pg_advisory_xact_lock(61020106);
+    perform dbo.carga_candado('validación vucem');
     v_base := dbo.esquema_vucem_requerido();
 
     -- A run earlier in the same transaction left its copies.

@@ -15,24 +15,19 @@ language sql immutable
 as $$ select 61080001::bigint $$;
 
 -- A blocking run holds this lock for its session from its folio to its last document, so two
--- runs at once never read the same folio. Answers the folio. A run elsewhere is waited for up
--- to `p_espera_ms`, then refused.
-create or replace function dbo.bloqueo_inicia(p_espera_ms integer default 20000)
+-- runs at once never read the same folio. Answers the folio. The lock is tried, never waited
+-- for: while a run goes on elsewhere, a second workstation is refused at once.
+drop function if exists dbo.bloqueo_inicia(integer);
+
+create or replace function dbo.bloqueo_inicia()
 returns integer
 language plpgsql volatile
 as $$
-declare
-    v_antes text := current_setting('lock_timeout');
 begin
-    perform set_config('lock_timeout', greatest(coalesce(p_espera_ms, 0), 1)::text, true);
-    begin
-        perform pg_advisory_lock(dbo.bloqueo_candado());
-    exception when lock_not_available then
-        perform set_config('lock_timeout', v_antes, true);
+    if not pg_try_advisory_lock(dbo.bloqueo_candado()) then
         raise exception 'Otra estación está bloqueando descargas. Espere a que termine e intente de nuevo.'
             using errcode = '55P03';
-    end;
-    perform set_config('lock_timeout', v_antes, true);
+    end if;
     return (select n.folio from dbo.nuevofoliob() n);
 end;
 $$;
