@@ -1,8 +1,8 @@
 // Reading 1,000,000 rows of 10 columns through a forward-only dataset and through a bare
 // forward-only QSqlQuery that reads the same values, the two side by side in each of three
-// rounds; prints each round's times and ratio, and the median of the ratios (goal: at most 1.5). Then opens a data grid on the same query, scrolls it, and prints how
-// many rows the grid holds and the peak memory (goal: far from every row). Exits with 1 when
-// a goal is missed.
+// rounds; prints each round's times and ratio, and the median of the ratios (goal: at most 1.5).
+// Then opens a data grid on the same query, scrolls it, and prints how many rows the grid holds
+// and the peak memory (goal: far from every row). Exits with 1 when a goal is missed.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template
 // that wexa-db builds, as the tests do):

@@ -7,8 +7,9 @@
 // three rounds that take every size in turn, its run beside its floor; the ratios are taken
 // within each round and their median judged. It prints whether each goal is met and fails (exits
 // non-zero) when the median of the first size's run over its floor is above 2, or that of the 4x
-// run over the 1x run above 4.5 (the same proportion for other sizes given). With the argument `antes` it also times, at each size and on a company of its own, the
-// row-by-row run that the row-by-row comparison test keeps, and prints both side by side.
+// run over the 1x run above 4.5 (the same proportion for other sizes given). With the argument
+// `antes` it also times, at each size and on a company of its own, the row-by-row run that the
+// row-by-row comparison test keeps, and prints both side by side.
 //
 // At 1x: 2,000 materials, 50,000 incoming lines in 1,000 declarations, 200 products with one
 // 20-material bill of materials each, 10,000 outgoing lines in 1,000 documents.
