@@ -1,7 +1,8 @@
 // The Annex 31 discharge file (sp_g6) for every month of a year of the synthetic discharge
 // company at 1x, held against its floor: the bare aggregate that sums the same discharge rows
-// per fraction and asset flag, month by month, on the same database right after. It prints both
-// and fails when the twelve runs take more than 3 times the twelve aggregates.
+// per fraction and asset flag, month by month, on the same database right after, the twelve of
+// each side by side in each of three rounds. It prints both and fails when the median of the
+// rounds' ratios of the twelve runs to the twelve aggregates is above 3.
 //
 // The company is the discharge benchmark's (tests/discharges/empresa_sintetica.h: 10,000
 // outgoing lines in 1,000 documents over 2024), discharged by the batch run, its import lines
@@ -16,6 +17,7 @@
 //   WEXA_TEST_PGDIR=/tmp/wexa-bench build/bench/authority/bench_anexo31      (or: ... 2 for 2x)
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/pgexec.h"
+#include "bench/support/medicion.h"
 #include "tests/discharges/empresa_sintetica.h"
 #include "tests/support/testdb.h"
 
@@ -61,29 +63,34 @@ TEST(BenchAnexo31, TheDischargeFileOfAYearWithinThreeTimesItsAggregate)
                 t.scalar(QStringLiteral("select count(*) from descarga")).toLongLong());
 
     const QSqlDatabase db = t.db();
-    double corrida = 0;
-    double piso = 0;
+    // The twelve months of the file and of the aggregate side by side in each round.
     qint64 registros = 0;
     qint64 grupos = 0;
-    for (int mes = 1; mes <= 12; ++mes) {
-        const QString periodo = QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
-        reloj.restart();
-        wexa::execParams(db, QStringLiteral("call dbo.sp_g6('2024', $1::varchar, '', '23')"), {periodo});
-        corrida += reloj.elapsed() / 1000.0;
-        registros += t.scalar(QStringLiteral("select count(*) from g6 where sesion = pg_backend_pid() and tipo = '03'"))
-                         .toLongLong();
-        reloj.restart();
-        grupos += wexa::execParams(db, kAgregado, {periodo}).rows.size();
-        piso += reloj.elapsed() / 1000.0;
-    }
+    const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+        [&](int, wexa::bench::Ronda &r) {
+            double corrida = 0, piso = 0;
+            registros = grupos = 0;
+            for (int mes = 1; mes <= 12; ++mes) {
+                const QString periodo = QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+                corrida += wexa::bench::segundos(
+                    [&] { wexa::execParams(db, QStringLiteral("call dbo.sp_g6('2024', $1::varchar, '', '23')"), {periodo}); });
+                registros += t.scalar(QStringLiteral("select count(*) from g6 where sesion = pg_backend_pid() and tipo = '03'"))
+                                 .toLongLong();
+                piso += wexa::bench::segundos([&] { grupos += wexa::execParams(db, kAgregado, {periodo}).rows.size(); });
+            }
+            r.anotar("sp_g6", corrida);
+            r.anotar("agregado", piso);
+        },
+        {wexa::bench::cociente("sp_g6", "agregado", 3.0)});
 
     std::printf("\n%-28s %10s %10s\n", "", "segundos", "registros");
-    std::printf("%-28s %10.3f %10lld\n", "sp_g6, doce meses", corrida, static_cast<long long>(registros));
-    std::printf("%-28s %10.3f %10lld\n", "agregado de las mismas filas", piso, static_cast<long long>(grupos));
-    std::printf("%-28s %10.2f %10s\n", "corrida/piso", corrida / piso, "");
-    std::printf("\nlimite: sp_g6 hasta 3 veces el agregado\n");
+    std::printf("%-28s %10.3f %10lld\n", "sp_g6, doce meses", juicio.mediana["sp_g6"], static_cast<long long>(registros));
+    std::printf("%-28s %10.3f %10lld\n", "agregado de las mismas filas", juicio.mediana["agregado"], static_cast<long long>(grupos));
+    std::printf("%-28s %10.2f %10s\n", "corrida/piso", juicio.razones["sp_g6/agregado"], "");
+    std::printf("\n(cada cifra, la mediana de tres rondas; la razon, la mediana de las razones de cada ronda)\n"
+                "limite: sp_g6 hasta 3 veces el agregado\n");
     std::fflush(stdout);
 
-    EXPECT_EQ(registros, grupos);
-    EXPECT_LE(corrida, 3 * piso);
+    EXPECT_TRUE(wexa::bench::meta("registros del archivo", std::to_string(registros), "los grupos del agregado", registros == grupos));
+    EXPECT_TRUE(juicio.cumple);
 }

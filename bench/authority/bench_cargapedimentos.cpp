@@ -4,8 +4,8 @@
 // lines into importaciones and partidas. The load that is held against the floor is what the
 // screen runs in one transaction: the COPY into the staging table and `call cargapedimentos()`,
 // with every check, the unit conversions, the key reservations and the operation-type
-// corrections. Each figure is the best of three runs, taken in rounds that time the floor and
-// the load in turn. Exits with 1 when the load takes more than twice its floor or did not create
+// corrections. Three rounds time the floor and the load side by side; the ratio is taken within
+// each round. Exits with 1 when the median of the ratios is above 2 or the load did not create
 // the expected rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
@@ -33,7 +33,6 @@
 
 using wexa::bench::escalar;
 using wexa::bench::exec;
-using wexa::bench::mejoresDeTresPorRondas;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -150,29 +149,32 @@ int main(int argc, char **argv)
             exec(db, QStringLiteral("call cargapedimentos()"));
             tx.commit();
         };
-        // The load runs last in each round, so that the rows it leaves are the ones counted below.
-        const std::vector<double> mejores = mejoresDeTresPorRondas(vaciar, {piso, carga});
-        const double tPiso = mejores[0];
-        const double tCarga = mejores[1];
+        // The floor and the load side by side in each round; the load runs last, so that the rows
+        // it leaves are the ones counted below.
+        const wexa::bench::Juicio juicio =
+            wexa::bench::porRondas({{"piso", piso, vaciar}, {"carga", carga, vaciar}}, {wexa::bench::cociente("carga", "piso", 2.0)});
+        const double tPiso = juicio.mediana["piso"];
+        const double tCarga = juicio.mediana["carga"];
 
         const qint64 pedimentos = escalar(db, QStringLiteral("select count(*) from importaciones"));
         const qint64 lineas = escalar(db, QStringLiteral("select count(*) from partidas"));
         const qint64 errores = escalar(db, QStringLiteral("select count(*) from errorcarga"));
         const qint64 convertidas = escalar(db, QStringLiteral("select count(*) from partidas where cantidad = 2.5"));
-        const double razon = tCarga / tPiso;
+        const double razon = juicio.razones["carga/piso"];
         std::printf("renglones de la hoja:            %lld (%lld pedimentos de %d partidas)\n",
                     static_cast<long long>(filas), static_cast<long long>(filas / LineasPorPedimento),
                     LineasPorPedimento);
         std::printf("piso (COPY + INSERT ... SELECT): %8.2f s\n", tPiso);
-        std::printf("COPY + cargapedimentos():        %8.2f s  razon %5.2f (meta: <= 2)\n", tCarga, razon);
+        std::printf("COPY + cargapedimentos():        %8.2f s  razon %5.2f (mediana; meta: <= 2)\n", tCarga, razon);
         std::printf("creados:                         %lld pedimentos, %lld partidas (%lld convertidas de GR), %lld errores\n",
                     static_cast<long long>(pedimentos), static_cast<long long>(lineas),
                     static_cast<long long>(convertidas), static_cast<long long>(errores));
-        if (pedimentos != filas / LineasPorPedimento || lineas != filas || errores != 0 || convertidas != filas / 2) {
-            std::fprintf(stderr, "la fusion no creo lo esperado\n");
-            return 1;
-        }
-        return razon <= 2.0 ? 0 : 1;
+        const bool esperado = pedimentos == filas / LineasPorPedimento && lineas == filas && errores == 0 && convertidas == filas / 2;
+        return wexa::bench::meta("creados", std::to_string(pedimentos) + " pedimentos, " + std::to_string(lineas) + " partidas",
+                                 "los de la hoja, sin errores", esperado)
+                       && juicio.cumple
+                   ? 0
+                   : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

@@ -3,9 +3,9 @@
 // declarations captured in Annex 24. The floor is the bare join that gives the same rows: every
 // Data Stage item of the period beside its Annex 24 lines, written to a table. The reconciliation
 // held against it writes what `pr_compulsadsa24` returns for the year to a table the same way,
-// with every conversion, contribution sum, original date and status. Each figure is the best of
-// three runs. Exits with 1 when the reconciliation takes more than twice its floor or does not
-// return one row per item.
+// with every conversion, contribution sum, original date and status. Three rounds time the floor
+// and the reconciliation side by side; the ratio is taken within each round. Exits with 1 when
+// the median of the ratios is above 2 or the reconciliation does not return one row per item.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -29,7 +29,6 @@
 
 using wexa::bench::escalar;
 using wexa::bench::exec;
-using wexa::bench::mejorDeTres;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -74,43 +73,51 @@ int main(int argc, char **argv)
                      .arg(pedimentos).arg(PartidasPorPedimento));
         const auto vaciar = [&] { exec(db, QStringLiteral("drop table if exists resultado")); };
 
-        const double tPiso = mejorDeTres(vaciar, [&] {
-            exec(db, QStringLiteral(
-                "create temporary table resultado as"
-                " select v.pedimentoarmado, v.fecha, v.secuenciafraccion, v.fraccion, v.valordolares, v.valorcomercial,"
-                "        v.valoraduana, v.cantidadumcomercial, v.unidadmedidacomercial, v.cantidadumtarifa,"
-                "        v.unidadmedidatarifa, v.paisorigendestino, v.paiscompradorvendedor, i.fecha as a24_fecha,"
-                "        i.cve_pedimento, i.dta, l.fraccion as a24_fraccion, l.val_dolares, l.val_comercial, l.val_aduanal,"
-                "        l.cantidad, l.unidad, l.cantidadt, l.unidadt, l.montoiva, l.montoigi, l.origen, l.paisvendedor"
-                "   from v_partidas v"
-                "   left join importaciones i on btrim(i.numero_ped) = v.pedimentoarmado"
-                "   left join partidas l on l.importacionlink = i.ipedimentokey"
-                "        and l.partida = dbo.texto_numero(v.secuenciafraccion)"
-                "  where v.fecha::date between '2024-01-01' and '2024-12-31'"));
-        });
-        const qint64 filasPiso = escalar(db, QStringLiteral("select count(*) from resultado"));
-
-        const double tCompulsa = mejorDeTres(vaciar, [&] {
-            exec(db, QStringLiteral("create temporary table resultado as"
-                                    " select * from dbo.pr_compulsadsa24('2024-01-01', '2024-12-31', '', '')"));
-        });
+        // The floor and the reconciliation side by side in each round; the reconciliation runs
+        // last, so that the table it leaves is the one counted below.
+        qint64 filasPiso = 0;
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            [&](int, wexa::bench::Ronda &r) {
+                vaciar();
+                r.medir("piso", [&] {
+                    exec(db, QStringLiteral(
+                        "create temporary table resultado as"
+                        " select v.pedimentoarmado, v.fecha, v.secuenciafraccion, v.fraccion, v.valordolares, v.valorcomercial,"
+                        "        v.valoraduana, v.cantidadumcomercial, v.unidadmedidacomercial, v.cantidadumtarifa,"
+                        "        v.unidadmedidatarifa, v.paisorigendestino, v.paiscompradorvendedor, i.fecha as a24_fecha,"
+                        "        i.cve_pedimento, i.dta, l.fraccion as a24_fraccion, l.val_dolares, l.val_comercial, l.val_aduanal,"
+                        "        l.cantidad, l.unidad, l.cantidadt, l.unidadt, l.montoiva, l.montoigi, l.origen, l.paisvendedor"
+                        "   from v_partidas v"
+                        "   left join importaciones i on btrim(i.numero_ped) = v.pedimentoarmado"
+                        "   left join partidas l on l.importacionlink = i.ipedimentokey"
+                        "        and l.partida = dbo.texto_numero(v.secuenciafraccion)"
+                        "  where v.fecha::date between '2024-01-01' and '2024-12-31'"));
+                });
+                filasPiso = escalar(db, QStringLiteral("select count(*) from resultado"));
+                vaciar();
+                r.medir("pr_compulsadsa24", [&] {
+                    exec(db, QStringLiteral("create temporary table resultado as"
+                                            " select * from dbo.pr_compulsadsa24('2024-01-01', '2024-12-31', '', '')"));
+                });
+            },
+            {wexa::bench::cociente("pr_compulsadsa24", "piso", 2.0)});
+        const double tPiso = juicio.mediana["piso"], tCompulsa = juicio.mediana["pr_compulsadsa24"];
         const qint64 filas = escalar(db, QStringLiteral("select count(*) from resultado"));
         const qint64 errores = escalar(db, QStringLiteral("select count(*) from resultado where status_valordolares = 'ERROR'"));
         const qint64 bien = escalar(db, QStringLiteral(
             "select count(*) from resultado where status_dta = 'OK' and status_iva = 'OK' and status_cantidad = 'OK'"
             " and status_fecha = 'OK' and a24 = 'SI'"));
-        const double razon = tCompulsa / tPiso;
+        const double razon = juicio.razones["pr_compulsadsa24/piso"];
         std::printf("partidas del Data Stage:          %lld (%lld pedimentos de %d partidas)\n",
                     static_cast<long long>(partidas), static_cast<long long>(pedimentos), PartidasPorPedimento);
         std::printf("piso (la union de ambas fuentes): %8.2f s  %lld renglones\n", tPiso, static_cast<long long>(filasPiso));
-        std::printf("pr_compulsadsa24 del anio:        %8.2f s  razon %5.2f (meta: <= 2)\n", tCompulsa, razon);
+        std::printf("pr_compulsadsa24 del anio:        %8.2f s  razon %5.2f (mediana; meta: <= 2)\n", tCompulsa, razon);
         std::printf("renglones:                        %lld, %lld con diferencia de dolares, %lld conciliados\n",
                     static_cast<long long>(filas), static_cast<long long>(errores), static_cast<long long>(bien));
-        if (filas != partidas || filasPiso != partidas || errores != pedimentos || bien != partidas) {
-            std::fprintf(stderr, "la compulsa no dio lo esperado\n");
-            return 1;
-        }
-        return razon <= 2.0 ? 0 : 1;
+        const bool esperado = filas == partidas && filasPiso == partidas && errores == pedimentos && bien == partidas;
+        return wexa::bench::meta("renglones", std::to_string(filas), "uno por partida, conciliados", esperado) && juicio.cumple
+                   ? 0
+                   : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

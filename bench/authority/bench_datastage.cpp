@@ -4,10 +4,11 @@
 // statement copies beside them, COPY into t501 and t551, then the merge of the new declarations
 // into glosa, all in one transaction). Two floors are timed in the same run: a bare COPY of the
 // same rows, already in COPY's text form, into t501 and t551; and a bare insert of the same
-// 1,000,000 glosa rows into glosa. Each figure is the best of three, taken in rounds that time
-// the load and its floors in turn. It prints each time beside its floor and the process's peak
-// memory, and exits non-zero when the load of t501 and t551 takes more than 2 times its COPY, the
-// merge more than 2 times its insert, or the peak resident memory passes 300 MB.
+// 1,000,000 glosa rows into glosa. Three rounds time the load and its floors side by side; the
+// ratios are taken within each round. It prints each round's times and ratios, the medians of
+// each beside its floor and the process's peak memory, and exits non-zero when the median ratio
+// of the load of t501 and t551 to its COPY is above 2, that of the merge to its insert above 2,
+// or the peak resident memory passes 300 MB.
 //
 // It is not part of the test suite. How to run it (a private cluster in a temporary folder; the
 // benchmark clones the template that wexa-db builds, as the tests do):
@@ -20,6 +21,7 @@
 // It needs about 3 GB of free disk in the current folder for the archive and its copies.
 #include "app/data/error.h"
 #include "authority/cargadatastage.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -38,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 
+using wexa::bench::Cifras;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -186,76 +189,79 @@ int main(int argc, char **argv)
         const QString zip = dir.filePath(QStringLiteral("ds2024.zip"));
         comprimir(zip, {origen + QStringLiteral("/3120_501.ASC"), origen + QStringLiteral("/3120_551.ASC")});
         // Three rounds, each timing the load (as the screen's job runs it), the bare COPY of its
-        // files and the bare insert of its glosa rows in turn, so that a spell of load on the
-        // machine falls on all three alike; the best of each counts. Every load starts from an
-        // empty glosa and a folder of its own, as a first load of the year does.
-        double tExtraccion = 1e30, tArchivos = 1e30, tGlosa = 1e30, tCarga = 1e30, tPiso = 1e30, tPisoGlosa = 1e30;
+        // files and the bare insert of its glosa rows side by side; the ratios are taken within
+        // each round and their median judged. Every load starts from an empty glosa and a folder
+        // of its own, as a first load of the year does.
         qint64 glosa = 0;
-        for (int ronda = 0; ronda < 3; ++ronda) {
-            ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
-            ejecutar(db, QStringLiteral("checkpoint"));
-            const QString programa = dir.filePath(QStringLiteral("programa%1").arg(ronda));
-            QElapsedTimer reloj;
-            reloj.start();
-            const QString carpeta = wexa::autoridad::CarpetaExtraccion(programa, zip);
-            const QStringList archivos =
-                wexa::autoridad::ExtraerArchivoAsc(zip, carpeta, wexa::autoridad::MascarasDataStage());
-            const double extraccion = reloj.elapsed() / 1000.0;
-            double copias = 0;
-            const auto r = wexa::autoridad::CargarDataStage(db, carpeta, archivos, [&](const QString &texto) {
-                if (texto.startsWith(QLatin1String("EJECUTANDO SCRIPT: 3120_551")))
-                    copias = reloj.elapsed() / 1000.0;
-            });
-            const double carga = reloj.elapsed() / 1000.0;
-            tExtraccion = std::min(tExtraccion, extraccion);
-            tArchivos = std::min(tArchivos, copias);
-            tGlosa = std::min(tGlosa, carga - copias);
-            tCarga = std::min(tCarga, carga);
-            glosa = t.scalar(QStringLiteral("select count(*) from glosa")).toLongLong();
-            if (r.renglones501 != cabeceras || r.renglones551 != partidas || glosa != partidas)
-                throw wexa::Error(QStringLiteral("La carga escribió %1 y %2 renglones y %3 de glosa")
-                                      .arg(r.renglones501).arg(r.renglones551).arg(glosa));
-            QDir(programa).removeRecursively();
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            [&](int ronda, wexa::bench::Ronda &r) {
+                ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
+                ejecutar(db, QStringLiteral("checkpoint"));
+                const QString programa = dir.filePath(QStringLiteral("programa%1").arg(ronda));
+                QElapsedTimer reloj;
+                reloj.start();
+                const QString carpeta = wexa::autoridad::CarpetaExtraccion(programa, zip);
+                const QStringList archivos =
+                    wexa::autoridad::ExtraerArchivoAsc(zip, carpeta, wexa::autoridad::MascarasDataStage());
+                const double extraccion = reloj.elapsed() / 1000.0;
+                double copias = 0;
+                const auto cargada = wexa::autoridad::CargarDataStage(db, carpeta, archivos, [&](const QString &texto) {
+                    if (texto.startsWith(QLatin1String("EJECUTANDO SCRIPT: 3120_551")))
+                        copias = reloj.elapsed() / 1000.0;
+                });
+                const double carga = reloj.elapsed() / 1000.0;
+                r.anotar("carga", carga);
+                r.anotar("extraccion", extraccion);
+                r.anotar("t501 y t551", copias);
+                r.anotar("glosa", carga - copias);
+                glosa = t.scalar(QStringLiteral("select count(*) from glosa")).toLongLong();
+                if (cargada.renglones501 != cabeceras || cargada.renglones551 != partidas || glosa != partidas)
+                    throw wexa::Error(QStringLiteral("La carga escribió %1 y %2 renglones y %3 de glosa")
+                                          .arg(cargada.renglones501).arg(cargada.renglones551).arg(glosa));
+                QDir(programa).removeRecursively();
 
-            // The floor: the same rows into the same tables, in one transaction, with nothing else.
-            ejecutar(db, QStringLiteral("checkpoint"));
-            reloj.restart();
-            db.transaction();
-            ejecutar(db, QStringLiteral("truncate table dbo.t501, dbo.t551 restart identity"));
-            copiaDesnuda(db, QStringLiteral("dbo.t501"), columnasDe(k501), dir.filePath(QStringLiteral("501.copy")));
-            copiaDesnuda(db, QStringLiteral("dbo.t551"), columnasDe(k551), dir.filePath(QStringLiteral("551.copy")));
-            if (!db.commit())
-                throw wexa::Error::deSql(db.lastError());
-            tPiso = std::min(tPiso, reloj.elapsed() / 1000.0);
-            if (t.scalar(QStringLiteral("select count(*) from t551")).toLongLong() != partidas)
-                throw wexa::Error(QStringLiteral("La copia desnuda no escribió todos los renglones"));
+                // The floor: the same rows into the same tables, in one transaction, with nothing else.
+                ejecutar(db, QStringLiteral("checkpoint"));
+                r.medir("COPY desnudo", [&] {
+                    db.transaction();
+                    ejecutar(db, QStringLiteral("truncate table dbo.t501, dbo.t551 restart identity"));
+                    copiaDesnuda(db, QStringLiteral("dbo.t501"), columnasDe(k501), dir.filePath(QStringLiteral("501.copy")));
+                    copiaDesnuda(db, QStringLiteral("dbo.t551"), columnasDe(k551), dir.filePath(QStringLiteral("551.copy")));
+                    if (!db.commit())
+                        throw wexa::Error::deSql(db.lastError());
+                });
+                if (t.scalar(QStringLiteral("select count(*) from t551")).toLongLong() != partidas)
+                    throw wexa::Error(QStringLiteral("La copia desnuda no escribió todos los renglones"));
 
-            // The glosa's floor: the same rows inserted again into glosa, with nothing else.
-            ejecutar(db, QStringLiteral("drop table if exists piso_glosa"));
-            ejecutar(db, QStringLiteral("create temp table piso_glosa as select * from glosa"));
-            ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
-            ejecutar(db, QStringLiteral("checkpoint"));
-            reloj.restart();
-            db.transaction();
-            ejecutar(db, QStringLiteral("insert into dbo.glosa select * from piso_glosa"));
-            if (!db.commit())
-                throw wexa::Error::deSql(db.lastError());
-            tPisoGlosa = std::min(tPisoGlosa, reloj.elapsed() / 1000.0);
-        }
-        const double razon = tArchivos / tPiso;
-        const double razonGlosa = tGlosa / tPisoGlosa;
+                // The glosa's floor: the same rows inserted again into glosa, with nothing else.
+                ejecutar(db, QStringLiteral("drop table if exists piso_glosa"));
+                ejecutar(db, QStringLiteral("create temp table piso_glosa as select * from glosa"));
+                ejecutar(db, QStringLiteral("truncate table dbo.glosa"));
+                ejecutar(db, QStringLiteral("checkpoint"));
+                r.medir("insert desnudo", [&] {
+                    db.transaction();
+                    ejecutar(db, QStringLiteral("insert into dbo.glosa select * from piso_glosa"));
+                    if (!db.commit())
+                        throw wexa::Error::deSql(db.lastError());
+                });
+            },
+            {wexa::bench::cociente("t501 y t551", "COPY desnudo", 2.0), wexa::bench::cociente("glosa", "insert desnudo", 2.0)});
+        const Cifras &m = juicio.mediana;
+        const double razon = juicio.razones["t501 y t551/COPY desnudo"];
+        const double razonGlosa = juicio.razones["glosa/insert desnudo"];
         const long memoria = memoriaMaximaMb();
         std::printf("\nrenglones 501: %lld, 551: %lld, glosa: %lld\n", static_cast<long long>(cabeceras),
                     static_cast<long long>(partidas), static_cast<long long>(glosa));
         std::printf("%-44s %9s %9s %7s %7s\n", "", "segundos", "piso", "razon", "limite");
-        std::printf("%-44s %9.2f\n", "carga completa", tCarga);
-        std::printf("%-44s %9.2f %9.2f %7.2f %7.2f\n", "  zip, lectura, copias y COPY de t501/t551", tArchivos, tPiso,
-                    razon, 2.0);
-        std::printf("%-44s %9.2f\n", "    de ello, extraccion del zip", tExtraccion);
-        std::printf("%-44s %9.2f %9.2f %7.2f %7.2f\n", "  alta en glosa", tGlosa, tPisoGlosa, razonGlosa, 2.0);
+        std::printf("%-44s %9.2f\n", "carga completa", m["carga"]);
+        std::printf("%-44s %9.2f %9.2f %7.2f %7.2f\n", "  zip, lectura, copias y COPY de t501/t551", m["t501 y t551"],
+                    m["COPY desnudo"], razon, 2.0);
+        std::printf("%-44s %9.2f\n", "    de ello, extraccion del zip", m["extraccion"]);
+        std::printf("%-44s %9.2f %9.2f %7.2f %7.2f\n", "  alta en glosa", m["glosa"], m["insert desnudo"], razonGlosa, 2.0);
         std::printf("\npisos: COPY desnudo de los mismos renglones en t501 y t551; insert desnudo de los mismos"
-                    " renglones en glosa; cada cifra, la mejor de tres rondas\nmemoria maxima: %ld MB (limite 300)\n", memoria);
-        const bool bien = razon <= 2.0 && razonGlosa <= 2.0 && memoria < 300;
+                    " renglones en glosa; cada cifra, la mediana de tres rondas, y cada razon, la mediana de las razones"
+                    " de cada ronda\nmemoria maxima: %ld MB (limite 300)\n", memoria);
+        const bool bien = wexa::bench::metaMenor("memoria maxima", double(memoria), 300, "MB") && juicio.cumple;
         std::printf("%s\n", bien ? "BIEN" : "FUERA DE LA META");
         std::fflush(stdout);
         return bien ? 0 : 1;

@@ -4,8 +4,9 @@
 // line may be) of names of 13 characters and their separator, made in memory (no disk), and one byte more than that,
 // which is refused. Goals: the 1 MB header within a second; the time linear in its length (the
 // 1 MB header at most twice as long per byte as the 256 KB one); the cancellation checked at
-// least once for every 64 KB read; the longer header refused. Each figure is the best of three.
-// Exits with 1 when a goal is missed.
+// least once for every 64 KB read; the longer header refused. Each figure is the best of three,
+// taken in each of three rounds; the per-byte ratio is taken within each round and its median
+// judged. Exits with 1 when a goal is missed.
 //
 // How to run it:
 //   cmake --build build --target bench_encabezado_asc
@@ -66,30 +67,43 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool bien = true;
-    std::printf("%12s %10s %12s %12s %10s\n", "encabezado", "nombres", "tiempo", "por MB", "revisiones");
-    double porMb256 = 0;
-    for (const qsizetype kb : {64, 256, 1024}) {
-        const qsizetype largo = kb == 1024 ? kLargoMaximoRenglon : kb << 10;
-        const QByteArray contenido = archivo(largo);
-        Lectura l;
-        const double s = mejorDeTres([&] { l = leer(contenido); });
-        const double porMb = s / (double(largo) / (1 << 20));
-        std::printf("%9lld KB %10lld %9.3f ms %9.3f ms %10d\n", static_cast<long long>(kb), static_cast<long long>(l.nombres),
-                    s * 1e3, porMb * 1e3, l.revisiones);
-        bien = bien && !l.rechazado && l.nombres == largo / 14 && l.revisiones >= largo / 65536;
-        if (kb == 256)
-            porMb256 = porMb;
-        if (kb == 1024) {
-            std::printf("   meta: 1 MB en menos de 1000 ms y a lo más %.3f ms por MB (el doble que el de 256 KB)\n",
-                        2 * porMb256 * 1e3);
-            bien = bien && s < 1.0 && porMb <= 2 * std::max(porMb256, 1e-4);
-        }
+    // Each header read in every round (the best of three within it, as each takes milliseconds);
+    // the time per byte of the 1 MB header is set against the 256 KB one's of the same round.
+    const std::vector<qsizetype> tamanos{64, 256, 1024};
+    std::vector<qsizetype> largos;
+    std::vector<QByteArray> contenidos;
+    std::vector<Lectura> lecturas(tamanos.size());
+    for (const qsizetype kb : tamanos) {
+        largos.push_back(kb == 1024 ? kLargoMaximoRenglon : kb << 10);
+        contenidos.push_back(archivo(largos.back()));
     }
+    const auto nombre = [](qsizetype kb) { return std::to_string(kb) + " KB"; };
+    const auto porMb = [&](const wexa::bench::Cifras &c, size_t i) {
+        return c[nombre(tamanos[i])] / (double(largos[i]) / (1 << 20));
+    };
+    const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+        [&](int, wexa::bench::Ronda &r) {
+            for (size_t i = 0; i < tamanos.size(); ++i)
+                r.anotar(nombre(tamanos[i]), mejorDeTres([&] { lecturas[i] = leer(contenidos[i]); }));
+        },
+        {{"por MB 1 MB/256 KB", [&](const wexa::bench::Cifras &c) { return porMb(c, 2) / std::max(porMb(c, 1), 1e-4); }, 2.0}});
+    std::printf("%12s %10s %12s %12s %10s\n", "encabezado", "nombres", "tiempo", "por MB", "revisiones");
+    for (size_t i = 0; i < tamanos.size(); ++i) {
+        const qsizetype largo = largos[i];
+        const Lectura &l = lecturas[i];
+        const double s = juicio.mediana[nombre(tamanos[i])];
+        std::printf("%9lld KB %10lld %9.3f ms %9.3f ms %10d\n", static_cast<long long>(tamanos[i]),
+                    static_cast<long long>(l.nombres), s * 1e3, porMb(juicio.mediana, i) * 1e3, l.revisiones);
+        bien = bien && !l.rechazado && l.nombres == largo / 14 && l.revisiones >= largo / 65536;
+    }
+    bien = wexa::bench::metaTiempo("encabezado de 1 MB", juicio.mediana[nombre(1024)], 1.0) && bien;
     const QByteArray largo = archivo(kLargoMaximoRenglon + 1);
     Lectura l;
     const double s = mejorDeTres([&] { l = leer(largo); });
     std::printf("1 MB + 1 byte: %s en %.3f ms (meta: rechazado)\n", l.rechazado ? "rechazado" : "NO RECHAZADO", s * 1e3);
     bien = bien && l.rechazado;
+    bien = wexa::bench::meta("nombres, revisiones y rechazo", bien ? "los esperados" : "OTROS", "los esperados", bien)
+           && juicio.cumple;
     std::printf("\n%s\n", bien ? "META CUMPLIDA" : "META NO CUMPLIDA");
     return bien ? 0 : 1;
 }

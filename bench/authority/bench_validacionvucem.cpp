@@ -2,9 +2,10 @@
 // declarations of ten items each (500,000 lines), every one also in VUCEM; one in a hundred at
 // another exchange rate and item 7 of one in ten a peso and more apart. The floor is the bare
 // join that both must make: every VUCEM item of the year, its date read from its text, beside the
-// system's line of the same declaration and sequence (v_operaciones), written to a table. Each
-// figure is the best of three runs, taken in rounds that time the floor and both in turn. Exits
-// with 1 when either takes more than twice its floor or does not find what the data holds.
+// system's line of the same declaration and sequence (v_operaciones), written to a table. Three
+// rounds time both and the floor side by side; the ratios are taken within each round. Exits
+// with 1 when the median of either's ratio to its floor is above 2, or either does not find what
+// the data holds.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -23,7 +24,6 @@
 
 using wexa::bench::escalar;
 using wexa::bench::exec;
-using wexa::bench::mejoresDeTresPorRondas;
 using wexa::test::TestDatabase;
 
 namespace {
@@ -70,14 +70,16 @@ int main(int argc, char **argv)
             "   left join v_operaciones o on btrim(o.pedimento) collate \"C\" = btrim(v.pedimentoarmado) collate \"C\""
             "        and o.sec = dbo.numero_vucem(v.secuenciafraccion)::integer"
             "  where dbo.fecha_vucem(v.fecha) between '2024-01-01' and '2024-12-31'");
-        // Both runs and the floor in rounds, one of each in turn; the floor's table is dropped
-        // before every run. The floor runs last in each round, so that the table it leaves is the
-        // one counted below, beside what the last validation and comparison wrote.
-        const std::vector<double> tiempos = mejoresDeTresPorRondas(
-            vaciar, {[&] { exec(db, QStringLiteral("call dbo.validacionesvu('2024-01-01', '2024-12-31', '')")); },
-                     [&] { exec(db, QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)")); },
-                     [&] { exec(db, piso); }});
-        const double tValidacion = tiempos[0], tCompulsa = tiempos[1], tPiso = tiempos[2];
+        // Both runs and the floor side by side in each round, the floor's table dropped before
+        // every one. The floor runs last in each round, so that the table it leaves is the one
+        // counted below, beside what the last validation and comparison wrote.
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            {{"validacionesvu", [&] { exec(db, QStringLiteral("call dbo.validacionesvu('2024-01-01', '2024-12-31', '')")); }, vaciar},
+             {"pr_compulsacantidades", [&] { exec(db, QStringLiteral("call dbo.pr_compulsacantidades(2024, null, null)")); }, vaciar},
+             {"piso", [&] { exec(db, piso); }, vaciar}},
+            {wexa::bench::cociente("validacionesvu", "piso", 2.0), wexa::bench::cociente("pr_compulsacantidades", "piso", 2.0)});
+        const double tValidacion = juicio.mediana["validacionesvu"], tCompulsa = juicio.mediana["pr_compulsacantidades"],
+                     tPiso = juicio.mediana["piso"];
         const qint64 filasPiso = escalar(db, QStringLiteral("select count(*) from resultado"));
         const qint64 errores = escalar(db, QStringLiteral("select count(*) from validacionvu"));
         const qint64 conError = escalar(db, QStringLiteral("select count(*) from importaciones where validadovu = 'ERROR'"));
@@ -85,23 +87,22 @@ int main(int argc, char **argv)
         const qint64 distintas = escalar(db, QStringLiteral(
             "select count(*) from compulsacantidades where sesion = pg_backend_pid() and tieneerror = 'SI'"));
 
-        const double razonValidacion = tValidacion / tPiso;
-        const double razonCompulsa = tCompulsa / tPiso;
+        const double razonValidacion = juicio.razones["validacionesvu/piso"];
+        const double razonCompulsa = juicio.razones["pr_compulsacantidades/piso"];
         std::printf("partidas:                          %lld (%lld pedimentos de %d partidas)\n",
                     static_cast<long long>(partidas), static_cast<long long>(pedimentos), PartidasPorPedimento);
         std::printf("piso (VUCEM junto a las partidas): %8.2f s  %lld renglones\n", tPiso,
                     static_cast<long long>(filasPiso));
-        std::printf("validacionesvu del anio:           %8.2f s  razon %5.2f (meta: <= 2)  %lld errores\n", tValidacion,
+        std::printf("validacionesvu del anio:           %8.2f s  razon %5.2f (mediana; meta: <= 2)  %lld errores\n", tValidacion,
                     razonValidacion, static_cast<long long>(errores));
-        std::printf("pr_compulsacantidades del anio:    %8.2f s  razon %5.2f (meta: <= 2)  %lld renglones\n", tCompulsa,
+        std::printf("pr_compulsacantidades del anio:    %8.2f s  razon %5.2f (mediana; meta: <= 2)  %lld renglones\n", tCompulsa,
                     razonCompulsa, static_cast<long long>(filas));
         // One rate per hundred declarations and one value per ten; the quantities all agree.
-        if (filasPiso != partidas || errores != pedimentos / 100 + pedimentos / 10 || conError != pedimentos / 10
-            || filas != partidas || distintas != 0) {
-            std::fprintf(stderr, "la validacion no dio lo esperado\n");
-            return 1;
-        }
-        return razonValidacion <= 2.0 && razonCompulsa <= 2.0 ? 0 : 1;
+        const bool esperado = filasPiso == partidas && errores == pedimentos / 100 + pedimentos / 10
+                              && conError == pedimentos / 10 && filas == partidas && distintas == 0;
+        const bool bien = wexa::bench::meta("lo hallado", esperado ? "lo esperado" : "OTRA COSA", "lo que traen los datos", esperado)
+                          && juicio.cumple;
+        return bien ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

@@ -7,8 +7,9 @@
 // into the same target tables (materials and factors, with their indexes and triggers). The goal
 // is the whole load within 3 times that floor; the load up to the staging table is held, as
 // before, within 3 times the bare COPY. The reading of the workbook, which happens when the user
-// opens it, is printed beside them. Each figure is the best of three runs. Exits with 1 when a
-// goal is missed or the load merged the wrong rows.
+// opens it, is printed beside them (the best of three). Three rounds time the load and its floors
+// side by side; the ratios are taken within each round. Exits with 1 when the median of either
+// ratio misses its goal or the load merged the wrong rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
         QStringList columnas;
         for (const QString &c : Titulos)
             columnas << c.toLower();
-        const double tCopia = mejorDeTres([] {}, [&] {
+        const auto copiar = [&] {
             wexa::Transaction tx(db);
             exec(db, QStringLiteral("truncate table cargamaterial"));
             wexa::CopyIn copia(db, QStringLiteral("cargamaterial"), columnas);
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
                 copia.addRow(v);
             copia.finish();
             tx.commit();
-        });
+        };
 
         qint64 cargadas = 0;
         const auto cargar = [&](const wexa::catalogos::CargaCatalogo &c) {
@@ -126,50 +127,57 @@ int main(int argc, char **argv)
                 throw wexa::Error(error->mensaje);
             cargadas = wexa::catalogos::EjecutarCarga(db, c, &asistente);
         };
-        const double tCarga = mejorDeTres([] {}, [&] { cargar(soloPreparacion); });
-        const double tCompleta = mejorDeTres(
-            [&] { exec(db, QStringLiteral("delete from factoresmp; delete from material")); }, [&] { cargar(carga); });
-
-        const qint64 materiales = escalar(db, QStringLiteral("select count(*) from material"));
-        const qint64 errores = escalar(db, QStringLiteral("select count(*) from ecargamaterial"));
-        const qint64 factores = escalar(db, QStringLiteral("select count(*) from factoresmp"));
-
-        // The rest of the floor: the rows the merge wrote, written again into the same tables by one
-        // bare INSERT ... SELECT each.
-        exec(db, QStringLiteral("create temp table piso_material as select * from material;"
-                                "create temp table piso_factores as select * from factoresmp"));
-        const double tInsercion = mejorDeTres(
-            [&] {
+        // In each round, side by side: the bare COPY, the load up to the staging table, the whole
+        // load, and the rest of the floor: the rows that load merged, written again into the same
+        // tables by one bare INSERT ... SELECT each.
+        qint64 materiales = 0, errores = 0, factores = 0;
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            [&](int, wexa::bench::Ronda &r) {
+                r.medir("COPY", copiar);
+                r.medir("preparacion", [&] { cargar(soloPreparacion); });
+                exec(db, QStringLiteral("delete from factoresmp; delete from material"));
+                r.medir("completa", [&] { cargar(carga); });
+                materiales = escalar(db, QStringLiteral("select count(*) from material"));
+                errores = escalar(db, QStringLiteral("select count(*) from ecargamaterial"));
+                factores = escalar(db, QStringLiteral("select count(*) from factoresmp"));
+                exec(db, QStringLiteral("drop table if exists piso_material; drop table if exists piso_factores;"
+                                        "create temp table piso_material as select * from material;"
+                                        "create temp table piso_factores as select * from factoresmp"));
                 exec(db, QStringLiteral("delete from factoresmp; delete from material"));
                 exec(db, QStringLiteral("vacuum analyze material"));
                 exec(db, QStringLiteral("vacuum analyze factoresmp"));
+                r.medir("INSERT", [&] {
+                    wexa::Transaction tx(db);
+                    exec(db, QStringLiteral("insert into material select * from piso_material"));
+                    exec(db, QStringLiteral("insert into factoresmp select * from piso_factores"));
+                    tx.commit();
+                });
             },
-            [&] {
-                wexa::Transaction tx(db);
-                exec(db, QStringLiteral("insert into material select * from piso_material"));
-                exec(db, QStringLiteral("insert into factoresmp select * from piso_factores"));
-                tx.commit();
-            });
+            {wexa::bench::cociente("preparacion", "COPY", 3.0),
+             {"completa/(COPY+INSERT)", [](const wexa::bench::Cifras &c) { return c["completa"] / (c["COPY"] + c["INSERT"]); }, 3.0}});
+        const double tCopia = juicio.mediana["COPY"], tInsercion = juicio.mediana["INSERT"],
+                     tCarga = juicio.mediana["preparacion"], tCompleta = juicio.mediana["completa"];
         const double piso = tCopia + tInsercion;
-        const double razon = tCarga / tCopia;
-        const double razonCompleta = tCompleta / piso;
+        const double razon = juicio.razones["preparacion/COPY"];
+        const double razonCompleta = juicio.razones["completa/(COPY+INSERT)"];
         std::printf("renglones de la hoja:    %lld x %lld columnas\n", static_cast<long long>(filas),
                     static_cast<long long>(Titulos.size()));
         std::printf("COPY solo:               %8.2f s\n", tCopia);
         std::printf("INSERT ... SELECT solo:  %8.2f s  de %lld materiales y %lld factores\n", tInsercion,
                     static_cast<long long>(materiales), static_cast<long long>(factores));
         std::printf("piso (COPY + INSERT):    %8.2f s\n", piso);
-        std::printf("carga completa:          %8.2f s  razon %5.2f (meta: <= 3 veces el piso)  con la fusion: %lld errores\n",
+        std::printf("carga completa:          %8.2f s  razon %5.2f (mediana; meta: <= 3 veces el piso)  con la fusion: %lld errores\n",
                     tCompleta, razonCompleta, static_cast<long long>(errores));
-        std::printf("carga a la preparacion:  %8.2f s  razon %5.2f (meta: <= 3 veces el COPY)  revision de valores, candado, vaciado y COPY\n",
+        std::printf("carga a la preparacion:  %8.2f s  razon %5.2f (mediana; meta: <= 3 veces el COPY)  revision de valores, candado, vaciado y COPY\n",
                     tCarga, razon);
         std::printf("lectura del libro:       %8.2f s  al abrirlo, antes de ligar las columnas\n", tLectura);
         const qint64 malas = filas / 100;
-        if (cargadas != filas || materiales != filas - malas || errores != malas || factores != filas - malas) {
-            std::fprintf(stderr, "la carga no fusiono lo esperado\n");
-            return 1;
-        }
-        return razon <= 3.0 && razonCompleta <= 3.0 ? 0 : 1;
+        const bool esperado = cargadas == filas && materiales == filas - malas && errores == malas && factores == filas - malas;
+        return wexa::bench::meta("fusionados", std::to_string(materiales) + " materiales, " + std::to_string(errores) + " errores",
+                                 std::to_string(filas - malas) + " materiales, " + std::to_string(malas) + " errores", esperado)
+                       && juicio.cumple
+                   ? 0
+                   : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

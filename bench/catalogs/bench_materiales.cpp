@@ -15,6 +15,7 @@
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/widgets/messages.h"
+#include "bench/support/medicion.h"
 #include "catalogs/materiales.h"
 #include "tests/support/testdb.h"
 
@@ -30,21 +31,7 @@
 
 using wexa::test::TestDatabase;
 
-namespace {
-
-double mejorDeTres(const std::function<void()> &medir)
-{
-    double mejor = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer reloj;
-        reloj.start();
-        medir();
-        mejor = std::min(mejor, double(reloj.nsecsElapsed()) / 1e9);
-    }
-    return mejor;
-}
-
-} // namespace
+using wexa::bench::mejorDeTres;
 
 int main(int argc, char **argv)
 {
@@ -104,8 +91,8 @@ int main(int argc, char **argv)
             texto += plan.value(0).toString() + QLatin1Char('\n');
         const bool conIndice = texto.contains(QStringLiteral("material_descripcion_trgm_ix"));
 
-        const bool abreBien = primerasFilas && fallo.isEmpty() && tAbrir <= 1.0 && filasAlAbrir <= 1000;
-        const bool buscaBien = tBuscar <= 0.5 && conIndice && filasBusqueda >= 1 && primera.contains(buscado);
+        const bool abreBien = primerasFilas && fallo.isEmpty() && filasAlAbrir <= 1000;
+        const bool buscaBien = conIndice && filasBusqueda >= 1 && primera.contains(buscado);
         std::printf("materiales en el catalogo: %lld\n", static_cast<long long>(cuantos));
         std::printf("abrir hasta las primeras filas: %7.3f s (meta: <= 1.000 s)  filas en memoria %6d (meta: <= 1000)\n",
                     tAbrir, filasAlAbrir);
@@ -115,7 +102,12 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", fallo.toUtf8().constData());
         if (!conIndice)
             std::fprintf(stderr, "%s", texto.toUtf8().constData());
-        return abreBien && buscaBien ? 0 : 1;
+        bool bien = wexa::bench::metaTiempo("abrir hasta las primeras filas", tAbrir, 1.0);
+        bien = wexa::bench::metaTiempo("buscar", tBuscar, 0.5) && bien;
+        bien = wexa::bench::meta("filas y plan", abreBien && buscaBien ? "los esperados" : "OTROS",
+                                 "primeras filas <= 1000, la busqueda por el indice trigram", abreBien && buscaBien)
+               && bien;
+        return bien ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

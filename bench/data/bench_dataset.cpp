@@ -1,8 +1,8 @@
 // Reading 1,000,000 rows of 10 columns through a forward-only dataset and through a bare
-// forward-only QSqlQuery that reads the same values; prints both times and their ratio
-// (goal: at most 1.5). Then opens a data grid on the same query, scrolls it, and prints how
-// many rows the grid holds and the peak memory (goal: far from every row). Exits with 1 when
-// a goal is missed.
+// forward-only QSqlQuery that reads the same values, the two side by side in each of three
+// rounds; prints each round's times and ratio, and the median of the ratios (goal: at most 1.5).
+// Then opens a data grid on the same query, scrolls it, and prints how many rows the grid holds
+// and the peak memory (goal: far from every row). Exits with 1 when a goal is missed.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template
 // that wexa-db builds, as the tests do):
@@ -15,6 +15,7 @@
 #include "app/data/datasource.h"
 #include "app/data/error.h"
 #include "app/widgets/datagrid.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
@@ -111,20 +112,21 @@ int main(int argc, char **argv)
             " from generate_series(1, %1) g").arg(filas));
         t.exec(QStringLiteral("vacuum analyze bench_partidas"));
 
-        // Warm the server's cache once, then take the best of three runs of each, alternating.
+        // Warm the server's cache once, then both side by side in each round.
         Sink warm;
         bare(t, warm);
-        double best = 1e9, bestDataset = 1e9;
         int rows = 0;
         Sink a, b;
-        for (int run = 0; run < 3; ++run) {
-            best = std::min(best, bare(t, a));
-            bestDataset = std::min(bestDataset, throughDataset(t, b, rows));
-        }
-        const double ratio = bestDataset / best;
-        std::printf("QSqlQuery de solo avance: %.3f s\n", best);
-        std::printf("Dataset de solo avance:   %.3f s (%d filas)\n", bestDataset, rows);
-        std::printf("Razon dataset / QSqlQuery: %.2f (meta: <= 1.5)\n", ratio);
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            [&](int, wexa::bench::Ronda &r) {
+                r.anotar("QSqlQuery", bare(t, a));
+                r.anotar("Dataset", throughDataset(t, b, rows));
+            },
+            {wexa::bench::cociente("Dataset", "QSqlQuery", 1.5)});
+        const double ratio = juicio.razones["Dataset/QSqlQuery"];
+        std::printf("QSqlQuery de solo avance: %.3f s (mediana)\n", juicio.mediana["QSqlQuery"]);
+        std::printf("Dataset de solo avance:   %.3f s (mediana; %d filas)\n", juicio.mediana["Dataset"], rows);
+        std::printf("Razon dataset / QSqlQuery: %.2f (mediana de las razones de cada ronda; meta: <= 1.5)\n", ratio);
 
         // A grid on the same query: it reads in blocks as the user scrolls.
         const long rssBefore = statusKb("VmRSS:");
@@ -164,7 +166,7 @@ int main(int argc, char **argv)
         if (heldMore > held)
             std::printf("Cada fila leida de mas: %.0f bytes (%d filas, %ld MB)\n",
                         double(rssMore - rssAfter) * 1024.0 / double(heldMore - held), heldMore, rssMore / 1024);
-        const bool ok = ratio <= 1.5 && held < filas / 10;
+        const bool ok = wexa::bench::metaMenor("filas en la grid tras desplazarse", held, filas / 10) && juicio.cumple;
         std::printf("%s\n", ok ? "Metas cumplidas" : "Meta NO cumplida");
         return ok ? 0 : 1;
     } catch (const wexa::Error &e) {

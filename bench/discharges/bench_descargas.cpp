@@ -4,12 +4,12 @@
 // discharge and trace rows inserted; the incoming lines' balances and the declaration data the
 // run copies onto them, and the outgoing lines' dates, structures and places in the queue,
 // updated), with the time of each part. Each size runs three times, each on a fresh company, in
-// three rounds that take every size in turn, so that a spell of load on a shared machine falls on
-// all the sizes alike; the best run and the best floor of each size count. It prints whether each
-// goal is met and fails (exits non-zero) when the first size's run takes more than 2 times its
-// floor, or the 4x run more than 4.5 times the 1x run (the same proportion for other sizes
-// given). With the argument `antes` it also times, at each size and on a company of its own, the
-// row-by-row run that the row-by-row comparison test keeps, and prints both side by side.
+// three rounds that take every size in turn, its run beside its floor; the ratios are taken
+// within each round and their median judged. It prints whether each goal is met and fails (exits
+// non-zero) when the median of the first size's run over its floor is above 2, or that of the 4x
+// run over the 1x run above 4.5 (the same proportion for other sizes given). With the argument
+// `antes` it also times, at each size and on a company of its own, the row-by-row run that the
+// row-by-row comparison test keeps, and prints both side by side.
 //
 // At 1x: 2,000 materials, 50,000 incoming lines in 1,000 declarations, 200 products with one
 // 20-material bill of materials each, 10,000 outgoing lines in 1,000 documents.
@@ -25,6 +25,7 @@
 // PG_LOCAL_FAST trades durability for speed, as in the tests; leave it out to measure with
 // the server's durable commits.
 #include "app/data/error.h"
+#include "bench/support/medicion.h"
 #include "tests/discharges/empresa_sintetica.h"
 #include "tests/support/testdb.h"
 
@@ -155,8 +156,6 @@ struct Medida {
     int escala;
     qint64 necesidades;
     qint64 descargas;
-    double corrida;
-    Piso piso;          // the best floor of the three
     double antes = 0;   // the replaced run; 0: not timed
 };
 
@@ -178,11 +177,9 @@ double medirAnterior(int escala)
     return segundos;
 }
 
-constexpr int kVeces = 3;
-
-// One run on a fresh company of its size, then its floor; the best of each figure counts, so that
-// a moment of load on a shared machine does not pass for the run's own cost.
-void medir(Medida &m, int vez)
+// One run on a fresh company of its size, then its floor on the same database, noted in the
+// round as "corrida Nx" and "piso Nx".
+void medir(Medida &m, int vez, int veces, wexa::bench::Ronda &r)
 {
     const int escala = m.escala;
     TestDatabase t;
@@ -193,9 +190,8 @@ void medir(Medida &m, int vez)
     guardarAntes(t);
     asentar(t);
 
-    reloj.restart();
-    t.exec(QStringLiteral("call dbo.descargaxfecha51('2025-01-01')"));
-    const double corrida = reloj.elapsed() / 1000.0;
+    const double corrida = r.medir(QStringLiteral("corrida %1x").arg(escala).toStdString(),
+                                   [&] { t.exec(QStringLiteral("call dbo.descargaxfecha51('2025-01-01')")); });
 
     const qint64 necesidades = numero(t, QStringLiteral("select count(*) from trazo where padre = 'EST'"));
     const qint64 descargas = numero(t, QStringLiteral("select count(*) from descarga"));
@@ -203,9 +199,9 @@ void medir(Medida &m, int vez)
         throw wexa::Error(QStringLiteral("La corrida %1 de la escala %2x no dio lo mismo que la primera").arg(vez).arg(escala));
     m.necesidades = necesidades;
     m.descargas = descargas;
-    std::printf("escala %dx, corrida %d de %d: armado %.1f s; %lld partidas de entrada, %lld lineas de salida,"
+    std::printf("escala %dx, ronda %d de %d: armado %.1f s; %lld partidas de entrada, %lld lineas de salida,"
                 " %lld faltantes; %s; corrida %.2f s\n",
-                escala, vez, kVeces, armado,
+                escala, vez, veces, armado,
                 static_cast<long long>(numero(t, QStringLiteral("select count(*) from partidas"))),
                 static_cast<long long>(numero(t, QStringLiteral("select count(*) from psalidas"))),
                 static_cast<long long>(numero(t, QStringLiteral("select count(*) from trazo where falto > 0"))),
@@ -213,11 +209,9 @@ void medir(Medida &m, int vez)
                                .toString()),
                 corrida);
     const Piso p = piso(t);
+    r.anotar(QStringLiteral("piso %1x").arg(escala).toStdString(), p.total);
     std::printf("    piso %.2f s: descargas %.2f, trazo %.2f, partidas de entrada %.2f, lineas de salida %.2f\n",
                 p.total, p.descargas, p.trazo, p.partidas, p.salidas);
-    m.corrida = vez == 1 ? corrida : std::min(m.corrida, corrida);
-    if (vez == 1 || p.total < m.piso.total)
-        m.piso = p;
     std::fflush(stdout);
 }
 
@@ -241,15 +235,27 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
 
     std::vector<Medida> medidas;
     for (int escala : escalas)
-        medidas.push_back(Medida{escala, 0, 0, 0, {}});
-    for (int vez = 1; vez <= kVeces; ++vez)
-        for (Medida &m : medidas)
-            medir(m, vez);
+        medidas.push_back(Medida{escala, 0, 0});
+    // Every size in each round, its run beside its floor; the ratios are taken within the round.
+    const Medida &base = medidas.front();
+    const auto nombreCorrida = [](const Medida &m) { return QStringLiteral("corrida %1x").arg(m.escala).toStdString(); };
+    const auto nombrePiso = [](const Medida &m) { return QStringLiteral("piso %1x").arg(m.escala).toStdString(); };
+    std::vector<wexa::bench::Razon> razones{wexa::bench::cociente(nombreCorrida(base), nombrePiso(base), kVecesPiso)};
+    for (const Medida &m : medidas)
+        if (m.escala != base.escala)
+            razones.push_back(wexa::bench::cociente(nombreCorrida(m), nombreCorrida(base), kVecesEscala * m.escala / base.escala));
+    constexpr int kRondas = 3;
+    const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+        [&](int vez, wexa::bench::Ronda &r) {
+            for (Medida &m : medidas)
+                medir(m, vez, kRondas, r);
+        },
+        razones, kRondas);
     if (antes)
         for (Medida &m : medidas)
             m.antes = medirAnterior(m.escala);
 
-    const Medida &base = medidas.front();
+    const double corridaBase = juicio.mediana[nombreCorrida(base)];
     std::printf("\n%-7s %12s %10s %10s %14s %9s %12s %16s", "escala", "necesidades", "descargas", "corrida s",
                 "us/necesidad", "piso s", "corrida/piso", "corrida/base");
     if (antes)
@@ -257,31 +263,27 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
     std::printf("\n");
     for (const Medida &m : medidas) {
         const double porNecesidad = m.necesidades ? 1e6 / m.necesidades : 0.0;
+        const double c = juicio.mediana[nombreCorrida(m)], p = juicio.mediana[nombrePiso(m)];
         std::printf("%-7s %12lld %10lld %10.2f %14.1f %9.2f %12.2f %16.2f",
                     qPrintable(QStringLiteral("%1x").arg(m.escala)), static_cast<long long>(m.necesidades),
-                    static_cast<long long>(m.descargas), m.corrida, m.corrida * porNecesidad, m.piso.total,
-                    m.corrida / m.piso.total, m.corrida / base.corrida);
+                    static_cast<long long>(m.descargas), c, c * porNecesidad, p, c / p, c / corridaBase);
         if (antes)
-            std::printf(" %10.2f %16.1f %13.2f", m.antes, m.antes * porNecesidad, m.antes / m.corrida);
+            std::printf(" %10.2f %16.1f %13.2f", m.antes, m.antes * porNecesidad, m.antes / c);
         std::printf("\n");
     }
-    std::printf("\n(la mejor de tres corridas por escala)\nmetas: la corrida de %dx hasta %.1f veces su piso (ahora %.2f: %s);"
-                " cada corrida hasta %.3f veces la base por su escala (4x: %.1f veces la de 1x)%s\n",
-                base.escala, kVecesPiso, base.corrida / base.piso.total, base.corrida <= kVecesPiso * base.piso.total ? "cumple" : "NO CUMPLE",
-                kVecesEscala, 4 * kVecesEscala, antes ? "; cada corrida al menos 4 veces mas rapida que la anterior" : "");
-    for (const Medida &m : medidas)
-        if (m.escala != base.escala)
-            std::printf("escala %dx: %.2f veces la base, meta %.2f: %s\n", m.escala, m.corrida / base.corrida,
-                        kVecesEscala * m.escala / base.escala,
-                        m.corrida <= kVecesEscala * m.escala / base.escala * base.corrida ? "cumple" : "NO CUMPLE");
+    std::printf("\n(cada cifra, la mediana de %d rondas; las metas se juzgan sobre la mediana de las razones de cada"
+                " ronda)\nmetas: la corrida de %dx hasta %.1f veces su piso; cada corrida hasta %.3f veces la de %dx por"
+                " su escala (4x: %.1f veces)%s\n",
+                kRondas, base.escala, kVecesPiso, kVecesEscala, base.escala, 4 * kVecesEscala,
+                antes ? "; cada corrida al menos 4 veces mas rapida que la anterior" : "");
     std::fflush(stdout);
 
-    EXPECT_LE(base.corrida, kVecesPiso * base.piso.total) << "escala " << base.escala << " contra su piso";
-    for (const Medida &m : medidas) {
-        EXPECT_LE(m.corrida, kVecesEscala * m.escala / base.escala * base.corrida) << "escala " << m.escala;
-        // At least four times faster than the run it replaced.
+    EXPECT_TRUE(juicio.cumple);
+    // At least four times faster than the run it replaced.
+    for (const Medida &m : medidas)
         if (m.antes > 0) {
-            EXPECT_LE(4 * m.corrida, m.antes) << "escala " << m.escala << " contra la corrida anterior";
+            const double c = juicio.mediana[nombreCorrida(m)];
+            EXPECT_TRUE(wexa::bench::meta("anterior/" + nombreCorrida(m), wexa::bench::numero(m.antes / c), ">= 4.00",
+                                          m.antes >= 4 * c));
         }
-    }
 }

@@ -1,13 +1,15 @@
 // The batch discharge started from its dialog on the synthetic company at 1x (see
 // tests/discharges/empresa_sintetica.h; one incoming line in a hundred is given a dollar value
 // of 0, which the run lists as an error and which changes none of its work), held against the
-// same run called directly on an identical company. It prints the two times, the longest wait
-// between two refreshes of the dialog's progress grid while the run went on, the states the
-// grid showed, and the error rows listed and exported to a workbook. It fails when the dialog's
-// run takes more than 1.5 times the direct one (two runs on a shared machine differ by up to a
-// fifth), when a refresh came more than 4.5 s after the one before (the dialog's timer is 3 s:
-// the user-interface thread was held), when the grid showed fewer than two states of the run,
-// or when the workbook lacks an error row.
+// same run called directly on an identical company, the two side by side in each of three
+// rounds. Each round prints the two times, the longest wait between two refreshes of the
+// dialog's progress grid while the run went on (from the click to the run's end), the states the
+// grid showed, how long the final state took to show, and the error rows listed and exported to a
+// workbook. It fails when the median of the rounds' ratios of the dialog's run to the direct one
+// is above 1.5 (two runs on a shared machine differ by up to a fifth), or in any round when the
+// grid went more than 4.5 s without a refresh while the run went on or did not show the final
+// state within 4.5 s of its end (the dialog's timer is 3 s: the user-interface thread was held),
+// the start button was not enabled again, or the list or the workbook lacks an error row.
 //
 // It is not part of the test suite. How to run it (as bench_descargas, with a display so that
 // the dialog is drawn; WEXA_CAPTURAS names a folder for a picture of the dialog at each refresh):
@@ -24,6 +26,7 @@
 #include "app/widgets/dbcontrols.h"
 #include "discharges/frmdescargatodos.h"
 #include "app/export/hojacalculo.h"
+#include "bench/support/medicion.h"
 #include "tests/discharges/empresa_sintetica.h"
 #include "tests/discharges/usuario.h"
 #include "tests/support/testdb.h"
@@ -55,18 +58,6 @@ void empresa(const TestDatabase &t)
     t.exec(QStringLiteral("insert into dbo.datosgenerales (denominacion, rfc) values ('EMPRESA SINTETICA', 'ESI010101AAA')"));
 }
 
-double corridaDirecta()
-{
-    TestDatabase t;
-    empresa(t);
-    QSqlQuery q(t.db());
-    QElapsedTimer reloj;
-    reloj.start();
-    if (!q.exec(QStringLiteral("call dbo.descargaxfecha51('%1')").arg(kHasta.toString(Qt::ISODate))))
-        throw wexa::Error::deSql(q.lastError());
-    return reloj.elapsed() / 1000.0;
-}
-
 QString estadoMostrado(const TfrmDescargaTodos &d)
 {
     QStringList filas;
@@ -76,16 +67,21 @@ QString estadoMostrado(const TfrmDescargaTodos &d)
     return filas.join(QStringLiteral("; "));
 }
 
-} // namespace
+const QString kFinal = QStringLiteral("ESTADO_DESCARGA_=PROCESO FINALIZADO CON ERRORES VER LOG");
+constexpr qint64 kPausaMs = 4500;
 
-TEST(BenchDialogoDescarga, RunsAsFastAsTheEngineAndKeepsTheDialogAlive)
+// What the user saw of one run from the dialog.
+struct Vista {
+    qint64 pausa = 0;         // the longest wait without a refresh while the run went on, ms
+    qint64 hastaFinal = -1;   // from the run's end to the final state shown, ms; -1: never shown
+    bool habilitado = false;  // the start button enabled again
+    qint64 lista = 0;         // error rows listed
+    qint64 libro = 0;         // error rows in the exported workbook
+};
+
+// Runs the discharge from the dialog on `t` and notes its time as "dialogo" in the round.
+Vista corridaDialogo(const TestDatabase &t, wexa::test::Usuario &usuario, int ronda, wexa::bench::Ronda &r)
 {
-    const double directa = corridaDirecta();
-
-    TestDatabase t;
-    empresa(t);
-    const qint64 errores = t.scalar(QStringLiteral("select count(*) from dbo.partidas where val_dolares = 0")).toLongLong();
-    wexa::test::Usuario usuario;
     TDescargasdm dm;
     dm.conectar(t.params());
     TfrmDescargaTodos d(wexa::EntornoPantalla::de(dm));
@@ -97,6 +93,10 @@ TEST(BenchDialogoDescarga, RunsAsFastAsTheEngineAndKeepsTheDialogAlive)
     const QString capturas = qEnvironmentVariable("WEXA_CAPTURAS");
     if (!capturas.isEmpty())
         QDir().mkpath(capturas);
+    const auto captura = [&](const QString &nombre) {
+        if (!capturas.isEmpty())
+            d.grab().save(QDir(capturas).filePath(QStringLiteral("descarga-%1-%2.png").arg(ronda).arg(nombre)));
+    };
     QElapsedTimer reloj;
     QList<qint64> refrescos;
     QStringList vistos;
@@ -109,65 +109,109 @@ TEST(BenchDialogoDescarga, RunsAsFastAsTheEngineAndKeepsTheDialogAlive)
             const QString visto = estadoMostrado(d);
             if (vistos.isEmpty() || vistos.last() != visto)
                 vistos << visto;
-            if (!capturas.isEmpty())
-                d.grab().save(QDir(capturas).filePath(QStringLiteral("descarga-%1.png").arg(n, 2, 10, QLatin1Char('0'))));
+            captura(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
         }, Qt::QueuedConnection);
     });
 
+    Vista v;
     reloj.start();
     d.IniciarDescarga->click();
-    ASSERT_TRUE(d.enCurso());
+    if (!d.enCurso())
+        throw wexa::Error(QStringLiteral("La descarga no empezo desde el dialogo"));
     while (d.enCurso())
         QTest::qWait(50);
-    const double dialogo = reloj.elapsed() / 1000.0;
-    QTest::qWait(3100);   // one more refresh: the final state
-    d.ActualizarStatus();
-    QCoreApplication::processEvents();
-    if (!capturas.isEmpty())
-        d.grab().save(QDir(capturas).filePath(QStringLiteral("descarga-fin.png")));
+    const qint64 fin = reloj.elapsed();
+    r.anotar("dialogo", fin / 1000.0);
+    // The waits while the run went on: to the first refresh, between refreshes, and from the
+    // last one to the run's end.
+    qint64 antes = 0;
+    for (const qint64 x : refrescos) {
+        v.pausa = std::max(v.pausa, x - antes);
+        antes = x;
+    }
+    v.pausa = std::max(v.pausa, fin - antes);
+    // The final state, as the dialog's own timer brings it.
+    while (!estadoMostrado(d).contains(kFinal) && reloj.elapsed() - fin <= 2 * kPausaMs)
+        QTest::qWait(50);
+    if (estadoMostrado(d).contains(kFinal))
+        v.hastaFinal = reloj.elapsed() - fin;
+    v.habilitado = d.IniciarDescarga->isEnabled();
+    captura(QStringLiteral("fin"));
 
     // The error rows, listed and exported.
     d.Paginas->setCurrentIndex(1);
     d.VerErrores->click();
     QCoreApplication::processEvents();
-    if (!capturas.isEmpty())
-        d.grab().save(QDir(capturas).filePath(QStringLiteral("descarga-errores.png")));
+    captura(QStringLiteral("errores"));
+    v.lista = d.qErrores.recordCount();
     QTemporaryDir carpeta;
-    const QString libro = QDir(capturas.isEmpty() ? carpeta.path() : capturas).filePath(QStringLiteral("errores.xlsx"));
+    const QString libro = QDir(capturas.isEmpty() ? carpeta.path() : capturas)
+                              .filePath(QStringLiteral("errores-%1.xlsx").arg(ronda));
     QFile::remove(libro);
     usuario.guardarComo(libro);
-    QElapsedTimer exportacion;
-    exportacion.start();
-    d.Exportar->click();
-    const double segundosExportacion = exportacion.elapsed() / 1000.0;
-    qint64 filasLibro = 0;
+    const double segundosExportacion = wexa::bench::segundos([&] { d.Exportar->click(); });
     if (QFileInfo::exists(libro)) {
-        const wexa::HojaCalculo &hoja = *wexa::LeerLibroCalculo(libro).hojaActiva();
-        for (int r = 0; r <= hoja.ultimaFila(); ++r)
-            if (hoja.celda(2, r).toString() == QStringLiteral("EL VALOR DOLARES ESTA EN CERO"))
-                ++filasLibro;
+        // The workbook outlives its sheet's reference.
+        const wexa::LibroCalculo leido = wexa::LeerLibroCalculo(libro);
+        const wexa::HojaCalculo &hoja = *leido.hojaActiva();
+        for (int f = 0; f <= hoja.ultimaFila(); ++f)
+            if (hoja.celda(2, f).toString() == QStringLiteral("EL VALOR DOLARES ESTA EN CERO"))
+                ++v.libro;
     }
 
-    qint64 pausa = refrescos.isEmpty() ? reloj.elapsed() : refrescos.front();
-    for (int i = 1; i < refrescos.size(); ++i)
-        pausa = std::max(pausa, refrescos.at(i) - refrescos.at(i - 1));
-    std::printf("corrida desde el dialogo %.2f s, directa %.2f s (limite %.2f s); %lld refrescos, pausa mayor %.2f s"
-                " (limite 4.50 s); %lld estados vistos (minimo 2):\n",
-                dialogo, directa, directa * 1.5, static_cast<long long>(refrescos.size()), pausa / 1000.0,
-                static_cast<long long>(vistos.size()));
-    for (const QString &v : vistos)
-        std::printf("  %s\n", qPrintable(v));
+    std::printf("ronda %d, desde el dialogo: %.2f s; %lld refrescos, pausa mayor %.2f s; estado final a la vista %s"
+                " despues del fin; estados vistos:\n",
+                ronda, fin / 1000.0, static_cast<long long>(refrescos.size()), v.pausa / 1000.0,
+                v.hastaFinal < 0 ? "NUNCA" : qPrintable(QStringLiteral("%1 s").arg(v.hastaFinal / 1000.0, 0, 'f', 2)));
+    for (const QString &e : vistos)
+        std::printf("  %s\n", qPrintable(e));
     std::printf("  al final: %s\n", qPrintable(estadoMostrado(d)));
-    std::printf("errores: %lld en la lista, %lld en el libro %s (esperados %lld), exportados en %.2f s\n",
-                static_cast<long long>(d.qErrores.recordCount()), static_cast<long long>(filasLibro), qPrintable(libro),
-                static_cast<long long>(errores), segundosExportacion);
+    std::printf("  errores: %lld en la lista, %lld en el libro %s, exportados en %.2f s\n", static_cast<long long>(v.lista),
+                static_cast<long long>(v.libro), qPrintable(libro), segundosExportacion);
     std::fflush(stdout);
+    return v;
+}
 
-    EXPECT_LE(dialogo, directa * 1.5);
-    EXPECT_LE(pausa, 4500);
-    EXPECT_GE(vistos.size(), 2);
-    EXPECT_TRUE(d.IniciarDescarga->isEnabled());
-    EXPECT_TRUE(estadoMostrado(d).contains(QStringLiteral("ESTADO_DESCARGA_=PROCESO FINALIZADO CON ERRORES VER LOG")));
-    EXPECT_EQ(d.qErrores.recordCount(), errores);
-    EXPECT_EQ(filasLibro, errores);
+} // namespace
+
+TEST(BenchDialogoDescarga, RunsAsFastAsTheEngineAndKeepsTheDialogAlive)
+{
+    wexa::test::Usuario usuario;
+    qint64 errores = 0;
+    std::vector<Vista> vistas;
+    const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+        [&](int ronda, wexa::bench::Ronda &r) {
+            {
+                TestDatabase t;
+                empresa(t);
+                r.medir("directa", [&] { t.exec(QStringLiteral("call dbo.descargaxfecha51('%1')").arg(kHasta.toString(Qt::ISODate))); });
+            }
+            TestDatabase t;
+            empresa(t);
+            errores = t.scalar(QStringLiteral("select count(*) from dbo.partidas where val_dolares = 0")).toLongLong();
+            vistas.push_back(corridaDialogo(t, usuario, ronda, r));
+        },
+        {wexa::bench::cociente("dialogo", "directa", 1.5)});
+
+    // What the user must see, in every round: the worst of them.
+    qint64 pausa = 0, hastaFinal = 0, lista = errores, libro = errores;
+    bool habilitado = true;
+    for (const Vista &v : vistas) {
+        pausa = std::max(pausa, v.pausa);
+        hastaFinal = v.hastaFinal < 0 || hastaFinal < 0 ? -1 : std::max(hastaFinal, v.hastaFinal);
+        habilitado = habilitado && v.habilitado;
+        if (v.lista != errores)
+            lista = v.lista;
+        if (v.libro != errores)
+            libro = v.libro;
+    }
+    EXPECT_TRUE(juicio.cumple);
+    EXPECT_TRUE(wexa::bench::metaTiempo("pausa mayor entre refrescos", pausa / 1000.0, kPausaMs / 1000.0));
+    EXPECT_TRUE(wexa::bench::meta("estado final a la vista tras el fin",
+                                  hastaFinal < 0 ? std::string("nunca") : wexa::bench::tiempo(hastaFinal / 1000.0),
+                                  "<= " + wexa::bench::tiempo(kPausaMs / 1000.0), hastaFinal >= 0 && hastaFinal <= kPausaMs));
+    EXPECT_TRUE(wexa::bench::meta("boton de inicio habilitado al final", habilitado ? "si" : "no", "si", habilitado));
+    EXPECT_TRUE(wexa::bench::meta("errores en la lista y en el libro",
+                                  std::to_string(lista) + " y " + std::to_string(libro),
+                                  std::to_string(errores) + " cada uno", lista == errores && libro == errores && errores > 0));
 }

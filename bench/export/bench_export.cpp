@@ -1,7 +1,8 @@
 // Export of 1,000,000 rows of 10 columns: through ExportarConsulta (a forward-only dataset
 // streamed into the workbook) and through a bare libxlsxwriter loop that writes the same cells
-// from the same formulas. Prints both times, their ratio (goal: at most 1.5) and the peak memory
-// of the export (goal: under 300 MB); exits with 1 when a goal is missed.
+// from the same formulas, the two side by side in each of three rounds. Prints each round's times
+// and ratio, the median of the ratios (goal: at most 1.5) and the peak memory of the process
+// (goal: under 300 MB); exits with 1 when a goal is missed.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -13,6 +14,7 @@
 #include "app/data/dataset.h"
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -113,34 +115,33 @@ int main(int argc, char **argv)
         QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-export-XXXXXX"));
         const long antes = picoMb();
 
-        QElapsedTimer reloj;
-        reloj.start();
+        // The export and the bare loop side by side in each round.
         qint64 escritas = 0;
-        {
-            wexa::Dataset ds;
-            ds.setConnectionName(t.connectionName());
-            ds.setSql(QString::fromUtf8(Consulta));
-            ds.setParam(QStringLiteral("filas"), filas);
-            ds.setForwardOnly(true);
-            ds.open();
-            escritas = wexa::ExportarConsultaExcel(&ds, dir.filePath(QStringLiteral("consulta.xlsx")), Encabezado);
-        }
-        const double tExport = reloj.elapsed() / 1000.0;
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            {{"ExportarConsulta",
+              [&] {
+                  wexa::Dataset ds;
+                  ds.setConnectionName(t.connectionName());
+                  ds.setSql(QString::fromUtf8(Consulta));
+                  ds.setParam(QStringLiteral("filas"), filas);
+                  ds.setForwardOnly(true);
+                  ds.open();
+                  escritas = wexa::ExportarConsultaExcel(&ds, dir.filePath(QStringLiteral("consulta.xlsx")), Encabezado);
+              }},
+             {"libxlsxwriter", [&] { escribirBare(dir.filePath(QStringLiteral("bare.xlsx")), filas); }}},
+            {wexa::bench::cociente("ExportarConsulta", "libxlsxwriter", 1.5)});
+        const double tExport = juicio.mediana["ExportarConsulta"], tBare = juicio.mediana["libxlsxwriter"];
         const long pico = picoMb();
 
-        reloj.restart();
-        escribirBare(dir.filePath(QStringLiteral("bare.xlsx")), filas);
-        const double tBare = reloj.elapsed() / 1000.0;
-
-        const double razon = tExport / tBare;
         std::printf("filas: %lld x 10 columnas\n", static_cast<long long>(escritas));
-        std::printf("ExportarConsulta:     %8.2f s  (%lld bytes)\n", tExport,
+        std::printf("ExportarConsulta:     %8.2f s  (%lld bytes; la mediana)\n", tExport,
                     static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("consulta.xlsx"))).size()));
-        std::printf("libxlsxwriter solo:   %8.2f s  (%lld bytes)\n", tBare,
+        std::printf("libxlsxwriter solo:   %8.2f s  (%lld bytes; la mediana)\n", tBare,
                     static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("bare.xlsx"))).size()));
-        std::printf("razon:                %8.2f   (meta: <= 1.5)\n", razon);
+        std::printf("razon:                %8.2f   (la mediana de las razones de cada ronda; meta: <= 1.5)\n",
+                    juicio.razones["ExportarConsulta/libxlsxwriter"]);
         std::printf("memoria pico:         %8ld MB (antes de exportar: %ld MB; meta: < 300 MB)\n", pico, antes);
-        return razon <= 1.5 && pico < 300 ? 0 : 1;
+        return wexa::bench::metaMenor("memoria pico", double(pico), 300, "MB") && juicio.cumple ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;

@@ -6,9 +6,10 @@
 //     type) against reading the same rows bare with QSqlQuery;
 //   - scrolling the lines grid from the first page to the last, per page painted;
 //   - saving one line (with its balance) and saving the header.
-// It fails when the period list is not below 10 ms and faster than the plain distinct, the
-// opening takes more than 1.5 s or 6 times its floor, a page takes more than 25 ms on average,
-// or a save more than 150 ms.
+// The period list and the opening are timed beside their floors in each of five rounds, and the
+// median of the rounds' ratios judged. It fails when the period list is not below 10 ms and
+// faster than the plain distinct, the opening takes more than 1.5 s or 6 times its floor, a page
+// takes more than 25 ms on average, or a save more than 150 ms.
 //
 // It is not part of the test suite. How to run it (a private cluster in a temporary folder; the
 // benchmark clones the template that wexa-db builds, as the tests do):
@@ -21,6 +22,7 @@
 #include "app/data/dataset.h"
 #include "app/shell/dmdescargas.h"
 #include "app/widgets/datagrid.h"
+#include "bench/support/medicion.h"
 #include "incoming/frmimportacion.h"
 #include "app/forms/textossql.h"
 #include "tests/support/testdb.h"
@@ -101,28 +103,36 @@ TEST(BenchDocumento, AFullCompanyOpensScrollsAndSavesWithoutDelay)
     std::printf("armado: %.1f s\n", armado.elapsed() / 1000.0);
 
     const wexa::TextosPantalla &sql = wexa::TfrmImportacion::Sql;
-    const double periodos = mejor(5, [&] { leer(t, sql[QStringLiteral("qFiltros")]); });
-    const double distinto = mejor(5, [&] {
-        leer(t, QStringLiteral("select distinct extract(year from fecha) as yy, extract(month from fecha) as mm"
-                               " from importaciones where tipooper = 'Importacion' order by yy desc, mm desc"));
-    });
-
     TDescargasdm dm;
     dm.conectar(t.params());
     std::unique_ptr<wexa::TfrmImportacion> f;
-    const double abrir = ms([&] {
-        f = std::make_unique<wexa::TfrmImportacion>(wexa::EntornoPantalla::de(dm));
-        f->resize(1400, 900);
-        f->show();
-        f->verDocumento(0);
-        QApplication::processEvents();
-    });
+    // The period list beside the plain distinct, and the opening beside its rows read bare, in
+    // each round; the screen of the last round stays open for what follows.
+    const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+        [&](int, wexa::bench::Ronda &r) {
+            r.medir("periodos", [&] { leer(t, sql[QStringLiteral("qFiltros")]); });
+            r.medir("distinct", [&] {
+                leer(t, QStringLiteral("select distinct extract(year from fecha) as yy, extract(month from fecha) as mm"
+                                       " from importaciones where tipooper = 'Importacion' order by yy desc, mm desc"));
+            });
+            f.reset();
+            r.medir("abrir", [&] {
+                f = std::make_unique<wexa::TfrmImportacion>(wexa::EntornoPantalla::de(dm));
+                f->resize(1400, 900);
+                f->show();
+                f->verDocumento(0);
+                QApplication::processEvents();
+            });
+            r.medir("piso de abrir", [&] {
+                leer(t, QString(sql[QStringLiteral("Table1")]).replace(QStringLiteral(":desde"), QStringLiteral("'2024-12-01'"))
+                            .replace(QStringLiteral(":hasta"), QStringLiteral("'2025-01-01'")));
+                leer(t, QStringLiteral("select * from partidas where importacionlink = 100001 order by factura, clave, partidakey"));
+            });
+        },
+        {wexa::bench::cociente("periodos", "distinct", 1.0), wexa::bench::cociente("abrir", "piso de abrir", 6.0)}, 5);
     EXPECT_EQ(f->lineas->recordCount(), 5000);
-    const double abrirPiso = mejor(3, [&] {
-        leer(t, QString(sql[QStringLiteral("Table1")]).replace(QStringLiteral(":desde"), QStringLiteral("'2024-12-01'"))
-                    .replace(QStringLiteral(":hasta"), QStringLiteral("'2025-01-01'")));
-        leer(t, QStringLiteral("select * from partidas where importacionlink = 100001 order by factura, clave, partidakey"));
-    });
+    const double periodos = juicio.mediana["periodos"] * 1e3, distinto = juicio.mediana["distinct"] * 1e3,
+                 abrir = juicio.mediana["abrir"] * 1e3, abrirPiso = juicio.mediana["piso de abrir"] * 1e3;
 
     QTableView *vista = f->DBGridlist->tableView();
     QScrollBar *barra = vista->verticalScrollBar();
@@ -155,16 +165,16 @@ TEST(BenchDocumento, AFullCompanyOpensScrollsAndSavesWithoutDelay)
                 porPagina, "-", "-");
     std::printf("%-34s %12.2f %12s %10s\n", "guardar una partida", guardarPartida, "-", "-");
     std::printf("%-34s %12.2f %12s %10s\n", "guardar el encabezado", guardarEncabezado, "-", "-");
-    std::printf("\nlimites: periodos < 10 ms y por debajo del distinct; abrir < 1500 ms y < 6 veces su piso;"
-                " pagina < 25 ms; cada guardado < 150 ms\n");
+    std::printf("\n(periodos y abrir: la mediana de cinco rondas, cada una junto a su piso; las razones, la mediana de"
+                " las de cada ronda)\nlimites: periodos < 10 ms y por debajo del distinct; abrir < 1500 ms y < 6 veces su"
+                " piso; pagina < 25 ms; cada guardado < 150 ms\n");
     std::fflush(stdout);
 
-    EXPECT_LT(periodos, 10.0);
-    EXPECT_LT(periodos, distinto);
-    EXPECT_LT(abrir, 1500.0);
-    EXPECT_LT(abrir, 6 * abrirPiso);
+    EXPECT_TRUE(juicio.cumple);
+    EXPECT_TRUE(wexa::bench::metaMenor("periodos", periodos, 10, "ms"));
+    EXPECT_TRUE(wexa::bench::metaMenor("abrir", abrir, 1500, "ms"));
     EXPECT_GT(paginas, 10);
-    EXPECT_LT(porPagina, 25.0);
-    EXPECT_LT(guardarPartida, 150.0);
-    EXPECT_LT(guardarEncabezado, 150.0);
+    EXPECT_TRUE(wexa::bench::metaMenor("desplazar, por pagina", porPagina, 25, "ms"));
+    EXPECT_TRUE(wexa::bench::metaMenor("guardar una partida", guardarPartida, 150, "ms"));
+    EXPECT_TRUE(wexa::bench::metaMenor("guardar el encabezado", guardarEncabezado, 150, "ms"));
 }

@@ -55,7 +55,8 @@ int main(int argc, char **argv)
         const double piso = mejorDeTres([&] { iguales = xml.count('='); });
         std::printf("%12d %10lld %9.3f ms %9.3f ms  %s\n", n, static_cast<long long>(xml.size()), s * 1e3, piso * 1e3,
                     qPrintable(motivo));
-        bien = bien && s < 1.0 && motivo.startsWith(QStringLiteral("un elemento trae más de")) && iguales > n;
+        bien = wexa::bench::metaTiempo(std::to_string(n) + " atributos, rechazo", s, 1.0) && bien;
+        bien = bien && motivo.startsWith(QStringLiteral("un elemento trae más de")) && iguales > n;
     }
     std::printf("\n%s (meta: menos de 1 s cada uno)\n", bien ? "META CUMPLIDA" : "META NO CUMPLIDA");
     return bien ? 0 : 1;

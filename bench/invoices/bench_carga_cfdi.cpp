@@ -2,9 +2,10 @@
 // an ECFD addenda of three lines each) against its two floors: the bare parse of the same files
 // and a bare COPY of the same rows into the same tables (the invoice, issuer, tax, lines,
 // receiver, addenda lines and the file itself, all in one transaction). The goal: the load, each
-// file its own transaction, takes at most 2 times the sum of the two floors. Each figure is the
-// best of three runs, every run into empty tables. Exits with 1 when the goal is missed or the
-// load wrote other rows than expected.
+// file its own transaction, takes at most 2 times the sum of the two floors. Three rounds time the
+// parse, the COPY and the load side by side, every run into empty tables; the ratio is taken
+// within each round. Exits with 1 when the median of the ratios misses the goal or the load
+// wrote other rows than expected.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -37,7 +38,6 @@
 
 using wexa::bench::escalar;
 using wexa::bench::exec;
-using wexa::bench::mejorDeTres;
 using wexa::test::TestDatabase;
 namespace f = wexa::facturas;
 
@@ -130,11 +130,6 @@ int main(int argc, char **argv)
                 throw wexa::Error(QStringLiteral("No se pudo escribir ") + f.fileName());
         }
 
-        const double tLectura = mejorDeTres([] {}, [&] {
-            for (const QString &r : rutas)
-                f::LeerArchivoCfdi(r);
-        });
-
         // The floor's rows: what the load writes of each file, taken once (not timed).
         std::map<QString, Filas> porTabla;
         QList<QVariantList> archivosCopia;
@@ -156,7 +151,7 @@ int main(int argc, char **argv)
                                           QStringLiteral(".xml"), o.uuid};
         }
         const auto vaciar = [&] { exec(db, QStringLiteral("truncate table ") + Tablas.join(QStringLiteral(", "))); };
-        const double tCopia = mejorDeTres(vaciar, [&] {
+        const auto copiar = [&] {
             wexa::Transaction tx(db);
             for (const auto &[tabla, filas] : porTabla) {
                 wexa::CopyIn copia(db, tabla, filas.columnas);
@@ -173,13 +168,24 @@ int main(int argc, char **argv)
                 copia.addRow(v);
             copia.finish();
             tx.commit();
-        });
+        };
 
         f::OpcionesCargaCfdi op;
         op.usuario = QStringLiteral("BENCH");
         op.carpetaTrabajo = trabajo.path();
         f::ResumenCargaCfdi resumen;
-        const double tCarga = mejorDeTres(vaciar, [&] { resumen = f::CargarCfdi(db, rutas, op); });
+        // The parse, the COPY and the load side by side in each round, each into empty tables;
+        // the load runs last, so that the rows it leaves are the ones counted below.
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            {{"lectura",
+              [&] {
+                  for (const QString &r : rutas)
+                      f::LeerArchivoCfdi(r);
+              }},
+             {"COPY", copiar, vaciar},
+             {"carga", [&] { resumen = f::CargarCfdi(db, rutas, op); }, vaciar}},
+            {{"carga/(lectura+COPY)", [](const wexa::bench::Cifras &c) { return c["carga"] / (c["lectura"] + c["COPY"]); }, 2.0}});
+        const double tLectura = juicio.mediana["lectura"], tCopia = juicio.mediana["COPY"], tCarga = juicio.mediana["carga"];
 
         int cargados = 0;
         for (const f::ResultadoArchivo &r : resumen)
@@ -190,18 +196,18 @@ int main(int argc, char **argv)
         const QString esperado = QStringLiteral("%1 %1 %1 0 %2 %1 %2 %1").arg(archivos).arg(archivos * 3);
 
         const double piso = tLectura + tCopia;
-        const double razon = tCarga / piso;
+        const double razon = juicio.razones["carga/(lectura+COPY)"];
         std::printf("archivos:                %d (%lld bytes cada uno)\n", archivos, static_cast<long long>(QFileInfo(rutas.first()).size()));
         std::printf("lectura sola:            %8.3f s\n", tLectura);
         std::printf("COPY solo:               %8.3f s  mismas filas de las %lld tablas\n", tCopia, static_cast<long long>(Tablas.size()));
-        std::printf("carga:                   %8.3f s  razon %5.2f sobre la suma %.3f s (meta: <= 2)\n", tCarga, razon, piso);
+        std::printf("carga:                   %8.3f s  razon %5.2f sobre la suma %.3f s (mediana; meta: <= 2)\n", tCarga, razon, piso);
         std::printf("filas por tabla:         %s\n", cuentas.join(QLatin1Char(' ')).toUtf8().constData());
-        if (cargados != archivos || cuentas.join(QLatin1Char(' ')) != esperado) {
-            std::fprintf(stderr, "la carga no escribio lo esperado (%d cargados; filas esperadas %s)\n", cargados,
-                         esperado.toUtf8().constData());
-            return 1;
-        }
-        return razon <= 2.0 ? 0 : 1;
+        const bool escrito = cargados == archivos && cuentas.join(QLatin1Char(' ')) == esperado;
+        return wexa::bench::meta("cargados", std::to_string(cargados) + "; filas " + cuentas.join(QLatin1Char(' ')).toStdString(),
+                                 std::to_string(archivos) + "; filas " + esperado.toStdString(), escrito)
+                       && juicio.cumple
+                   ? 0
+                   : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 1;

@@ -2,9 +2,10 @@
 // subtotal and grand total, every group expanded) against PostgreSQL's GROUP BY ROLLUP of the
 // same rows and fields, read whole by the client: once over the texts as the company database
 // keeps them (collation ci, which ignores case) and once over their bytes (collation "C", the
-// server's fastest grouping). Prints the times side by side; the goal is the cube's
-// rearrangement faster than the faster of the two queries, and the benchmark exits with 1 when
-// it is not (or when the grand totals differ).
+// server's fastest grouping), the three side by side in each of three rounds. Prints each
+// round's times; the goal is the cube's rearrangement faster than the faster of the two queries
+// (the median of the rounds' ratios at most 1), and the benchmark exits with 1 when it is not (or
+// when the grand totals differ).
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template
 // that wexa-db builds, as the tests do):
@@ -15,6 +16,7 @@
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/dataset.h"
 #include "app/data/pivot.h"
+#include "bench/support/medicion.h"
 #include "tests/support/testdb.h"
 
 #include <QCoreApplication>
@@ -100,17 +102,21 @@ int main(int argc, char **argv)
     cube.load(ds);
     const double loaded = load.nsecsElapsed() / 1e9;
 
-    double engine = 1e9, server = 1e9, serverBytes = 1e9;
+    // The cube and both queries side by side in each round.
     Decimal grand;
     QString serverGrand, bytesGrand;
     qint64 groups = 0, bytesGroups = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        engine = std::min(engine, rearrange(cube, grand));
-        server = std::min(server, rollup(db, QString(), groups, serverGrand));
-        serverBytes = std::min(serverBytes, rollup(db, QStringLiteral("collate \"C\""), bytesGroups, bytesGrand));
-    }
+    const bench::Juicio juicio = bench::porRondas(
+        [&](int, bench::Ronda &r) {
+            r.anotar("cube", rearrange(cube, grand));
+            r.anotar("rollup ci", rollup(db, QString(), groups, serverGrand));
+            r.anotar("rollup C", rollup(db, QStringLiteral("collate \"C\""), bytesGroups, bytesGrand));
+        },
+        {{"cube/faster rollup", [](const bench::Cifras &c) { return c["cube"] / std::min(c["rollup ci"], c["rollup C"]); }, 1.0}},
+        kRuns);
+    const double engine = juicio.mediana["cube"], server = juicio.mediana["rollup ci"], serverBytes = juicio.mediana["rollup C"];
     const qint64 lines = cube.items(PivotAxis::Rows).size();
-    std::printf("rows %d, loaded into the cube in %.3f s\n", rows, loaded);
+    std::printf("rows %d, loaded into the cube in %.3f s; each time below the median of the rounds\n", rows, loaded);
     std::printf("cube rearrangement (3 row fields, 1 column field, 2 sums): %.3f s, %lld row lines x %lld column lines\n",
                 engine, static_cast<long long>(lines), static_cast<long long>(cube.items(PivotAxis::Columns).size()));
     std::printf("PostgreSQL GROUP BY ROLLUP of the same rows (ci):         %.3f s, %lld groups\n", server,
@@ -119,8 +125,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(bytesGroups));
     std::printf("grand total: cube %s, server %s and %s\n", qPrintable(grand.toString()), qPrintable(serverGrand),
                 qPrintable(bytesGrand));
-    const bool ok = engine < std::min(server, serverBytes) && grand.toString() == serverGrand
-        && serverGrand == bytesGrand;
-    std::printf("goal (cube faster than the server, same grand total): %s\n", ok ? "met" : "MISSED");
-    return ok ? 0 : 1;
+    const bool same = bench::meta("grand total", grand.toString().toStdString(), "the server's, both ways",
+                                  grand.toString() == serverGrand && serverGrand == bytesGrand);
+    return same && juicio.cumple ? 0 : 1;
 }

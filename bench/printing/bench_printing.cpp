@@ -2,10 +2,12 @@
 // QPainter loop that paints the same cells on the same kind of device; prints the ratio.
 // Goal: the engine within 1.5 times the bare loop; exits non-zero when it is slower.
 // Run: build/bench/printing/bench_printing [customers, default 1045]
-// Times are the thread's own processor time, best of five interleaved runs, so that other
-// work on a shared machine does not decide the figure.
+// Times are the thread's own processor time, the engine and the bare loop side by side in each of
+// five rounds, the median of the rounds' ratios judged, so that other work on a shared machine
+// does not decide the figure.
 #include "app/printing/engine.h"
 #include "app/printing/memorycursor.h"
+#include "bench/support/medicion.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -113,32 +115,34 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
 
-    qint64 engineBest = -1, buildBest = -1, bareBest = -1;
+    // The engine and the bare loop side by side in each round, on the thread's processor clock.
     int pages = 0, cells = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        Clock t;
-        report.Prepare();
-        const qint64 build = t.elapsed();
-        report.ExportToPDF(pdf);
-        const qint64 total = t.elapsed();
-        engineBest = engineBest < 0 ? total : std::min(engineBest, total);
-        buildBest = buildBest < 0 ? build : std::min(buildBest, build);
-        pages = report.PageCount();
+    const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+        [&](int, wexa::bench::Ronda &r) {
+            Clock t;
+            report.Prepare();
+            const qint64 build = t.elapsed();
+            report.ExportToPDF(pdf);
+            r.anotar("engine", t.elapsed() / 1e9);
+            r.anotar("band run", build / 1e9);
+            pages = report.PageCount();
 
-        report.Prepare();
-        const ReportDocument doc = report.document();
-        cells = 0;
-        for (const ReportPage &p : doc.pages)
-            cells += static_cast<int>(p.cells.size());
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        const qint64 b = bare(doc, out);
-        bareBest = bareBest < 0 ? b : std::min(bareBest, b);
-    }
-    const double ratio = static_cast<double>(engineBest) / static_cast<double>(bareBest);
+            report.Prepare();
+            const ReportDocument doc = report.document();
+            cells = 0;
+            for (const ReportPage &p : doc.pages)
+                cells += static_cast<int>(p.cells.size());
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            r.anotar("bare", bare(doc, out) / 1e9);
+        },
+        {wexa::bench::cociente("engine", "bare", kGoal)}, kRuns);
+    const wexa::bench::Cifras &m = juicio.mediana;
     std::printf("pages %d, cells %d\n", pages, cells);
-    std::printf("engine (band run %.3f s + paint to PDF): %.3f s\n", buildBest / 1e9, engineBest / 1e9);
-    std::printf("bare QPainter loop on the same cells:  %.3f s\n", bareBest / 1e9);
-    std::printf("ratio engine / bare: %.2f (goal at most %.2f)\n", ratio, kGoal);
-    return pages >= 1000 && ratio <= kGoal ? 0 : 1;
+    std::printf("engine (band run %.3f s + paint to PDF): %.3f s (median)\n", m["band run"], m["engine"]);
+    std::printf("bare QPainter loop on the same cells:  %.3f s (median)\n", m["bare"]);
+    std::printf("ratio engine / bare: %.2f (median of the rounds' ratios; goal at most %.2f)\n", juicio.razones["engine/bare"],
+                kGoal);
+    const bool paginas = wexa::bench::meta("paginas", std::to_string(pages), ">= 1000", pages >= 1000);
+    return paginas && juicio.cumple ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 //   scripts/pg-local stop /tmp/wexa-bench
 #include "app/data/error.h"
 #include "app/data/memtable.h"
+#include "bench/support/medicion.h"
 #include "reports/consultausuario.h"
 #include "tests/support/testdb.h"
 
@@ -64,13 +65,12 @@ int main(int argc, char **argv)
             todasRecortadas = todasRecortadas && r.recortado;
         }
         const double pico = picoMb();
-        std::printf("memoria pico: %.1f MB (antes de las consultas %.1f MB); meta: menos de %.0f MB -> %s\n", pico, antes,
-                    kMetaMb, pico < kMetaMb ? "cumple" : "NO CUMPLE");
-        if (!todasRecortadas && filas > limites.filas) {
-            std::printf("un resultado mayor que los límites no se cortó\n");
-            return 1;
-        }
-        return pico < kMetaMb ? 0 : 1;
+        std::printf("memoria pico: %.1f MB (antes de las consultas %.1f MB)\n", pico, antes);
+        const bool recortadas = wexa::bench::meta(
+            "resultados mayores que los limites",
+            todasRecortadas ? "recortados" : filas > limites.filas ? "NO RECORTADOS" : "ninguno (pocas filas pedidas)", "recortados",
+            todasRecortadas || filas <= limites.filas);
+        return wexa::bench::metaMenor("memoria pico", pico, kMetaMb, "MB") && recortadas ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.mensaje()));
         return 1;

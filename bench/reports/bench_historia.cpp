@@ -1,13 +1,14 @@
 // The discharge history by entries over 1,000,000 discharge rows, to .xlsx: the history's
 // procedure fills the connection's rows, the report's query is opened as its grid opens it (in
 // blocks) and exported through the shared export path (read again forward only, streamed into
-// the workbook), beside a bare COPY of the same query read through libpq, each the best of three
-// taken in turns, and the first rows as the history screen's grid reads them (goal: within 1 s).
-// Prints the times, the ratio of the export to the COPY (goal: at most 2), the
-// peak memory of the export (goal: under 300 MB) and the machine's load average; then reads the
-// last file back with openpyxl: every sheet's row count, and the first and last rows cell by
-// cell against the database's values (openpyxl reads 1,400,000 rows of 58 columns in about a
-// quarter of an hour). Exits with 1 when a goal is missed or the file differs.
+// the workbook), beside a bare COPY of the same query read through libpq, the two side by side
+// in each of three rounds, and the first rows as the history screen's grid reads them (goal:
+// within 1 s, the best of three). Prints each round's times and ratio of the export to its COPY,
+// the median of the ratios (goal: at most 2), the peak memory of the export (goal: under 300 MB)
+// and the machine's load average; then reads the last file back with openpyxl: every sheet's row
+// count, and the first and last rows cell by cell against the database's values (openpyxl reads
+// 1,400,000 rows of 58 columns in about a quarter of an hour). Exits with 1 when a goal is
+// missed or the file differs.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -21,6 +22,7 @@
 #include "bench/reports/copia.h"
 #include "app/data/error.h"
 #include "app/export/exportarconsulta.h"
+#include "bench/support/medicion.h"
 #include "reports/historiadescargas.h"
 #include "reports/historias.h"
 #include "tests/support/testdb.h"
@@ -159,13 +161,6 @@ QStringList filaDelLibro(const QJsonArray &fila, int columnas)
     return r;
 }
 
-// The load average of the last 1, 5 and 15 minutes, as the system counts it.
-QByteArray cargaMaquina()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
-}
-
 long picoMb()
 {
     rusage u{};
@@ -201,33 +196,32 @@ int main(int argc, char **argv)
         const QString archivo = dir.filePath(QStringLiteral("historia.xlsx"));
         QString select = wexa::HistoriaDescargasEntradasSql();
         select.replace(QStringLiteral(":sesion"), QString::number(sesion));
-        // Best of three of each, taken in turns: the machine may be shared.
-        double tExport = 1e300, tCopy = 1e300, tPrimeraPagina = 0;
+        // In rounds, the export and its COPY side by side in each; the median of the rounds'
+        // ratios is judged.
+        double tPrimeraPagina = 0;
         qint64 escritas = 0, copiadas = 0, bytes = 0;
-        for (int ronda = 1; ronda <= 3; ++ronda) {
-            reloj.restart();
-            {
-                wexa::Dataset ds;
-                ds.setConnectionName(t.connectionName());
-                ds.setSql(wexa::HistoriaDescargasEntradasSql());
-                ds.setParam(QStringLiteral("sesion"), sesion);
-                ds.setFetchBlock(10000);
-                ds.open();
-                if (ronda == 1)
-                    tPrimeraPagina = reloj.elapsed() / 1000.0;
-                escritas = wexa::ExportarConsultaExcel(&ds, archivo, Encabezado);
-            }
-            const double export_ = reloj.elapsed() / 1000.0;
-            reloj.restart();
-            const Copia copia = CopiarConsulta(db, select);
-            const double copy = reloj.elapsed() / 1000.0;
-            copiadas = copia.filas;
-            bytes = copia.bytes;
-            std::printf("ronda %d:                exportacion %.2f s, COPY %.2f s\n", ronda, export_, copy);
-            std::fflush(stdout);
-            tExport = std::min(tExport, export_);
-            tCopy = std::min(tCopy, copy);
-        }
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            [&](int ronda, wexa::bench::Ronda &r) {
+                r.medir("exportacion", [&] {
+                    QElapsedTimer pagina;
+                    pagina.start();
+                    wexa::Dataset ds;
+                    ds.setConnectionName(t.connectionName());
+                    ds.setSql(wexa::HistoriaDescargasEntradasSql());
+                    ds.setParam(QStringLiteral("sesion"), sesion);
+                    ds.setFetchBlock(10000);
+                    ds.open();
+                    if (ronda == 1)
+                        tPrimeraPagina = pagina.elapsed() / 1000.0;
+                    escritas = wexa::ExportarConsultaExcel(&ds, archivo, Encabezado);
+                });
+                r.medir("COPY", [&] {
+                    const Copia copia = CopiarConsulta(db, select);
+                    copiadas = copia.filas;
+                    bytes = copia.bytes;
+                });
+            },
+            {wexa::bench::cociente("exportacion", "COPY", 2)});
         const long pico = picoMb();
 
         // The first rows as the history's screen shows them: its grid reads in blocks on a
@@ -238,12 +232,10 @@ int main(int argc, char **argv)
             ds.setConnectionName(t.connectionName());
             wexa::PrepararConsultaInforme(ds, TfrmInformeHistoriaDescargas::descripcionInforme());
             ds.setParam(QStringLiteral("sesion"), sesion);
-            reloj.restart();
-            ds.open();
-            tPantalla = std::min(tPantalla, reloj.nsecsElapsed() / 1e9);
+            tPantalla = std::min(tPantalla, wexa::bench::segundos([&] { ds.open(); }));
         }
 
-        const double razon = tExport / tCopy;
+        const double tExport = juicio.mediana["exportacion"], tCopy = juicio.mediana["COPY"];
         std::printf("descargas: %lld, filas de la historia: %lld (COPY: %lld, %lld bytes)\n",
                     static_cast<long long>(descargas), static_cast<long long>(escritas),
                     static_cast<long long>(copiadas), static_cast<long long>(bytes));
@@ -251,12 +243,13 @@ int main(int argc, char **argv)
         std::printf("historiadescargasf:     %8.2f s\n", tProcedimiento);
         std::printf("primera pagina:         %8.2f s  (la de la exportacion, en la conexion de la historia)\n", tPrimeraPagina);
         std::printf("primeras filas:         %8.2f s  (como las muestra la pantalla, la mejor de tres; meta: <= 1 s)\n", tPantalla);
-        std::printf("exportacion .xlsx:      %8.2f s  (%lld bytes; la mejor de tres)\n", tExport,
+        std::printf("exportacion .xlsx:      %8.2f s  (%lld bytes; la mediana de las rondas)\n", tExport,
                     static_cast<long long>(QFileInfo(archivo).size()));
-        std::printf("COPY de la consulta:    %8.2f s  (el mejor de tres)\n", tCopy);
-        std::printf("razon:                  %8.2f   (meta: <= 2)\n", razon);
+        std::printf("COPY de la consulta:    %8.2f s  (la mediana de las rondas)\n", tCopy);
+        std::printf("razon:                  %8.2f   (la mediana de las razones de cada ronda; meta: <= 2)\n",
+                    juicio.razones["exportacion/COPY"]);
         std::printf("memoria pico:           %8ld MB (antes de exportar: %ld MB; meta: < 300 MB)\n", pico, antes);
-        std::printf("carga de la maquina:    %s\n", cargaMaquina().constData());
+        std::printf("carga de la maquina:    %s\n", wexa::bench::cargaMaquina().c_str());
         std::fflush(stdout);
 
         // The file as openpyxl reads it.
@@ -288,7 +281,13 @@ int main(int argc, char **argv)
         } else {
             std::printf("openpyxl: %s\n", leido ? "otra cantidad de filas" : lector.readAllStandardError().constData());
         }
-        return razon <= 2 && tPantalla <= 1 && pico < 300 && escritas == copiadas && igual ? 0 : 1;
+        bool bien = juicio.cumple;
+        bien = wexa::bench::metaTiempo("primeras filas", tPantalla, 1) && bien;
+        bien = wexa::bench::metaMenor("memoria pico", double(pico), 300, "MB") && bien;
+        bien = wexa::bench::meta("filas exportadas", std::to_string(escritas) + (igual ? ", libro igual a la base" : ", libro DISTINTO"),
+                                 "las del COPY, el libro igual", escritas == copiadas && igual)
+               && bien;
+        return bien ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;

@@ -15,6 +15,7 @@
 #include "app/forms/informebase.h"
 #include "bench/reports/copia.h"
 #include "bench/reports/empresagrande.h"
+#include "bench/support/medicion.h"
 #include "reports/saldos.h"
 #include "tests/support/testdb.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
         std::printf("partidas: %lld\n", static_cast<long long>(lineas));
         std::printf("%-22s %16s %16s %12s\n", "pantalla", "primeras filas", "todo (COPY)", "filas");
         bool cumple = true;
+        double peor = 0;
         for (const Pantalla &p : pantallas) {
             double primeras = 1e9;
             int bloque = 0;
@@ -77,10 +79,7 @@ int main(int argc, char **argv)
                 wexa::PrepararConsultaInforme(ds, p.descripcion);
                 for (const QString &n : ds.paramNames())
                     ds.setParam(n, t.scalar(QStringLiteral("select ") + p.parametros.value(n)));
-                QElapsedTimer reloj;
-                reloj.start();
-                ds.open();
-                primeras = std::min(primeras, reloj.nsecsElapsed() / 1e9);
+                primeras = std::min(primeras, wexa::bench::segundos([&] { ds.open(); }));
                 bloque = ds.recordCount();
             }
             QElapsedTimer reloj;
@@ -91,9 +90,12 @@ int main(int argc, char **argv)
             cumple = cumple && bien;
             std::printf("%-22s %14.2f s %14.2f s %12lld%s\n", p.nombre, primeras, tTodo,
                         static_cast<long long>(todo.filas), bien ? "" : "   (meta: primeras filas <= 1 s)");
+            peor = std::max(peor, primeras);
         }
-        std::printf("meta: primeras filas <= 1 s en cada pantalla: %s\n", cumple ? "cumplida" : "NO CUMPLIDA");
-        return cumple ? 0 : 1;
+        return wexa::bench::meta("primeras filas, la pantalla mas lenta", wexa::bench::tiempo(peor), "<= 1.00 s en cada una",
+                                 cumple)
+                   ? 0
+                   : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;

@@ -1,9 +1,9 @@
 // The balance report over 1,000,000 incoming lines: the report's function, as its screen opens
-// it (the first block of the grid) and read whole through COPY, beside a COPY of the bare SQL
-// that gives the same rows (one pass over the lines with the discharges summed once), each the
-// fastest of three turns. Prints the times and the ratio of the report to the bare SQL (goals:
-// the first block within 1 s, the whole report at most 1.5 times the bare SQL); exits with 1
-// when a goal is missed or the two differ in their rows.
+// it (the first block of the grid, the best of three) and read whole through COPY, beside a COPY
+// of the bare SQL that gives the same rows (one pass over the lines with the discharges summed
+// once), the two side by side in each of three rounds. Prints each round's times and ratio of
+// the report to the bare SQL, and their median (goals: the first block within 1 s, the median
+// ratio at most 1.5); exits with 1 when a goal is missed or the two differ in their rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -17,6 +17,7 @@
 #include "bench/reports/empresagrande.h"
 #include "app/data/error.h"
 #include "app/forms/informebase.h"
+#include "bench/support/medicion.h"
 #include "reports/saldos.h"
 #include "tests/support/testdb.h"
 
@@ -80,9 +81,7 @@ int main(int argc, char **argv)
             wexa::Dataset ds;
             ds.setConnectionName(t.connectionName());
             wexa::PrepararConsultaInforme(ds, pantalla);
-            reloj.restart();
-            ds.open();
-            tPrimerBloque = std::min(tPrimerBloque, reloj.elapsed() / 1000.0);
+            tPrimerBloque = std::min(tPrimerBloque, wexa::bench::segundos([&] { ds.open(); }));
         }
 
         // The report's columns but the last (the line number it is ordered by) against the
@@ -95,20 +94,14 @@ int main(int argc, char **argv)
             " \"Desperdiciado\", \"Saldodesperdicio\", \"COVE\", \"Factura\", \"Tipo Material\", pu_vad, pu_vdo,"
             " val_aduanal, val_dolares, \"saldo en UMT\", unidadt, \"valor en pesos\", \"Saldo en valor pesos\", \"NICO\","
             " partida from (") + informe + QStringLiteral(") x");
-        // Each read three times, in turns, and the fastest of each kept: neither gains from the
-        // other's cache.
+        // In rounds, the report and the bare SQL read side by side in each; the median of the
+        // rounds' ratios is judged.
         Copia informeCopiado, directaCopiada;
-        double tInforme = 1e9, tDirecta = 1e9;
-        for (int vuelta = 0; vuelta < 3; ++vuelta) {
-            reloj.restart();
-            informeCopiado = CopiarConsulta(db, columnasInforme);
-            tInforme = std::min(tInforme, reloj.elapsed() / 1000.0);
-            reloj.restart();
-            directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta));
-            tDirecta = std::min(tDirecta, reloj.elapsed() / 1000.0);
-        }
+        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
+            {{"informe", [&] { informeCopiado = CopiarConsulta(db, columnasInforme); }},
+             {"directa", [&] { directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta)); }}},
+            {wexa::bench::cociente("informe", "directa", 1.5)});
 
-        const double razon = tInforme / tDirecta;
         const qint64 filasInforme = informeCopiado.filas, filasDirecta = directaCopiada.filas;
         const bool iguales = filasInforme > 0 && filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;
         std::printf("partidas: %lld, filas del informe: %lld, de la consulta directa: %lld (%s)\n",
@@ -116,10 +109,14 @@ int main(int argc, char **argv)
                     static_cast<long long>(filasDirecta), iguales ? "mismas filas" : "FILAS DISTINTAS");
         std::printf("datos de prueba:          %8.2f s\n", tDatos);
         std::printf("primer bloque del grid:   %8.2f s   (meta: <= 1 s)\n", tPrimerBloque);
-        std::printf("informe completo (COPY):  %8.2f s\n", tInforme);
-        std::printf("consulta directa (COPY):  %8.2f s\n", tDirecta);
-        std::printf("razon:                    %8.2f   (meta: <= 1.5)\n", razon);
-        return razon <= 1.5 && tPrimerBloque <= 1.0 && iguales ? 0 : 1;
+        std::printf("informe completo (COPY):  %8.2f s   (la mediana de las rondas)\n", juicio.mediana["informe"]);
+        std::printf("consulta directa (COPY):  %8.2f s   (la mediana de las rondas)\n", juicio.mediana["directa"]);
+        std::printf("razon:                    %8.2f   (la mediana de las razones de cada ronda; meta: <= 1.5)\n",
+                    juicio.razones["informe/directa"]);
+        bool bien = juicio.cumple;
+        bien = wexa::bench::metaTiempo("primer bloque del grid", tPrimerBloque, 1) && bien;
+        bien = wexa::bench::meta("filas del informe", std::to_string(filasInforme), "las de la consulta directa", iguales) && bien;
+        return bien ? 0 : 1;
     } catch (const wexa::Error &e) {
         std::fprintf(stderr, "%s\n", e.mensaje().toUtf8().constData());
         return 2;
