@@ -10,18 +10,17 @@
 #include "app/widgets/dbcontrols.h"
 #include "app/wizard/asistentecargadlg.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
 
-using wexa::paginas::boton;
-using wexa::paginas::pagina;
+using wexa::paginas::Comando;
+using wexa::paginas::Fecha;
+using wexa::paginas::Lista;
+using wexa::paginas::PaginaLista;
 using wexa::paginas::reabrir;
 
 const QString Ventas = QStringLiteral(
@@ -60,14 +59,87 @@ QList<wexa::GridColumn> columnasCertificados()
             {QStringLiteral("cliente"), QStringLiteral("CLIENTE")}};
 }
 
-wexa::DBDateEdit *fecha(QWidget *parent, QHBoxLayout *fila, const char *nombre, const QString &titulo)
+QList<wexa::GridColumn> columnasInformeI()
 {
-    fila->addWidget(new QLabel(titulo, parent));
-    auto *e = new wexa::DBDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(nombre));
-    e->setFixedWidth(110);
-    fila->addWidget(e);
-    return e;
+    return {{QStringLiteral("folio"), QStringLiteral("FOLIO")},
+            {QStringLiteral("fechactm"), QStringLiteral("FECHACTM")},
+            {QStringLiteral("clave"), QStringLiteral("CLAVE")},
+            {QStringLiteral("clave_cliente"), QStringLiteral("CLAVE CLIENTE")},
+            {QStringLiteral("descripcion"), QStringLiteral("DESCRIPCION")},
+            {QStringLiteral("anexo"), QStringLiteral("ANEXO")},
+            {QStringLiteral("cantidad"), QStringLiteral("CANTIDAD")},
+            {QStringLiteral("precio"), QStringLiteral("PRECIO")},
+            {QStringLiteral("monto_total"), QStringLiteral("MONTO TOTAL")},
+            {QStringLiteral("factura"), QStringLiteral("FACTURA")},
+            {QStringLiteral("fecha_factura"), QStringLiteral("FECHA FACTURA")}};
+}
+
+QList<wexa::GridColumn> columnasInformeII()
+{
+    return {{QStringLiteral("ctm"), QStringLiteral("CTM")},
+            {QStringLiteral("fecha_ctm"), QStringLiteral("FECHA CTM")},
+            {QStringLiteral("anexo"), QStringLiteral("ANEXO")},
+            {QStringLiteral("producto"), QStringLiteral("PRODUCTO")},
+            {QStringLiteral("clave_cliente"), QStringLiteral("PRODUCTO CLIENTE")},
+            {QStringLiteral("descripcion_producto"), QStringLiteral("DESCRIPCION PRODUCTO")},
+            {QStringLiteral("material"), QStringLiteral("MATERIAL")},
+            {QStringLiteral("descripcion_material"), QStringLiteral("DESCRIPCION MATERIAL")},
+            {QStringLiteral("descargado"), QStringLiteral("DESCARGADO")},
+            {QStringLiteral("importacion"), QStringLiteral("IMPORTACION")},
+            {QStringLiteral("fecha_importacion"), QStringLiteral("FECHA IMPORTACION")},
+            {QStringLiteral("cve_pedimento"), QStringLiteral("CLAVE PEDIMENTO IMPORTACION")},
+            {QStringLiteral("pedimentosexport"), QStringLiteral("PEDIMENTOS DE EXPORTACION")},
+            {QStringLiteral("fechapedimentoexport"), QStringLiteral("FECHA PAGO DE PEDIMENTO EXPORTACION")},
+            {QStringLiteral("documentocr"), QStringLiteral("DOCUMENTOCR")}};
+}
+
+QList<wexa::GridColumn> columnasAnalisis()
+{
+    return {{QStringLiteral("folio"), QStringLiteral("FOLIO")},
+            {QStringLiteral("fecha"), QStringLiteral("FECHA")},
+            {QStringLiteral("clave"), QStringLiteral("CLAVE")},
+            {QStringLiteral("pordescargar"), QStringLiteral("PORDESCARGAR")},
+            {QStringLiteral("descargo"), QStringLiteral("DESCARGO")},
+            {QStringLiteral("falto"), QStringLiteral("FALTO")}};
+}
+
+QList<wexa::GridColumn> columnasInventario()
+{
+    return {{QStringLiteral("no_partecliente_inv"), QStringLiteral("No_PARTECLIENTE_INV")},
+            {QStringLiteral("npinterno"), QStringLiteral("NPINTERNO")},
+            {QStringLiteral("nombrecli_inv"), QStringLiteral("NOMBRECLI_INV")},
+            {QStringLiteral("no_cliente"), QStringLiteral("No_CLIENTE")},
+            {QStringLiteral("ncinterno"), QStringLiteral("NCINTERNO")},
+            {QStringLiteral("fecha"), QStringLiteral("FECHA")},
+            {QStringLiteral("descripcion_inv"), QStringLiteral("DESCRIPCION_INV")},
+            {QStringLiteral("cantidad_inv"), QStringLiteral("CANTIDAD_INV")}};
+}
+
+QList<wexa::GridColumn> columnasInforme()
+{
+    return {{QStringLiteral("material"), QStringLiteral("MATERIAL")},
+            {QStringLiteral("descripcion"), QStringLiteral("DESCRIPCION")},
+            {QStringLiteral("ctm13"), QStringLiteral("CTM13")}};
+}
+
+// The pages both screens show over the same tables, each with the commands of its own screen.
+wexa::formas::Pagina paginaVentas(wexa::formas::Piezas comandos, wexa::DataGrid **grid, wexa::DataSource *fuente)
+{
+    return PaginaLista(QStringLiteral("Carga ventas"), std::move(comandos), Lista("gVentas", grid, fuente, columnasVentas()));
+}
+
+wexa::formas::Pagina paginaCertificados(wexa::formas::Piezas comandos, wexa::DataGrid **grid, wexa::DataSource *fuente)
+{
+    return PaginaLista(QStringLiteral("Carga CTM"), std::move(comandos), Lista("gCTM", grid, fuente, columnasCertificados()));
+}
+
+// Each query under its name, with its text.
+void declarar(const wexa::TextosPantalla &sql, std::initializer_list<std::pair<wexa::Dataset *, const char *>> consultas)
+{
+    for (auto [ds, nombre] : consultas) {
+        ds->setObjectName(QString::fromLatin1(nombre));
+        ds->setSql(sql[QString::fromLatin1(nombre)]);
+    }
 }
 
 void ejecutar(wexa::Connection &c, const QString &sql, const QVariantHash &valores = {})
@@ -126,114 +198,38 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
 {
     setObjectName(QStringLiteral("FrmCTMFacturas"));
     setWindowTitle(QStringLiteral("CTM Factura"));
-    for (auto [ds, nombre] : {std::pair{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInforme1, "qInforme1"},
-                              {&qInforme2, "qInforme2"}, {&qAnalisis, "qAnalisis"}}) {
-        ds->setObjectName(QString::fromLatin1(nombre));
-        ds->setSql(Sql[QString::fromLatin1(nombre)]);
-    }
-
-    auto *marco = new QVBoxLayout(contenido());
-    cxPageControl1 = new QTabWidget(contenido());
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    QHBoxLayout *fila = nullptr;
-
-    QWidget *p = pagina(cxPageControl1, QStringLiteral("Carga ventas"), fila);
-    btnCargarArchivo = boton(p, fila, "btnCargarArchivo", QStringLiteral("Cargar Archivo"));
-    btnActivarVentas = boton(p, fila, "btnActivarVentas", QStringLiteral("Activar"));
-    btnLimpiar = boton(p, fila, "btnLimpiar", QStringLiteral("Limpiar"));
-    btnExportarVentas = boton(p, fila, "btnExportarVentas", QStringLiteral("Exportar"));
-    fila->addStretch(1);
-    gVentas = wexa::Rejilla(p, "gVentas", &dsVentas, {}, {.pie = true});
-    gVentas->setColumns(columnasVentas());
-    p->layout()->addWidget(gVentas);
-
-    p = pagina(cxPageControl1, QStringLiteral("Carga CTM"), fila);
-    fila->addWidget(new QLabel(QStringLiteral("AÑO"), p));
-    edAnio = new QLineEdit(p);
-    edAnio->setObjectName(QStringLiteral("edAnio"));
+    declarar(Sql, {{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInforme1, "qInforme1"}, {&qInforme2, "qInforme2"},
+                   {&qAnalisis, "qAnalisis"}});
+    const auto exportar = [this](wexa::DataGrid *const &g) { return [this, &g] { wexa::ExportarGridConDialogo(g, this); }; };
+    using namespace wexa::formas;
+    Forma(*this).construir(contenido(), Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
+        paginaVentas({Comando("Cargar Archivo", "btnCargarArchivo", &btnCargarArchivo, [this] { CargarArchivo(); }),
+                      Comando("Activar", "btnActivarVentas", &btnActivarVentas, [this] { reabrir(qVentas, gVentas); }),
+                      Comando("Limpiar", "btnLimpiar", &btnLimpiar, [this] { Limpiar(); }),
+                      Comando("Exportar", "btnExportarVentas", &btnExportarVentas, exportar(gVentas))},
+                     &gVentas, &dsVentas),
+        paginaCertificados({Etiqueta{.texto = "AÑO"}, Caja{.nombre = "edAnio", .guardar = &edAnio},
+                            Comando("Carga CTM WEXA", "btnCargaCTM", &btnCargaCTM, [this] { CargaCTM(); }),
+                            Comando("Activar", "btnActivarCTM", &btnActivarCTM, [this] { reabrir(qCTM, gCTM); })},
+                           &gCTM, &dsCTM),
+        PaginaLista("Informe I",
+                    {Fecha("Desde:", "Desde1", Desde1), Fecha("Hasta:", "Hasta1", Hasta1),
+                     Comando("Generar informe", "btnGenerar1", &btnGenerar1, [this] { InformeI(true); }),
+                     Comando("Activar", "btnActivar1", &btnActivar1, [this] { InformeI(false); }),
+                     Comando("Exportar", "btnExportar1", &btnExportar1, exportar(gInforme1))},
+                    Lista("gInforme1", &gInforme1, &dsInforme1, columnasInformeI())),
+        PaginaLista("Informe II",
+                    {Fecha("Desde:", "Desde2", Desde2), Fecha("Hasta:", "Hasta2", Hasta2),
+                     Comando("Generar informe", "btnGenerar2", &btnGenerar2, [this] { InformeII(true); }),
+                     Comando("Activar", "btnActivar2", &btnActivar2, [this] { InformeII(false); }),
+                     Comando("Exportar", "btnExportar2", &btnExportar2, exportar(gInforme2))},
+                    Lista("gInforme2", &gInforme2, &dsInforme2, columnasInformeII())),
+        PaginaLista("Analisis informe I",
+                    {Comando("Generar informe", "btnGenerarAnalisis", &btnGenerarAnalisis, [this] { Analisis(); }),
+                     Comando("Exportar", "btnExportarAnalisis", &btnExportarAnalisis, exportar(gAnalisis))},
+                    Lista("gAnalisis", &gAnalisis, &dsAnalisis, columnasAnalisis()))},
+        .estirar = 1});
     edAnio->setFixedWidth(70);
-    fila->addWidget(edAnio);
-    btnCargaCTM = boton(p, fila, "btnCargaCTM", QStringLiteral("Carga CTM WEXA"));
-    btnActivarCTM = boton(p, fila, "btnActivarCTM", QStringLiteral("Activar"));
-    fila->addStretch(1);
-    gCTM = wexa::Rejilla(p, "gCTM", &dsCTM, {}, {.pie = true});
-    gCTM->setColumns(columnasCertificados());
-    p->layout()->addWidget(gCTM);
-
-    p = pagina(cxPageControl1, QStringLiteral("Informe I"), fila);
-    Desde1 = fecha(p, fila, "Desde1", QStringLiteral("Desde:"));
-    Hasta1 = fecha(p, fila, "Hasta1", QStringLiteral("Hasta:"));
-    btnGenerar1 = boton(p, fila, "btnGenerar1", QStringLiteral("Generar informe"));
-    btnActivar1 = boton(p, fila, "btnActivar1", QStringLiteral("Activar"));
-    btnExportar1 = boton(p, fila, "btnExportar1", QStringLiteral("Exportar"));
-    fila->addStretch(1);
-    gInforme1 = wexa::Rejilla(p, "gInforme1", &dsInforme1, {}, {.pie = true});
-    gInforme1->setColumns({{QStringLiteral("folio"), QStringLiteral("FOLIO")},
-                           {QStringLiteral("fechactm"), QStringLiteral("FECHACTM")},
-                           {QStringLiteral("clave"), QStringLiteral("CLAVE")},
-                           {QStringLiteral("clave_cliente"), QStringLiteral("CLAVE CLIENTE")},
-                           {QStringLiteral("descripcion"), QStringLiteral("DESCRIPCION")},
-                           {QStringLiteral("anexo"), QStringLiteral("ANEXO")},
-                           {QStringLiteral("cantidad"), QStringLiteral("CANTIDAD")},
-                           {QStringLiteral("precio"), QStringLiteral("PRECIO")},
-                           {QStringLiteral("monto_total"), QStringLiteral("MONTO TOTAL")},
-                           {QStringLiteral("factura"), QStringLiteral("FACTURA")},
-                           {QStringLiteral("fecha_factura"), QStringLiteral("FECHA FACTURA")}});
-    p->layout()->addWidget(gInforme1);
-
-    p = pagina(cxPageControl1, QStringLiteral("Informe II"), fila);
-    Desde2 = fecha(p, fila, "Desde2", QStringLiteral("Desde:"));
-    Hasta2 = fecha(p, fila, "Hasta2", QStringLiteral("Hasta:"));
-    btnGenerar2 = boton(p, fila, "btnGenerar2", QStringLiteral("Generar informe"));
-    btnActivar2 = boton(p, fila, "btnActivar2", QStringLiteral("Activar"));
-    btnExportar2 = boton(p, fila, "btnExportar2", QStringLiteral("Exportar"));
-    fila->addStretch(1);
-    gInforme2 = wexa::Rejilla(p, "gInforme2", &dsInforme2, {}, {.pie = true});
-    gInforme2->setColumns({{QStringLiteral("ctm"), QStringLiteral("CTM")},
-                           {QStringLiteral("fecha_ctm"), QStringLiteral("FECHA CTM")},
-                           {QStringLiteral("anexo"), QStringLiteral("ANEXO")},
-                           {QStringLiteral("producto"), QStringLiteral("PRODUCTO")},
-                           {QStringLiteral("clave_cliente"), QStringLiteral("PRODUCTO CLIENTE")},
-                           {QStringLiteral("descripcion_producto"), QStringLiteral("DESCRIPCION PRODUCTO")},
-                           {QStringLiteral("material"), QStringLiteral("MATERIAL")},
-                           {QStringLiteral("descripcion_material"), QStringLiteral("DESCRIPCION MATERIAL")},
-                           {QStringLiteral("descargado"), QStringLiteral("DESCARGADO")},
-                           {QStringLiteral("importacion"), QStringLiteral("IMPORTACION")},
-                           {QStringLiteral("fecha_importacion"), QStringLiteral("FECHA IMPORTACION")},
-                           {QStringLiteral("cve_pedimento"), QStringLiteral("CLAVE PEDIMENTO IMPORTACION")},
-                           {QStringLiteral("pedimentosexport"), QStringLiteral("PEDIMENTOS DE EXPORTACION")},
-                           {QStringLiteral("fechapedimentoexport"), QStringLiteral("FECHA PAGO DE PEDIMENTO EXPORTACION")},
-                           {QStringLiteral("documentocr"), QStringLiteral("DOCUMENTOCR")}});
-    p->layout()->addWidget(gInforme2);
-
-    p = pagina(cxPageControl1, QStringLiteral("Analisis informe I"), fila);
-    btnGenerarAnalisis = boton(p, fila, "btnGenerarAnalisis", QStringLiteral("Generar informe"));
-    btnExportarAnalisis = boton(p, fila, "btnExportarAnalisis", QStringLiteral("Exportar"));
-    fila->addStretch(1);
-    gAnalisis = wexa::Rejilla(p, "gAnalisis", &dsAnalisis, {}, {.pie = true});
-    gAnalisis->setColumns({{QStringLiteral("folio"), QStringLiteral("FOLIO")},
-                           {QStringLiteral("fecha"), QStringLiteral("FECHA")},
-                           {QStringLiteral("clave"), QStringLiteral("CLAVE")},
-                           {QStringLiteral("pordescargar"), QStringLiteral("PORDESCARGAR")},
-                           {QStringLiteral("descargo"), QStringLiteral("DESCARGO")},
-                           {QStringLiteral("falto"), QStringLiteral("FALTO")}});
-    p->layout()->addWidget(gAnalisis);
-    marco->addWidget(cxPageControl1, 1);
-
-    alPulsar(btnCargarArchivo, [this] { CargarArchivo(); });
-    alPulsar(btnActivarVentas, [this] { reabrir(qVentas, gVentas); });
-    alPulsar(btnLimpiar, [this] { Limpiar(); });
-    alPulsar(btnExportarVentas, [this] { wexa::ExportarGridConDialogo(gVentas, this); });
-    alPulsar(btnCargaCTM, [this] { CargaCTM(); });
-    alPulsar(btnActivarCTM, [this] { reabrir(qCTM, gCTM); });
-    alPulsar(btnGenerar1, [this] { InformeI(true); });
-    alPulsar(btnActivar1, [this] { InformeI(false); });
-    alPulsar(btnExportar1, [this] { wexa::ExportarGridConDialogo(gInforme1, this); });
-    alPulsar(btnGenerar2, [this] { InformeII(true); });
-    alPulsar(btnActivar2, [this] { InformeII(false); });
-    alPulsar(btnExportar2, [this] { wexa::ExportarGridConDialogo(gInforme2, this); });
-    alPulsar(btnGenerarAnalisis, [this] { Analisis(); });
-    alPulsar(btnExportarAnalisis, [this] { wexa::ExportarGridConDialogo(gAnalisis, this); });
 }
 
 void TFrmCTMFacturas::CargarArchivo()
@@ -333,108 +329,47 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
 {
     setObjectName(QStringLiteral("frmModAjusteAnual"));
     setWindowTitle(QStringLiteral("Modulo de Ajuste Anual"));
-    for (auto [ds, nombre] : {std::pair{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInventario, "qInventario"},
-                              {&qInforme, "qInforme"}, {&qAlmacen, "qAlmacen"}}) {
-        ds->setObjectName(QString::fromLatin1(nombre));
-        ds->setSql(Sql[QString::fromLatin1(nombre)]);
-    }
-
-    auto *marco = new QVBoxLayout(contenido());
-    auto *titulo = new QLabel(QStringLiteral("Modulo de Ajuste Anual"), contenido());
-    titulo->setObjectName(QStringLiteral("Label1"));
-    QFont f = titulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 3);
-    titulo->setFont(f);
-    marco->addWidget(titulo);
-    auto *cabecera = new QHBoxLayout;
-    cabecera->addWidget(new QLabel(QStringLiteral("Año: "), contenido()));
-    edAnio = new QLineEdit(contenido());
-    edAnio->setObjectName(QStringLiteral("edAnio"));
+    declarar(Sql, {{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInventario, "qInventario"}, {&qInforme, "qInforme"},
+                   {&qAlmacen, "qAlmacen"}});
+    const auto activar = [this](const char *nombre, QPushButton **b, wexa::Dataset &ds, wexa::DataGrid *const &g) {
+        return Comando("Activar", nombre, b, [&ds, &g] { reabrir(ds, g); });
+    };
+    using namespace wexa::formas;
+    Forma(*this).construir(contenido(), Pila{.piezas = {
+        Etiqueta{.texto = "Modulo de Ajuste Anual", .nombre = "Label1", .letra = Letra::Titulo},
+        Fila{.piezas = {
+            Etiqueta{.texto = "Año: "}, Caja{.nombre = "edAnio", .guardar = &edAnio},
+            Comando("1. Limpiar", "btnLimpiar", &btn1, [this] { Limpiar(); }),
+            Comando("2. Carga Ventas", "btnCargaVentas", &btn2, [this] { CargaVentas(); }),
+            Comando("3. Carga CTM SISTEMA", "btnCargaCTM", &btn3, [this] { CargaCTM(); }),
+            Comando("4. Carga Inventario", "btnCargaInventario", &btn4, [this] { CargaInventario(); }),
+            Comando("5. Generar Informe", "btnGenerarInforme", &btn5, [this] { GenerarInforme(); }),
+            Comando("6. Enviar al sistema", "btnEnviar", &btn6, [this] { EnviarAlSistema(); }),
+            // The report grid the user sees.
+            Comando("Enviar a hoja de calculo", "btnHoja", &btnHoja, [this] { wexa::ExportarGridConDialogo(gInforme, this); }),
+            Boton{.texto = "Carga CTM ARCHIVO", .nombre = "btnCargaCTMArchivo", .guardar = &btnCargaCTMArchivo,
+                  .alPulsar = [this] { CargaCTMArchivo(); }, .visible = false},
+            Espacio{.estirar = 1}}},
+        Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
+            paginaVentas({activar("btnActivarVentas", &btnActivarVentas, qVentas, gVentas),
+                          Comando("Exportar informe", "btnExportarVentas", &btnExportarVentas,
+                                  [this] { wexa::ExportarGridConDialogo(gVentas, this); })},
+                         &gVentas, &dsVentas),
+            paginaCertificados({activar("btnActivarCTM", &btnActivarCTM, qCTM, gCTM)}, &gCTM, &dsCTM),
+            PaginaLista("Carga inventario", {activar("btnActivarInventario", &btnActivarInventario, qInventario, gInventario)},
+                        Lista("gInventario", &gInventario, &dsInventario, columnasInventario())),
+            PaginaLista("Informe", {activar("btnActivarInforme", &btnActivarInforme, qInforme, gInforme)},
+                        Lista("gInforme", &gInforme, &dsInforme, columnasInforme())),
+            PaginaLista("Almacen Ventas",
+                        {Fecha("Desde:", "Desde", Desde), Fecha("Hasta:", "Hasta", Hasta),
+                         Comando("Activar", "btnActivarAlmacen", &btnActivarAlmacen, [this] { AlmacenVentas(); }),
+                         Boton{.texto = "Agregar a almacen de ventas", .nombre = "btnAgregarAlmacen",
+                               .guardar = &btnAgregarAlmacen, .alPulsar = [this] { AgregarAlmacenVentas(); },
+                               .visible = false}},
+                        Lista("gAlmacen", &gAlmacen, &dsAlmacen))},
+            .estirar = 1}}});
     edAnio->setFixedWidth(70);
-    cabecera->addWidget(edAnio);
-    btn1 = boton(contenido(), cabecera, "btnLimpiar", QStringLiteral("1. Limpiar"));
-    btn2 = boton(contenido(), cabecera, "btnCargaVentas", QStringLiteral("2. Carga Ventas"));
-    btn3 = boton(contenido(), cabecera, "btnCargaCTM", QStringLiteral("3. Carga CTM SISTEMA"));
-    btn4 = boton(contenido(), cabecera, "btnCargaInventario", QStringLiteral("4. Carga Inventario"));
-    btn5 = boton(contenido(), cabecera, "btnGenerarInforme", QStringLiteral("5. Generar Informe"));
-    btn6 = boton(contenido(), cabecera, "btnEnviar", QStringLiteral("6. Enviar al sistema"));
-    btnHoja = boton(contenido(), cabecera, "btnHoja", QStringLiteral("Enviar a hoja de calculo"));
-    btnCargaCTMArchivo = boton(contenido(), cabecera, "btnCargaCTMArchivo", QStringLiteral("Carga CTM ARCHIVO"));
-    btnCargaCTMArchivo->setVisible(false);
-    cabecera->addStretch(1);
-    marco->addLayout(cabecera);
-
-    cxPageControl1 = new QTabWidget(contenido());
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    QHBoxLayout *fila = nullptr;
-    QWidget *p = pagina(cxPageControl1, QStringLiteral("Carga ventas"), fila);
-    btnActivarVentas = boton(p, fila, "btnActivarVentas", QStringLiteral("Activar"));
-    btnExportarVentas = boton(p, fila, "btnExportarVentas", QStringLiteral("Exportar informe"));
-    fila->addStretch(1);
-    gVentas = wexa::Rejilla(p, "gVentas", &dsVentas, {}, {.pie = true});
-    gVentas->setColumns(columnasVentas());
-    p->layout()->addWidget(gVentas);
-
-    p = pagina(cxPageControl1, QStringLiteral("Carga CTM"), fila);
-    btnActivarCTM = boton(p, fila, "btnActivarCTM", QStringLiteral("Activar"));
-    fila->addStretch(1);
-    gCTM = wexa::Rejilla(p, "gCTM", &dsCTM, {}, {.pie = true});
-    gCTM->setColumns(columnasCertificados());
-    p->layout()->addWidget(gCTM);
-
-    p = pagina(cxPageControl1, QStringLiteral("Carga inventario"), fila);
-    btnActivarInventario = boton(p, fila, "btnActivarInventario", QStringLiteral("Activar"));
-    fila->addStretch(1);
-    gInventario = wexa::Rejilla(p, "gInventario", &dsInventario, {}, {.pie = true});
-    gInventario->setColumns({{QStringLiteral("no_partecliente_inv"), QStringLiteral("No_PARTECLIENTE_INV")},
-                             {QStringLiteral("npinterno"), QStringLiteral("NPINTERNO")},
-                             {QStringLiteral("nombrecli_inv"), QStringLiteral("NOMBRECLI_INV")},
-                             {QStringLiteral("no_cliente"), QStringLiteral("No_CLIENTE")},
-                             {QStringLiteral("ncinterno"), QStringLiteral("NCINTERNO")},
-                             {QStringLiteral("fecha"), QStringLiteral("FECHA")},
-                             {QStringLiteral("descripcion_inv"), QStringLiteral("DESCRIPCION_INV")},
-                             {QStringLiteral("cantidad_inv"), QStringLiteral("CANTIDAD_INV")}});
-    p->layout()->addWidget(gInventario);
-
-    p = pagina(cxPageControl1, QStringLiteral("Informe"), fila);
-    btnActivarInforme = boton(p, fila, "btnActivarInforme", QStringLiteral("Activar"));
-    fila->addStretch(1);
-    gInforme = wexa::Rejilla(p, "gInforme", &dsInforme, {}, {.pie = true});
-    gInforme->setColumns({{QStringLiteral("material"), QStringLiteral("MATERIAL")},
-                          {QStringLiteral("descripcion"), QStringLiteral("DESCRIPCION")},
-                          {QStringLiteral("ctm13"), QStringLiteral("CTM13")}});
-    p->layout()->addWidget(gInforme);
-
-    p = pagina(cxPageControl1, QStringLiteral("Almacen Ventas"), fila);
-    Desde = fecha(p, fila, "Desde", QStringLiteral("Desde:"));
-    Hasta = fecha(p, fila, "Hasta", QStringLiteral("Hasta:"));
-    btnActivarAlmacen = boton(p, fila, "btnActivarAlmacen", QStringLiteral("Activar"));
-    btnAgregarAlmacen = boton(p, fila, "btnAgregarAlmacen", QStringLiteral("Agregar a almacen de ventas"));
-    btnAgregarAlmacen->setVisible(false);
-    fila->addStretch(1);
-    gAlmacen = wexa::Rejilla(p, "gAlmacen", &dsAlmacen, {}, {.pie = true});
-    p->layout()->addWidget(gAlmacen);
-    marco->addWidget(cxPageControl1, 1);
     cxPageControl1->setCurrentIndex(4);
-
-    declararTitulo(titulo);
-    alPulsar(btn1, [this] { Limpiar(); });
-    alPulsar(btn2, [this] { CargaVentas(); });
-    alPulsar(btn3, [this] { CargaCTM(); });
-    alPulsar(btn4, [this] { CargaInventario(); });
-    alPulsar(btn5, [this] { GenerarInforme(); });
-    alPulsar(btn6, [this] { EnviarAlSistema(); });
-    // The report grid the user sees.
-    alPulsar(btnHoja, [this] { wexa::ExportarGridConDialogo(gInforme, this); });
-    alPulsar(btnActivarVentas, [this] { reabrir(qVentas, gVentas); });
-    alPulsar(btnExportarVentas, [this] { wexa::ExportarGridConDialogo(gVentas, this); });
-    alPulsar(btnActivarCTM, [this] { reabrir(qCTM, gCTM); });
-    alPulsar(btnActivarInventario, [this] { reabrir(qInventario, gInventario); });
-    alPulsar(btnActivarInforme, [this] { reabrir(qInforme, gInforme); });
-    alPulsar(btnActivarAlmacen, [this] { AlmacenVentas(); });
-    alPulsar(btnCargaCTMArchivo, [this] { CargaCTMArchivo(); });
-    alPulsar(btnAgregarAlmacen, [this] { AgregarAlmacenVentas(); });
 }
 
 void TfrmModAjusteAnual::showEvent(QShowEvent *event)
