@@ -18,6 +18,8 @@
 namespace {
 
 using wexa::paginas::Comando;
+using wexa::paginas::Declarar;
+using wexa::paginas::Exportar;
 using wexa::paginas::Fecha;
 using wexa::paginas::Lista;
 using wexa::paginas::PaginaLista;
@@ -133,15 +135,6 @@ wexa::formas::Pagina paginaCertificados(wexa::formas::Piezas comandos, wexa::Dat
     return PaginaLista(QStringLiteral("Carga CTM"), std::move(comandos), Lista("gCTM", grid, fuente, columnasCertificados()));
 }
 
-// Each query under its name, with its text.
-void declarar(const wexa::TextosPantalla &sql, std::initializer_list<std::pair<wexa::Dataset *, const char *>> consultas)
-{
-    for (auto [ds, nombre] : consultas) {
-        ds->setObjectName(QString::fromLatin1(nombre));
-        ds->setSql(sql[QString::fromLatin1(nombre)]);
-    }
-}
-
 void ejecutar(wexa::Connection &c, const QString &sql, const QVariantHash &valores = {})
 {
     wexa::execNamed(c.db(), sql, valores);
@@ -198,15 +191,14 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
 {
     setObjectName(QStringLiteral("FrmCTMFacturas"));
     setWindowTitle(QStringLiteral("CTM Factura"));
-    declarar(Sql, {{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInforme1, "qInforme1"}, {&qInforme2, "qInforme2"},
+    Declarar(Sql, {{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInforme1, "qInforme1"}, {&qInforme2, "qInforme2"},
                    {&qAnalisis, "qAnalisis"}});
-    const auto exportar = [this](wexa::DataGrid *const &g) { return [this, &g] { wexa::ExportarGridConDialogo(g, this); }; };
     using namespace wexa::formas;
     Forma(*this).construir(contenido(), Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
         paginaVentas({Comando("Cargar Archivo", "btnCargarArchivo", &btnCargarArchivo, [this] { CargarArchivo(); }),
                       Comando("Activar", "btnActivarVentas", &btnActivarVentas, [this] { reabrir(qVentas, gVentas); }),
                       Comando("Limpiar", "btnLimpiar", &btnLimpiar, [this] { Limpiar(); }),
-                      Comando("Exportar", "btnExportarVentas", &btnExportarVentas, exportar(gVentas))},
+                      Comando("Exportar", "btnExportarVentas", &btnExportarVentas, Exportar(this, gVentas))},
                      &gVentas, &dsVentas),
         paginaCertificados({Etiqueta{.texto = "AÑO"}, Caja{.nombre = "edAnio", .guardar = &edAnio},
                             Comando("Carga CTM WEXA", "btnCargaCTM", &btnCargaCTM, [this] { CargaCTM(); }),
@@ -216,17 +208,17 @@ TFrmCTMFacturas::TFrmCTMFacturas(const wexa::EntornoPantalla &entorno, QWidget *
                     {Fecha("Desde:", "Desde1", Desde1), Fecha("Hasta:", "Hasta1", Hasta1),
                      Comando("Generar informe", "btnGenerar1", &btnGenerar1, [this] { InformeI(true); }),
                      Comando("Activar", "btnActivar1", &btnActivar1, [this] { InformeI(false); }),
-                     Comando("Exportar", "btnExportar1", &btnExportar1, exportar(gInforme1))},
+                     Comando("Exportar", "btnExportar1", &btnExportar1, Exportar(this, gInforme1))},
                     Lista("gInforme1", &gInforme1, &dsInforme1, columnasInformeI())),
         PaginaLista("Informe II",
                     {Fecha("Desde:", "Desde2", Desde2), Fecha("Hasta:", "Hasta2", Hasta2),
                      Comando("Generar informe", "btnGenerar2", &btnGenerar2, [this] { InformeII(true); }),
                      Comando("Activar", "btnActivar2", &btnActivar2, [this] { InformeII(false); }),
-                     Comando("Exportar", "btnExportar2", &btnExportar2, exportar(gInforme2))},
+                     Comando("Exportar", "btnExportar2", &btnExportar2, Exportar(this, gInforme2))},
                     Lista("gInforme2", &gInforme2, &dsInforme2, columnasInformeII())),
         PaginaLista("Analisis informe I",
                     {Comando("Generar informe", "btnGenerarAnalisis", &btnGenerarAnalisis, [this] { Analisis(); }),
-                     Comando("Exportar", "btnExportarAnalisis", &btnExportarAnalisis, exportar(gAnalisis))},
+                     Comando("Exportar", "btnExportarAnalisis", &btnExportarAnalisis, Exportar(this, gAnalisis))},
                     Lista("gAnalisis", &gAnalisis, &dsAnalisis, columnasAnalisis()))},
         .estirar = 1});
     edAnio->setFixedWidth(70);
@@ -329,7 +321,7 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
 {
     setObjectName(QStringLiteral("frmModAjusteAnual"));
     setWindowTitle(QStringLiteral("Modulo de Ajuste Anual"));
-    declarar(Sql, {{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInventario, "qInventario"}, {&qInforme, "qInforme"},
+    Declarar(Sql, {{&qVentas, "qVentas"}, {&qCTM, "qCTM"}, {&qInventario, "qInventario"}, {&qInforme, "qInforme"},
                    {&qAlmacen, "qAlmacen"}});
     const auto activar = [this](const char *nombre, QPushButton **b, wexa::Dataset &ds, wexa::DataGrid *const &g) {
         return Comando("Activar", nombre, b, [&ds, &g] { reabrir(ds, g); });
@@ -346,14 +338,13 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
             Comando("5. Generar Informe", "btnGenerarInforme", &btn5, [this] { GenerarInforme(); }),
             Comando("6. Enviar al sistema", "btnEnviar", &btn6, [this] { EnviarAlSistema(); }),
             // The report grid the user sees.
-            Comando("Enviar a hoja de calculo", "btnHoja", &btnHoja, [this] { wexa::ExportarGridConDialogo(gInforme, this); }),
+            Comando("Enviar a hoja de calculo", "btnHoja", &btnHoja, Exportar(this, gInforme)),
             Boton{.texto = "Carga CTM ARCHIVO", .nombre = "btnCargaCTMArchivo", .guardar = &btnCargaCTMArchivo,
                   .alPulsar = [this] { CargaCTMArchivo(); }, .visible = false},
             Espacio{.estirar = 1}}},
         Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
             paginaVentas({activar("btnActivarVentas", &btnActivarVentas, qVentas, gVentas),
-                          Comando("Exportar informe", "btnExportarVentas", &btnExportarVentas,
-                                  [this] { wexa::ExportarGridConDialogo(gVentas, this); })},
+                          Comando("Exportar informe", "btnExportarVentas", &btnExportarVentas, Exportar(this, gVentas))},
                          &gVentas, &dsVentas),
             paginaCertificados({activar("btnActivarCTM", &btnActivarCTM, qCTM, gCTM)}, &gCTM, &dsCTM),
             PaginaLista("Carga inventario", {activar("btnActivarInventario", &btnActivarInventario, qInventario, gInventario)},

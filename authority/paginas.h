@@ -5,6 +5,8 @@
 // the same page, its list and its dates as pieces of a described screen (app/forms/forma.h).
 
 #include "app/data/dataset.h"
+#include "app/export/exportargrid.h"
+#include "app/forms/textossql.h"
 #include "app/forms/forma.h"
 #include "app/widgets/dbcontrols.h"
 #include "app/widgets/rejillas.h"
@@ -41,6 +43,21 @@ inline void reabrir(Dataset &ds, DataGrid *g)
     ds.close();
     ds.open();
     g->tableView()->resizeColumnsToContents();
+}
+
+// Each query under its name, with its text.
+inline void Declarar(const TextosPantalla &sql, std::initializer_list<std::pair<Dataset *, const char *>> consultas)
+{
+    for (auto [ds, nombre] : consultas) {
+        ds->setObjectName(QString::fromLatin1(nombre));
+        ds->setSql(sql[QString::fromLatin1(nombre)]);
+    }
+}
+
+// Exports the grid the builder keeps in `grid` through the save dialog.
+inline std::function<void()> Exportar(QWidget *pantalla, DataGrid *const &grid)
+{
+    return [pantalla, &grid] { ExportarGridConDialogo(grid, pantalla); };
 }
 
 // A page described: its row of controls, pushed to the left, over its grid.

@@ -13,12 +13,9 @@
 #include "app/widgets/dbnavigator.h"
 
 #include <QComboBox>
-#include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 const wexa::TextosPantalla TFrmValidacionVucem::Sql{{
     .unidad = QStringLiteral("InformeValidacionVucem"),
@@ -58,9 +55,24 @@ const wexa::TextosPantalla TFrmValidacionVucem::Sql{{
 
 namespace {
 
-using wexa::paginas::boton;
-using wexa::paginas::pagina;
+using wexa::paginas::Comando;
+using wexa::paginas::Declarar;
+using wexa::paginas::Exportar;
+using wexa::paginas::Fecha;
+using wexa::paginas::Lista;
+using wexa::paginas::PaginaLista;
 using wexa::paginas::reabrir;
+
+// The periods offered for the validation, none chosen.
+QComboBox *listaPeriodos()
+{
+    auto *lista = new QComboBox;
+    lista->setObjectName(QStringLiteral("cbFechas"));
+    lista->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
+                     QStringLiteral("EL AÑO PASADO")});
+    lista->setCurrentIndex(-1);
+    return lista;
+}
 
 } // namespace
 
@@ -70,83 +82,43 @@ TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, Q
 {
     setObjectName(QStringLiteral("FrmValidacionVucem"));
     setWindowTitle(QStringLiteral("VALIDACION VUCEM"));
-    for (auto [ds, nombre] : {std::pair{&qErrores, "qErrores"}, {&qEstatus, "qEstatus"}, {&qClaves, "qClaves"}}) {
-        ds->setObjectName(QString::fromLatin1(nombre));
-        ds->setSql(Sql[QString::fromLatin1(nombre)]);
-    }
+    Declarar(Sql, {{&qErrores, "qErrores"}, {&qEstatus, "qEstatus"}, {&qClaves, "qClaves"}});
     qClaves.setUpdateStatements({Sql[QStringLiteral("qClaves.insert")], Sql[QStringLiteral("qClaves.modify")],
                                  Sql[QStringLiteral("qClaves.delete")], {}});
 
-    auto *marco = new QVBoxLayout(contenido());
-    TitleLabel = new QLabel(QStringLiteral("VALIDACION VUCEM"), contenido());
-    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-    QFont negrita = TitleLabel->font();
-    negrita.setBold(true);
-    negrita.setPointSize(negrita.pointSize() + 4);
-    TitleLabel->setFont(negrita);
-    marco->addWidget(TitleLabel);
-    declararTitulo(TitleLabel);
-
-    cxPageControl1 = new QTabWidget(contenido());
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    QHBoxLayout *fila = nullptr;
-
-    QWidget *p = pagina(cxPageControl1, QStringLiteral("Reporte de errores"), fila);
-    btnActivarReporte = boton(p, fila, "btnActivarReporte", QStringLiteral("Activar reporte"));
-    btnExportarErrores = boton(p, fila, "btnExportarErrores", QStringLiteral("Exportar"));
-    fila->addStretch(1);
-    gErrores = wexa::Rejilla(p, "gErrores", &dsErrores, {}, {.pie = true, .filtros = true});
-    gErrores->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO")},
-                          {QStringLiteral("fecha"), QStringLiteral("FECHA")},
-                          {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO")},
-                          {QStringLiteral("sec"), QStringLiteral("SEC")},
-                          {QStringLiteral("error"), QStringLiteral("ERROR")}});
-    p->layout()->addWidget(gErrores);
-
-    p = pagina(cxPageControl1, QStringLiteral("Validar"), fila);
-    cbFechas = new QComboBox(p);
-    cbFechas->setObjectName(QStringLiteral("cbFechas"));
-    cbFechas->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
-                        QStringLiteral("EL AÑO PASADO")});
-    cbFechas->setCurrentIndex(-1);
-    fila->addWidget(cbFechas);
-    for (auto [e, nombre, titulo] : {std::tuple{&desde, "desde", "Desde:"}, {&hasta, "hasta", "Hasta:"}}) {
-        fila->addWidget(new QLabel(QString::fromUtf8(titulo), p));
-        *e = new wexa::DBDateEdit(p);
-        (*e)->setObjectName(QString::fromLatin1(nombre));
-        (*e)->setFixedWidth(110);
-        fila->addWidget(*e);
-    }
+    using namespace wexa::formas;
+    Forma(*this).construir(contenido(), Pila{.piezas = {
+        Etiqueta{.texto = "VALIDACION VUCEM", .nombre = "TitleLabel", .guardar = &TitleLabel, .letra = Letra::Titulo},
+        Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
+            PaginaLista("Reporte de errores",
+                        {Comando("Activar reporte", "btnActivarReporte", &btnActivarReporte, [this] { ActivarReporte(); }),
+                         Comando("Exportar", "btnExportarErrores", &btnExportarErrores, Exportar(this, gErrores))},
+                        Lista("gErrores", &gErrores, &dsErrores,
+                              {{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO")},
+                               {QStringLiteral("fecha"), QStringLiteral("FECHA")},
+                               {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO")},
+                               {QStringLiteral("sec"), QStringLiteral("SEC")},
+                               {QStringLiteral("error"), QStringLiteral("ERROR")}})),
+            PaginaLista("Validar",
+                        {Propio{.widget = cbFechas = listaPeriodos()}, Fecha("Desde:", "desde", desde),
+                         Fecha("Hasta:", "hasta", hasta), Comando("Validar", "btnValidar", &btnValidar, [this] { Validar(); }),
+                         Comando("Exportar", "btnExportarEstatus", &btnExportarEstatus, Exportar(this, gEstatus))},
+                        Lista("gEstatus", &gEstatus, &dsEstatus,
+                              {{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO")},
+                               {QStringLiteral("clave"), QStringLiteral("CLAVE")},
+                               {QStringLiteral("fecha"), QStringLiteral("FECHA")},
+                               {QStringLiteral("validadovu"), QStringLiteral("VALIDADOVU")}})),
+            PaginaLista("Claves a revisar",
+                        {Comando("Activar", "btnActivarClaves", &btnActivarClaves, [this] { ActivarClaves(); }),
+                         Navegador{.nombre = "navClaves", .guardar = &navClaves, .fuente = &dsClaves}},
+                        Rejilla{.nombre = "gClaves", .guardar = &gClaves, .fuente = &dsClaves,
+                                .columnas = {{QStringLiteral("clave"), QStringLiteral("CLAVE")}}})},
+            .estirar = 1}}});
+    // Each list filters as it is typed in its filter row.
+    for (wexa::DataGrid *g : {gErrores, gEstatus, gClaves})
+        g->setFilterRowVisible(true);
     declararPeriodo(desde, hasta);
-    btnValidar = boton(p, fila, "btnValidar", QStringLiteral("Validar"));
-    btnExportarEstatus = boton(p, fila, "btnExportarEstatus", QStringLiteral("Exportar"));
-    fila->addStretch(1);
-    gEstatus = wexa::Rejilla(p, "gEstatus", &dsEstatus, {}, {.pie = true, .filtros = true});
-    gEstatus->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO")},
-                          {QStringLiteral("clave"), QStringLiteral("CLAVE")},
-                          {QStringLiteral("fecha"), QStringLiteral("FECHA")},
-                          {QStringLiteral("validadovu"), QStringLiteral("VALIDADOVU")}});
-    p->layout()->addWidget(gEstatus);
-
-    p = pagina(cxPageControl1, QStringLiteral("Claves a revisar"), fila);
-    btnActivarClaves = boton(p, fila, "btnActivarClaves", QStringLiteral("Activar"));
-    navClaves = new wexa::DBNavigator(p);
-    navClaves->setObjectName(QStringLiteral("navClaves"));
-    navClaves->setDataSource(&dsClaves);
-    fila->addWidget(navClaves);
-    fila->addStretch(1);
-    gClaves = wexa::Rejilla(p, "gClaves", &dsClaves, {}, {.pie = true, .filtros = true, .editable = true});
-    gClaves->setFooterVisible(false);
-    gClaves->setColumns({{QStringLiteral("clave"), QStringLiteral("CLAVE")}});
-    p->layout()->addWidget(gClaves);
-    marco->addWidget(cxPageControl1, 1);
-
     connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
-    alPulsar(btnActivarReporte, [this] { ActivarReporte(); });
-    alPulsar(btnExportarErrores, [this] { wexa::ExportarGridConDialogo(gErrores, this); });
-    alPulsar(btnValidar, [this] { Validar(); });
-    alPulsar(btnExportarEstatus, [this] { wexa::ExportarGridConDialogo(gEstatus, this); });
-    alPulsar(btnActivarClaves, [this] { ActivarClaves(); });
 
     wexa::Dataset empresa(&conexion());
     empresa.setSql(Sql[QStringLiteral("qDatosGenerales")]);
