@@ -1,15 +1,13 @@
 #include "authority/ctmaf4.h"
+#include "authority/paginas.h"
 
 #include "app/data/connection.h"
 #include "app/export/exportargrid.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/rejillas.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 const wexa::TextosPantalla TfrmDESCCTMAF4::Sql{{
     .unidad = QStringLiteral("DescargasCTMAF4"),
@@ -42,11 +40,30 @@ const wexa::TextosPantalla TfrmDESCCTMAF4::Sql{{
 
 namespace {
 
-QPushButton *boton(QWidget *parent, const char *nombre, const QString &texto)
+using wexa::paginas::Comando;
+using wexa::paginas::Declarar;
+using wexa::paginas::Exportar;
+using wexa::paginas::Lista;
+using wexa::paginas::PaginaLista;
+
+// The transfers applied with the regularisations of each.
+QList<wexa::GridColumn> columnasHistoria()
 {
-    auto *b = new QPushButton(texto, parent);
-    b->setObjectName(QString::fromLatin1(nombre));
-    return b;
+    return {{QStringLiteral("tipocolumna"), QStringLiteral("Tipo Columna")},
+            {QStringLiteral("documento"), QStringLiteral("Documento")},
+            {QStringLiteral("fecha"), QStringLiteral("Fecha")},
+            {QStringLiteral("anexo"), QStringLiteral("Anexo")},
+            {QStringLiteral("clavepedimento"), QStringLiteral("Clave Pedimento")},
+            {QStringLiteral("saldoctma"), QStringLiteral("Saldo CTMA")},
+            {QStringLiteral("utilizado"), QStringLiteral("Utilizado")},
+            {QStringLiteral("regularizado"), QStringLiteral("Regularizado")},
+            {QStringLiteral("material"), QStringLiteral("Material")},
+            {QStringLiteral("importacion"), QStringLiteral("Importacion")},
+            {QStringLiteral("fraccion"), QStringLiteral("Fraccion")},
+            {QStringLiteral("partida"), QStringLiteral("Partida")},
+            {QStringLiteral("umc"), QStringLiteral("UMC")},
+            {QStringLiteral("documentoregularizacion"), QStringLiteral("Documento Regularizacion")},
+            {QStringLiteral("cantidadregularizada"), QStringLiteral("Cantidad Regularizada")}};
 }
 
 } // namespace
@@ -57,65 +74,20 @@ TfrmDESCCTMAF4::TfrmDESCCTMAF4(const wexa::EntornoPantalla &entorno, QWidget *ow
 {
     setObjectName(QStringLiteral("frmDESCCTMAF4"));
     setWindowTitle(QStringLiteral("Informe F4 CTMA"));
-    qHistoria.setObjectName(QStringLiteral("qHistoria"));
-    qPendientes.setObjectName(QStringLiteral("qPendientes"));
-    qHistoria.setSql(Sql[QStringLiteral("qHistoria")]);
-    qPendientes.setSql(Sql[QStringLiteral("qPendientes")]);
-
-    auto *marco = new QVBoxLayout(contenido());
-    auto *titulo = new QLabel(QStringLiteral("Informe F4 CTMA"), contenido());
-    titulo->setObjectName(QStringLiteral("Label1"));
-    QFont f = titulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 3);
-    titulo->setFont(f);
-    marco->addWidget(titulo);
-
-    cxPageControl1 = new QTabWidget(contenido());
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    auto *aplicados = new QWidget(cxPageControl1);
-    auto *col = new QVBoxLayout(aplicados);
-    auto *fila = new QHBoxLayout;
-    btnAplicar = boton(aplicados, "btnAplicar", QStringLiteral("APLICAR "));
-    btnVerInformes = boton(aplicados, "btnVerInformes", QStringLiteral("Ver Informes"));
-    btnExportarHistoria = boton(aplicados, "btnExportarHistoria", QStringLiteral("Exportar"));
-    for (QPushButton *b : {btnAplicar, btnVerInformes, btnExportarHistoria})
-        fila->addWidget(b);
-    fila->addStretch(1);
-    col->addLayout(fila);
-    cxGrid1 = wexa::Rejilla(aplicados, "cxGrid1", &dsHistoria, {}, {.pie = true});
-    cxGrid1->setColumns({{QStringLiteral("tipocolumna"), QStringLiteral("Tipo Columna")},
-                         {QStringLiteral("documento"), QStringLiteral("Documento")},
-                         {QStringLiteral("fecha"), QStringLiteral("Fecha")},
-                         {QStringLiteral("anexo"), QStringLiteral("Anexo")},
-                         {QStringLiteral("clavepedimento"), QStringLiteral("Clave Pedimento")},
-                         {QStringLiteral("saldoctma"), QStringLiteral("Saldo CTMA")},
-                         {QStringLiteral("utilizado"), QStringLiteral("Utilizado")},
-                         {QStringLiteral("regularizado"), QStringLiteral("Regularizado")},
-                         {QStringLiteral("material"), QStringLiteral("Material")},
-                         {QStringLiteral("importacion"), QStringLiteral("Importacion")},
-                         {QStringLiteral("fraccion"), QStringLiteral("Fraccion")},
-                         {QStringLiteral("partida"), QStringLiteral("Partida")},
-                         {QStringLiteral("umc"), QStringLiteral("UMC")},
-                         {QStringLiteral("documentoregularizacion"), QStringLiteral("Documento Regularizacion")},
-                         {QStringLiteral("cantidadregularizada"), QStringLiteral("Cantidad Regularizada")}});
-    col->addWidget(cxGrid1, 1);
-    cxPageControl1->addTab(aplicados, QStringLiteral("F4 APLICADOS"));
-
-    auto *pendientes = new QWidget(cxPageControl1);
-    auto *col2 = new QVBoxLayout(pendientes);
-    btnExportarPendientes = boton(pendientes, "btnExportarPendientes", QStringLiteral("Exportar"));
-    col2->addWidget(btnExportarPendientes, 0, Qt::AlignLeft);
-    cxGrid2 = wexa::Rejilla(pendientes, "cxGrid2", &dsPendientes, {}, {.pie = true});
-    col2->addWidget(cxGrid2, 1);
-    cxPageControl1->addTab(pendientes, QStringLiteral("Pendientes de regularizar"));
-    marco->addWidget(cxPageControl1, 1);
-
-    declararTitulo(titulo);
-    alPulsar(btnAplicar, [this] { Aplicar(); });
-    alPulsar(btnVerInformes, [this] { VerInformes(); });
-    alPulsar(btnExportarHistoria, [this] { wexa::ExportarGridConDialogo(cxGrid1, this); });
-    alPulsar(btnExportarPendientes, [this] { wexa::ExportarGridConDialogo(cxGrid2, this); });
+    Declarar(Sql, {{&qHistoria, "qHistoria"}, {&qPendientes, "qPendientes"}});
+    using namespace wexa::formas;
+    Forma(*this).construir(contenido(), Pila{.piezas = {
+        Etiqueta{.texto = "Informe F4 CTMA", .nombre = "Label1", .letra = Letra::Titulo},
+        Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
+            PaginaLista("F4 APLICADOS",
+                        {Comando("APLICAR ", "btnAplicar", &btnAplicar, [this] { Aplicar(); }),
+                         Comando("Ver Informes", "btnVerInformes", &btnVerInformes, [this] { VerInformes(); }),
+                         Comando("Exportar", "btnExportarHistoria", &btnExportarHistoria, Exportar(this, cxGrid1))},
+                        Lista("cxGrid1", &cxGrid1, &dsHistoria, columnasHistoria())),
+            PaginaLista("Pendientes de regularizar",
+                        {Comando("Exportar", "btnExportarPendientes", &btnExportarPendientes, Exportar(this, cxGrid2))},
+                        Lista("cxGrid2", &cxGrid2, &dsPendientes))},
+            .estirar = 1}}});
 }
 
 void TfrmDESCCTMAF4::Aplicar()
