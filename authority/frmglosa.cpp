@@ -7,15 +7,17 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/rejillas.h"
 #include "authority/frmcargaglosa.h"
+#include "authority/paginas.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 using wexa::catalogos::CargaCatalogo;
 using wexa::GridColumn;
+using wexa::paginas::Comando;
+using wexa::paginas::Declarar;
+using wexa::paginas::Exportar;
 
 const CargaCatalogo &TfrmGlosa::CargaPartidas()
 {
@@ -62,11 +64,42 @@ QList<wexa::TextoSql> conPrefijo(const QString &prefijo, QList<wexa::TextoSql> t
     return textos;
 }
 
-QPushButton *boton(const QString &texto, const char *nombre, QWidget *padre)
+// The staged items' grid shows every field of the view; its footer sums the quantity and the
+// two values of every staged item.
+void SumarPartidas(wexa::Dataset &partidas, wexa::DataGrid *const &grid)
 {
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    return b;
+    partidas.afterOpen.add([&grid](wexa::Dataset &ds) {
+        QList<GridColumn> cs;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            GridColumn c;
+            c.field = ds.field(i).name();
+            c.caption = c.field;
+            if (QStringList{QStringLiteral("cantidadenumt"), QStringLiteral("valorcomercial"),
+                            QStringLiteral("valorenaduana")}
+                    .contains(c.field, Qt::CaseInsensitive))
+                c.footer = GridColumn::Footer::Sum;
+            cs << c;
+        }
+        if (grid->columns().size() != cs.size())
+            grid->setColumns(cs);
+        grid->refreshFooter();
+    });
+}
+
+// The reconciliation errors, each value as wide as it needs.
+QList<GridColumn> ColumnasErrores()
+{
+    return {{QStringLiteral("pedimentoarmado"), QStringLiteral("PedimentoArmado"), 140},
+            {QStringLiteral("fec_pago_real"), QStringLiteral("Fec_Pago_Real"), 90, QStringLiteral("dd/mm/yyyy")},
+            {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
+            {QStringLiteral("sec"), QStringLiteral("Sec"), 50},
+            {QStringLiteral("error"), QStringLiteral("error"), 320},
+            {QStringLiteral("tipo_ped"), QStringLiteral("Tipo_Ped"), 60},
+            {QStringLiteral("t_oper"), QStringLiteral("T_Oper"), 60},
+            {QStringLiteral("va24"), QStringLiteral("VA24"), 100},
+            {QStringLiteral("vglosa"), QStringLiteral("VGlosa"), 100},
+            {QStringLiteral("diferencia"), QStringLiteral("Diferencia"), 90},
+            {QStringLiteral("cve_docto"), QStringLiteral("cve_docto"), 70}};
 }
 
 } // namespace
@@ -101,105 +134,44 @@ TfrmGlosa::TfrmGlosa(const wexa::EntornoPantalla &entorno, QWidget *owner)
     setObjectName(QStringLiteral("TfrmGlosa"));
     setWindowTitle(QStringLiteral("Glosa"));
     resize(1200, 720);
-    for (const auto &[ds, nombre] : QList<std::pair<wexa::Dataset *, const char *>>{
-             {&qPartidas, "qPartidas"}, {&qContribuciones, "qContribuciones"}, {&qGlosa, "qGlosa"},
-             {&qErrores, "qErrores"}}) {
-        ds->setObjectName(QString::fromLatin1(nombre));
-        ds->setSql(Sql[QString::fromLatin1(nombre)]);
-    }
+    Declarar(Sql, {{&qPartidas, "qPartidas"}, {&qContribuciones, "qContribuciones"}, {&qGlosa, "qGlosa"},
+                   {&qErrores, "qErrores"}});
+    SumarPartidas(qPartidas, GridPartidas);
 
-    auto *raiz = new QVBoxLayout(contenido());
-    auto *arriba = new QHBoxLayout;
-    btnPartidas = boton(QStringLiteral("Nueva Carga (Partidas)"), "btnPartidas", contenido());
-    btnContribuciones = boton(QStringLiteral("Nueva Carga (Contribuciones)"), "btnContribuciones", contenido());
-    btnAgregar = boton(QStringLiteral("Agregar pedimentos nuevos a la glosa unida"), "btnAgregar", contenido());
-    btnAsc = boton(QStringLiteral("Carga archivo ASC"), "btnAsc", contenido());
-    for (QPushButton *b : {btnPartidas, btnContribuciones, btnAgregar, btnAsc})
-        arriba->addWidget(b);
-    arriba->addStretch(1);
-    raiz->addLayout(arriba);
-
-    Paginas = new QTabWidget(contenido());
-    Paginas->setObjectName(QStringLiteral("Paginas"));
-    raiz->addWidget(Paginas, 1);
-
-    tabPartidas = new QWidget(Paginas);
-    auto *vPartidas = new QVBoxLayout(tabPartidas);
-    GridPartidas = wexa::Rejilla(tabPartidas, "GridPartidas", &dsPartidas);
-    vPartidas->addWidget(GridPartidas);
-    Paginas->addTab(tabPartidas, QStringLiteral("Partidas"));
-    // The footer sums the quantity and the two values of every staged item.
-    qPartidas.afterOpen.add([this](wexa::Dataset &ds) {
-        QList<GridColumn> cs;
-        for (int i = 0; i < ds.fieldCount(); ++i) {
-            GridColumn c;
-            c.field = ds.field(i).name();
-            c.caption = c.field;
-            if (QStringList{QStringLiteral("cantidadenumt"), QStringLiteral("valorcomercial"),
-                            QStringLiteral("valorenaduana")}
-                    .contains(c.field, Qt::CaseInsensitive))
-                c.footer = GridColumn::Footer::Sum;
-            cs << c;
-        }
-        if (GridPartidas->columns().size() != cs.size())
-            GridPartidas->setColumns(cs);
-        GridPartidas->refreshFooter();
-    });
-    GridPartidas->setFooterVisible(true);
-
-    tabContribuciones = new QWidget(Paginas);
-    auto *vContribuciones = new QVBoxLayout(tabContribuciones);
-    GridContribuciones = wexa::Rejilla(tabContribuciones, "GridContribuciones", &dsContribuciones);
-    vContribuciones->addWidget(GridContribuciones);
-    Paginas->addTab(tabContribuciones, QStringLiteral("Contribuciones"));
-
-    tabGlosa = new QWidget(Paginas);
-    auto *vGlosa = new QVBoxLayout(tabGlosa);
-    auto *filaGlosa = new QHBoxLayout;
-    btnHoja = boton(QStringLiteral("Enviar a hoja de calculo"), "btnHoja", tabGlosa);
-    filaGlosa->addWidget(btnHoja);
-    filaGlosa->addStretch(1);
-    vGlosa->addLayout(filaGlosa);
-    GridGlosa = wexa::Rejilla(tabGlosa, "GridGlosa", &dsGlosa);
-    vGlosa->addWidget(GridGlosa, 1);
-    Paginas->addTab(tabGlosa, QStringLiteral("Glosa Unida"));
-
-    // The reconciliation errors: a page the screen keeps hidden.
-    tabErrores = new QWidget(Paginas);
-    auto *vErrores = new QVBoxLayout(tabErrores);
-    auto *filaErrores = new QHBoxLayout;
-    btnVerErrores = boton(QStringLiteral("Ver errores"), "btnVerErrores", tabErrores);
-    btnCompulsa = boton(QStringLiteral("Correr proceso de compulsa"), "btnCompulsa", tabErrores);
-    btnExportarErrores = boton(QStringLiteral("Exportar errores"), "btnExportarErrores", tabErrores);
-    for (QPushButton *b : {btnVerErrores, btnCompulsa, btnExportarErrores})
-        filaErrores->addWidget(b);
-    filaErrores->addStretch(1);
-    vErrores->addLayout(filaErrores);
-    GridErrores = wexa::Rejilla(tabErrores, "GridErrores", &dsErrores);
-    GridErrores->setColumns({{QStringLiteral("pedimentoarmado"), QStringLiteral("PedimentoArmado"), 140},
-                             {QStringLiteral("fec_pago_real"), QStringLiteral("Fec_Pago_Real"), 90,
-                              QStringLiteral("dd/mm/yyyy")},
-                             {QStringLiteral("fraccion"), QStringLiteral("Fraccion"), 90},
-                             {QStringLiteral("sec"), QStringLiteral("Sec"), 50},
-                             {QStringLiteral("error"), QStringLiteral("error"), 320},
-                             {QStringLiteral("tipo_ped"), QStringLiteral("Tipo_Ped"), 60},
-                             {QStringLiteral("t_oper"), QStringLiteral("T_Oper"), 60},
-                             {QStringLiteral("va24"), QStringLiteral("VA24"), 100},
-                             {QStringLiteral("vglosa"), QStringLiteral("VGlosa"), 100},
-                             {QStringLiteral("diferencia"), QStringLiteral("Diferencia"), 90},
-                             {QStringLiteral("cve_docto"), QStringLiteral("cve_docto"), 70}});
-    vErrores->addWidget(GridErrores, 1);
-    const int iErrores = Paginas->addTab(tabErrores, QStringLiteral("Errores de compulsa"));
-    Paginas->setTabVisible(iErrores, false);
-
-    alPulsar(btnPartidas, [this] { NuevaCargaPartidas(); });
-    alPulsar(btnContribuciones, [this] { NuevaCargaContribuciones(); });
-    alPulsar(btnAgregar, [this] { AgregarNuevos(); });
-    alPulsar(btnAsc, [this] { CargaArchivoAsc(); });
-    alPulsar(btnHoja, [this] { wexa::ExportarGridConDialogo(GridGlosa, this); });
-    alPulsar(btnVerErrores, [this] { reabrir(qErrores); });
-    alPulsar(btnCompulsa, [this] { CorrerCompulsa(); });
-    alPulsar(btnExportarErrores, [this] { wexa::ExportarGridConDialogo(GridErrores, this); });
+    using namespace wexa::formas;
+    const auto pagina = [](QWidget **guardar, Piezas piezas) { return Pila{.guardar = guardar, .piezas = std::move(piezas)}; };
+    Forma(*this).construir(contenido(), Pila{.piezas = {
+        Fila{.piezas = {
+            Comando("Nueva Carga (Partidas)", "btnPartidas", &btnPartidas, [this] { NuevaCargaPartidas(); }),
+            Comando("Nueva Carga (Contribuciones)", "btnContribuciones", &btnContribuciones,
+                    [this] { NuevaCargaContribuciones(); }),
+            Comando("Agregar pedimentos nuevos a la glosa unida", "btnAgregar", &btnAgregar, [this] { AgregarNuevos(); }),
+            Comando("Carga archivo ASC", "btnAsc", &btnAsc, [this] { CargaArchivoAsc(); }),
+            Espacio{.estirar = 1}}},
+        wexa::formas::Paginas{.nombre = "Paginas", .guardar = &Paginas, .paginas = {
+            {.titulo = "Partidas", .piezas = {pagina(&tabPartidas, {
+                Rejilla{.nombre = "GridPartidas", .guardar = &GridPartidas, .fuente = &dsPartidas, .soloLectura = true,
+                        .pie = true}})}},
+            {.titulo = "Contribuciones", .piezas = {pagina(&tabContribuciones, {
+                Rejilla{.nombre = "GridContribuciones", .guardar = &GridContribuciones, .fuente = &dsContribuciones,
+                        .soloLectura = true}})}},
+            {.titulo = "Glosa Unida", .piezas = {pagina(&tabGlosa, {
+                Fila{.piezas = {Comando("Enviar a hoja de calculo", "btnHoja", &btnHoja, Exportar(this, GridGlosa)),
+                                Espacio{.estirar = 1}}},
+                Rejilla{.nombre = "GridGlosa", .guardar = &GridGlosa, .fuente = &dsGlosa, .soloLectura = true,
+                        .estirar = 1}})}},
+            // The reconciliation errors: a page the screen keeps hidden.
+            {.titulo = "Errores de compulsa", .piezas = {pagina(&tabErrores, {
+                Fila{.piezas = {Comando("Ver errores", "btnVerErrores", &btnVerErrores, [this] { reabrir(qErrores); }),
+                                Comando("Correr proceso de compulsa", "btnCompulsa", &btnCompulsa,
+                                        [this] { CorrerCompulsa(); }),
+                                Comando("Exportar errores", "btnExportarErrores", &btnExportarErrores,
+                                        Exportar(this, GridErrores)),
+                                Espacio{.estirar = 1}}},
+                Rejilla{.nombre = "GridErrores", .guardar = &GridErrores, .fuente = &dsErrores,
+                        .columnas = ColumnasErrores(), .soloLectura = true, .estirar = 1}})}}},
+            .estirar = 1}}});
+    Paginas->setTabVisible(Paginas->indexOf(tabErrores), false);
 
     qPartidas.open();
 }
