@@ -1,5 +1,5 @@
 #include "authority/ctmaf4.h"
-#include "authority/paginas.h"
+#include "app/forms/piezas.h"
 
 #include "app/data/connection.h"
 #include "app/export/exportargrid.h"
@@ -40,11 +40,11 @@ const wexa::TextosPantalla TfrmDESCCTMAF4::Sql{{
 
 namespace {
 
-using wexa::paginas::Comando;
-using wexa::paginas::Declarar;
-using wexa::paginas::Exportar;
-using wexa::paginas::Lista;
-using wexa::paginas::PaginaLista;
+using wexa::piezas::Comando;
+using wexa::piezas::Declarar;
+using wexa::piezas::Exportar;
+using wexa::piezas::Lista;
+using wexa::piezas::PaginaLista;
 
 // The transfers applied with the regularisations of each.
 QList<wexa::GridColumn> columnasHistoria()

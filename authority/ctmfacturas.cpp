@@ -1,5 +1,6 @@
 #include "authority/ctmfacturas.h"
 #include "authority/paginas.h"
+#include "app/forms/piezas.h"
 
 #include "app/data/connection.h"
 #include "app/data/pgexec.h"
@@ -17,12 +18,12 @@
 
 namespace {
 
-using wexa::paginas::Comando;
-using wexa::paginas::Declarar;
-using wexa::paginas::Exportar;
-using wexa::paginas::Fecha;
-using wexa::paginas::Lista;
-using wexa::paginas::PaginaLista;
+using wexa::piezas::Comando;
+using wexa::piezas::Declarar;
+using wexa::piezas::Exportar;
+using wexa::piezas::Fecha;
+using wexa::piezas::Lista;
+using wexa::piezas::PaginaLista;
 using wexa::paginas::reabrir;
 
 const QString Ventas = QStringLiteral(

@@ -7,7 +7,7 @@
 #include "app/look/wexadialogs.h"
 #include "app/widgets/rejillas.h"
 #include "authority/frmcargaglosa.h"
-#include "authority/paginas.h"
+#include "app/forms/piezas.h"
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -15,9 +15,9 @@
 
 using wexa::catalogos::CargaCatalogo;
 using wexa::GridColumn;
-using wexa::paginas::Comando;
-using wexa::paginas::Declarar;
-using wexa::paginas::Exportar;
+using wexa::piezas::Comando;
+using wexa::piezas::Declarar;
+using wexa::piezas::Exportar;
 
 const CargaCatalogo &TfrmGlosa::CargaPartidas()
 {

@@ -1,5 +1,6 @@
 #include "authority/validacionvucem.h"
 #include "authority/paginas.h"
+#include "app/forms/piezas.h"
 
 #include "app/data/connection.h"
 #include "app/data/empresa.h"
@@ -55,12 +56,12 @@ const wexa::TextosPantalla TFrmValidacionVucem::Sql{{
 
 namespace {
 
-using wexa::paginas::Comando;
-using wexa::paginas::Declarar;
-using wexa::paginas::Exportar;
-using wexa::paginas::Fecha;
-using wexa::paginas::Lista;
-using wexa::paginas::PaginaLista;
+using wexa::piezas::Comando;
+using wexa::piezas::Declarar;
+using wexa::piezas::Exportar;
+using wexa::piezas::Fecha;
+using wexa::piezas::Lista;
+using wexa::piezas::PaginaLista;
 using wexa::paginas::reabrir;
 
 // The periods offered for the validation, none chosen.

@@ -1,0 +1,71 @@
+#pragma once
+
+// Small pieces that described screens of several subsystems repeat (app/forms/forma.h): each
+// query named with its text, a button and what it does, a date bound to nothing, a grid to read
+// with its sums, a page of a row of commands over its grid, the export of a grid.
+
+#include "app/data/dataset.h"
+#include "app/export/exportargrid.h"
+#include "app/forms/forma.h"
+#include "app/forms/textossql.h"
+#include "app/widgets/dbcontrols.h"
+
+#include <QPushButton>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+namespace wexa::piezas {
+
+// Each query under its name, with its text.
+inline void Declarar(const TextosPantalla &sql, std::initializer_list<std::pair<Dataset *, const char *>> consultas)
+{
+    for (auto [ds, nombre] : consultas) {
+        ds->setObjectName(QString::fromLatin1(nombre));
+        ds->setSql(sql[QString::fromLatin1(nombre)]);
+    }
+}
+
+// Exports the grid the builder keeps in `grid` through the save dialog.
+inline std::function<void()> Exportar(QWidget *pantalla, DataGrid *const &grid)
+{
+    return [pantalla, &grid] { ExportarGridConDialogo(grid, pantalla); };
+}
+
+// A page described: its row of controls, pushed to the left, over its grid.
+inline formas::Pagina PaginaLista(const QString &titulo, formas::Piezas fila, formas::Rejilla rejilla)
+{
+    fila.push_back(formas::Espacio{.estirar = 1});
+    return {.titulo = titulo, .piezas = {formas::Pila{.piezas = {formas::Fila{.piezas = std::move(fila)}, std::move(rejilla)}}}};
+}
+
+// A button of a row and what it does.
+inline formas::Boton Comando(const QString &texto, const QString &nombre, QPushButton **guardar,
+                             std::function<void()> alPulsar)
+{
+    return {.texto = texto, .nombre = nombre, .guardar = guardar, .alPulsar = std::move(alPulsar)};
+}
+
+// A grid the user reads, with its footer of sums.
+inline formas::Rejilla Lista(const QString &nombre, DataGrid **guardar, DataSource *fuente,
+                             QList<GridColumn> columnas = {})
+{
+    return {.nombre = nombre, .guardar = guardar, .fuente = fuente, .columnas = std::move(columnas), .soloLectura = true,
+            .pie = true};
+}
+
+// A date of a row, bound to nothing, its caption before it.
+inline formas::Campo Fecha(const QString &titulo, const QString &nombre, DBDateEdit *&destino, int ancho = 110)
+{
+    return {.titulo = titulo,
+            .control = formas::Control::Propio,
+            .crear = [&destino, nombre, ancho](const formas::Campo &, QWidget *&) {
+                destino = new DBDateEdit;
+                destino->setObjectName(nombre);
+                destino->setFixedWidth(ancho);
+                return destino;
+            }};
+}
+
+} // namespace wexa::piezas
