@@ -1,8 +1,22 @@
 #include "discharges/comun.h"
 
 #include "app/data/dataset.h"
+#include "app/forms/piezas.h"
 #include "app/widgets/dbcontrols.h"
 
+wexa::formas::Piezas PiezasPeriodo(wexa::DBDateEdit *&desde, wexa::DBDateEdit *&hasta)
+{
+    return {wexa::piezas::Fecha(QStringLiteral("Desde:"), QStringLiteral("desde"), desde, 130, false),
+            wexa::piezas::Fecha(QStringLiteral("Hasta:"), QStringLiteral("hasta"), hasta, 130, false)};
+}
+
+wexa::GridColumn ColumnaMover(const QString &titulo, const QString &texto, int ancho)
+{
+    wexa::GridColumn mover{QStringLiteral("DOCUMENTO"), titulo, ancho};
+    mover.kind = wexa::GridColumn::Kind::Button;
+    mover.buttonText = texto;
+    return mover;
+}
 
 void AbrirConPeriodo(wexa::Dataset &lista, const wexa::DBDateEdit *desde, const wexa::DBDateEdit *hasta)
 {

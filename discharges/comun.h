@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/forms/forma.h"
+
 #include <QList>
 #include <QListWidget>
 #include <QString>
@@ -16,6 +18,11 @@ class DBDateEdit;
 
 // What the discharge screens share: the period of a document list, the work list of documents,
 // a statement with its values.
+
+// The period of a document list as pieces of a row: "Desde:" and "Hasta:" with their dates.
+wexa::formas::Piezas PiezasPeriodo(wexa::DBDateEdit *&desde, wexa::DBDateEdit *&hasta);
+// A column whose button puts its row's document on the work list.
+wexa::GridColumn ColumnaMover(const QString &titulo, const QString &texto, int ancho);
 
 // Reopens a list with the dates of the two edits as :desde and :hasta (an empty one as null).
 void AbrirConPeriodo(wexa::Dataset &lista, const wexa::DBDateEdit *desde, const wexa::DBDateEdit *hasta);

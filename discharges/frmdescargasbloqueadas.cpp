@@ -2,6 +2,7 @@
 
 #include "app/data/error.h"
 #include "app/export/exportargrid.h"
+#include "app/forms/piezas.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
@@ -9,13 +10,9 @@
 #include "discharges/comun.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-using wexa::GridColumn;
 
 const wexa::TextosPantalla TfrmDescargasBloqueadas::Sql{
     {.unidad = QStringLiteral("DescargasBloqueadas"),
@@ -89,70 +86,39 @@ TfrmDescargasBloqueadas::TfrmDescargasBloqueadas(const wexa::EntornoPantalla &en
     qDocumentos.setObjectName(QStringLiteral("qDocumentos"));
     qDocumentos.setSql(Sql[QStringLiteral("qDocumentos")]);
 
-    auto *raiz = new QVBoxLayout(contenido());
-    auto *arriba = new QHBoxLayout;
-    arriba->addWidget(new QLabel(QStringLiteral("Desde:"), contenido()));
-    Desde = new wexa::DBDateEdit(contenido());
-    Desde->setObjectName(QStringLiteral("desde"));
-    Desde->setMinimumWidth(130);
-    arriba->addWidget(Desde);
-    arriba->addWidget(new QLabel(QStringLiteral("Hasta:"), contenido()));
-    Hasta = new wexa::DBDateEdit(contenido());
-    Hasta->setObjectName(QStringLiteral("hasta"));
-    Hasta->setMinimumWidth(130);
-    arriba->addWidget(Hasta);
-    Activar = wexa::BotonSinDefecto(QStringLiteral("Activar"), "Activar", contenido());
-    EnviarHoja = wexa::BotonSinDefecto(QStringLiteral("Enviar a hoja de calculo"), "EnviarHoja", contenido());
-    arriba->addWidget(Activar);
-    arriba->addWidget(EnviarHoja);
-    arriba->addStretch(1);
-    raiz->addLayout(arriba);
-    declararPeriodo(Desde, Hasta);
-
-    auto *cuerpo = new QHBoxLayout;
-    auto *izquierda = new QVBoxLayout;
-    auto *filaLista = new QHBoxLayout;
-    Limpiar = wexa::BotonSinDefecto(QStringLiteral("Limpiar"), "Limpiar", contenido());
-    InsertarTodos = wexa::BotonSinDefecto(QStringLiteral("Insertar Todos"), "InsertarTodos", contenido());
-    filaLista->addWidget(Limpiar);
-    filaLista->addWidget(InsertarTodos);
-    izquierda->addLayout(filaLista);
-    Lista = new ListaDocumentos(contenido());
+    using namespace wexa::formas;
+    using wexa::piezas::Comando;
+    Piezas periodo = PiezasPeriodo(Desde, Hasta);
+    periodo.insert(periodo.end(), {Comando("Activar", "Activar", &Activar, [this] { ActivarDocumentos(); }),
+                                   Comando("Enviar a hoja de calculo", "EnviarHoja", &EnviarHoja, [this] { EnviarAHoja(); }),
+                                   Espacio{.estirar = 1}});
+    Lista = new ListaDocumentos;
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setMaximumWidth(260);
-    izquierda->addWidget(Lista, 1);
-    ConvertirDirigidos = wexa::BotonSinDefecto(QStringLiteral("Convertir en Dirigidos"), "ConvertirDirigidos", contenido());
-    ConvertirBloqueados = wexa::BotonSinDefecto(QStringLiteral("Convertir Bloqueados"), "ConvertirBloqueados", contenido());
-    DesBloquear = wexa::BotonSinDefecto(QStringLiteral("DesBloquear"), "DesBloquear", contenido());
-    for (QPushButton *b : {ConvertirDirigidos, ConvertirBloqueados, DesBloquear})
-        izquierda->addWidget(b);
-    cuerpo->addLayout(izquierda);
-
-    Grid = new wexa::DataGrid(contenido());
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setDataSource(&dsDocumentos);
-    GridColumn mover{QStringLiteral("DOCUMENTO"), QStringLiteral("Agregar a Lista"), 100};
-    mover.kind = GridColumn::Kind::Button;
-    mover.buttonText = QStringLiteral("<- Mover");
-    Grid->setColumns({mover,
-                      {QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 150},
-                      {QStringLiteral("FECHA"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
-                      {QStringLiteral("CLAVE"), QStringLiteral("CLAVE"), 60},
-                      {QStringLiteral("TIENE DESCARGA"), QStringLiteral("TIENE DESCARGA"), 110},
-                      {QStringLiteral("BLOQUEADO"), QStringLiteral("BLOQUEADO"), 90},
-                      {QStringLiteral("DIRIGIDO"), QStringLiteral("DIRIGIDO"), 80}});
-    Grid->setReadOnly(true);
-    cuerpo->addWidget(Grid, 1);
-    raiz->addLayout(cuerpo, 1);
-
-    alPulsar(Activar, [this] { ActivarDocumentos(); });
-    alPulsar(EnviarHoja, [this] { EnviarAHoja(); });
-    alPulsar(Limpiar, [this] { Lista->clear(); });
-    alPulsar(InsertarTodos, [this] { InsertarTodosDocumentos(); });
-    alPulsar(ConvertirBloqueados, [this] { Bloquear(); });
-    alPulsar(DesBloquear, [this] { Desbloquear(); });
-    alPulsar(ConvertirDirigidos, [this] { ConvertirEnDirigidos(); });
-    connect(Grid, &wexa::DataGrid::buttonClicked, this, [this](int, int fila) { accion([this, fila] { Mover(fila); }); });
+    Forma(*this, {.boton = wexa::BotonSinDefecto}).construir(contenido(), Pila{.piezas = {
+        Fila{.piezas = periodo},
+        Fila{.piezas = {
+            Pila{.piezas = {
+                Fila{.piezas = {Comando("Limpiar", "Limpiar", &Limpiar, [this] { Lista->clear(); }),
+                                Comando("Insertar Todos", "InsertarTodos", &InsertarTodos,
+                                        [this] { InsertarTodosDocumentos(); })}},
+                Propio{.widget = Lista, .estirar = 1},
+                Comando("Convertir en Dirigidos", "ConvertirDirigidos", &ConvertirDirigidos,
+                        [this] { ConvertirEnDirigidos(); }),
+                Comando("Convertir Bloqueados", "ConvertirBloqueados", &ConvertirBloqueados, [this] { Bloquear(); }),
+                Comando("DesBloquear", "DesBloquear", &DesBloquear, [this] { Desbloquear(); })}},
+            Rejilla{.nombre = "Grid", .guardar = &Grid, .fuente = &dsDocumentos,
+                    .columnas = {ColumnaMover(QStringLiteral("Agregar a Lista"), QStringLiteral("<- Mover"), 100),
+                                 {QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 150},
+                                 {QStringLiteral("FECHA"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
+                                 {QStringLiteral("CLAVE"), QStringLiteral("CLAVE"), 60},
+                                 {QStringLiteral("TIENE DESCARGA"), QStringLiteral("TIENE DESCARGA"), 110},
+                                 {QStringLiteral("BLOQUEADO"), QStringLiteral("BLOQUEADO"), 90},
+                                 {QStringLiteral("DIRIGIDO"), QStringLiteral("DIRIGIDO"), 80}},
+                    .soloLectura = true, .vacio = QStringLiteral("Sin registros para mostrar"),
+                    .alPulsar = [this](int, int fila) { Mover(fila); }, .estirar = 1}},
+            .estirar = 1}}});
+    declararPeriodo(Desde, Hasta);
 }
 
 void TfrmDescargasBloqueadas::ActivarDocumentos()

@@ -55,15 +55,20 @@ inline formas::Rejilla Lista(const QString &nombre, DataGrid **guardar, DataSour
             .pie = true};
 }
 
-// A date of a row, bound to nothing, its caption before it.
-inline formas::Campo Fecha(const QString &titulo, const QString &nombre, DBDateEdit *&destino, int ancho = 110)
+// A date of a row, bound to nothing, its caption before it: `ancho` wide, or at least that wide
+// when not `fija`.
+inline formas::Campo Fecha(const QString &titulo, const QString &nombre, DBDateEdit *&destino, int ancho = 110,
+                           bool fija = true)
 {
     return {.titulo = titulo,
             .control = formas::Control::Propio,
-            .crear = [&destino, nombre, ancho](const formas::Campo &, QWidget *&) {
+            .crear = [&destino, nombre, ancho, fija](const formas::Campo &, QWidget *&) {
                 destino = new DBDateEdit;
                 destino->setObjectName(nombre);
-                destino->setFixedWidth(ancho);
+                if (fija)
+                    destino->setFixedWidth(ancho);
+                else
+                    destino->setMinimumWidth(ancho);
                 return destino;
             }};
 }
