@@ -1,19 +1,16 @@
 #include "discharges/frmdescargadesp.h"
 
+#include "app/forms/piezas.h"
 #include "app/look/wexadialogs.h"
 #include "app/widgets/controles.h"
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbcontrols.h"
 #include "discharges/comun.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
-using wexa::GridColumn;
 
 const wexa::TextosPantalla TfrmDescargaDesp::Sql{
     {.unidad = QStringLiteral("DescargaDesp"),
@@ -37,11 +34,6 @@ const wexa::TextosPantalla TfrmDescargaDesp::Sql{
          {QStringLiteral("spDescargaFact"), QStringLiteral("call descargafact(:skey)")},
      }}};
 
-namespace {
-
-
-} // namespace
-
 TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : wexa::Pantalla(entorno, owner), qDocumentos(&conexion()), dsDocumentos(&qDocumentos)
 {
@@ -51,63 +43,36 @@ TfrmDescargaDesp::TfrmDescargaDesp(const wexa::EntornoPantalla &entorno, QWidget
     qDocumentos.setObjectName(QStringLiteral("qDocumentos"));
     qDocumentos.setSql(Sql[QStringLiteral("qDocumentos")]);
 
-    auto *raiz = new QVBoxLayout(contenido());
-    auto *arriba = new QHBoxLayout;
-    arriba->addWidget(new QLabel(QStringLiteral("Desde:"), contenido()));
-    Desde = new wexa::DBDateEdit(contenido());
-    Desde->setObjectName(QStringLiteral("desde"));
-    Desde->setMinimumWidth(130);
-    arriba->addWidget(Desde);
-    arriba->addWidget(new QLabel(QStringLiteral("Hasta:"), contenido()));
-    Hasta = new wexa::DBDateEdit(contenido());
-    Hasta->setObjectName(QStringLiteral("hasta"));
-    Hasta->setMinimumWidth(130);
-    arriba->addWidget(Hasta);
-    Buscar = wexa::BotonSinDefecto(QStringLiteral("Buscar"), "Buscar", contenido());
-    arriba->addWidget(Buscar);
-    arriba->addStretch(1);
-    raiz->addLayout(arriba);
-    declararPeriodo(Desde, Hasta);
-
-    auto *cuerpo = new QHBoxLayout;
-    auto *izquierda = new QVBoxLayout;
-    InsertarTodos = wexa::BotonSinDefecto(QStringLiteral("Insertar todos"), "InsertarTodos", contenido());
-    izquierda->addWidget(InsertarTodos, 0, Qt::AlignLeft);
-    auto *paginas = new QTabWidget(contenido());
-    Grid = new wexa::DataGrid(paginas);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setDataSource(&dsDocumentos);
-    GridColumn mover{QStringLiteral("DOCUMENTO"), QStringLiteral("Mover"), 80};
-    mover.kind = GridColumn::Kind::Button;
-    mover.buttonText = QStringLiteral("Mover");
-    Grid->setColumns({{QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 150},
-                      {QStringLiteral("FECHA"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
-                      {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO"), 145}, mover});
-    Grid->setReadOnly(true);
-    paginas->addTab(Grid, QStringLiteral("Pedimentos"));
-    izquierda->addWidget(paginas, 1);
-    cuerpo->addLayout(izquierda, 1);
-
-    auto *derecha = new QVBoxLayout;
-    auto *comandos = new QHBoxLayout;
-    Limpiar = wexa::BotonSinDefecto(QStringLiteral("Limpiar"), "Limpiar", contenido());
-    Descargar = wexa::BotonSinDefecto(QStringLiteral("Descargar"), "Descargar", contenido());
-    DescargaFacturas = wexa::BotonSinDefecto(QStringLiteral("Descarga facturas"), "DescargaFacturas", contenido());
-    for (QPushButton *b : {Limpiar, Descargar, DescargaFacturas})
-        comandos->addWidget(b);
-    derecha->addLayout(comandos);
-    Lista = new ListaDocumentos(contenido());
+    using namespace wexa::formas;
+    using wexa::piezas::Comando;
+    Piezas periodo = PiezasPeriodo(Desde, Hasta);
+    periodo.insert(periodo.end(), {Comando("Buscar", "Buscar", &Buscar, [this] { BuscarDocumentos(); }), Espacio{.estirar = 1}});
+    Lista = new ListaDocumentos;
     Lista->setObjectName(QStringLiteral("Lista"));
-    derecha->addWidget(Lista, 1);
-    cuerpo->addLayout(derecha);
-    raiz->addLayout(cuerpo, 1);
-
-    alPulsar(Buscar, [this] { BuscarDocumentos(); });
-    alPulsar(InsertarTodos, [this] { InsertarTodosDocumentos(); });
-    alPulsar(Limpiar, [this] { Lista->clear(); });
-    alPulsar(Descargar, [this] { DescargarPeriodo(); });
-    alPulsar(DescargaFacturas, [this] { DescargarFacturas(); });
-    connect(Grid, &wexa::DataGrid::buttonClicked, this, [this](int, int fila) { accion([this, fila] { Mover(fila); }); });
+    Forma(*this, {.boton = wexa::BotonSinDefecto}).construir(contenido(), Pila{.piezas = {
+        Fila{.piezas = periodo},
+        Fila{.piezas = {
+            Pila{.piezas = {
+                Boton{.texto = "Insertar todos", .nombre = "InsertarTodos", .guardar = &InsertarTodos,
+                      .alPulsar = [this] { InsertarTodosDocumentos(); }, .alinear = Qt::AlignLeft},
+                Paginas{.paginas = {{.titulo = "Pedimentos", .piezas = {
+                    Rejilla{.nombre = "Grid", .guardar = &Grid, .fuente = &dsDocumentos,
+                            .columnas = {{QStringLiteral("DOCUMENTO"), QStringLiteral("DOCUMENTO"), 150},
+                                         {QStringLiteral("FECHA"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
+                                         {QStringLiteral("CLAVE PEDIMENTO"), QStringLiteral("CLAVE PEDIMENTO"), 145},
+                                         ColumnaMover(QStringLiteral("Mover"), QStringLiteral("Mover"), 80)},
+                            .soloLectura = true, .vacio = QStringLiteral("Sin registros para mostrar"),
+                            .alPulsar = [this](int, int fila) { Mover(fila); }}}}},
+                        .estirar = 1}},
+                 .estirar = 1},
+            Pila{.piezas = {
+                Fila{.piezas = {Comando("Limpiar", "Limpiar", &Limpiar, [this] { Lista->clear(); }),
+                                Comando("Descargar", "Descargar", &Descargar, [this] { DescargarPeriodo(); }),
+                                Comando("Descarga facturas", "DescargaFacturas", &DescargaFacturas,
+                                        [this] { DescargarFacturas(); })}},
+                Propio{.widget = Lista, .estirar = 1}}}},
+            .estirar = 1}}});
+    declararPeriodo(Desde, Hasta);
 }
 
 void TfrmDescargaDesp::BuscarDocumentos()
