@@ -28,11 +28,6 @@ const wexa::TextosPantalla TfrmDescargaTodos::Sql{
      },
      .modulos = {QStringLiteral("DescargaTodos")}}};
 
-namespace {
-
-
-} // namespace
-
 TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidget *owner)
     : wexa::Pantalla(entorno, owner), qParametros(&conexion()), qErrores(&conexion()), dsParametros(&qParametros),
       dsErrores(&qErrores)
@@ -46,6 +41,19 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     qErrores.setSql(Sql[QStringLiteral("qErrores")]);
 
     auto *columna = new QVBoxLayout(contenido());
+    columna->addWidget(construirDescarga());
+    columna->addWidget(construirPaginas(), 1);
+
+    alPulsar(IniciarDescarga, [this] { IniciarDescargaTodos(); });
+    alPulsar(VerStatus, [this] { ActualizarStatus(); });
+    alPulsar(VerErrores, [this] { MostrarErrores(); });
+    alPulsar(Exportar, [this] { ExportarErrores(); });
+    seguirAvance();
+}
+
+// "Descargar Todo": the date up to which the run goes and its button, as tall as they are.
+QTabWidget *TfrmDescargaTodos::construirDescarga()
+{
     auto *arriba = new QTabWidget(contenido());
     auto *descargar = new QWidget;
     auto *fila = new QHBoxLayout(descargar);
@@ -59,8 +67,12 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     fila->addStretch(1);
     arriba->addTab(descargar, QStringLiteral("Descargar Todo"));
     arriba->setMaximumHeight(arriba->sizeHint().height());
-    columna->addWidget(arriba);
+    return arriba;
+}
 
+// "Status" with the run's progress rows and "Errores" with its error rows, the errors shown.
+QTabWidget *TfrmDescargaTodos::construirPaginas()
+{
     Paginas = new QTabWidget(contenido());
     Paginas->setObjectName(QStringLiteral("Paginas"));
     auto *status = new QWidget;
@@ -71,12 +83,9 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     filaStatus->addWidget(new QLabel(QStringLiteral("Mensajes:"), status));
     filaStatus->addStretch(1);
     vStatus->addLayout(filaStatus);
-    GridStatus = new wexa::DataGrid(status);
-    GridStatus->setObjectName(QStringLiteral("GridStatus"));
-    GridStatus->setDataSource(&dsParametros);
-    GridStatus->setColumns({{QStringLiteral("settings"), QStringLiteral("settings"), 260},
-                            {QStringLiteral("value"), QStringLiteral("Mensaje"), 460}});
-    GridStatus->setReadOnly(true);
+    GridStatus = lista(status, "GridStatus", &dsParametros,
+                       {{QStringLiteral("settings"), QStringLiteral("settings"), 260},
+                        {QStringLiteral("value"), QStringLiteral("Mensaje"), 460}});
     vStatus->addWidget(GridStatus, 1);
 
     auto *errores = new QWidget;
@@ -88,28 +97,36 @@ TfrmDescargaTodos::TfrmDescargaTodos(const wexa::EntornoPantalla &entorno, QWidg
     filaErrores->addWidget(Exportar);
     filaErrores->addStretch(1);
     vErrores->addLayout(filaErrores);
-    GridErrores = new wexa::DataGrid(errores);
-    GridErrores->setObjectName(QStringLiteral("GridErrores"));
-    GridErrores->setDataSource(&dsErrores);
-    GridErrores->setColumns({{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO"), 150},
-                             {QStringLiteral("fecha"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
-                             {QStringLiteral("mensaje"), QStringLiteral("MENSAJE"), 300},
-                             {QStringLiteral("DOCUMENTO EXPORTACION"), QStringLiteral("DOCUMENTO EXPORTACION"), 190},
-                             {QStringLiteral("PRODUCTO"), QStringLiteral("PRODUCTO"), 120},
-                             {QStringLiteral("IMPORTACION"), QStringLiteral("IMPORTACION"), 150},
-                             {QStringLiteral("MATERIAL"), QStringLiteral("MATERIAL"), 120}});
-    GridErrores->setReadOnly(true);
+    GridErrores = lista(errores, "GridErrores", &dsErrores,
+                        {{QStringLiteral("pedimento"), QStringLiteral("PEDIMENTO"), 150},
+                         {QStringLiteral("fecha"), QStringLiteral("FECHA"), 90, QStringLiteral("dd/mm/yyyy")},
+                         {QStringLiteral("mensaje"), QStringLiteral("MENSAJE"), 300},
+                         {QStringLiteral("DOCUMENTO EXPORTACION"), QStringLiteral("DOCUMENTO EXPORTACION"), 190},
+                         {QStringLiteral("PRODUCTO"), QStringLiteral("PRODUCTO"), 120},
+                         {QStringLiteral("IMPORTACION"), QStringLiteral("IMPORTACION"), 150},
+                         {QStringLiteral("MATERIAL"), QStringLiteral("MATERIAL"), 120}});
     vErrores->addWidget(GridErrores, 1);
     Paginas->addTab(status, QStringLiteral("Status"));
     Paginas->addTab(errores, QStringLiteral("Errores"));
     Paginas->setCurrentIndex(1);
-    columna->addWidget(Paginas, 1);
+    return Paginas;
+}
 
-    alPulsar(IniciarDescarga, [this] { IniciarDescargaTodos(); });
-    alPulsar(VerStatus, [this] { ActualizarStatus(); });
-    alPulsar(VerErrores, [this] { MostrarErrores(); });
-    alPulsar(Exportar, [this] { ExportarErrores(); });
+// The rows of a run, read only.
+wexa::DataGrid *TfrmDescargaTodos::lista(QWidget *pagina, const char *nombre, wexa::DataSource *fuente,
+                                          const QList<wexa::GridColumn> &columnas)
+{
+    auto *grid = new wexa::DataGrid(pagina);
+    grid->setObjectName(QString::fromLatin1(nombre));
+    grid->setDataSource(fuente);
+    grid->setColumns(columnas);
+    grid->setReadOnly(true);
+    return grid;
+}
 
+// The progress rows are read again every 3 seconds.
+void TfrmDescargaTodos::seguirAvance()
+{
     Timer1.setInterval(3000);
     // A refresh that fails stops the timer before its text is shown, so it is shown once.
     connect(&Timer1, &QTimer::timeout, this, [this] {

@@ -16,6 +16,7 @@ class QTabWidget;
 namespace wexa {
 class DataGrid;
 class DBDateEdit;
+struct GridColumn;
 } // namespace wexa
 
 // "Descarga": runs the batch discharge of every unblocked outgoing line up to a date as a job
@@ -64,6 +65,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QTabWidget *construirDescarga();
+    QTabWidget *construirPaginas();
+    static wexa::DataGrid *lista(QWidget *pagina, const char *nombre, wexa::DataSource *fuente,
+                                 const QList<wexa::GridColumn> &columnas);
+    void seguirAvance();
     // The run has ended: the buttons come back, then a failure is shown with the server's text.
     void Thread1Done();
 
