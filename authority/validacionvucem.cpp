@@ -61,19 +61,9 @@ using wexa::piezas::Declarar;
 using wexa::piezas::Exportar;
 using wexa::piezas::Fecha;
 using wexa::piezas::Lista;
+using wexa::piezas::ListaLibre;
 using wexa::piezas::PaginaLista;
 using wexa::paginas::reabrir;
-
-// The periods offered for the validation, none chosen.
-QComboBox *listaPeriodos()
-{
-    auto *lista = new QComboBox;
-    lista->setObjectName(QStringLiteral("cbFechas"));
-    lista->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
-                     QStringLiteral("EL AÑO PASADO")});
-    lista->setCurrentIndex(-1);
-    return lista;
-}
 
 } // namespace
 
@@ -101,7 +91,7 @@ TFrmValidacionVucem::TFrmValidacionVucem(const wexa::EntornoPantalla &entorno, Q
                                {QStringLiteral("sec"), QStringLiteral("SEC")},
                                {QStringLiteral("error"), QStringLiteral("ERROR")}})),
             PaginaLista("Validar",
-                        {Propio{.widget = cbFechas = listaPeriodos()}, Fecha("Desde:", "desde", desde),
+                        {Propio{.widget = cbFechas = ListaLibre("cbFechas", {"HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO"})}, Fecha("Desde:", "desde", desde),
                          Fecha("Hasta:", "hasta", hasta), Comando("Validar", "btnValidar", &btnValidar, [this] { Validar(); }),
                          Comando("Exportar", "btnExportarEstatus", &btnExportarEstatus, Exportar(this, gEstatus))},
                         Lista("gEstatus", &gEstatus, &dsEstatus,

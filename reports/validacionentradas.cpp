@@ -3,6 +3,7 @@
 #include "app/data/connection.h"
 #include "app/data/error.h"
 #include "app/data/transaction.h"
+#include "app/forms/piezas.h"
 #include "app/look/presentation.h"
 #include "app/look/wexadialogs.h"
 #include "app/shell/dmdescargas.h"
@@ -58,6 +59,12 @@ bool PeriodoValidacionEntradas(const QString &texto, const QDate &hoy, QDate &de
     return wexa::PeriodoPredefinido(texto, hoy, desde, hasta);
 }
 
+using wexa::piezas::Comando;
+using wexa::piezas::Declarar;
+using wexa::piezas::Fecha;
+using wexa::piezas::Lista;
+using wexa::piezas::ListaLibre;
+
 const wexa::TextosPantalla TfrmValidacionAlmacenEntradas::Sql{{
     .unidad = QStringLiteral("ValidacionAlmacenEntradas"),
     .clase = QStringLiteral("TfrmValidacionAlmacenEntradas"),
@@ -101,77 +108,33 @@ TfrmValidacionAlmacenEntradas::TfrmValidacionAlmacenEntradas(const wexa::Entorno
 {
     setObjectName(QStringLiteral("frmValidacionAlmacenEntradas"));
     setWindowTitle(QStringLiteral("Validacion de entradas de almacen"));
-    qImportaciones.setObjectName(QStringLiteral("qImportaciones"));
-    qEntradas.setObjectName(QStringLiteral("qEntradas"));
-    qComprobacion.setObjectName(QStringLiteral("qComprobacion"));
-    qImportaciones.setSql(Sql[QStringLiteral("qImportaciones")]);
-    qEntradas.setSql(Sql[QStringLiteral("qEntradas")]);
-    qComprobacion.setSql(Sql[QStringLiteral("qComprobacion")]);
+    Declarar(Sql, {{&qImportaciones, "qImportaciones"}, {&qEntradas, "qEntradas"}, {&qComprobacion, "qComprobacion"}});
 
-    auto *marco = new QVBoxLayout(contenido());
-    auto *encabezado = new QLabel(QStringLiteral("Validacion de entradas de almacen"), contenido());
-    encabezado->setObjectName(QStringLiteral("Label1"));
-    QFont f = encabezado->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 3);
-    encabezado->setFont(f);
-    marco->addWidget(encabezado);
-
-    auto *filtros = new QGroupBox(QStringLiteral("Filtros:"), contenido());
-    filtros->setObjectName(QStringLiteral("Panel2"));
-    auto *fila = new QHBoxLayout(filtros);
-    cbFechas = new QComboBox(filtros);
-    cbFechas->setObjectName(QStringLiteral("cbFechas"));
-    cbFechas->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
-                        QStringLiteral("EL AÑO PASADO"), QStringLiteral("5 AÑOS")});
-    cbFechas->setCurrentIndex(-1);
-    desde = new wexa::DBDateEdit(filtros);
-    desde->setObjectName(QStringLiteral("desde"));
-    hasta = new wexa::DBDateEdit(filtros);
-    hasta->setObjectName(QStringLiteral("hasta"));
-    cxButton1 = new QPushButton(QStringLiteral("Comprobar"), filtros);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    fila->addWidget(cbFechas);
-    fila->addWidget(new QLabel(QStringLiteral("Desde:"), filtros));
-    fila->addWidget(desde);
-    fila->addWidget(new QLabel(QStringLiteral("Hasta:"), filtros));
-    fila->addWidget(hasta);
-    fila->addWidget(cxButton1);
-    fila->addStretch(1);
-    marco->addWidget(filtros);
-
-    cxPageControl1 = new QTabWidget(contenido());
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    cxGrid1 = wexa::Rejilla(cxPageControl1, "cxGrid1", &dsImportaciones, {}, {.pie = true});
-    cxPageControl1->addTab(cxGrid1, QStringLiteral("Importaciones"));
-
-    auto *entradas = new QWidget(cxPageControl1);
-    entradas->setObjectName(QStringLiteral("cxTabSheet2"));
-    auto *columna = new QVBoxLayout(entradas);
-    cxButton2 = new QPushButton(QStringLiteral("Cargar entradas"), entradas);
-    cxButton2->setObjectName(QStringLiteral("cxButton2"));
-    columna->addWidget(cxButton2, 0, Qt::AlignLeft);
-    cxGrid2 = wexa::Rejilla(entradas, "cxGrid2", &dsEntradas, {}, {.pie = true});
-    cxGrid2->setColumns({{QStringLiteral("facturacompra"), QStringLiteral("Factura de compra")},
-                         {QStringLiteral("fechafactura"), QStringLiteral("Fecha factura")},
-                         {QStringLiteral("codigomaterial"), QStringLiteral("Codigo Material")},
-                         {QStringLiteral("cveproveedor"), QStringLiteral("Cve Proveedor")},
-                         {QStringLiteral("cantidad"), QStringLiteral("cantidad")},
-                         {QStringLiteral("umc"), QStringLiteral("UMC")},
-                         {QStringLiteral("archivo"), QStringLiteral("archivo")},
-                         {QStringLiteral("usuario"), QStringLiteral("usuario")}});
-    columna->addWidget(cxGrid2, 1);
-    cxPageControl1->addTab(entradas, QStringLiteral("Entradas de almacen"));
-
-    cxGrid3 = wexa::Rejilla(cxPageControl1, "cxGrid3", &dsComprobacion, {}, {.pie = true});
-    cxPageControl1->addTab(cxGrid3, QStringLiteral("Comprobacion Inventario"));
-    marco->addWidget(cxPageControl1, 1);
-
-    declararTitulo(encabezado);
+    using namespace wexa::formas;
+    Forma(*this).construir(contenido(), Pila{.piezas = {
+        Etiqueta{.texto = "Validacion de entradas de almacen", .nombre = "Label1", .letra = Letra::Titulo},
+        Grupo{.titulo = "Filtros:", .nombre = "Panel2", .piezas = {Fila{.piezas = {
+            Propio{.widget = cbFechas = ListaLibre("cbFechas", {"HOY", "ESTE MES", "ESTE AÑO", "EL AÑO PASADO", "5 AÑOS"})},
+            Fecha("Desde:", "desde", desde, 0), Fecha("Hasta:", "hasta", hasta, 0),
+            Comando("Comprobar", "cxButton1", &cxButton1, [this] { comprobar(); }), Espacio{.estirar = 1}}}}},
+        Paginas{.nombre = "cxPageControl1", .guardar = &cxPageControl1, .paginas = {
+            {.titulo = "Importaciones", .piezas = {Lista("cxGrid1", &cxGrid1, &dsImportaciones)}},
+            {.titulo = "Entradas de almacen", .piezas = {Pila{.nombre = "cxTabSheet2", .piezas = {
+                Boton{.texto = "Cargar entradas", .nombre = "cxButton2", .guardar = &cxButton2,
+                      .alPulsar = [this] { cargarEntradas(); }, .alinear = Qt::AlignLeft},
+                Lista("cxGrid2", &cxGrid2, &dsEntradas,
+                      {{QStringLiteral("facturacompra"), QStringLiteral("Factura de compra")},
+                       {QStringLiteral("fechafactura"), QStringLiteral("Fecha factura")},
+                       {QStringLiteral("codigomaterial"), QStringLiteral("Codigo Material")},
+                       {QStringLiteral("cveproveedor"), QStringLiteral("Cve Proveedor")},
+                       {QStringLiteral("cantidad"), QStringLiteral("cantidad")},
+                       {QStringLiteral("umc"), QStringLiteral("UMC")},
+                       {QStringLiteral("archivo"), QStringLiteral("archivo")},
+                       {QStringLiteral("usuario"), QStringLiteral("usuario")}})}}}},
+            {.titulo = "Comprobacion Inventario", .piezas = {Lista("cxGrid3", &cxGrid3, &dsComprobacion)}}},
+            .estirar = 1}}});
     declararPeriodo(desde, hasta);
     connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
-    alPulsar(cxButton1, [this] { comprobar(); });
-    alPulsar(cxButton2, [this] { cargarEntradas(); });
 }
 
 void TfrmValidacionAlmacenEntradas::aplicarPeriodo()

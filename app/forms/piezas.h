@@ -10,7 +10,9 @@
 #include "app/forms/textossql.h"
 #include "app/widgets/dbcontrols.h"
 
+#include <QComboBox>
 #include <QPushButton>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -56,7 +58,7 @@ inline formas::Rejilla Lista(const QString &nombre, DataGrid **guardar, DataSour
 }
 
 // A date of a row, bound to nothing, its caption before it: `ancho` wide, or at least that wide
-// when not `fija`.
+// when not `fija`; its own width when `ancho` is 0.
 inline formas::Campo Fecha(const QString &titulo, const QString &nombre, DBDateEdit *&destino, int ancho = 110,
                            bool fija = true)
 {
@@ -65,12 +67,22 @@ inline formas::Campo Fecha(const QString &titulo, const QString &nombre, DBDateE
             .crear = [&destino, nombre, ancho, fija](const formas::Campo &, QWidget *&) {
                 destino = new DBDateEdit;
                 destino->setObjectName(nombre);
-                if (fija)
+                if (ancho > 0 && fija)
                     destino->setFixedWidth(ancho);
-                else
+                else if (ancho > 0)
                     destino->setMinimumWidth(ancho);
                 return destino;
             }};
+}
+
+// A drop-down bound to nothing, none of its entries chosen; the screen places it (formas::Propio).
+inline QComboBox *ListaLibre(const QString &nombre, const QStringList &entradas)
+{
+    auto *lista = new QComboBox;
+    lista->setObjectName(nombre);
+    lista->addItems(entradas);
+    lista->setCurrentIndex(-1);
+    return lista;
 }
 
 } // namespace wexa::piezas
