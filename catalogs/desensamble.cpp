@@ -3,11 +3,10 @@
 #include "app/data/error.h"
 #include "app/forms/consultas.h"
 #include "app/forms/eventos.h"
+#include "app/forms/forma.h"
 #include "app/forms/formacatalogo.h"
 
 #include <QDate>
-#include <QLabel>
-#include <QVBoxLayout>
 
 using namespace wexa::catalogos;
 
@@ -30,7 +29,32 @@ TFrmDesemsambleestructuras::TFrmDesemsambleestructuras(const wexa::EntornoPantal
     qMaster.setSql(Sql["qMaster"]);
     qMaster.setReadOnly(true);
     dsMaster.setDataset(&qMaster);
+    prepararPeriodos();
+    prepararListado();
 
+    using namespace wexa::formas;
+    const QString vacio = QStringLiteral("Sin registros para mostrar");
+    Forma(*this).construir(contenido(), Pila{.piezas = {
+        Etiqueta{.texto = "Periodos: "},
+        Navegador{.nombre = "NavPeriodos", .guardar = &NavPeriodos, .fuente = &dsPeriodos, .alinear = Qt::AlignLeft},
+        Rejilla{.nombre = "GridPeriodos", .guardar = &GridPeriodos, .fuente = &dsPeriodos,
+                .columnas = {{.field = QStringLiteral("vigencia"), .caption = QStringLiteral("VIGENCIA"), .width = 160,
+                              .displayFormat = QStringLiteral("dd/MM/yyyy")},
+                             {.field = QStringLiteral("materiales"), .caption = QStringLiteral("MATERIALES"),
+                              .readOnly = true}},
+                .vacio = vacio, .estirar = 1},
+        Etiqueta{.texto = "Listado de materiales"},
+        Navegador{.nombre = "NavListado", .guardar = &NavListado, .fuente = &dsListado, .alinear = Qt::AlignLeft},
+        Rejilla{.nombre = "GridListado", .guardar = &GridListado, .fuente = &dsListado,
+                .columnas = {{.field = QStringLiteral("clave"), .caption = QStringLiteral("CLAVE"), .width = 260},
+                             {.field = QStringLiteral("cantidad"), .caption = QStringLiteral("CANTIDAD")}},
+                .vacio = vacio, .estirar = 2}}});
+}
+
+// The periods of the material: a new one starts today; one without a date is refused, and one
+// deleted takes its list with it.
+void TFrmDesemsambleestructuras::prepararPeriodos()
+{
     qPeriodos.setSql(Sql["qPeriodos"]);
     qPeriodos.setUpdateTable(QStringLiteral("estdesensamble"), QStringLiteral("desensamblekey"));
     qPeriodos.setMasterSource(&dsMaster);
@@ -48,7 +72,12 @@ TFrmDesemsambleestructuras::TFrmDesemsambleestructuras(const wexa::EntornoPantal
         if (tipo == wexa::UpdateKind::Delete)
             EjecutarConRegistro(ds, Sql["qBorraListado"]);
     });
+}
 
+// The list of the current period: rows wait for the period's dates to be saved, and each needs a
+// material's code and a quantity.
+void TFrmDesemsambleestructuras::prepararListado()
+{
     qListado.setSql(Sql["qListado"]);
     qListado.setUpdateTable(QStringLiteral("materialdesensamble"), QStringLiteral("mdkey"));
     qListado.setMasterSource(&dsPeriodos);
@@ -69,33 +98,6 @@ TFrmDesemsambleestructuras::TFrmDesemsambleestructuras(const wexa::EntornoPantal
         if (!errores.isEmpty())
             throw wexa::Error(errores);
     });
-
-    auto *v = new QVBoxLayout(contenido());
-    v->addWidget(new QLabel(QStringLiteral("Periodos: "), contenido()));
-    NavPeriodos = new wexa::DBNavigator(contenido());
-    NavPeriodos->setObjectName(QStringLiteral("NavPeriodos"));
-    NavPeriodos->setDataSource(&dsPeriodos);
-    v->addWidget(NavPeriodos, 0, Qt::AlignLeft);
-    GridPeriodos = new wexa::DataGrid(contenido());
-    GridPeriodos->setObjectName(QStringLiteral("GridPeriodos"));
-    GridPeriodos->setDataSource(&dsPeriodos);
-    GridPeriodos->setColumns({{.field = QStringLiteral("vigencia"), .caption = QStringLiteral("VIGENCIA"), .width = 160,
-                               .displayFormat = QStringLiteral("dd/MM/yyyy")},
-                              {.field = QStringLiteral("materiales"), .caption = QStringLiteral("MATERIALES"),
-                               .readOnly = true}});
-    v->addWidget(GridPeriodos, 1);
-
-    v->addWidget(new QLabel(QStringLiteral("Listado de materiales"), contenido()));
-    NavListado = new wexa::DBNavigator(contenido());
-    NavListado->setObjectName(QStringLiteral("NavListado"));
-    NavListado->setDataSource(&dsListado);
-    v->addWidget(NavListado, 0, Qt::AlignLeft);
-    GridListado = new wexa::DataGrid(contenido());
-    GridListado->setObjectName(QStringLiteral("GridListado"));
-    GridListado->setDataSource(&dsListado);
-    GridListado->setColumns({{.field = QStringLiteral("clave"), .caption = QStringLiteral("CLAVE"), .width = 260},
-                             {.field = QStringLiteral("cantidad"), .caption = QStringLiteral("CANTIDAD")}});
-    v->addWidget(GridListado, 2);
 }
 
 void TFrmDesemsambleestructuras::abrir()

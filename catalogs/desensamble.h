@@ -39,5 +39,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void prepararPeriodos();
+    void prepararListado();
     bool abierto_ = false;
 };
