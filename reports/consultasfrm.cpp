@@ -126,7 +126,34 @@ TConsultasFrm::TConsultasFrm(const wexa::EntornoPantalla &entorno, QWidget *owne
     raiz->addWidget(arriba);
 
     auto *divisor = new QSplitter(Qt::Horizontal, contenido());
-    auto *seleccion = new QGroupBox(QStringLiteral("Selecione una consulta."), divisor);
+    divisor->addWidget(construirSeleccion(divisor));
+    divisor->addWidget(construirResultados(divisor));
+    divisor->setStretchFactor(0, 1);
+    divisor->setStretchFactor(1, 3);
+    raiz->addWidget(divisor, 1);
+    prepararGuardar();
+
+    connect(DirectoryListBoxEx1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &actual) {
+                if (actual.isValid())
+                    cambiarCarpeta(carpetas_->filePath(actual));
+            });
+    connect(FileListBoxEx1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { ejecutarArchivo(item->data(kRuta).toString()); });
+    alPulsar(cxButton1, [this] { exportar(); });
+
+    // The query folder, made when it is missing.
+    const QString carpeta = wexa::consultas::CarpetaConsultas();
+    if (QDir().mkpath(carpeta))
+        cambiarCarpeta(carpeta);
+    else
+        accion([&] { throw wexa::Error(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(carpeta) + QDir::separator()); });
+}
+
+// The folders, the query files of the one chosen and the text of the file run.
+QGroupBox *TConsultasFrm::construirSeleccion(QWidget *padre)
+{
+    auto *seleccion = new QGroupBox(QStringLiteral("Selecione una consulta."), padre);
     auto *ls = new QVBoxLayout(seleccion);
     ls->addWidget(new QLabel(QStringLiteral("Seleccione una consulta de la lista"), seleccion));
     carpetas_ = new QFileSystemModel(this);
@@ -149,8 +176,13 @@ TConsultasFrm::TConsultasFrm(const wexa::EntornoPantalla &entorno, QWidget *owne
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ls->addWidget(Memo1, 1);
+    return seleccion;
+}
 
-    auto *resultados = new QGroupBox(QStringLiteral("Resultados. "), divisor);
+// The grid of the last result, with its sums.
+QGroupBox *TConsultasFrm::construirResultados(QWidget *padre)
+{
+    auto *resultados = new QGroupBox(QStringLiteral("Resultados. "), padre);
     auto *lr = new QVBoxLayout(resultados);
     cxGrid1 = new wexa::DataGrid(resultados);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -158,34 +190,18 @@ TConsultasFrm::TConsultasFrm(const wexa::EntornoPantalla &entorno, QWidget *owne
     cxGrid1->setFooterVisible(true);
     cxGrid1->setDataSource(&DataSource1);
     lr->addWidget(cxGrid1);
-    divisor->addWidget(seleccion);
-    divisor->addWidget(resultados);
-    divisor->setStretchFactor(0, 1);
-    divisor->setStretchFactor(1, 3);
-    raiz->addWidget(divisor, 1);
+    return resultados;
+}
 
+// Where the result's workbook goes.
+void TConsultasFrm::prepararGuardar()
+{
     SaveDialog1 = new QFileDialog(this, QStringLiteral("Save Report as..."));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
-
-    connect(DirectoryListBoxEx1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &actual) {
-                if (actual.isValid())
-                    cambiarCarpeta(carpetas_->filePath(actual));
-            });
-    connect(FileListBoxEx1, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { ejecutarArchivo(item->data(kRuta).toString()); });
-    alPulsar(cxButton1, [this] { exportar(); });
-
-    // The query folder, made when it is missing.
-    const QString carpeta = wexa::consultas::CarpetaConsultas();
-    if (QDir().mkpath(carpeta))
-        cambiarCarpeta(carpeta);
-    else
-        accion([&] { throw wexa::Error(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(carpeta) + QDir::separator()); });
 }
 
 TConsultasFrm::~TConsultasFrm()

@@ -63,6 +63,9 @@ public:
     QFileDialog *SaveDialog1 = nullptr;
 
 private:
+    QGroupBox *construirSeleccion(QWidget *padre);
+    QGroupBox *construirResultados(QWidget *padre);
+    void prepararGuardar();
     void vaciarResultado();
     void mostrarResultado(std::unique_ptr<wexa::MemTable> resultado);
     void exportar();
