@@ -138,8 +138,14 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     Paginas = new QTabWidget(contenido());
     Paginas->setObjectName(QStringLiteral("Paginas"));
     raiz->addWidget(Paginas, 1);
+    Paginas->addTab(construirTrazo(), QStringLiteral("Trazo"));
+    Paginas->addTab(construirFaltantes(), QStringLiteral("Faltantes de la ultima descarga"));
+    conectarExportaciones();
+}
 
-    // "Trazo": the filters, its two buttons and the grid.
+// "Trazo": the filters, its two buttons and the grid; a document typed drops the period.
+QWidget *TfrmTrazoCompleto::construirTrazo()
+{
     auto *trazo = new QWidget(Paginas);
     auto *vTrazo = new QHBoxLayout(trazo);
     auto *caja = new QGroupBox(QStringLiteral("Filtros"), trazo);
@@ -161,7 +167,6 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     Grid->setReadOnly(true);
     Grid->setFooterVisible(true);
     vTrazo->addWidget(Grid, 1);
-    Paginas->addTab(trazo, QStringLiteral("Trazo"));
 
     Documento = static_cast<QLineEdit *>(filtro(QStringLiteral("Documento")));
     Producto = static_cast<QLineEdit *>(filtro(QStringLiteral("Producto")));
@@ -171,8 +176,12 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
         if (!t.isEmpty())
             FiltrarFechas->setChecked(false);
     });
+    return trazo;
+}
 
-    // "Faltantes de la ultima descarga": the pivot of the same rows.
+// "Faltantes de la ultima descarga": the pivot of the same rows.
+QWidget *TfrmTrazoCompleto::construirFaltantes()
+{
     auto *faltantes = new QWidget(Paginas);
     auto *vFaltantes = new QVBoxLayout(faltantes);
     auto *fila = new QHBoxLayout;
@@ -189,12 +198,15 @@ TfrmTrazoCompleto::TfrmTrazoCompleto(const wexa::EntornoPantalla &entorno, QWidg
     Cubo->setDataSource(&dsqInforme);
     connect(Cubo, &wexa::PivotGrid::failed, this, [this](const QString &m) { accion([m] { throw wexa::Error(m); }); });
     vFaltantes->addWidget(Cubo, 1);
-    Paginas->addTab(faltantes, QStringLiteral("Faltantes de la ultima descarga"));
+    alPulsar(VerInformeCubo, [this] { Generar(); });
+    return faltantes;
+}
 
+// The whole query to a workbook from "Trazo", the pivot from its page.
+void TfrmTrazoCompleto::conectarExportaciones()
+{
     QExport4Dialog1 = dialogoLibro(this, "QExport4Dialog1");
     SaveDialog1 = dialogoLibro(this, "SaveDialog1");
-
-    alPulsar(VerInformeCubo, [this] { Generar(); });
     alPulsar(Exportar, [this] { wexa::ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("qInforme")); });
     alPulsar(ExportarCubo, [this] {
         if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())

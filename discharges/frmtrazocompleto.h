@@ -48,5 +48,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *construirTrazo();
+    QWidget *construirFaltantes();
+    void conectarExportaciones();
     bool mostrado_ = false;
 };
