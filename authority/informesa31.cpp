@@ -140,7 +140,24 @@ InformeDescargos::InformeDescargos(const wexa::EntornoPantalla &entorno, Descrip
     qHoja.setSql(textos_[QStringLiteral("qHoja")]);
     qTotales.setSql(textos_[QStringLiteral("qTotales")]);
 
-    // The filters above the base's button, each caption over its control (the box is narrow).
+    construirFiltros();
+    Paginas = enPestanas(cxGrid1, QStringLiteral("Informe descargos"));
+    cxGrid1->setColumns(columnasG6());
+
+    btnTexto = agregarBoton("btnTexto", QStringLiteral("Enviar a archivo de texto"), 0);
+    btnTexto->setEnabled(false);
+    alPulsar(btnTexto, [this] {
+        TfrmTXTDescargosA31 escritor(this->entorno(), this);
+        MostrarModal(&escritor);
+    });
+    prepararGeneracion();
+    accion([this] { cargarListas(); });
+}
+
+// The filters above the base's button, each caption over its control (the box is narrow); the
+// report of F4 goes to no customs destination.
+void InformeDescargos::construirFiltros()
+{
     auto *filtros = new QWidget(AdvToolPanel2);
     auto *col = new QVBoxLayout(filtros);
     col->setContentsMargins(0, 0, 0, 0);
@@ -170,21 +187,16 @@ InformeDescargos::InformeDescargos(const wexa::EntornoPantalla &entorno, Descrip
     chkHoja->setChecked(true);
     col->addWidget(chkHoja);
     agregarSobreFiltros(filtros);
-    if (f4) {
+    if (f4_) {
         lbDestino->hide();
         cbDestino->hide();
     }
+}
 
-    Paginas = enPestanas(cxGrid1, QStringLiteral("Informe descargos"));
-    cxGrid1->setColumns(columnasG6());
-
-    btnTexto = agregarBoton("btnTexto", QStringLiteral("Enviar a archivo de texto"), 0);
-    btnTexto->setEnabled(false);
-    alPulsar(btnTexto, [this] {
-        TfrmTXTDescargosA31 escritor(this->entorno(), this);
-        MostrarModal(&escritor);
-    });
-
+// Before the base runs the list: the year and period checked, then the generation; a report
+// not generated lists nothing.
+void InformeDescargos::prepararGeneracion()
+{
     setAntesDeEjecutar([this] {
         resultado_ = {};
         btnTexto->setEnabled(false);
@@ -195,7 +207,6 @@ InformeDescargos::InformeDescargos(const wexa::EntornoPantalla &entorno, Descrip
         if (!resultado_.generado)
             usarConsulta(textos_[QStringLiteral("qInformeVacio")]);
     });
-    accion([this] { cargarListas(); });
 }
 
 QPushButton *HojaInforme::agregarBoton(const QString &texto, const char *nombre)

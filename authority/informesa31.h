@@ -67,6 +67,8 @@ protected:
     const wexa::TextosPantalla &textos_;
 
 private:
+    void construirFiltros();
+    void prepararGeneracion();
     void cargarListas();
     bool f4_ = false;
     ResultadoDescargos resultado_;
