@@ -130,6 +130,48 @@ void MostrarComoNumero(QTableWidgetItem *celda)
     celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
+// The balances of the entries by a category: the commercial value and the balance shown, the VAT
+// of rate FP 21 as well `conIva21`; the captions whole beside the chart.
+ChartView *GraficaSaldos(QWidget *padre, const char *nombre, ChartView::Kind tipo, const char *categoria, bool conIva21,
+                         DataSource *fuente)
+{
+    auto *g = new ChartView(padre);
+    g->setObjectName(QString::fromLatin1(nombre));
+    g->setKind(tipo);
+    g->setTitle(QStringLiteral("Saldos por Valor"));
+    g->setCategoryField(QString::fromLatin1(categoria));
+    g->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
+    g->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
+    g->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"), conIva21);
+    g->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"), conIva21);
+    g->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
+    g->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
+    g->setToolBoxVisible(true);
+    g->setLegendAlignment(Qt::AlignRight);
+    g->setDataSource(fuente);
+    return g;
+}
+
+// The entries of the period with their balances and what was discharged of them.
+QList<GridColumn> ColumnasEntradas()
+{
+    return {Columna("ena24_1", "En A24"), Columna("operacion", "Operacion"),
+            Columna("descarga", "Descarga"), Columna("tipooperacion", "Tipo de operacion"),
+            Columna("pedimentoarmado", "Pedimento"), Columna("fecha", "Fecha de pago", FechaGrid),
+            Columna("fechavencimiento", "Fecha de vencimiento", FechaGrid), Columna("meses", "Meses validos"),
+            Columna("fracccion", "Fracccion"), Columna("valocomercial", "Valor comercial", FormatoImporte, Suma),
+            Columna("valor_a24", "Valor comercial  A24", FormatoImporte, Suma),
+            Columna("clavepedimento", "Clave de pedimento"), Columna("ivafp21", "IVA FP21", FormatoImporte, Suma),
+            Columna("ivafp22", "IVA FP22", FormatoImporte), Columna("saldo", "Saldo", FormatoImporte, Suma),
+            Columna("saldo_iva_fp21", "Saldo IVA FP 21", FormatoImporte, Suma),
+            Columna("saldo_iva_fp22", "Saldo IVA FP 22", FormatoImporte),
+            Columna("valor_descarga_iva_fp21", "Valor de la descarga IVA FP 21", FormatoImporte, Suma),
+            Columna("valor_descarga_iva_fp22", "Valor de la descarga IVA FP 22", FormatoImporte),
+            Columna("pedimentooriginal", "Pedimento Original"),
+            Columna("fechaoriginal", "Fecha Original", FechaGrid), Columna("esaf", "Es Activo Fijo"),
+            Columna("diferencia", "Diferencia A31 vs A24", FormatoImporte, Suma)};
+}
+
 } // namespace
 
 // ---- shared list ----
@@ -244,6 +286,45 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     qTipo.setSql(Texto("qTipo"));
     auto *col = new QVBoxLayout(this);
     auto *fila = new QHBoxLayout;
+    fila->addWidget(construirReporte());
+    auto *acciones = new QGroupBox(QStringLiteral("Acciones"), this);
+    auto *fa = new QVBoxLayout(acciones);
+    btnImportarDS = new QPushButton(QStringLiteral("Importar entradas de DS"), acciones);
+    btnImportarDS->setObjectName(QStringLiteral("btnImportarDS"));
+    fa->addWidget(btnImportarDS);
+    fa->addStretch(1);
+    fila->addWidget(acciones);
+    fila->addWidget(construirTotales());
+    btnExportar = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("Exportar"), this);
+    btnExportar->setObjectName(QStringLiteral("btnExportarEntradas"));
+    btnExportar->setToolTip(QStringLiteral("Exportar a hoja de calculo"));
+    fila->addWidget(btnExportar, 0, Qt::AlignTop);
+    fila->addStretch(1);
+    col->addLayout(fila);
+
+    paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("pgEntradas"));
+    paginas->addTab(construirTablero(), QStringLiteral("DashBoard"));
+    informe = new ListaA31(pantalla, QStringLiteral("Entradas"), Texto("qEntradas"), paginas, false);
+    informe->setColumnas(ColumnasEntradas());
+    paginas->addTab(informe, QStringLiteral("Informe"));
+    col->addWidget(paginas, 1);
+
+    connect(cbPeriodo, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        QDate a, b;
+        if (PeriodoEntradas(t, QDate::currentDate(), a, b)) {
+            desde->setDate(a);
+            hasta->setDate(b);
+        }
+    });
+    alPulsar(btnGenerar, [this] { GenerarReporte(); });
+    alPulsar(btnImportarDS, [this] { ImportarEntradas(); });
+    alPulsar(btnExportar, [this] { informe->exportar(); });
+}
+
+// "Reporte de entradas": a preset period or two dates, and the button that reads them.
+QGroupBox *PestanaEntradas::construirReporte()
+{
     auto *reporte = new QGroupBox(QStringLiteral("Reporte de entradas"), this);
     auto *form = new QFormLayout(reporte);
     cbPeriodo = new QComboBox(reporte);
@@ -261,16 +342,12 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
     form->addRow(QStringLiteral("Desde:"), desde);
     form->addRow(QStringLiteral("Hasta:"), hasta);
     form->addRow(btnGenerar);
-    fila->addWidget(reporte);
+    return reporte;
+}
 
-    auto *acciones = new QGroupBox(QStringLiteral("Acciones"), this);
-    auto *fa = new QVBoxLayout(acciones);
-    btnImportarDS = new QPushButton(QStringLiteral("Importar entradas de DS"), acciones);
-    btnImportarDS->setObjectName(QStringLiteral("btnImportarDS"));
-    fa->addWidget(btnImportarDS);
-    fa->addStretch(1);
-    fila->addWidget(acciones);
-
+// "Totales": the four sums of the period, in pesos.
+QGroupBox *PestanaEntradas::construirTotales()
+{
     auto *totales = new QGroupBox(QStringLiteral("Totales"), this);
     auto *ft = new QFormLayout(totales);
     for (auto [l, t, n] : {std::tuple{&lblComercial, "Total comercial", "lblComercial"},
@@ -281,78 +358,19 @@ PestanaEntradas::PestanaEntradas(Pantalla *pantalla, QWidget *parent)
         (*l)->setObjectName(QString::fromLatin1(n));
         ft->addRow(QString::fromUtf8(t), *l);
     }
-    fila->addWidget(totales);
-    btnExportar = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("Exportar"), this);
-    btnExportar->setObjectName(QStringLiteral("btnExportarEntradas"));
-    btnExportar->setToolTip(QStringLiteral("Exportar a hoja de calculo"));
-    fila->addWidget(btnExportar, 0, Qt::AlignTop);
-    fila->addStretch(1);
-    col->addLayout(fila);
+    return totales;
+}
 
-    paginas = new QTabWidget(this);
-    paginas->setObjectName(QStringLiteral("pgEntradas"));
+// "DashBoard": the balances by tariff item and by kind of operation side by side.
+QWidget *PestanaEntradas::construirTablero()
+{
     auto *tablero = new QWidget(paginas);
     auto *ftab = new QHBoxLayout(tablero);
-    graficaFraccion = new ChartView(tablero);
-    graficaFraccion->setObjectName(QStringLiteral("graficaFraccion"));
-    graficaFraccion->setKind(ChartView::Kind::Pie);
-    graficaFraccion->setTitle(QStringLiteral("Saldos por Valor"));
-    graficaFraccion->setCategoryField(QStringLiteral("fracccion"));
-    graficaFraccion->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
-    graficaFraccion->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
-    graficaFraccion->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"), false);
-    graficaFraccion->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"), false);
-    graficaFraccion->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
-    graficaFraccion->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
-    graficaFraccion->setToolBoxVisible(true);
-    graficaFraccion->setDataSource(&dsFraccion);
-    graficaFraccion->setLegendAlignment(Qt::AlignRight);
-    graficaTipo = new ChartView(tablero);
-    graficaTipo->setObjectName(QStringLiteral("graficaTipo"));
-    graficaTipo->setKind(ChartView::Kind::Bars);
-    graficaTipo->setTitle(QStringLiteral("Saldos por Valor"));
-    graficaTipo->setCategoryField(QStringLiteral("tipooperacion"));
-    graficaTipo->addValueField(QStringLiteral("valor_comercial"), QStringLiteral("Valor Comercial"));
-    graficaTipo->addValueField(QStringLiteral("saldo"), QStringLiteral("Saldo"));
-    graficaTipo->addValueField(QStringLiteral("iva_fp21"), QStringLiteral("Iva FP 21"));
-    graficaTipo->addValueField(QStringLiteral("saldo_iva_fp21"), QStringLiteral("Saldo IVA FP 21"));
-    graficaTipo->addValueField(QStringLiteral("iva_fp22"), QStringLiteral("Iva FP 22"), false);
-    graficaTipo->addValueField(QStringLiteral("saldo_iva_fp22"), QStringLiteral("SALDO IVA FP 22"), false);
-    graficaTipo->setToolBoxVisible(true);
-    graficaTipo->setLegendAlignment(Qt::AlignRight);   // the captions whole beside the bars
-    graficaTipo->setDataSource(&dsTipo);
+    graficaFraccion = GraficaSaldos(tablero, "graficaFraccion", ChartView::Kind::Pie, "fracccion", false, &dsFraccion);
+    graficaTipo = GraficaSaldos(tablero, "graficaTipo", ChartView::Kind::Bars, "tipooperacion", true, &dsTipo);
     ftab->addWidget(graficaFraccion, 1);
     ftab->addWidget(graficaTipo, 1);
-    paginas->addTab(tablero, QStringLiteral("DashBoard"));
-    informe = new ListaA31(pantalla, QStringLiteral("Entradas"), Texto("qEntradas"), paginas, false);
-    informe->setColumnas({Columna("ena24_1", "En A24"), Columna("operacion", "Operacion"),
-                          Columna("descarga", "Descarga"), Columna("tipooperacion", "Tipo de operacion"),
-                          Columna("pedimentoarmado", "Pedimento"), Columna("fecha", "Fecha de pago", FechaGrid),
-                          Columna("fechavencimiento", "Fecha de vencimiento", FechaGrid), Columna("meses", "Meses validos"),
-                          Columna("fracccion", "Fracccion"), Columna("valocomercial", "Valor comercial", FormatoImporte, Suma),
-                          Columna("valor_a24", "Valor comercial  A24", FormatoImporte, Suma),
-                          Columna("clavepedimento", "Clave de pedimento"), Columna("ivafp21", "IVA FP21", FormatoImporte, Suma),
-                          Columna("ivafp22", "IVA FP22", FormatoImporte), Columna("saldo", "Saldo", FormatoImporte, Suma),
-                          Columna("saldo_iva_fp21", "Saldo IVA FP 21", FormatoImporte, Suma),
-                          Columna("saldo_iva_fp22", "Saldo IVA FP 22", FormatoImporte),
-                          Columna("valor_descarga_iva_fp21", "Valor de la descarga IVA FP 21", FormatoImporte, Suma),
-                          Columna("valor_descarga_iva_fp22", "Valor de la descarga IVA FP 22", FormatoImporte),
-                          Columna("pedimentooriginal", "Pedimento Original"),
-                          Columna("fechaoriginal", "Fecha Original", FechaGrid), Columna("esaf", "Es Activo Fijo"),
-                          Columna("diferencia", "Diferencia A31 vs A24", FormatoImporte, Suma)});
-    paginas->addTab(informe, QStringLiteral("Informe"));
-    col->addWidget(paginas, 1);
-
-    connect(cbPeriodo, &QComboBox::currentTextChanged, this, [this](const QString &t) {
-        QDate a, b;
-        if (PeriodoEntradas(t, QDate::currentDate(), a, b)) {
-            desde->setDate(a);
-            hasta->setDate(b);
-        }
-    });
-    alPulsar(btnGenerar, [this] { GenerarReporte(); });
-    alPulsar(btnImportarDS, [this] { ImportarEntradas(); });
-    alPulsar(btnExportar, [this] { informe->exportar(); });
+    return tablero;
 }
 
 void PestanaEntradas::ImportarEntradas()

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -90,6 +91,11 @@ public:
     ListaA31 *informe = nullptr;
     Dataset qTotales, qFraccion, qTipo;
     DataSource dsFraccion, dsTipo;
+
+private:
+    QGroupBox *construirReporte();
+    QGroupBox *construirTotales();
+    QWidget *construirTablero();
 };
 
 // "Carga de Inventario Inicial": the inventory file staged, checked and loaded.
