@@ -130,6 +130,23 @@ void MostrarComoNumero(QTableWidgetItem *celda)
     celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
+// A column of buttons captioned `texto`, `ancho` wide.
+GridColumn ColumnaBoton(const char *texto, int ancho)
+{
+    GridColumn b;
+    b.caption = QStringLiteral(" ");
+    b.kind = GridColumn::Kind::Button;
+    b.buttonText = QString::fromUtf8(texto);
+    b.width = ancho;
+    return b;
+}
+
+GridColumn ConAncho(GridColumn c, int ancho)
+{
+    c.width = ancho;
+    return c;
+}
+
 // The balances of the entries by a category: the commercial value and the balance shown, the VAT
 // of rate FP 21 as well `conIva21`; the captions whole beside the chart.
 ChartView *GraficaSaldos(QWidget *padre, const char *nombre, ChartView::Kind tipo, const char *categoria, bool conIva21,
@@ -567,52 +584,8 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
 {
     setObjectName(QStringLiteral("tabNavegador"));
     auto *fila = new QHBoxLayout(this);
-    auto *izquierda = new QWidget(this);
-    auto *col = new QVBoxLayout(izquierda);
-    col->setContentsMargins(0, 0, 0, 0);
-    auto boton = [](const char *texto, int ancho) {
-        GridColumn b;
-        b.caption = QStringLiteral(" ");
-        b.kind = GridColumn::Kind::Button;
-        b.buttonText = QString::fromUtf8(texto);
-        b.width = ancho;
-        return b;
-    };
-    periodos = new ListaA31(pantalla, QStringLiteral("Periodos"), Texto("qPeriodos"), izquierda, false);
-    periodos->arriba->addWidget(new QLabel(QStringLiteral("PEDIOROS DESCARGADOS"), periodos));
-    auto ancho = [](GridColumn c, int w) {
-        c.width = w;
-        return c;
-    };
-    periodos->setColumnas({ancho(Columna("ejercicio", "Ejercicio"), 74), boton("Ver año", 60),
-                           ancho(Columna("descripcion", "Periodo"), 66), ancho(Columna("periodo", "Clave"), 44),
-                           boton("Ver periodo", 80)});
-    col->addWidget(periodos, 2);
-    // Each period row's document keys, read again as the row changes.
-    claves = new ListaA31(pantalla, QStringLiteral("Claves"), Texto("qClaves"), izquierda, false);
-    claves->arriba->addWidget(new QLabel(QStringLiteral("Claves pedimento"), claves));
-    claves->setColumnas({ancho(Columna("cp", "CP"), 100), boton("Ver", 50)});
-    claves->q.setMasterSource(&periodos->ds, QStringLiteral("ejercicio=ejercicio;periodo=periodo"));
-    col->addWidget(claves, 1);
-    izquierda->setFixedWidth(360);
-    fila->addWidget(izquierda);
-    paginas = new QTabWidget(this);
-    paginas->setObjectName(QStringLiteral("pgNavegador"));
-    pedimentos = new ListaA31(pantalla, QStringLiteral("Pedimentos"), Texto("qPedimentos"), paginas);
-    fracciones = new ListaA31(pantalla, QStringLiteral("Fracciones"), Texto("qFracciones"), paginas);
-    fracciones->setColumnas({Columna("tipo", "TIPO"), Columna("clavepedimento", "CLAVEPEDIMENTO"),
-                             Columna("ejercicio", "EJERCICIO"), Columna("periodo", "PERIODO"),
-                             Columna("fraccion", "FRACCION"), Columna("valor", "VALOR", FormatoImporte, Suma),
-                             Columna("af", "AF"), Columna("archivo", "ARCHIVO"),
-                             boton("Borrar archivo", 100)});
-    paginas->addTab(pedimentos, QStringLiteral("Pedimentos"));
-    paginas->addTab(fracciones, QStringLiteral("Fracciones"));
-    faltantes = new ListaA31(pantalla, QStringLiteral("Faltantes"), Texto("qFaltantes"), paginas);
-    faltantes->setColumnas({Columna("pedimentoarmado", "PEDIMENTOARMADO"), Columna("fecha", "FECHA", FechaGrid),
-                            Columna("clave_pedimento", "CLAVE PEDIMENTO"), Columna("pedimento_original", "PEDIMENTO ORIGINAL"),
-                            Columna("en_a24", "EN A24"), Columna("en_a31", "EN A31"), Columna("archivo", "ARCHIVO")});
-    paginas->addTab(faltantes, QStringLiteral("Operaciones faltantes en A24"));
-    fila->addWidget(paginas, 1);
+    fila->addWidget(construirPeriodos());
+    fila->addWidget(construirPaginas(), 1);
     connect(periodos->grid, &DataGrid::buttonClicked, this, [this](int columna, int renglon) {
         if (columna == kColumnaAnio)
             pantalla_->accion([&] { VerAnio(renglon); });
@@ -627,6 +600,51 @@ PestanaNavegador::PestanaNavegador(Pantalla *pantalla, QWidget *parent) : Pestan
         if (columna == kColumnaBorrar)
             pantalla_->accion([&] { BorrarArchivo(renglon); });
     });
+}
+
+// The left side: the periods discharged, each with its year's and its own button, over the
+// document keys of the period row, read again as the row changes.
+QWidget *PestanaNavegador::construirPeriodos()
+{
+    auto *izquierda = new QWidget(this);
+    auto *col = new QVBoxLayout(izquierda);
+    col->setContentsMargins(0, 0, 0, 0);
+    periodos = new ListaA31(pantalla_, QStringLiteral("Periodos"), Texto("qPeriodos"), izquierda, false);
+    periodos->arriba->addWidget(new QLabel(QStringLiteral("PEDIOROS DESCARGADOS"), periodos));
+    periodos->setColumnas({ConAncho(Columna("ejercicio", "Ejercicio"), 74), ColumnaBoton("Ver año", 60),
+                           ConAncho(Columna("descripcion", "Periodo"), 66), ConAncho(Columna("periodo", "Clave"), 44),
+                           ColumnaBoton("Ver periodo", 80)});
+    col->addWidget(periodos, 2);
+    claves = new ListaA31(pantalla_, QStringLiteral("Claves"), Texto("qClaves"), izquierda, false);
+    claves->arriba->addWidget(new QLabel(QStringLiteral("Claves pedimento"), claves));
+    claves->setColumnas({ConAncho(Columna("cp", "CP"), 100), ColumnaBoton("Ver", 50)});
+    claves->q.setMasterSource(&periodos->ds, QStringLiteral("ejercicio=ejercicio;periodo=periodo"));
+    col->addWidget(claves, 1);
+    izquierda->setFixedWidth(360);
+    return izquierda;
+}
+
+// What a period, year or key holds: its declarations, its tariff items with the file of each,
+// and the operations the firm's Annex 24 lacks.
+QTabWidget *PestanaNavegador::construirPaginas()
+{
+    paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("pgNavegador"));
+    pedimentos = new ListaA31(pantalla_, QStringLiteral("Pedimentos"), Texto("qPedimentos"), paginas);
+    fracciones = new ListaA31(pantalla_, QStringLiteral("Fracciones"), Texto("qFracciones"), paginas);
+    fracciones->setColumnas({Columna("tipo", "TIPO"), Columna("clavepedimento", "CLAVEPEDIMENTO"),
+                             Columna("ejercicio", "EJERCICIO"), Columna("periodo", "PERIODO"),
+                             Columna("fraccion", "FRACCION"), Columna("valor", "VALOR", FormatoImporte, Suma),
+                             Columna("af", "AF"), Columna("archivo", "ARCHIVO"),
+                             ColumnaBoton("Borrar archivo", 100)});
+    paginas->addTab(pedimentos, QStringLiteral("Pedimentos"));
+    paginas->addTab(fracciones, QStringLiteral("Fracciones"));
+    faltantes = new ListaA31(pantalla_, QStringLiteral("Faltantes"), Texto("qFaltantes"), paginas);
+    faltantes->setColumnas({Columna("pedimentoarmado", "PEDIMENTOARMADO"), Columna("fecha", "FECHA", FechaGrid),
+                            Columna("clave_pedimento", "CLAVE PEDIMENTO"), Columna("pedimento_original", "PEDIMENTO ORIGINAL"),
+                            Columna("en_a24", "EN A24"), Columna("en_a31", "EN A31"), Columna("archivo", "ARCHIVO")});
+    paginas->addTab(faltantes, QStringLiteral("Operaciones faltantes en A24"));
+    return paginas;
 }
 
 void PestanaNavegador::AbrirPeriodos()

@@ -161,6 +161,8 @@ public:
     ListaA31 *faltantes = nullptr;
 
 private:
+    QWidget *construirPeriodos();
+    QTabWidget *construirPaginas();
     // The three lists read with one text each and the same search values.
     void ver(const char *pedimentos, const char *fracciones, const char *faltantes, const QVariantHash &valores);
     std::function<void()> ultimaVista_;   // read again after a file is removed
