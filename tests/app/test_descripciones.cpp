@@ -50,6 +50,11 @@ const QStringList kDescritas{
     QStringLiteral("TfrmCrearFacturaManual"), QStringLiteral("TfrmDetalleFactura"),
     QStringLiteral("Tfrmstruct"),             QStringLiteral("TfrmdatosGenerales"),
     QStringLiteral("TfrmRecintoFiscalizado"), QStringLiteral("TfrmNuevaSolicitud"),
+    QStringLiteral("TFrmCTMFacturas"),        QStringLiteral("TfrmModAjusteAnual"),
+    QStringLiteral("TFrmValidacionVucem"),    QStringLiteral("TfrmDESCCTMAF4"),
+    QStringLiteral("TfrmGlosa"),              QStringLiteral("TfrmDescargasBloqueadas"),
+    QStringLiteral("TfrmDescargaDesp"),       QStringLiteral("TfrmValidacionAlmacenEntradas"),
+    QStringLiteral("TFrmDesemsambleestructuras"),
 };
 
 // Screens a described screen is opened from, and how the user opens it there.
