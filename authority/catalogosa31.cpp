@@ -33,7 +33,12 @@ void editarEnLaRejilla(TfrmCatalogoDAC &f)
         vista->addAction(a);
         wexa::DBNavigator *navegador = f.cxDBNavigator1;
         const B boton = c.boton;
-        QObject::connect(a, &QAction::triggered, &f, [navegador, boton] { navegador->click(boton); });
+        std::function<void()> hacer = [navegador, boton] { navegador->click(boton); };
+        if (!c.tecla.isEmpty())
+            hacer = f.plano().orden({.via = wexa::formas::Plano::Via::Tecla, .texto = a->text(), .control = vista,
+                                     .tecla = c.tecla},
+                                    hacer);
+        QObject::connect(a, &QAction::triggered, &f, hacer);
     }
     vista->setContextMenuPolicy(Qt::ActionsContextMenu);
 }

@@ -327,9 +327,6 @@ TfrmInformeCompulsaDetallada2::TfrmInformeCompulsaDetallada2(const wexa::Entorno
             throw wexa::Error(lblEstadoProceso->text());
         corriendo_ = true;
     });
-    // The run's own failure is kept: the next update replaces the function even when valid.
-    QObject::disconnect(botonGenerar, &QPushButton::clicked, nullptr, nullptr);
-    alPulsar(botonGenerar, [this] { GenerarInforme(); });
     alPulsar(btnActualizarProceso, [this] { actualizarProceso(); });
     alPulsar(btnExportarExcel, [this] { ExportarExcel(); });
 }

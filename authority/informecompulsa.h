@@ -70,6 +70,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void alTerminar() override;
+    // The run's own failure is kept: the next update replaces the function even when valid.
+    void alPulsarGenerar() override { GenerarInforme(); }
 
 private:
     static wexa::DescripcionInforme descripcion();

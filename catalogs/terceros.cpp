@@ -2,7 +2,10 @@
 
 #include "app/look/presentation.h"
 #include "app/forms/consultas.h"
+#include "app/widgets/dbcontrols.h"
 #include "catalogs/cargas.h"
+
+#include <QComboBox>
 
 using namespace wexa::catalogos;
 
@@ -130,6 +133,15 @@ TfrmCatTerceros::TfrmCatTerceros(const wexa::EntornoPantalla &entorno, Descripci
     cxGrid1CardView1 = new TarjetasCatalogo(&DataSource1, visibles(this->descripcion().columnas), anchoTarjeta, contenido());
     cxGrid1CardView1->setObjectName(QStringLiteral("cxGrid1CardView1"));
     ponerEnLugarDeLaRejilla(cxGrid1CardView1);
+    // The card's editors stand for the grid's cells: each bound to its column.
+    for (const Columna &c : visibles(this->descripcion().columnas))
+        if (QWidget *editor = cxGrid1CardView1->editor(c.campo))
+            plano().anotar(wexa::formas::Plano::CampoHecho{
+                .columna = c.campo, .titulo = c.titulo.isEmpty() ? c.campo : c.titulo,
+                .control = qobject_cast<QComboBox *>(editor)            ? wexa::formas::Control::Lista
+                           : qobject_cast<wexa::DBNumericEdit *>(editor) ? wexa::formas::Control::Numero
+                                                                         : wexa::formas::Control::Texto,
+                .soloLectura = c.soloLectura, .widget = editor, .fuente = &DataSource1});
     VerErrores = agregarBoton(QStringLiteral("Ver errores"), "VerErrores");
     // Beside "Importar", before the row's closing stretch.
     barra()->removeWidget(VerErrores);

@@ -106,7 +106,8 @@ DescripcionInforme TfrmInformeFacturasCreadas::descripcion()
     d.filtros = {
         {.control = QStringLiteral("edFactura"), .titulo = QStringLiteral("Factura:"), .parametro = QStringLiteral("foliofact"), .contiene = true},
         {.control = QStringLiteral("edPedimento"), .titulo = QStringLiteral("Pedimento:"), .parametro = QStringLiteral("pedimentoarmado"), .contiene = true},
-        {.control = QStringLiteral("chkLeyenda"), .titulo = QStringLiteral("Leyenda"), .parametro = QStringLiteral("leyenda"),
+        // Read by the printouts of the invoices, not by the list's select.
+        {.control = QStringLiteral("chkLeyenda"), .titulo = QStringLiteral("Leyenda"), .parametro = {},
          .tipo = FiltroInforme::Tipo::Casilla}};
     d.consulta = Sql[QStringLiteral("qInforme")];
     d.columnas = ColumnasInforme({{"foliofact", "Folio Factura"}, {"fecha", "Fecha", "dd/mm/yyyy"}, {"tipooperacion", "Tipo Operación"},
@@ -135,19 +136,22 @@ TfrmInformeFacturasCreadas::TfrmInformeFacturasCreadas(const EntornoPantalla &en
         return g;
     };
     const int primera = int(columnas.size());
-    columnas << boton("Mostrar plantilla", "Abrir") << boton("Mostrar plantilla 2", "Abrir") << boton("Mostrar Detalle", "Abrir")
-             << boton("Borrar", "Borrar");
-    cxGrid1->setColumns(columnas);
-    connect(cxGrid1, &DataGrid::buttonClicked, this, [this, primera](int columna, int fila) {
-        accion([&] {
-            switch (columna - primera) {
-            case 0: mostrarPlantilla(fila, QStringLiteral("TFacturaGuardadaProforma")); break;
-            case 1: mostrarPlantilla(fila, QStringLiteral("TFrmFacturaGuardada2")); break;
-            case 2: mostrarDetalle(fila); break;
-            case 3: borrar(fila); break;
-            default: break;
-            }
-        });
+    const QList<GridColumn> botones{boton("Mostrar plantilla", "Abrir"), boton("Mostrar plantilla 2", "Abrir"),
+                                    boton("Mostrar Detalle", "Abrir"), boton("Borrar", "Borrar")};
+    cxGrid1->setColumns(columnas + botones);
+    plano().anotar(cxGrid1, botones);
+    const std::function<void(int)> acciones[] = {
+        [this](int fila) { mostrarPlantilla(fila, QStringLiteral("TFacturaGuardadaProforma")); },
+        [this](int fila) { mostrarPlantilla(fila, QStringLiteral("TFrmFacturaGuardada2")); },
+        [this](int fila) { mostrarDetalle(fila); }, [this](int fila) { borrar(fila); }};
+    QList<std::function<void(int)>> porColumna;
+    for (int i = 0; i < botones.size(); ++i)
+        porColumna << plano().orden({.via = wexa::formas::Plano::Via::Celda, .texto = botones[i].caption,
+                                     .control = cxGrid1, .columna = primera + i},
+                                    acciones[i]);
+    connect(cxGrid1, &DataGrid::buttonClicked, this, [this, primera, porColumna](int columna, int fila) {
+        if (columna >= primera && columna - primera < porColumna.size())
+            accion([&] { porColumna[columna - primera](fila); });
     });
     if (cbFechas) {
         cbFechas->addItem(QStringLiteral("5 AÑOS"));

@@ -78,11 +78,14 @@ TfrmModExportacion::TfrmModExportacion(const EntornoPantalla &entorno, QWidget *
     verificacionesComunes();
 
     GridColumn almacen = columna("Almacenkey", "Division/Almacen");
+    // Whether the declaration's lines came from its file: figured by the server, never typed.
+    GridColumn cargaM = columna("cargam", "CARGA M");
+    cargaM.readOnly = true;
     columnasBuscar({columna("Agente", "Patente"), columna("Documento", "Documento"),
                     columna("Cve_pedimento", "Clave pedimento"), columna("Aduana", "Aduana"),
                     columna("Fecha", "Fecha", "dd/mm/yyyy"), columna("tc", "TC"), columna("Origen", "Pais Destino"),
                     columna("Pais", "Pais Comprador"), columna("Cve_cliente", "Cliente"), columna("Descarga", "Descarga"),
-                    columna("cargam", "CARGA M"), almacen});
+                    cargaM, almacen});
     columnasPartidas({columna("partida", "SEC"), columna("bloqueado", "Bloqueado"), columna("Factura", "Factura"),
                       columna("Fecha", "Fecha", "dd/mm/yyyy"), columna("corte", "Lote"), columna("Clave", "Clave"),
                       columna("Descripcion", "Descripcion"), columna("Fraccion", "Fraccion"), columna("NICO", "NICO"),

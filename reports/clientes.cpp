@@ -9,6 +9,7 @@
 #include "reports/factura315.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -203,6 +204,11 @@ DescripcionInforme cliente(const QString &titulo, const QString &consulta, const
                       "TOTAL INCREMENTABLES DESCARGA INCORPORADO", "VALOR ADUANA SALDO", "VALOR COMERCIAL SALDO",
                       "VALOR DOLARES SALDO", "VALOR ADUANA DESCARGA DESPERDICIO"});
     wexa::DarClaves(d, {"PEDIMENTO IMPORTACION", "DOCUMENTO SALIDA"});
+    // The three reports share the lists above: each keeps the formats of the fields it has.
+    d.formatos.removeIf([&columnas](const QPair<QString, QString> &f) {
+        return std::none_of(columnas.begin(), columnas.end(),
+                            [&f](const ColumnaInforme &c) { return c.campo.compare(f.first, Qt::CaseInsensitive) == 0; });
+    });
     return d;
 }
 

@@ -175,8 +175,8 @@ MarcoInformeA24::MarcoInformeA24(const EntornoPantalla &entorno, DescripcionInfo
             dxComponentPrinter1->currentLink()->keyFields << c.campo;
 
     declararTitulo(TitleLabel, Label3);
-    alPulsar(cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
-    alPulsar(cxButtonPrint, [this] {
+    plano().pulsar(*this, cxButton1, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    plano().pulsar(*this, cxButtonPrint, [this] {
         AsignarEncabezadoImpresion(this);
         dxComponentPrinter1->Preview(this);
     });
@@ -226,8 +226,8 @@ TfrmInformeA24::TfrmInformeA24(const EntornoPantalla &entorno, DescripcionInform
     cxGrid1->setReadOnly(true);
     cxGrid1->setQuickCustomization(true);
     declararPanelTitulo(Panel1, Panel2);
-    alPulsar(cxButton4, [this] { enviarGrid(SaveDialog1, cxGrid1); });
-    alPulsar(cxButton20, [this] { ExportarVistaConsulta(QExport4Dialog11, cxGrid1); });
+    plano().pulsar(*this, cxButton4, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    plano().pulsar(*this, cxButton20, [this] { ExportarVistaConsulta(QExport4Dialog11, cxGrid1); });
 }
 
 void TfrmInformeA24::mostrarEmpresa()
@@ -259,7 +259,7 @@ TfrmInformeA24DAC::TfrmInformeA24DAC(const EntornoPantalla &entorno, Descripcion
     qInforme.setObjectName(QStringLiteral("QInforme"));
     cxButton22 = agregarBoton("cxButton22", QStringLiteral("Exportar otros"));
     declararPanelTitulo(Panel1);
-    alPulsar(cxButton22, [this] { ExportarConsultaCompleta(QExport4Dialog11, QStringLiteral("QInforme")); });
+    plano().pulsar(*this, cxButton22, [this] { ExportarConsultaCompleta(QExport4Dialog11, QStringLiteral("QInforme")); });
 }
 
 void TfrmInformeA24DAC::ajustarPanel()
@@ -311,9 +311,9 @@ TfrmConsultasG::TfrmConsultasG(const EntornoPantalla &entorno, DescripcionInform
 
     declararPanelTitulo(Panel1);
     declararEncabezado(Label1);
-    alPulsar(cxButton2, [this] { enviarGrid(SaveDialog1, cxGrid1); });
-    alPulsar(cxButton5, [this] { enviarGrid(SaveDialog1, cxGrid1); });
-    alPulsar(cxButton6, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
+    plano().pulsar(*this, cxButton2, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    plano().pulsar(*this, cxButton5, [this] { enviarGrid(SaveDialog1, cxGrid1); });
+    plano().pulsar(*this, cxButton6, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
 }
 
 // The tab "Fechas": the period, the run button and the exports.
@@ -358,7 +358,7 @@ void TfrmConsultasG::construirPestanaCorrida(int i)
     exportar->setToolTip(QStringLiteral("Toda la consulta"));
     fila->addWidget(exportar, 0, Qt::AlignBottom);
     fila->addStretch(1);
-    alPulsar(exportar, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
+    plano().pulsar(*this, exportar, [this] { ExportarConsultaCompleta(QExport4Dialog1, QStringLiteral("DS")); });
     botonesExportarCorridas << exportar;
     PageControl1->addTab(hoja, descripcion().corridas[i].caja);
 }
@@ -379,7 +379,7 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
     // Its title label starts empty: the presentation writes the class's title into it.
     declararTitulo(TitleLabel);
     declararPanelTitulo(Panel1);
-    alPulsar(cxButton1, [this] {
+    plano().pulsar(*this, cxButton1, [this] {
         SaveDialog1->setNameFilter(QStringLiteral("Libro de Excel (*.xlsx)"));
         SaveDialog1->setDefaultSuffix(QStringLiteral("xlsx"));
         if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
@@ -389,7 +389,7 @@ TfrmInformeCBA24General::TfrmInformeCBA24General(const EntornoPantalla &entorno,
         ExportarCuboExcel(archivo, cxDBPivotGrid1);
         QDesktopServices::openUrl(QUrl::fromLocalFile(archivo));
     });
-    alPulsar(cxButton2, [this] { ExpandirTodo(); });
+    plano().pulsar(*this, cxButton2, [this] { ExpandirTodo(); });
 }
 
 // The title, the two hints and the buttons above the cube.
@@ -427,8 +427,11 @@ QSplitter *TfrmInformeCBA24General::construirCuerpo()
     filtros->addStretch(1);
     cxDBPivotGrid1 = new PivotGrid(cuerpo);
     cxDBPivotGrid1->setObjectName(QStringLiteral("cxDBPivotGrid1"));
-    for (const PivotFieldLayout &f : descripcion().camposCubo)
+    for (const PivotFieldLayout &f : descripcion().camposCubo) {
         cxDBPivotGrid1->cube().declareField(f);
+        plano().anotar(formas::Plano::ColumnaHecha{.rejilla = cxDBPivotGrid1, .campo = f.name, .titulo = f.caption,
+                                                   .visible = f.visible});
+    }
     cxDBPivotGrid1->setDataSource(&dsqInforme);
     connect(cxDBPivotGrid1, &PivotGrid::failed, this, [this](const QString &m) {
         accion([m] { throw Error(m); });

@@ -41,8 +41,8 @@ TfrmCatalogoDAC::TfrmCatalogoDAC(const wexa::EntornoPantalla &entorno, wexa::cat
     barra()->insertWidget(1, cxDBNavigator1);
     barra()->insertWidget(2, CSV);
     barra()->addStretch(1);
-    alPulsar(cxButton2, [this] { exportar(); });
-    alPulsar(CSV, [this] { exportarTexto(); });
+    plano().pulsar(*this, cxButton2, [this] { exportar(); });
+    plano().pulsar(*this, CSV, [this] { exportarTexto(); });
 
     cxPageControl1 = new QTabWidget(contenido());
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));

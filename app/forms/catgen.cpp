@@ -30,7 +30,7 @@ TfrmCatGen::TfrmCatGen(const wexa::EntornoPantalla &entorno, wexa::catalogos::De
     barra()->insertWidget(0, cxButton1);
     barra()->insertWidget(1, cxDBNavigator1);
     barra()->addStretch(1);
-    alPulsar(cxButton1, [this] { exportar(); });
+    plano().pulsar(*this, cxButton1, [this] { exportar(); });
 
     auto *v = columna_ = new QVBoxLayout(contenido());
     v->addWidget(panelTitulo());

@@ -65,7 +65,7 @@ FamiliaDocumento FamiliaDocumento::salidas()
 
 EditorDocumento::EditorDocumento(const EntornoPantalla &entorno, const FamiliaDocumento &familia,
                                  const TextosPantalla &sql, QWidget *owner)
-    : Pantalla(entorno, owner), familia_(familia), sql_(sql)
+    : Pantalla(entorno, owner), plano_(new formas::Plano(this)), familia_(familia), sql_(sql)
 {
     Table1 = new Dataset(&conexion(), this);
     Table1->setObjectName(QStringLiteral("Table1"));
@@ -126,6 +126,7 @@ void EditorDocumento::construir()
         ver.buttonText = QStringLiteral("Ver");
         ver.width = 44;
         gridPeriodos->setColumns({anio, mes, ver});
+        plano_->anotar(gridPeriodos, gridPeriodos->columns());
     }
     lp->addWidget(gridPeriodos, 1);
 
@@ -244,15 +245,31 @@ void EditorDocumento::construir()
 
 void EditorDocumento::enlazarEventos()
 {
-    connect(gridPeriodos, &DataGrid::buttonClicked, this, [this](int, int fila) { accion([&] { elegirPeriodo(fila); }); });
-    connect(gridBuscar, &DataGrid::buttonClicked, this, [this](int, int fila) { accion([&] { verDocumento(fila); }); });
-    alPulsar(BitBtn1, [this] { salvar(); });
-    alPulsar(ToolbarButton971, [this] { buscar(); });
-    connect(Edit971, &QLineEdit::returnPressed, this, [this] { accion([this] { buscar(); }); });
-    connect(mnuAgregar, &QAction::triggered, this, [this] { accion([this] { agregarPartida(); }); });
-    connect(mnuModificar, &QAction::triggered, this, [this] { accion([this] { modificarPartida(); }); });
-    connect(mnuBorrar, &QAction::triggered, this, [this] { accion([this] { borrarPartida(); }); });
-    connect(mnuActualizar, &QAction::triggered, this, [this] { accion([this] { actualizarPartidas(); }); });
+    using Via = formas::Plano::Via;
+    const auto celda = [this](DataGrid *grid, int columna, std::function<void(int)> hacer) {
+        const auto orden = plano_->orden<int>({.via = Via::Celda, .texto = grid->objectName(), .control = grid,
+                                               .columna = columna},
+                                              std::move(hacer));
+        connect(grid, &DataGrid::buttonClicked, this, [this, orden](int, int fila) { accion([&] { orden(fila); }); });
+    };
+    celda(gridPeriodos, 2, [this](int fila) { elegirPeriodo(fila); });
+    celda(gridBuscar, 0, [this](int fila) { verDocumento(fila); });
+    plano_->pulsar(*this, BitBtn1, [this] { salvar(); });
+    plano_->pulsar(*this, ToolbarButton971, [this] { buscar(); });
+    connect(Edit971, &QLineEdit::returnPressed, this,
+            [this, buscarAqui = plano_->orden({.via = Via::Entrar, .texto = QStringLiteral("Buscar"), .control = Edit971},
+                                              std::function<void()>([this] { buscar(); }))] { accion(buscarAqui); });
+    // The lines' commands, each a key of the lines grid (Actualizar only in its menu).
+    const auto comando = [this](QAction *a, std::function<void()> hacer) {
+        if (!a->shortcut().isEmpty())
+            hacer = plano_->orden({.via = Via::Tecla, .texto = a->text(), .control = DBGridlist, .tecla = a->shortcut()},
+                                  std::move(hacer));
+        connect(a, &QAction::triggered, this, [this, hacer] { accion(hacer); });
+    };
+    comando(mnuAgregar, [this] { agregarPartida(); });
+    comando(mnuModificar, [this] { modificarPartida(); });
+    comando(mnuBorrar, [this] { borrarPartida(); });
+    comando(mnuActualizar, [this] { actualizarPartidas(); });
 
     Table1->onNewRecord.add([this](Dataset &ds) {
         ds.field(familia_.claveEncabezado).setValue(dm().Generador(familia_.tablaEncabezado, familia_.claveEncabezado));
@@ -373,11 +390,13 @@ const QString &EditorDocumento::texto(const QString &nombre) const
 
 void EditorDocumento::verificarTexto(const QString &columna, const QString &texto)
 {
+    plano_->anotar(formas::Plano::RequeridoHecho{.columna = columna, .texto = texto, .fuente = DataSource1});
     verificar(texto, [columna](Dataset &ds) { return ds.field(columna).asString().trimmed().isEmpty(); });
 }
 
 void EditorDocumento::verificarFecha(const QString &columna, const QString &texto)
 {
+    plano_->anotar(formas::Plano::RequeridoHecho{.columna = columna, .texto = texto, .fuente = DataSource1});
     verificar(texto, [columna](Dataset &ds) {
         const Field &f = ds.field(columna);
         return f.isNull() || !f.asDateTime().isValid() || f.asDateTime() == DialogoPartida::fechaCero();
@@ -386,6 +405,7 @@ void EditorDocumento::verificarFecha(const QString &columna, const QString &text
 
 void EditorDocumento::verificarPositivo(const QString &columna, const QString &texto)
 {
+    plano_->anotar(formas::Plano::RequeridoHecho{.columna = columna, .texto = texto, .fuente = DataSource1});
     verificar(texto, [columna](Dataset &ds) {
         const Field &f = ds.field(columna);
         return f.isNull() || f.asDecimal().signum() <= 0;
@@ -461,11 +481,13 @@ void EditorDocumento::columnasBuscar(const QList<GridColumn> &columnas, const QS
     QList<GridColumn> todas{ver};
     todas << columnas;
     gridBuscar->setColumns(todas);
+    plano_->anotar(gridBuscar, todas);
 }
 
 void EditorDocumento::columnasPartidas(const QList<GridColumn> &columnas)
 {
     DBGridlist->setColumns(columnas);
+    plano_->anotar(DBGridlist, columnas);
 }
 
 bool EditorDocumento::capturaRapida(const QString &columnaPedimento, int tipo)

@@ -182,6 +182,9 @@ public:
     // A header being captured (new, or changed) is kept, saved or dropped as the user answers.
     bool puedeDejarse() override;
 
+    // What the editor made of the screen's declarations: grid columns, checks, commands.
+    formas::Plano &plano() const { return *plano_; }
+
 protected:
     // Opening: periods, the headers of the newest period, their lines; the "Buscar" page.
     void abrir();
@@ -274,6 +277,7 @@ private:
     void recordar(Dataset &l);
     QString errores(Dataset &encabezado);
 
+    formas::Plano *plano_;
     FamiliaDocumento familia_;
     const TextosPantalla &sql_;
     QDate desde_;

@@ -113,6 +113,20 @@ bool Plano::ensayado(int orden)
     return true;
 }
 
+void Plano::pulsar(Pantalla &pantalla, QAbstractButton *boton, std::function<void()> hacer, bool llena)
+{
+    pantalla.alPulsar(boton, orden({.texto = boton->text(), .control = boton, .llena = llena}, std::move(hacer)));
+}
+
+void Plano::anotar(DataGrid *rejilla, const QList<GridColumn> &columnas)
+{
+    for (const GridColumn &c : columnas)
+        anotar(ColumnaHecha{.rejilla = rejilla, .campo = c.field, .titulo = c.caption, .formato = c.displayFormat,
+                            .pie = c.footer, .formatoPie = c.footerFormat, .visible = c.visible,
+                            .soloLectura = c.readOnly,
+                            .lista = !c.pickList.isEmpty(), .boton = c.kind == GridColumn::Kind::Button});
+}
+
 Forma::Forma(Pantalla &pantalla, Opciones opciones)
     : pantalla_(pantalla), opciones_(std::move(opciones)), plano_(new Plano(&pantalla))
 {
@@ -308,6 +322,7 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
         auto *g = wexa::Rejilla(padre, r->nombre, r->fuente, r->columnas,
                                 {.pie = r->pie, .editable = !r->soloLectura});
         guardarEn(r->guardar, g);
+        plano_->anotar(g, r->columnas);
         if (r->vacio)
             g->setEmptyText(*r->vacio);
         if (r->alPulsar) {

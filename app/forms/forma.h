@@ -45,6 +45,7 @@
 #include <variant>
 #include <vector>
 
+class QAbstractButton;
 class QBoxLayout;
 class QGridLayout;
 class QGroupBox;
@@ -61,6 +62,7 @@ namespace wexa {
 
 class DBEdit;
 class DataSource;
+class Dataset;
 class Pantalla;
 
 namespace formas {
@@ -361,9 +363,12 @@ struct Opciones {
 };
 
 // What a description made on its screen, kept there (a child of the screen) for as long as the
-// screen lives: each field with its control and the source it is bound to, each command with the
-// control that reaches it. While it rehearses, a command reached is noted and does not run, so
-// that every one can be tried without its effect.
+// screen lives: each field with its control and the source it is bound to, each grid column with
+// the field it shows, each filter with its parameter, each required mark with its text, each
+// command with the control that reaches it. The form builder keeps one for each form; the
+// catalogue, report and document bases keep one of what they made from their screen's
+// description. While it rehearses, a command reached is noted and does not run, so that every
+// one can be tried without its effect.
 class Plano : public QObject {
     Q_OBJECT
 public:
@@ -392,17 +397,69 @@ public:
         QPointer<QWidget> control;
         QKeySequence tecla;
         bool visible = true;        // a button the screen holds but never shows: false
+        int columna = -1;           // Celda: the button column among the grid's columns; -1: any
+        bool llena = false;         // it runs the statements that fill the described grids
+    };
+    // A column of a grid the description made (or a field of its cube), as described.
+    struct ColumnaHecha {
+        QPointer<QWidget> rejilla;  // a DataGrid or a PivotGrid
+        QString campo;
+        QString titulo;             // empty: none described
+        QString formato;            // empty: the field's own
+        GridColumn::Footer pie = GridColumn::Footer::None;
+        QString formatoPie;         // empty: the column's
+        bool visible = true;
+        bool soloLectura = false;
+        bool lista = false;         // its value picked from a list
+        bool boton = false;         // a button on every row, whose command is a Celda order
+        bool soloFormato = false;   // only the display format of a field, wherever the grid shows it
+    };
+    // A box whose value goes to a parameter of the screen's statements.
+    struct FiltroHecho {
+        QString parametro;
+        QString titulo;
+        Control control = Control::Texto;
+        QPointer<QWidget> widget;
+        bool contiene = false;      // the text between "%" signs
+    };
+    // A column a record of `fuente` is not saved without, and the text its refusal names it by.
+    struct RequeridoHecho {
+        QString columna;
+        QString texto;
+        QPointer<DataSource> fuente;
     };
 
     explicit Plano(QObject *pantalla);
 
     const QList<CampoHecho> &campos() const { return campos_; }
     const QList<Orden> &ordenes() const { return ordenes_; }
+    const QList<ColumnaHecha> &columnas() const { return columnas_; }
+    const QList<FiltroHecho> &filtros() const { return filtros_; }
+    const QList<RequeridoHecho> &requeridos() const { return requeridos_; }
+    // The statements the filters feed, and how the screen binds their parameters.
+    const QStringList &sentencias() const { return sentencias_; }
+    void enlazar(Dataset &ds) const
+    {
+        if (enlazar_)
+            enlazar_(ds);
+    }
     void ensayar(bool on) { ensayo_ = on; }
     // The commands reached while rehearsing (indexes into ordenes()), and forgets them.
     QList<int> tomarAlcanzadas() { return std::exchange(alcanzadas_, {}); }
 
     void anotar(CampoHecho campo) { campos_.append(std::move(campo)); }
+    void anotar(ColumnaHecha columna) { columnas_.append(std::move(columna)); }
+    void anotar(FiltroHecho filtro) { filtros_.append(std::move(filtro)); }
+    void anotar(RequeridoHecho requerido) { requeridos_.append(std::move(requerido)); }
+    // The columns given to a grid, as it was given them.
+    void anotar(DataGrid *rejilla, const QList<GridColumn> &columnas);
+    // A button that runs `hacer` as a user's action of the screen (Pantalla::alPulsar), noted.
+    void pulsar(Pantalla &pantalla, QAbstractButton *boton, std::function<void()> hacer, bool llena = false);
+    void anotarSentencias(QStringList sentencias, std::function<void(Dataset &)> enlazar)
+    {
+        sentencias_ = std::move(sentencias);
+        enlazar_ = std::move(enlazar);
+    }
     // The command, as it runs from now on: noted instead while rehearsing.
     template <class... A>
     std::function<void(A...)> orden(Orden o, std::function<void(A...)> hacer)
@@ -419,6 +476,11 @@ private:
     bool ensayado(int orden);
     QList<CampoHecho> campos_;
     QList<Orden> ordenes_;
+    QList<ColumnaHecha> columnas_;
+    QList<FiltroHecho> filtros_;
+    QList<RequeridoHecho> requeridos_;
+    QStringList sentencias_;
+    std::function<void(Dataset &)> enlazar_;
     QList<int> alcanzadas_;
     bool ensayo_ = false;
 };

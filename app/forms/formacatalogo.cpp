@@ -252,8 +252,8 @@ void EjecutarConRegistro(Dataset &registro, const QString &sql)
 
 FormaCatalogo::FormaCatalogo(const EntornoPantalla &entorno, Descripcion descripcion, bool reglaObligatorios,
                              QWidget *owner)
-    : Pantalla(entorno, owner), d_(std::move(descripcion)), reglaObligatorios_(reglaObligatorios),
-      catalogo_(&conexion())
+    : Pantalla(entorno, owner), plano_(new formas::Plano(this)), d_(std::move(descripcion)),
+      reglaObligatorios_(reglaObligatorios), catalogo_(&conexion())
 {
     QWidget *c = contenido();
     panelTitulo_ = new QWidget(c);
@@ -289,7 +289,7 @@ FormaCatalogo::FormaCatalogo(const EntornoPantalla &entorno, Descripcion descrip
     prepararCatalogo();
     if (d_.carga) {
         Importar = agregarBoton(QStringLiteral("Importar"), "Importar");
-        alPulsar(Importar, [this] { importar(); });
+        plano_->pulsar(*this, Importar, [this] { importar(); });
     }
     if (d_.detalle)
         prepararDetalle();
@@ -329,17 +329,43 @@ void FormaCatalogo::prepararCatalogo()
     cxDBNavigator1->setDataSource(&DataSource1);
     cxGrid1->setDataSource(&DataSource1);
     cxGrid1->setColumns(columnasRejilla(d_.columnas));
+    anotarColumnas(cxGrid1, d_.columnas);
     connect(cxDBNavigator1, &DBNavigator::clicked, this, [this](DBNavigator::Button b) {
         if (b == DBNavigator::Insert)
             enfocarPrimeraCelda(cxGrid1);
     });
-    connect(cxGrid1, &DataGrid::buttonClicked, this, [this](int columna, int) {
-        QList<const Columna *> visibles;
+    // The required-field rule's marks, each named in its refusal by its field as declared.
+    if (reglaObligatorios_)
         for (const Columna &c : d_.columnas)
-            if (c.visible)
-                visibles << &c;
-        if (columna >= 0 && columna < visibles.size() && visibles.at(columna)->alPulsar)
-            accion(visibles.at(columna)->alPulsar);
+            if (c.requerido && !c.campo.isEmpty()
+                && (c.clase == Clase::Texto || c.clase == Clase::Entero || c.clase == Clase::Fecha))
+                plano_->anotar(formas::Plano::RequeridoHecho{.columna = c.campo, .texto = c.campo, .fuente = &DataSource1});
+}
+
+void FormaCatalogo::anotarColumnas(DataGrid *grid, const QList<Columna> &columnas)
+{
+    // The commands of the button columns, by their place among the grid's columns.
+    QList<std::function<void()>> botones;
+    for (const Columna &c : columnas) {
+        if (!c.visible)
+            continue;
+        const int k = int(botones.size());
+        plano_->anotar(formas::Plano::ColumnaHecha{.rejilla = grid, .campo = c.campo,
+                                                    .titulo = c.titulo.isEmpty() ? c.campo : c.titulo,
+                                                    .formato = c.formato, .pie = c.pie, .soloLectura = c.soloLectura,
+                                                    .lista = !c.lista.vacia(), .boton = !c.boton.isEmpty()});
+        botones << (c.alPulsar ? plano_->orden({.via = formas::Plano::Via::Celda, .texto = c.boton, .control = grid,
+                                                .columna = k},
+                                               c.alPulsar)
+                               : std::function<void()>());
+    }
+    for (const Columna &c : columnas)
+        if (!c.visible && !c.campo.isEmpty())
+            plano_->anotar(formas::Plano::ColumnaHecha{.rejilla = grid, .campo = c.campo, .titulo = c.titulo,
+                                                        .visible = false});
+    connect(grid, &DataGrid::buttonClicked, this, [this, botones](int columna, int) {
+        if (columna >= 0 && columna < botones.size() && botones.at(columna))
+            accion(botones.at(columna));
     });
 }
 
@@ -398,6 +424,7 @@ void FormaCatalogo::prepararDetalle()
     NavegadorDetalle->setDataSource(&DataSourceDetalle);
     GridDetalle->setDataSource(&DataSourceDetalle);
     GridDetalle->setColumns(columnasRejilla(dd.columnas));
+    anotarColumnas(GridDetalle, dd.columnas);
     connect(NavegadorDetalle, &DBNavigator::clicked, this, [this](DBNavigator::Button b) {
         if (b == DBNavigator::Insert)
             enfocarPrimeraCelda(GridDetalle);

@@ -5,6 +5,7 @@
 #include "app/widgets/datagrid.h"
 #include "app/widgets/dbnavigator.h"
 #include "app/forms/descripcion.h"
+#include "app/forms/forma.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -53,6 +54,10 @@ public:
     // Reads the pick lists of the grids again.
     void recargarListas();
 
+    // What the base made of the description (its columns, marks and commands); a descendant
+    // notes there the commands of its own it wires on the base's parts.
+    formas::Plano &plano() const { return *plano_; }
+
 signals:
     // A load merged its rows (the catalogue was read again).
     void cargaTerminada();
@@ -73,7 +78,9 @@ private:
     void reglaObligatorios();
     void nuevaFila(Dataset &ds, const Generador &g, const QVariantMap &alta);
     void enfocarPrimeraCelda(DataGrid *grid);
+    void anotarColumnas(DataGrid *grid, const QList<Columna> &columnas);
 
+    formas::Plano *plano_;
     Descripcion d_;
     const bool reglaObligatorios_;
     Dataset catalogo_;

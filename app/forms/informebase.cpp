@@ -111,6 +111,7 @@ InformeBase::InformeBase(const EntornoPantalla &entorno, DescripcionInforme desc
       dsqInforme(&qInforme, this),
       MSQInforme(&conexion(), this),
       MSQTotales(&conexion(), this),
+      plano_(new formas::Plano(this)),
       descripcion_(std::move(descripcion))
 {
     qInforme.setObjectName(QStringLiteral("qInforme"));
@@ -120,6 +121,13 @@ InformeBase::InformeBase(const EntornoPantalla &entorno, DescripcionInforme desc
     PrepararConsultaInforme(qInforme, descripcion_);
     MSQInforme.setSql(descripcion_.paginado.pagina);
     MSQTotales.setSql(descripcion_.paginado.conteo);
+    // Every statement a run executes takes the filters' values through enlazar().
+    QStringList sentencias = descripcion_.pasos;
+    sentencias << descripcion_.consulta << descripcion_.paginado.conteo << descripcion_.paginado.pagina;
+    for (const CorridaInforme &c : descripcion_.corridas)
+        sentencias << c.pasos << c.consulta;
+    sentencias.removeAll(QString());
+    plano_->anotarSentencias(sentencias, [this](Dataset &ds) { enlazar(ds); });
     // The formats go to the fields of every result, so that what the whole query exports shows
     // as the grid does.
     for (Dataset *ds : {&qInforme, &MSQInforme})
@@ -159,7 +167,9 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
             cbFechas->addItems({QStringLiteral("HOY"), QStringLiteral("ESTE MES"), QStringLiteral("ESTE AÑO"),
                                 QStringLiteral("EL AÑO PASADO")});
             cbFechas->setCurrentIndex(-1);
-            connect(cbFechas, &QComboBox::currentTextChanged, this, [this] { aplicarPeriodo(); });
+            connect(cbFechas, &QComboBox::currentTextChanged, this,
+                    plano_->orden({.via = formas::Plano::Via::Elegir, .texto = QStringLiteral("Periodo"), .control = cbFechas},
+                                  std::function<void()>([this] { aplicarPeriodo(); })));
             form->addRow(cbFechas);
         }
         desde = new DBDateEdit(this);
@@ -168,6 +178,10 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
         hasta->setObjectName(estilo.nombreHasta);
         form->addRow(QStringLiteral("Desde:"), desde);
         form->addRow(QStringLiteral("Hasta:"), hasta);
+        plano_->anotar(formas::Plano::FiltroHecho{.parametro = QStringLiteral("desde"), .titulo = QStringLiteral("Desde:"),
+                                                   .control = formas::Control::Fecha, .widget = desde});
+        plano_->anotar(formas::Plano::FiltroHecho{.parametro = QStringLiteral("hasta"), .titulo = QStringLiteral("Hasta:"),
+                                                   .control = formas::Control::Fecha, .widget = hasta});
         if (estilo.declarar)
             declararPeriodo(desde, hasta);
     }
@@ -176,7 +190,7 @@ void InformeBase::construirFiltros(QVBoxLayout *caja, const EstiloFiltros &estil
     botonGenerar = new QPushButton(d.boton, this);
     botonGenerar->setObjectName(estilo.nombreBoton);
     caja->addWidget(botonGenerar);
-    alPulsar(botonGenerar, [this] { Generar(); });
+    plano_->pulsar(*this, botonGenerar, [this] { alPulsarGenerar(); }, true);
 
     // The page list of a paged report: hidden until a run counts more rows than a page holds.
     cxGrid2 = new QTableWidget(0, 1, this);
@@ -232,6 +246,10 @@ QWidget *InformeBase::crearFiltro(const FiltroInforme &f, QFormLayout *form)
     else
         form->addRow(f.titulo, w);
     filtros_ << w;
+    static const formas::Control controles[] = {formas::Control::Texto, formas::Control::Numero, formas::Control::Fecha,
+                                                formas::Control::Lista, formas::Control::Casilla};
+    plano_->anotar(formas::Plano::FiltroHecho{.parametro = f.parametro, .titulo = f.titulo,
+                                               .control = controles[int(f.tipo)], .widget = w, .contiene = f.contiene});
     return w;
 }
 
@@ -253,7 +271,7 @@ void InformeBase::construirCorrida(int corrida, QVBoxLayout *caja, bool enCaja)
     auto *b = new QPushButton(c.boton, this);
     b->setObjectName(c.nombreBoton.isEmpty() ? QStringLiteral("botonCorrida%1").arg(corrida + 1) : c.nombreBoton);
     caja->addWidget(b);
-    alPulsar(b, [this, corrida] { GenerarCorrida(corrida); });
+    plano_->pulsar(*this, b, [this, corrida] { GenerarCorrida(corrida); });
     botonesCorridas << b;
 }
 
@@ -492,9 +510,17 @@ void InformeBase::aplicarColumnas(DataGrid *grid)
         g.width = c.ancho;
         g.visible = c.visible;
         columnas << g;
+        plano_->anotar(formas::Plano::ColumnaHecha{.rejilla = grid, .campo = c.campo, .titulo = c.titulo,
+                                                    .formato = c.formato, .pie = c.pie, .visible = c.visible});
     }
     if (!columnas.isEmpty())
         grid->setColumns(columnas);
+    // The formats of fields that no column names: wherever the grid shows those fields.
+    for (const auto &[campo, formato] : descripcion_.formatos)
+        if (std::none_of(descripcion_.columnas.begin(), descripcion_.columnas.end(),
+                         [&](const ColumnaInforme &c) { return c.campo.compare(campo, Qt::CaseInsensitive) == 0; }))
+            plano_->anotar(formas::Plano::ColumnaHecha{.rejilla = grid, .campo = campo, .formato = formato,
+                                                        .soloFormato = true});
 }
 
 void InformeBase::ajustarAnchos(DataGrid *grid)

@@ -31,6 +31,7 @@
 #include "app/data/dataset.h"
 #include "app/data/datasource.h"
 #include "app/data/pivot.h"
+#include "app/forms/forma.h"
 #include "app/shell/pantalla.h"
 #include "app/widgets/datagrid.h"
 
@@ -61,7 +62,7 @@ struct FiltroInforme {
     enum class Tipo { Texto, Numero, Fecha, Lista, Casilla };
     QString control;           // the control's object name ("codProducto")
     QString titulo;            // its caption ("Producto:")
-    QString parametro;         // the statements' parameter it sets ("producto")
+    QString parametro;         // the statements' parameter it sets ("producto"); empty: none, the screen reads it
     Tipo tipo = Tipo::Texto;
     QStringList opciones;      // a list's items
     QVariant inicial;
@@ -200,6 +201,9 @@ public:
     // A filter's control (its object name), and the value it gives its parameter.
     QWidget *filtro(const QString &control) const;
     QVariant valorFiltro(const FiltroInforme &f) const;
+    // What the base made of the description: filters, grid columns, commands.
+    formas::Plano &plano() const { return *plano_; }
+
     // `sesion`: the backend of the screen's connection.
     int sesion();
     // Binds the report's parameters (filters, period, session) that a statement names.
@@ -253,6 +257,8 @@ protected:
     }
     // After a run: what the base shows next (the grid's source is already bound).
     virtual void alTerminar() {}
+    // What the run button does: the run (a screen may wrap it, keeping its own failures).
+    virtual void alPulsarGenerar() { Generar(); }
     // The grid's columns that the description gives no width fitted to what they show.
     void ajustarAnchos(DataGrid *grid);
     // A grid's spreadsheet buttons: the save dialog, the .xlsx name, the export, then "open".
@@ -265,6 +271,7 @@ private:
     bool ejecutarPasos(const QStringList &pasos);
     void mostrarPaginas();
 
+    formas::Plano *plano_;
     DescripcionInforme descripcion_;
     int sesion_ = 0;
     int corridaActual_ = -1;
