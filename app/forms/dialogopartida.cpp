@@ -115,11 +115,13 @@ void DialogoPartida::setTC(const Decimal &tc1, const Decimal &vME)
 void DialogoPartida::requerir(const QString &columna, const QString &texto)
 {
     requeridos_.append({columna, texto, false});
+    forma_.plano().anotar(formas::Plano::RequeridoHecho{.columna = columna, .texto = texto, .fuente = DataSource1});
 }
 
 void DialogoPartida::requerirFecha(const QString &columna, const QString &texto)
 {
     requeridos_.append({columna, texto, true});
+    forma_.plano().anotar(formas::Plano::RequeridoHecho{.columna = columna, .texto = texto, .fuente = DataSource1});
 }
 
 bool DialogoPartida::verifica()
@@ -212,7 +214,10 @@ void DialogoPartida::requerirOculto(const QString &columna, const QString &texto
 
 void DialogoPartida::requerirMarcados()
 {
-    requeridos_ << forma_.tomarMarcados();
+    for (const Requerido &r : forma_.tomarMarcados()) {
+        requeridos_ << r;
+        forma_.plano().anotar(formas::Plano::RequeridoHecho{.columna = r.columna, .texto = r.texto, .fuente = DataSource1});
+    }
 }
 
 void DialogoPartida::filas(QGridLayout *g, const QList<partidas::Campo> &campos)

@@ -384,11 +384,15 @@ public:
     // in a filter is the value its parameter takes.
     void parametros(Plano &plano)
     {
-        const auto enlazadas = [&plano] {
+        // Each parameter starts with a mark that no binding gives.
+        const QVariant sinValor(QStringLiteral("\u0001sin valor"));
+        const auto enlazadas = [&plano, &sinValor] {
             std::vector<std::unique_ptr<wexa::Dataset>> ds;
             for (const QString &sql : plano.sentencias()) {
                 auto d = std::make_unique<wexa::Dataset>();
                 d->setSql(sql);
+                for (const QString &n : d->paramNames())
+                    d->setParam(n, sinValor);
                 plano.enlazar(*d);
                 ds.push_back(std::move(d));
             }
@@ -398,8 +402,8 @@ public:
             for (const QString &n : ds->paramNames())
                 // A page of a paged report takes its rows' range when the page is chosen.
                 if (!n.endsWith(QLatin1String("_linea"), Qt::CaseInsensitive))
-                    EXPECT_TRUE(ds->hasParam(n)) << "la pantalla no da valor a :" << n.toStdString() << " de "
-                                                 << ds->sql().left(80).toStdString();
+                    EXPECT_NE(ds->param(n), sinValor) << "la pantalla no da valor a :" << n.toStdString() << " de "
+                                                      << ds->sql().left(80).toStdString();
         for (const Plano::FiltroHecho &f : plano.filtros()) {
             SCOPED_TRACE(("filtro " + f.titulo + " (:" + f.parametro + ")").toStdString());
             if (!f.widget || !f.widget->isVisible() || !f.widget->isEnabled())
@@ -421,7 +425,8 @@ public:
                     if (f.control == Control::Numero)
                         EXPECT_EQ(wexa::formatNumber(v, QStringLiteral("0")), esperado->toString());
                     else
-                        EXPECT_EQ(v, *esperado) << "su parametro toma otro valor";
+                        EXPECT_EQ(v, *esperado) << "su parametro toma " << v.toString().toStdString() << " y no "
+                                                << esperado->toString().toStdString();
                     break;
                 }
         }
@@ -567,6 +572,7 @@ public:
 
     void celdaConFormato(wexa::DataGrid *grid, wexa::Dataset &ds, const wexa::Field &f, int k, const QString &formato)
     {
+        ASSERT_TRUE(conFormato(f, QVariant(0), formato)) << "el formato " << formato.toStdString() << " no es de un campo de texto";
         const int i = ds.fields().indexOf(const_cast<wexa::Field *>(&f));
         for (int fila = 0; fila < qMin(ds.recordCount(), 50); ++fila) {
             const QVariant v = ds.valueAt(fila, i);
@@ -840,8 +846,13 @@ public:
                 fuentes << r.fuente.data();
         for (wexa::DataSource *fuente : fuentes) {
             wexa::Dataset *ds = fuente->dataset();
-            wexa::DBNavigator *nav = navegador(fuente, pantalla);
             SCOPED_TRACE("requeridos de " + (ds ? ds->objectName() : QString()).toStdString());
+            // A line dialog edits a new line already: "Aceptar" saves it.
+            if (auto *dialogo = dynamic_cast<wexa::DialogoPartida *>(pantalla)) {
+                lineaVacia(plano, *dialogo, fuente);
+                continue;
+            }
+            wexa::DBNavigator *nav = navegador(fuente, pantalla);
             ASSERT_NE(nav, nullptr) << "sin navegador con que agregar";
             if (!ds || !ds->isActive() || !ds->canModify()) {
                 omitir(QStringLiteral("requeridos: sin registro que agregar"));
@@ -872,6 +883,39 @@ public:
                 pulsarNavegador(nav, wexa::DBNavigator::Cancel);
             if (ds->isEditing())
                 ds->cancel();
+        }
+    }
+
+    // "Aceptar" of a new line that leaves required columns empty keeps the dialog open and
+    // names each of them.
+    void lineaVacia(const Plano &plano, wexa::DialogoPartida &dialogo, wexa::DataSource *fuente)
+    {
+        wexa::Dataset *ds = fuente->dataset();
+        if (!ds || ds->state() != wexa::DatasetState::Insert) {
+            omitir(QStringLiteral("requeridos: sin partida nueva"));
+            return;
+        }
+        QStringList vacios;
+        for (const Plano::RequeridoHecho &r : plano.requeridos()) {
+            const wexa::Field *f = r.fuente == fuente ? ds->findField(r.columna) : nullptr;
+            EXPECT_TRUE(r.fuente != fuente || f) << r.columna.toStdString() << " no esta en los datos";
+            if (f && (f->isNull() || f->asString().trimmed().isEmpty()))
+                vacios << r.texto;
+        }
+        if (vacios.isEmpty()) {
+            // Saved, the line would stay: the walk saves nothing.
+            omitir(QStringLiteral("requeridos: la partida nueva los trae todos"));
+            return;
+        }
+        const qsizetype antes = mensajes_.size();
+        QApplication::setActiveWindow(&dialogo);
+        QTest::mouseClick(dialogo.Aceptar, Qt::LeftButton);
+        procesar();
+        EXPECT_TRUE(dialogo.isVisible()) << "una partida sin sus requeridos se acepta";
+        const QString mensaje = mensajes_.mid(antes).join(QLatin1Char('|'));
+        for (const QString &texto : vacios) {
+            ++marcas;
+            EXPECT_TRUE(mensaje.contains(texto)) << "el rechazo no nombra '" << texto.toStdString() << "': " << mensaje.toStdString();
         }
     }
 
@@ -947,7 +991,8 @@ public:
                 enfocar(w);
                 QTest::keySequence(w, o.tecla);
                 procesar();
-                EXPECT_TRUE(plano.tomarAlcanzadas().contains(i)) << "no la alcanza con el foco en " << w->objectName().toStdString();
+                EXPECT_TRUE(plano.tomarAlcanzadas().contains(i))
+                    << "no la alcanza con el foco en " << w->metaObject()->className() << " " << w->objectName().toStdString();
             }
             return;
         }
@@ -1192,11 +1237,14 @@ TEST_P(Descripciones, EveryDescribedScreenDoesWhatItsDescriptionSays)
                 continue;
             const QString texto = QString::fromUtf16(e.texto);
             SCOPED_TRACE(texto.toStdString() + " " + clase.toStdString());
+            const qsizetype antes = mensajes.size();
             if (tabla == &TablaPantallas())
                 principal.AbrirPantalla(texto);
             else
                 principal.Openpage(texto);
             procesar();
+            // A screen that cannot show what it describes says so as it opens.
+            EXPECT_EQ(mensajes.size(), antes) << "al abrirse dice: " << mensajes.mid(antes).join(QLatin1Char('|')).toStdString();
             QWidget *acoplada = principal.frmClient;
             ASSERT_NE(acoplada, nullptr);
             // A catalogue or report always keeps what its base made of its description.
