@@ -260,6 +260,13 @@ void EditorDocumento::enlazarEventos()
     });
     Table1->afterInsert.add([this](Dataset &) {
         PageControl1->setCurrentWidget(tabDatos);
+        // A new document opens on its first tab, whichever the last one showed; the lines'
+        // page waits for the header to be saved.
+        for (int i = 0; i < pestanas->count(); ++i)
+            if (pestanas->isTabEnabled(i)) {
+                pestanas->setCurrentIndex(i);
+                break;
+            }
         if (QWidget *w = primerControl())
             w->setFocus();
     });

@@ -528,10 +528,8 @@ void DBDateEdit::showValue()
         return;
     reading_ = true;
     Field *f = link_.field();
-    // The date-time value 0 (30 December 1899) is how the company's rows say "no date yet".
-    static const QDate cero(1899, 12, 30);
     QDate d = f && !f->isNull() ? f->asDate() : QDate();
-    if (d == cero)
+    if (EsFechaCero(d))
         d = QDate();
     const bool changed = d != date_;
     date_ = d;
