@@ -619,8 +619,13 @@ void EditorDocumento::buscar()
 
 void EditorDocumento::salvar()
 {
-    if (Table1->isEditing())
-        Table1->post();
+    if (!Table1->isEditing())
+        return;
+    Table1->post();
+    // The saved header hands the keyboard to its lines (Insert adds one), not to the search
+    // box that follows the button, which has just turned itself off.
+    if (DBGridlist->isVisible())
+        DBGridlist->tableView()->setFocus();
 }
 
 bool EditorDocumento::puedeDejarse()

@@ -92,6 +92,10 @@ void DBEdit::showValue()
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
     setText(text);
+    // A read-only box (a description a lookup fills) shows the start of a text longer than
+    // itself; a box one types in keeps its cursor at the end for what is typed next.
+    if (isReadOnly())
+        setCursorPosition(0);
 }
 
 void DBEdit::focusInEvent(QFocusEvent *e)

@@ -194,3 +194,73 @@ TEST_F(CuartoPasoDemo, ANewDocumentProposesAWarehouseTheCompanyHas)
     pulsar(exp->navEncabezado, DBNavigator::Cancel);
     EXPECT_TRUE(usuario.tomar().isEmpty());
 }
+
+// A description longer than its box shows from its start once the code's lookup fills it, as
+// the catalogue writes it, not cut at its front.
+TEST_F(CuartoPaso, ALookedUpDescriptionShowsItsStart)
+{
+    const QString largo = QStringLiteral("TUBO DE ACERO AL CARBON DE UNA PULGADA CEDULA 40 SIN COSTURA");
+    e.material(QStringLiteral("MAT-1"));
+    e.exec(QStringLiteral("update material set descripcion = ?, fraccion = '73063099'"), {largo});
+    const qint64 k = e.importacion(QStringLiteral("240-3456-4000402"), QDate::currentDate().toString(Qt::ISODate));
+    e.exec(QStringLiteral("update importaciones set aduana = '240', patente = '3456' where ipedimentokey = ?"), {k});
+    auto *imp = verDocumento<TfrmImportacion>(QStringLiteral("Importacion"), QStringLiteral("Numero de pedimento"),
+                                              QStringLiteral("240-3456-4000402"));
+    ASSERT_NE(imp, nullptr);
+    pestana(imp->pestanas, QStringLiteral("Partidas"));
+    ConDialogo<TDetailImport>([imp] { pulsar(imp->DBNavigator1, DBNavigator::Insert); }, [&](TDetailImport *d) {
+        clic(d->edClave);
+        QTest::keyClicks(d->edClave, QStringLiteral("MAT-1"));
+        pulsar(boton(d, QStringLiteral("(F2)")));
+        auto *descripcion = d->findChild<wexa::DBEdit *>(QStringLiteral("Descripcion"));
+        ASSERT_NE(descripcion, nullptr);
+        EXPECT_EQ(descripcion->text(), largo);
+        ASSERT_LT(descripcion->width(), descripcion->fontMetrics().horizontalAdvance(largo));
+        EXPECT_EQ(descripcion->cursorPosition(), 0);
+        capturar(d, QStringLiteral("cuartopaso-descripcion"));
+        pulsar(d->Cancelar);
+    });
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+}
+
+// "Salvar los Cambios" hands the keyboard to the document's lines: Insert then opens a new line,
+// on the import and on the export screen.
+TEST_F(CuartoPaso, SavingAHeaderHandsTheKeysToItsLines)
+{
+    const qint64 k = e.importacion(QStringLiteral("240-3456-4000403"), QDate::currentDate().toString(Qt::ISODate));
+    e.exec(QStringLiteral("update importaciones set aduana = '240', patente = '3456', cveproveedor = 'PROV-1' where ipedimentokey = ?"),
+           {k});
+    e.salida(QStringLiteral("240-3456-5000403"), QDate::currentDate().toString(Qt::ISODate));
+    e.exec(QStringLiteral("update salidas set aduana = '240', agente = '3456', cve_cliente = 'CLI-1', pais = 'USA', tc = 20"));
+    const auto abrirPartida = [&](wexa::EditorDocumento *f, auto *tipo) {
+        using Dialogo = std::remove_pointer_t<decltype(tipo)>;
+        bool abierta = false;
+        ConDialogo<Dialogo>([f] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_Insert); },
+                            [&](Dialogo *d) {
+                                abierta = true;
+                                pulsar(d->Cancelar);
+                            });
+        EXPECT_TRUE(abierta);
+    };
+    const struct {
+        const char *entrada, *columna, *numero;
+    } casos[] = {{"Importacion", "Numero de pedimento", "240-3456-4000403"},
+                 {"Exportacion, Retorno o Transferencias", "Documento", "240-3456-5000403"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.entrada);
+        auto *f = verDocumento<wexa::EditorDocumento>(QString::fromLatin1(c.entrada), QString::fromLatin1(c.columna),
+                                                      QString::fromLatin1(c.numero));
+        ASSERT_NE(f, nullptr);
+        pulsar(f->navEncabezado, DBNavigator::Edit);
+        pulsar(f->BitBtn1);
+        ASSERT_TRUE(usuario.tomar().isEmpty());
+        ASSERT_EQ(f->Table1->state(), wexa::DatasetState::Browse);
+        EXPECT_EQ(QApplication::focusWidget(), f->DBGridlist->tableView())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
+        if (qobject_cast<TfrmImportacion *>(f))
+            abrirPartida(f, static_cast<TDetailImport *>(nullptr));
+        else
+            abrirPartida(f, static_cast<TDetailExport1 *>(nullptr));
+    }
+    EXPECT_TRUE(usuario.tomar().isEmpty());
+}
