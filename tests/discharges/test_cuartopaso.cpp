@@ -264,3 +264,39 @@ TEST_F(CuartoPaso, SavingAHeaderHandsTheKeysToItsLines)
     }
     EXPECT_TRUE(usuario.tomar().isEmpty());
 }
+
+// A material saved without a warehouse shows an empty "Division / Almacen" cell, in its own
+// row and in the others', though the company has a warehouse 0: the cell is painted plain.
+TEST_F(CuartoPaso, AnEmptyPickListCellShowsNoEntry)
+{
+    e.material(QStringLiteral("MAT-0"));
+    material(QStringLiteral("MAT-SIN"), QStringLiteral("MATERIAL SIN DIVISION"), QStringLiteral("73063099"), QStringLiteral("KG"));
+    auto *catalogo = qobject_cast<TfrmCatalogoDACMateriales *>(sesion->principal().frmClient.data());
+    ASSERT_NE(catalogo, nullptr);
+    EXPECT_EQ(e.filas(QStringLiteral("select coalesce(almacenkey::text, 'vacio') from material where clave = 'MAT-SIN'")),
+              QStringLiteral("vacio"));
+    wexa::DataGrid *g = catalogo->cxGrid1;
+    QTableView *v = g->tableView();
+    const int r = fila(g, QStringLiteral("Codigo MP Compañia"), QStringLiteral("MAT-SIN"));
+    const int c = columna(g, QStringLiteral("Division / Almacen"));
+    ASSERT_GE(r, 0);
+    ASSERT_GE(c, 0);
+    // Whether the cell's inside holds anything but its background.
+    const auto pintada = [&] {
+        v->scrollTo(v->model()->index(r, c));
+        QApplication::processEvents();
+        const QRect celda = v->visualRect(v->model()->index(r, c)).adjusted(3, 3, -3, -3);
+        const QImage img = v->viewport()->grab(celda).toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != img.pixel(0, 0))
+                    return true;
+        return false;
+    };
+    capturar(catalogo, QStringLiteral("cuartopaso-division"));
+    EXPECT_FALSE(pintada()) << "renglon actual";
+    ASSERT_EQ(v->model()->rowCount(), 2);
+    clicFila(g, 1 - r);
+    ASSERT_NE(v->currentIndex().row(), r);
+    EXPECT_FALSE(pintada()) << "otro renglon";
+}
