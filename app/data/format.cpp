@@ -308,9 +308,29 @@ QLocale mexico()
 
 } // namespace
 
+bool EsFechaCero(const QDate &d, const QTime &hora)
+{
+    static const QDate cero(1899, 12, 30);
+    return d == cero && (!hora.isValid() || hora == QTime(0, 0));
+}
+
+bool EsFechaCero(const QDateTime &dt)
+{
+    return dt.isValid() && EsFechaCero(dt.date(), dt.time());
+}
+
+bool EsFechaCero(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return EsFechaCero(v.toDate());
+    if (v.typeId() == QMetaType::QDateTime)
+        return EsFechaCero(v.toDateTime());
+    return false;
+}
+
 QString formatDateTime(const QDateTime &value, const QString &mask)
 {
-    if (!value.isValid())
+    if (!value.isValid() || EsFechaCero(value))
         return {};
     if (mask.isEmpty())
         return defaultDateTimeText(value);
@@ -319,7 +339,7 @@ QString formatDateTime(const QDateTime &value, const QString &mask)
 
 QString formatDate(const QDate &value, const QString &mask)
 {
-    if (!value.isValid())
+    if (!value.isValid() || EsFechaCero(value))
         return {};
     if (mask.isEmpty())
         return defaultDateText(value);
@@ -350,12 +370,12 @@ bool parseTypedDate(const QString &text, QDate *date)
 
 QString defaultDateText(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return d.isValid() && !EsFechaCero(d) ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QString defaultDateTimeText(const QDateTime &dt)
 {
-    if (!dt.isValid())
+    if (!dt.isValid() || EsFechaCero(dt))
         return {};
     if (dt.time() == QTime(0, 0))
         return dt.toString(QStringLiteral("dd/MM/yyyy"));

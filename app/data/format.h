@@ -19,6 +19,12 @@ QString formatNumber(const Decimal &value, const QString &mask);
 QString formatNumber(double value, const QString &mask);
 // Exact values and integers exactly, anything else as a double; null gives an empty text.
 QString formatNumber(const QVariant &value, const QString &mask);
+// The date-time value 0 (30 December 1899 at midnight) is how the company's rows say "no date
+// yet": it is kept as it is stored, and every date shown (grids, boxes, reports, workbooks)
+// shows it as an empty text.
+bool EsFechaCero(const QDate &d, const QTime &hora = QTime(0, 0));
+bool EsFechaCero(const QDateTime &dt);
+bool EsFechaCero(const QVariant &v);
 QString formatDateTime(const QDateTime &value, const QString &mask);
 QString formatDate(const QDate &value, const QString &mask);
 // Reads a date as a clerk types it, day first, with or without separators: "15/11/2026",

@@ -533,6 +533,8 @@ public:
     }
     void fecha(int columna, const QDate &d, const QTime &t)
     {
+        if (EsFechaCero(d, t))
+            return;
         if (d.isValid() && d.year() < 1900) {
             // Before the spreadsheet's first day a date has no serial number.
             texto(columna, QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -659,6 +661,8 @@ public:
             int segundos, micro;
             if (!leerFechaServidor(t, clase == Clase::FechaHora, d, segundos, micro)) {
                 textoUtf8(c, t);
+            } else if (EsFechaCero(d) && segundos == 0 && micro == 0) {
+                // Day 0 says "no date": the cell stays empty, as the grid shows it.
             } else if (d.year() < 1900) {
                 // Before the spreadsheet's first day a date has no serial number.
                 texto(c, QDateTime(d, QTime(0, 0).addSecs(segundos)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

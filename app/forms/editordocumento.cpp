@@ -277,6 +277,13 @@ void EditorDocumento::enlazarEventos()
     });
     Table1->afterInsert.add([this](Dataset &) {
         PageControl1->setCurrentWidget(tabDatos);
+        // A new document opens on its first tab, whichever the last one showed; the lines'
+        // page waits for the header to be saved.
+        for (int i = 0; i < pestanas->count(); ++i)
+            if (pestanas->isTabEnabled(i)) {
+                pestanas->setCurrentIndex(i);
+                break;
+            }
         if (QWidget *w = primerControl())
             w->setFocus();
     });
@@ -634,8 +641,13 @@ void EditorDocumento::buscar()
 
 void EditorDocumento::salvar()
 {
-    if (Table1->isEditing())
-        Table1->post();
+    if (!Table1->isEditing())
+        return;
+    Table1->post();
+    // The saved header hands the keyboard to its lines (Insert adds one), not to the search
+    // box that follows the button, which has just turned itself off.
+    if (DBGridlist->isVisible())
+        DBGridlist->tableView()->setFocus();
 }
 
 bool EditorDocumento::puedeDejarse()

@@ -2,6 +2,7 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "app/data/format.h"
 #include "app/data/pgexec.h"
 #include "app/data/sqltext.h"
 #include "app/data/textossql.h"
@@ -64,14 +65,6 @@ PgResult ejecutar(Dataset &registro, const QString &sql)
     return execNamed(registro.database(), sql, valores);
 }
 
-// The day 0 of the old date system, which a date field of 0.0 holds.
-bool esDiaCero(const QVariant &v)
-{
-    static const QDateTime cero(QDate(1899, 12, 30), QTime(0, 0));
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate() == cero.date();
-    return v.toDateTime() == cero;
-}
 
 QList<QPair<QVariant, QString>> leerLista(const QSqlDatabase &db, const Lista &l)
 {
@@ -525,7 +518,7 @@ void FormaCatalogo::reglaObligatorios()
         switch (m->c->clase) {
         case Clase::Texto: falta = f.asString().isEmpty(); break;
         case Clase::Entero: falta = f.asInt() == 0; break;
-        case Clase::Fecha: falta = f.isNull() || esDiaCero(f.value()); break;
+        case Clase::Fecha: falta = f.isNull() || EsFechaCero(f.value()); break;
         default: break;   // floating-point, 64-bit, decimal and Boolean fields are not tested
         }
         if (falta)

@@ -2,6 +2,7 @@
 
 #include "app/data/archivoseguro.h"
 #include "app/data/error.h"
+#include "app/data/format.h"
 #include "app/printing/expression.h"
 #include "app/printing/numberformat.h"
 #include "app/printing/textlayout.h"
@@ -849,7 +850,7 @@ QString TWexaExpressReport::ControlText(const LayoutNode &node)
         }
     }
     const QVariant v = EvaluateExpression(info.expression, [this](const QString &n) { return ResolveValue(n); });
-    if (!v.isValid() || v.isNull())
+    if (!v.isValid() || v.isNull() || EsFechaCero(v))
         return {};
     if (v.typeId() == QMetaType::QDate)
         return QLocale().toString(v.toDate(), QLocale::ShortFormat);

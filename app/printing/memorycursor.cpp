@@ -1,6 +1,7 @@
 #include "app/printing/memorycursor.h"
 
 #include "app/data/error.h"
+#include "app/data/format.h"
 #include "app/printing/numberformat.h"
 
 #include <QDate>
@@ -212,7 +213,7 @@ QString MemoryCursor::displayText(const QString &field) const
 {
     const int c = column(field);
     const QVariant v = fieldValue(field);
-    if (v.isNull() || !v.isValid())
+    if (v.isNull() || !v.isValid() || EsFechaCero(v))
         return {};
     const Column &col = columns_[c];
     switch (col.kind) {

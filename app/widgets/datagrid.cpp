@@ -299,9 +299,11 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const GridColumn *c = grid_->shownColumn(index.column());
-        if (c && !c->pickList.isEmpty() && !(grouped_ && index.internalId() == 0)) {
+        const QVariant v = index.data(DatasetModel::ValueRole);
+        // An empty value shows no entry, even where a typed null reads as "0".
+        if (c && !c->pickList.isEmpty() && !(grouped_ && index.internalId() == 0) && !v.isNull()) {
             // char(n) values come padded with blanks; the list's values do not.
-            const QString valor = sinBlancosFinales(index.data(DatasetModel::ValueRole).toString());
+            const QString valor = sinBlancosFinales(v.toString());
             for (const auto &p : c->pickList)
                 if (sinBlancosFinales(p.first.toString()) == valor)
                     option->text = p.second;
@@ -322,9 +324,10 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            const QString valor = sinBlancosFinales(index.data(DatasetModel::ValueRole).toString());
+            const QVariant v = index.data(DatasetModel::ValueRole);
+            const QString valor = sinBlancosFinales(v.toString());
             int elegido = -1;
-            for (int i = 0; i < combo->count() && elegido < 0; ++i)
+            for (int i = 0; i < combo->count() && elegido < 0 && !v.isNull(); ++i)
                 if (sinBlancosFinales(combo->itemData(i).toString()) == valor)
                     elegido = i;
             combo->setCurrentIndex(elegido);

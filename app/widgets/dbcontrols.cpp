@@ -92,6 +92,10 @@ void DBEdit::showValue()
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
     setText(text);
+    // A read-only box (a description a lookup fills) shows the start of a text longer than
+    // itself; a box one types in keeps its cursor at the end for what is typed next.
+    if (isReadOnly())
+        setCursorPosition(0);
 }
 
 void DBEdit::focusInEvent(QFocusEvent *e)
@@ -528,10 +532,8 @@ void DBDateEdit::showValue()
         return;
     reading_ = true;
     Field *f = link_.field();
-    // The date-time value 0 (30 December 1899) is how the company's rows say "no date yet".
-    static const QDate cero(1899, 12, 30);
     QDate d = f && !f->isNull() ? f->asDate() : QDate();
-    if (d == cero)
+    if (EsFechaCero(d))
         d = QDate();
     const bool changed = d != date_;
     date_ = d;

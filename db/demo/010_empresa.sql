@@ -7,9 +7,10 @@ values ('MANUFACTURAS DEL NORTE DEMO, S.A. DE C.V.', 'MND950301AB1', '1234-2006'
         '32575', 'PARQUE INDUSTRIAL RIO BRAVO', 'CHIHUAHUA', '656 123 4567', 'comex@mnd-demo.mx',
         'ENSAMBLE DE ARNESES ELECTRICOS', '8', 'MEX', 'JUAREZ', 'CIUDAD JUAREZ', 'PLANTA 1');
 
+-- The general warehouse is division 0, the one every new declaration and document proposes.
+insert into almacen (almacenkey, almacen, descripcion) values (0, 'GENERAL', 'ALMACEN GENERAL');
 insert into almacen (almacenkey, almacen, descripcion)
-select dbo.generador('almacen', 'almacenkey'), a, d
-  from (values ('GENERAL', 'ALMACEN GENERAL'), ('PLANTA 2', 'DIVISION ARNESES PLANTA 2')) v(a, d);
+values (dbo.generador('almacen', 'almacenkey'), 'PLANTA 2', 'DIVISION ARNESES PLANTA 2');
 
 insert into proveedores (clave, nombre, idfiscal, pais, callenumero, codigo, entidad, proveedorkey)
 select c, n, i, p, cn, cp, e, dbo.generador('proveedores', 'proveedorkey')
@@ -31,7 +32,7 @@ values ('3210', 'LIC. ROBERTO SALAZAR MENDEZ', 'SAMR700812AB3', '3210', 'AGENCIA
 
 insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo, factorum, almacenkey,
                       tipom, claveproveedor, familia, nico)
-select dbo.generador('material', 'materialkey'), c, d, f, u, ut, tm, 'MAT', 1, 1, 'IMPORTADO', cp, fa, '00'
+select dbo.generador('material', 'materialkey'), c, d, f, u, ut, tm, 'MAT', 1, 0, 'IMPORTADO', cp, fa, '00'
   from (values
         ('CAB-18AWG-R', 'CABLE CALIBRE 18 AWG ROJO', '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'TWC-18R', 'CABLE'),
         ('CAB-18AWG-N', 'CABLE CALIBRE 18 AWG NEGRO', '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'TWC-18N', 'CABLE'),
@@ -43,7 +44,7 @@ select dbo.generador('material', 'materialkey'), c, d, f, u, ut, tm, 'MAT', 1, 1
        ) v(c, d, f, u, ut, tm, cp, fa);
 
 insert into productos (productokey, cve_producto, nombre, unidad, fraccion, tipo, almacenkey)
-select dbo.generador('productos', 'productokey'), c, n, 'PZA', f, 'NACIONAL', 1
+select dbo.generador('productos', 'productokey'), c, n, 'PZA', f, 'NACIONAL', 0
   from (values
         ('ARN-DAS-100', 'ARNES TABLERO AUTOMOTRIZ DAS-100', '85443002'),
         ('ARN-LAV-220', 'ARNES PARA LAVADORA LAV-220', '85444204')

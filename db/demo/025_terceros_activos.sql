@@ -33,7 +33,7 @@ on conflict do nothing;
 -- its column holds, as the screen stores it.
 insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo, factorum,
                       almacenkey, numero_serie, marca, modelo)
-select dbo.generador('material', 'materialkey'), c, d, f, 'PZA', 'PZA', left(tm, 100), 'AF', 1, 1, s, m, mo
+select dbo.generador('material', 'materialkey'), c, d, f, 'PZA', 'PZA', left(tm, 100), 'AF', 1, 0, s, m, mo
   from (values
         ('AF-CORT-001', 'MAQUINA CORTADORA Y PELADORA DE CABLE', '84624999',
          '8.4.2 Maquinaria, equipo, herramientas, instrumentos moldes y refacciones destinados al proceso productivo',

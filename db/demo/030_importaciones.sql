@@ -25,7 +25,7 @@ begin
                                    cve_pedimento, tc, descarga, nombreproveedor, almacenkey, fecha_ad,
                                    fechapresentacion, usuario)
         values (v_ped, '470', '3210', '470-3210-' || d.consecutivo, v_fecha, 'IMPORTACION',
-                d.proveedor, 'IN', d.tc, 'SI', d.nombre, 1, v_fecha, v_fecha, 'ADMIN');
+                d.proveedor, 'IN', d.tc, 'SI', d.nombre, 0, v_fecha, v_fecha, 'ADMIN');
         insert into partidas (partidakey, partida, clave, descripcion, fraccion, cantidad, unidad, cantidadt, unidadt,
                               val_comercial, val_dolares, val_aduanal, origen, importacionlink, saldo, categoria,
                               proveedor, tipomat, factura, almacenkey, fechaimpo, tc, arancel)
@@ -34,7 +34,7 @@ begin
                round(l.cantidad * l.precio * d.tc, 2), round(l.cantidad * l.precio, 2),
                round(l.cantidad * l.precio * d.tc * 1.015, 2), l.origen, v_ped, l.cantidad,
                case when m.tipomaterial = 'EMPAQUE' then 'EM' else 'MP' end, d.proveedor,
-               m.tipomaterial, d.factura, 1, v_fecha, d.tc, 0
+               m.tipomaterial, d.factura, 0, v_fecha, d.tc, 0
           from (values
                 -- declaration, line, material, quantity, dollars per unit, tariff units per unit, origin
                 (1, 1, 'CAB-18AWG-R', 4000.0, 0.085, 0.018, 'USA'),

@@ -22,14 +22,14 @@ begin
         insert into salidas (salidakey, tipo_operacion, aduana, agente, documento, fecha, cve_cliente, cve_pedimento,
                              pais, tc, descarga, tipodescarga, bloqueado, almacenkey, fechadepresentacion, usuario)
         values (v_salida, 'RETORNO', '470', '3210', '470-3210-' || e.consecutivo, v_fecha,
-                e.cliente, 'RT', e.pais, e.tc, 'SI', '', 0, 1, v_fecha, 'ADMIN');
+                e.cliente, 'RT', e.pais, e.tc, 'SI', '', 0, 0, v_fecha, 'ADMIN');
         insert into psalidas (psalidakey, salidalink, partida, factura, fecha, clave, descripcion, fraccion, cantidad,
                               unidad, cantidadt, unidadt, val_dolares, val_pesos, valorcomercial, cve_cliente, paisd,
                               bloqueado, almacenkey)
         select dbo.generador('psalidas', 'psalidakey'), v_salida, l.partida, 'MND-' || e.consecutivo, v_fecha,
                p.cve_producto, p.nombre, p.fraccion, l.cantidad, 'PZA', l.cantidad, 'PZA',
                round(l.cantidad * l.precio, 2), round(l.cantidad * l.precio * e.tc, 2),
-               round(l.cantidad * l.precio, 2), e.cliente, e.pais, 0, 1
+               round(l.cantidad * l.precio, 2), e.cliente, e.pais, 0, 0
           from (values
                 -- document, line, product, harnesses, dollars each
                 (1, 1, 'ARN-LAV-220', 400.0, 9.80),

@@ -25,7 +25,7 @@ begin
                          pais, tc, descarga, tipodescarga, bloqueado, almacenkey, fechadepresentacion, usuario)
     values (v_salida, 'Const Transferencia', '470', '3210',
             'CT-' || to_char(localtimestamp, 'YY') || '-0014', date_trunc('day', localtimestamp) - interval '10 days',
-            'CLI-002', 'CT', 'MEX', 18.9220, 'SI', '', 0, 1, date_trunc('day', localtimestamp) - interval '10 days',
+            'CLI-002', 'CT', 'MEX', 18.9220, 'SI', '', 0, 0, date_trunc('day', localtimestamp) - interval '10 days',
             'ADMIN');
     v_psalida := dbo.generador('psalidas', 'psalidakey');
     insert into psalidas (psalidakey, salidalink, partida, factura, fecha, clave, descripcion, fraccion, cantidad,
@@ -33,7 +33,7 @@ begin
                           codproveedor, paisd, bloqueado, almacenkey, anexo)
     select v_psalida, v_salida, 1, 'MND-CT-0014', date_trunc('day', localtimestamp) - interval '10 days', m.clave,
            m.descripcion, m.fraccion, 1020, m.unidad, 1020, m.unidadt, 12.24, 231.61, 12.24, 'CLI-002', 'CLI-002',
-           'MEX', 0, 1, 'A'
+           'MEX', 0, 0, 'A'
       from material m where m.clave = 'TERM-250-F';
     insert into dirigido (dirigidokey, documento, clave, incorporado, desperdicio, merma, salidakey, psalidakey)
     values (dbo.generador('dirigido', 'dirigidokey'), v_ped3, 'TERM-250-F', 1000, 20, 0, v_salida, v_psalida);

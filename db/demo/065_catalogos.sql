@@ -28,7 +28,7 @@ select p.productokey, p.cve_producto, rtrim(p.unidad), 'KG', f.factor
 insert into material (materialkey, clave, descripcion, fraccion, unidad, unidadt, tipomaterial, tipo, factorum, almacenkey,
                       tipom, claveproveedor, familia, nico)
 values (dbo.generador('material', 'materialkey'), 'CAB-18AWG-R2', 'CABLE CALIBRE 18 AWG ROJO (SEGUNDO PROVEEDOR)',
-        '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'MAT', 1, 1, 'IMPORTADO', 'CP-18R', 'CABLE', '00');
+        '85444999', 'MT', 'KG', 'MATERIA PRIMA', 'MAT', 1, 0, 'IMPORTADO', 'CP-18R', 'CABLE', '00');
 insert into alternativo (alternativokey, clave, productokey, prodmatkey)
 select dbo.generador('alternativo', 'alternativokey'), 'CAB-18AWG-R2', pm.productolink, pm.prodmatkey
   from productomaterial pm join productos p on p.productokey = pm.productolink

@@ -276,6 +276,9 @@ inline void clicEnMenu(QTreeWidget *menu, QTreeWidgetItem *item)
 
 class CaminoPrincipal : public ::testing::Test {
 protected:
+    // The company's database under a unique name, or under `base`.
+    explicit CaminoPrincipal(const QString &base = {}) : t(base) {}
+
     // What a new company has before its first declaration: a category, a broker, a supplier, a
     // customer, a warehouse, its own data.
     virtual void empresaInicial()

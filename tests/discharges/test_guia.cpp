@@ -87,6 +87,9 @@ QStringList celdasDeLibro(const QString &libro)
 
 class GuiaDelCapturista : public CaminoPrincipal {
 protected:
+    // The pictures show the database that scripts/run opens in the status bar.
+    GuiaDelCapturista() : CaminoPrincipal(qEnvironmentVariableIsEmpty("WEXA_CAPTURAS") ? QString() : QStringLiteral("wexa_demo")) {}
+
     // The company that scripts/run opens: the demo, discharged up to today.
     void empresaInicial() override { wexa::test::InstalarEmpresaDemo(t); }
 
@@ -145,9 +148,9 @@ TEST_F(GuiaDelCapturista, TheFirstDayFromTheMaterialToTheAnnex31File)
         wexa::DataGrid *grid = catalogo->cxGrid1;
         pulsar(catalogo->cxDBNavigator1, DBNavigator::Insert);
         const int nuevo = catalogo->qCatalogo.recNo();
-        for (const auto &[titulo, texto] : {std::pair{"Clave de Identificacion", "RACK-100"},
+        for (const auto &[titulo, texto] : {std::pair{"Fraccion arancelaria", "94032099"},
                                             std::pair{"Descripcion del producto", "RACK METALICO"},
-                                            std::pair{"Fraccion arancelaria", "94032099"},
+                                            std::pair{"Clave de Identificacion", "RACK-100"},
                                             std::pair{"Unidad de Medida", "PZA"}})
             enCelda(grid, nuevo, columna(grid, QString::fromLatin1(titulo)), QString::fromLatin1(texto));
         usuario.responder(QStringLiteral("Yes"));
@@ -216,6 +219,8 @@ TEST_F(GuiaDelCapturista, TheFirstDayFromTheMaterialToTheAnnex31File)
                 QTest::keyClicks(d->edClave, QStringLiteral("TUBO-ACERO-1"));
                 pulsar(boton(d, QStringLiteral("(F2)")));
                 EXPECT_EQ(caja<wexa::DBEdit>(d, "Descripcion")->text(), QStringLiteral("TUBO DE ACERO 1 PULGADA"));
+                // The header's warehouse, which the company has.
+                EXPECT_EQ(caja<wexa::DBLookupComboBox>(d, "ALMACENKEY")->currentText().trimmed(), QStringLiteral("GENERAL"));
                 teclear(d->edCantidad, cantidad);
                 teclear(d->edDolares, dolares);
                 pulsar(d->btnDolares);
@@ -248,6 +253,7 @@ TEST_F(GuiaDelCapturista, TheFirstDayFromTheMaterialToTheAnnex31File)
         auto *f = abrir<TfrmModExportacion>(QStringLiteral("Exportacion, Retorno o Transferencias"));
         ASSERT_NE(f, nullptr);
         pulsar(f->navEncabezado, DBNavigator::Insert);
+        EXPECT_EQ(f->pestanas->tabText(f->pestanas->currentIndex()), QStringLiteral("Montos"));
         elegirDeLista(f->cbTipoOperacion, QStringLiteral("Retorno"));
         elegirDeLista(f->cbAduana, QStringLiteral("470"));
         patente(f->lcAgente, QStringLiteral("3210"));

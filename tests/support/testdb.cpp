@@ -40,9 +40,9 @@ ConnectionParams serverParams()
     return p;
 }
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(const QString &nombre)
 {
-    name_ = QStringLiteral("t_") + uniqueSuffix();
+    name_ = nombre.isEmpty() ? QStringLiteral("t_") + uniqueSuffix() : nombre;
     const QString admin = QStringLiteral("admin-") + name_;
     {
         ConnectionParams p = serverParams();

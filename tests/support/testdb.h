@@ -12,10 +12,11 @@ namespace wexa::test {
 ConnectionParams serverParams();
 
 // A database of its own for one test, cloned from the template that wexa-db built,
-// dropped again when the object goes.
+// dropped again when the object goes. Its name is unique unless one is given (a plain
+// identifier, such as the demo company's "wexa_demo" that the guide's pictures show).
 class TestDatabase {
 public:
-    TestDatabase();
+    explicit TestDatabase(const QString &nombre = {});
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
