@@ -580,6 +580,9 @@ TEST(Servicios, HostileRepliesAreRefusedBeforeTheyCostMemory)
 // (each once searched from the top of the body), and one object referred to again and again.
 TEST(Servicios, HostileRepliesWithinTheSizeLimitAreReadOrRefusedAtOnce)
 {
+#ifdef WEXA_SANITIZADORES
+    GTEST_SKIP() << "the sanitizers slow the reader several times over, past the 1 s bound this test sets";
+#endif
     const auto cabecera = QByteArray("<NS1:getSolicitudResponse xmlns:NS1=\"urn:SolicitudesIntf-ISolicitudes\">"
                                      "<return href=\"#s\"/></NS1:getSolicitudResponse>");
     QByteArray atributos = "<NS2:TSolicitud id=\"s\" xmlns:NS2=\"urn:SolicitudesIntf\"";
