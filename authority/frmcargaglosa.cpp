@@ -39,9 +39,9 @@ TfrmCargaGlosa::TfrmCargaGlosa(const wexa::EntornoPantalla &entorno, QWidget *ow
         lblOmitidos->setVisible(!omitidos.isEmpty());
     };
     QAbstractItemModel *lista = lstArchivos->model();
-    connect(lista, &QAbstractItemModel::rowsInserted, this, nombrarOmitidos);
-    connect(lista, &QAbstractItemModel::rowsRemoved, this, nombrarOmitidos);
-    connect(lista, &QAbstractItemModel::modelReset, this, nombrarOmitidos);
+    connect(lista, &QAbstractItemModel::rowsInserted, &listaVigente_, nombrarOmitidos);
+    connect(lista, &QAbstractItemModel::rowsRemoved, &listaVigente_, nombrarOmitidos);
+    connect(lista, &QAbstractItemModel::modelReset, &listaVigente_, nombrarOmitidos);
     alPulsar(btnCrear, [this] {
         QDir().mkpath(CarpetaPrograma());
         auto trabajo = wexa::autoridad::TrabajoCrearScriptGlosa(conexion().params(), carpeta(), archivos(), RutaScript());

@@ -17,4 +17,9 @@ public:
     QPushButton *btnEjecutar = nullptr;
     // The listed files that the script leaves out, named for as long as they are listed.
     QLabel *lblOmitidos = nullptr;
+
+private:
+    // The context of what follows the list: it goes before the screen's widgets, whose deletion
+    // empties the list, so nothing is named on a screen half destroyed.
+    QObject listaVigente_;
 };

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace wexa::formas {
@@ -185,7 +186,8 @@ void Forma::poner(QBoxLayout *donde, const Pieza &pieza, QWidget *padre)
 }
 
 // A Pila, Fila, Filas or Columnas that is a layout, its widgets made as children of `padre`;
-// null for a piece that is a widget.
+// null for a piece that is a widget. A layout is held until it is handed over: no widget owns it
+// yet, and a refused piece inside it stops the build.
 QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
 {
     if (const auto *p = std::get_if<Pila>(&pieza); p && !esWidget(*p))
@@ -193,16 +195,16 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
     if (const auto *f = std::get_if<Fila>(&pieza); f && !esWidget(*f))
         return serie(*f, padre);
     if (const auto *f = std::get_if<Filas>(&pieza)) {
-        auto *g = new QGridLayout;
+        auto g = std::make_unique<QGridLayout>();
         padreFilas_ = padre;
-        filas(g, f->campos, f->fuente, f->pares);
+        filas(g.get(), f->campos, f->fuente, f->pares);
         padreFilas_ = nullptr;
         if (f->pares <= 1)
             g->setColumnStretch(1, 1);
-        return g;
+        return g.release();
     }
     if (const auto *c = std::get_if<Cuadricula>(&pieza)) {
-        auto *g = new QGridLayout;
+        auto g = std::make_unique<QGridLayout>();
         const int filas = std::max(1, c->filas);
         for (int i = 0; i < int(c->piezas.size()); ++i) {
             const Pieza &p = c->piezas[i];
@@ -211,7 +213,7 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
             else
                 g->addWidget(widget(p, padre), i % filas, i / filas, alinearDe(p));
         }
-        return g;
+        return g.release();
     }
     if (const auto *l = std::get_if<Lugar>(&pieza)) {
         auto *b = new QBoxLayout(l->orientacion == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -219,7 +221,7 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
         return b;
     }
     if (const auto *c = std::get_if<Columnas>(&pieza)) {
-        auto *g = new QGridLayout;
+        auto g = std::make_unique<QGridLayout>();
         if (opciones_.compacta) {
             g->setHorizontalSpacing(8);
             g->setVerticalSpacing(4);
@@ -229,10 +231,10 @@ QLayout *Forma::disposicion(const Pieza &pieza, QWidget *padre)
         // Groups join the columns by their number: a second set of columns would stand empty.
         if (columnas_)
             rechazar(QStringLiteral("tiene un segundo Columnas; una forma hace uno solo"));
-        columnas_ = g;
+        columnas_ = g.get();
         padreColumnas_ = padre;
         construir(c->grupos);
-        return g;
+        return g.release();
     }
     return nullptr;
 }
@@ -392,11 +394,12 @@ QWidget *Forma::widget(const Pieza &pieza, QWidget *padre)
 template <Qt::Orientation O>
 QBoxLayout *Forma::serie(const Serie<O> &s, QWidget *padre)
 {
-    auto *l = new QBoxLayout(O == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    margenes(l, s.margen);
+    // Held until it is handed over, as in disposicion().
+    auto l = std::make_unique<QBoxLayout>(O == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    margenes(l.get(), s.margen);
     for (const Pieza &p : s.piezas)
-        poner(l, p, padre);
-    return l;
+        poner(l.get(), p, padre);
+    return l.release();
 }
 
 QGroupBox *Forma::caja(const Grupo &g, QWidget *padre)

@@ -21,7 +21,7 @@ TEST(PantallaExterna, OpensFromTheDispatcherWithTheSessionsConnection)
 
     // Not registered yet: the entry says so and opens nothing.
     QString mensaje;
-    QTimer::singleShot(0, [&mensaje] {
+    QTimer::singleShot(0, &principal, [&mensaje] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         if (auto *l = d->findChild<QLabel *>(QStringLiteral("Message")))

@@ -165,7 +165,7 @@ TEST_F(PantallaBase, DockedItIsAPanelAndAsADialogItClosesWithEscape)
     otra->setFixedHeight(32);
     dialogo.ponerCabecera(otra);
     EXPECT_EQ(dialogo.height(), 332);
-    QTimer::singleShot(0, [&dialogo] {
+    QTimer::singleShot(0, &dialogo, [&dialogo] {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&dialogo, &esc);
     });

@@ -147,7 +147,9 @@ TEST_F(Shell, ClosingAsksOnlyWhenSignedIn)
     dm.conectado = true;
     for (const bool si : {false, true}) {
         QString pregunta;
-        QTimer::singleShot(0, [&pregunta, si] {
+        // The answer is due only in this round, whose question it keeps.
+        QObject ronda;
+        QTimer::singleShot(0, &ronda, [&pregunta, si] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             pregunta = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
@@ -218,7 +220,7 @@ TEST_F(Shell, TestingAnEntryLeavesTheCompanyConnectionOpen)
     EXPECT_THROW(catalogo.ProbarConexion(), wexa::Error);
     EXPECT_TRUE(dm.MSConnection1.isOpen());
     QString mensaje;
-    QTimer::singleShot(0, [&mensaje] {
+    QTimer::singleShot(0, &catalogo, [&mensaje] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         mensaje = d->findChild<QLabel *>(QStringLiteral("Message"))->text();

@@ -57,9 +57,10 @@ public:
     void parar() { activo_ = false; }
 
 private:
+    // A step still due when this user goes (with its fixture) is dropped with `vida_`.
     void programar()
     {
-        QTimer::singleShot(10, [this] { paso(); });
+        QTimer::singleShot(10, &vida_, [this] { paso(); });
     }
 
     static void click(QAbstractButton *b)
@@ -144,6 +145,7 @@ private:
         }
     }
 
+    QObject vida_;
     bool activo_ = true;
     QPointer<QWidget> atendido_;
     QPointer<TAsistenteCarga> asistente_;

@@ -23,10 +23,11 @@ using wexa::test::TestDatabase;
 
 namespace {
 
-// Reads the text of the next modal dialog and closes it with `boton`.
-void alAbrir(QString *texto, const char *boton)
+// Reads the text of the next modal dialog and closes it with `boton`, if it opens while
+// `contexto` lives.
+void alAbrir(QObject *contexto, QString *texto, const char *boton)
 {
-    QTimer::singleShot(0, [texto, boton] {
+    QTimer::singleShot(0, contexto, [texto, boton] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         if (auto *m = d->findChild<QLabel *>(QStringLiteral("Message")))
@@ -129,18 +130,18 @@ TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
 
     // "unidad" has no sheet column: the load is refused.
     QString texto;
-    alAbrir(&texto, "OK");
+    alAbrir(&w, &texto, "OK");
     pulsar(&w, "cxButton2");
     EXPECT_EQ(texto, QStringLiteral("Error de carga:  Campo sin vinculacion: unidad"));
 
     // Linked by hand with the picker, then marked "NO" after all; a length limit lowered in the
     // link grid refuses the descriptions.
-    alAbrir(&texto, "elegir3");
+    alAbrir(&w, &texto, "elegir3");
     pulsar(w.guias(), "elegir4");
     EXPECT_EQ(w.nucleo().campos().at(4).xlsCampo, QStringLiteral("Fecha"));
     w.guias()->model()->setData(w.guias()->model()->index(4, 6), QStringLiteral("no"));
     w.guias()->model()->setData(w.guias()->model()->index(2, 4), 5);
-    alAbrir(&texto, "cxButton1");
+    alAbrir(&w, &texto, "cxButton1");
     pulsar(&w, "cxButton2");
     EXPECT_EQ(texto.remove(QLatin1Char('\r')), QStringLiteral("Error de Validacion: \n"
                                     " Error al convertir columna:1 renglon:1 Tamaño superior al permitido(5) - (8)\n"
@@ -150,7 +151,7 @@ TEST(AsistenteDialogo, LoadsTheWorkbookAndListsTheErrors)
     // Back to the column's own length, two rows of three.
     w.guias()->model()->setData(w.guias()->model()->index(2, 4), 10);
     w.registros()->setValue(2);
-    alAbrir(&texto, "OK");
+    alAbrir(&w, &texto, "OK");
     pulsar(&w, "cxButton2");
     EXPECT_EQ(texto, QStringLiteral("Proceso Terminado"));
     EXPECT_TRUE(w.isVisible());

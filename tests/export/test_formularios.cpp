@@ -44,13 +44,13 @@ T *hijo(QWidget *padre, const char *nombre, QRect g = {})
     return w;
 }
 
-// Acts on the next modal dialog once it is up.
-void alAbrir(std::function<void(QDialog *)> accion, int intentos = 500)
+// Acts on the next modal dialog once it is up, for as long as `contexto` lives.
+void alAbrir(QObject *contexto, std::function<void(QDialog *)> accion, int intentos = 500)
 {
-    QTimer::singleShot(10, [accion, intentos] {
+    QTimer::singleShot(10, contexto, [contexto, accion, intentos] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!d && intentos > 0)
-            return alAbrir(accion, intentos - 1);
+            return alAbrir(contexto, accion, intentos - 1);
         ASSERT_NE(d, nullptr);
         accion(d);
     });
@@ -181,11 +181,11 @@ TEST(Formularios, ExportarConsultaFindsTheDatasetAsksForTheFileAndForcesXlsx)
     EXPECT_EQ(wexa::BuscarConsulta(&dialogo, QStringLiteral("frmOtro.DS")), ds2);
 
     ds->open();
-    alAbrir([](QDialog *d) { d->reject(); });
+    alAbrir(&dialogo, [](QDialog *d) { d->reject(); });
     EXPECT_FALSE(wexa::ExportarConsulta(&dialogo, QStringLiteral("qinforme")));
 
     const QString elegido = dir.filePath(QStringLiteral("informe.xls"));
-    alAbrir([&](QDialog *d) {
+    alAbrir(&dialogo, [&](QDialog *d) {
         auto *fd = qobject_cast<QFileDialog *>(d);
         ASSERT_NE(fd, nullptr);
         EXPECT_EQ(fd->nameFilters(), QStringList{QStringLiteral("Libro de Excel (*.xlsx)")});

@@ -166,6 +166,10 @@ Lectura leerAparte(const QString &archivo)
 
 TEST(HojaCalculo, HostileWorkbooksStopAtTheirLimitInLittleMemory)
 {
+#ifdef WEXA_SANITIZADORES
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the reader's 4 GB cap, "
+                    "and its shadow memory inflates the peak this test bounds";
+#endif
     QTemporaryDir dir;
     const QByteArray xfd = Hoja1 + [] {
         QByteArray x;

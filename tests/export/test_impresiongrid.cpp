@@ -219,7 +219,7 @@ TEST(ImpresionGrid, WithoutTheCompanyTheGridPrintsWithoutHeaderAndThePreviewShow
     wexa::AsignarEncabezadoImpresion(&p.form);
     EXPECT_TRUE(p.printer->currentLink()->settings.reportTitle.isEmpty());
     int shown = 0;
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(100, &p.form, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
                 if (auto *preview = d->findChild<QPrintPreviewWidget *>())

@@ -25,11 +25,13 @@ void crearZip(const QString &archivo, const std::vector<Entrada> &entradas)
     zip_t *z = zip_open(QFile::encodeName(archivo).constData(), ZIP_CREATE | ZIP_TRUNCATE, &e);
     ASSERT_NE(z, nullptr);
     for (const Entrada &en : entradas) {
-        char *copia = static_cast<char *>(malloc(size_t(std::max<qsizetype>(en.datos.size(), 1))));
-        memcpy(copia, en.datos.constData(), size_t(en.datos.size()));
-        zip_source_t *s = zip_source_buffer(z, copia, zip_uint64_t(en.datos.size()), 1);
+        // The entries' bytes outlive zip_close, which reads them.
+        zip_source_t *s = zip_source_buffer(z, en.datos.constData(), zip_uint64_t(en.datos.size()), 0);
+        ASSERT_NE(s, nullptr) << en.nombre;
         // Raw names, so that backslashes and drive letters reach the archive as written.
         const zip_int64_t i = zip_file_add(z, en.nombre, s, ZIP_FL_ENC_RAW);
+        if (i < 0)
+            zip_source_free(s);
         ASSERT_GE(i, 0) << en.nombre;
         if (en.enlace)
             zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);

@@ -29,10 +29,11 @@ void dormir(const QSqlDatabase &db, double segundos)
         throw wexa::Error::deSql(q.lastError());
 }
 
-// Runs `accion` on the progress dialog once it shows the given text.
-void alMostrar(const QString &texto, std::function<void(DlgProgreso *)> accion)
+// Runs `accion` on the progress dialog once it shows the given text, if it does while `contexto`
+// lives: the watch goes with it.
+void alMostrar(QObject *contexto, const QString &texto, std::function<void(DlgProgreso *)> accion)
 {
-    auto *vigia = new QTimer;
+    auto *vigia = new QTimer(contexto);
     vigia->setInterval(10);
     QObject::connect(vigia, &QTimer::timeout, [vigia, texto, accion] {
         auto *d = qobject_cast<DlgProgreso *>(QApplication::activeModalWidget());
@@ -59,7 +60,7 @@ TEST(DlgProgreso, ShowsTheJobAndCancelsItWhereAllowed)
         },
         Trabajo::Cancelacion::Permitida);
     bool vista = false;
-    alMostrar(QStringLiteral("Partida 3 de 10"), [&vista](DlgProgreso *d) {
+    alMostrar(&trabajo, QStringLiteral("Partida 3 de 10"), [&vista](DlgProgreso *d) {
         vista = true;
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Aplicando cambios"));
         EXPECT_EQ(d->Barra->maximum(), 10);
@@ -83,7 +84,7 @@ TEST(DlgProgreso, AJobThatCannotBeCancelledKeepsTheDialogOpenUntilItEnds)
         return QVariant(7);
     });
     bool seguiaAbierto = false;
-    alMostrar(QStringLiteral("Descargando"), [&seguiaAbierto](DlgProgreso *d) {
+    alMostrar(&trabajo, QStringLiteral("Descargando"), [&seguiaAbierto](DlgProgreso *d) {
         EXPECT_FALSE(d->Cancelar->isVisible());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(d, &escape);

@@ -30,10 +30,11 @@ private:
     QTimer sondeo_;
 };
 
-// Runs `accion` on the first modal dialog of type T that appears, then closes it with reject().
-template <class T> void AlAbrirModal(std::function<void(T &)> accion)
+// Runs `accion` on the first modal dialog of type T that appears while `contexto` lives, then
+// closes it with reject(); the watch goes with `contexto`.
+template <class T> void AlAbrirModal(QObject *contexto, std::function<void(T &)> accion)
 {
-    auto *sondeo = new QTimer;
+    auto *sondeo = new QTimer(contexto);
     sondeo->setInterval(5);
     QObject::connect(sondeo, &QTimer::timeout, [sondeo, accion] {
         if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {

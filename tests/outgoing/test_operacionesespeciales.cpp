@@ -133,7 +133,7 @@ TEST_F(Operaciones, ANewOperationNeedsAFolioAndATypeAndAnOpenList)
     f.show();
     f.btnActivar->click();
     QStringList pasos;
-    wexa::test::AlAbrirModal<TfrmAltaOperacionDlg>([&](TfrmAltaOperacionDlg &d) {
+    wexa::test::AlAbrirModal<TfrmAltaOperacionDlg>(&f, [&](TfrmAltaOperacionDlg &d) {
         d.btnCrear->click();   // nothing typed: it stays
         pasos << (d.isVisible() ? QStringLiteral("abierto") : QStringLiteral("cerrado"));
         d.edFolio->setText(QStringLiteral("OE-0042"));
@@ -153,13 +153,13 @@ TEST_F(Operaciones, ANewOperationNeedsAFolioAndATypeAndAnOpenList)
     EXPECT_EQ(f.qOperaciones.recordCount(), 1);
 
     // "Cancelar" creates nothing; with the list closed the data layer refuses the new row.
-    wexa::test::AlAbrirModal<TfrmAltaOperacionDlg>([](TfrmAltaOperacionDlg &d) { d.btnCancelar->click(); });
+    wexa::test::AlAbrirModal<TfrmAltaOperacionDlg>(&f, [](TfrmAltaOperacionDlg &d) { d.btnCancelar->click(); });
     f.btnCrearNuevaSolicitud->click();
     EXPECT_EQ(cuenta(QStringLiteral("select count(*) from operaciones")), 1);
     EXPECT_TRUE(mensajes.tomar().isEmpty());
     TfrmOperacionesEspeciales cerrada(wexa::EntornoPantalla::de(dm));
     cerrada.show();
-    wexa::test::AlAbrirModal<TfrmAltaOperacionDlg>([](TfrmAltaOperacionDlg &d) {
+    wexa::test::AlAbrirModal<TfrmAltaOperacionDlg>(&cerrada, [](TfrmAltaOperacionDlg &d) {
         d.edFolio->setText(QStringLiteral("OE-0043"));
         d.cbTipo->setCurrentIndex(0);
         d.btnCrear->click();
@@ -277,7 +277,7 @@ TEST_F(Operaciones, TheGoodsDialogOfAnOperationOffersTheSourceOfItsType)
     f.show();
     f.btnActivar->click();
     QStringList visto;
-    wexa::test::AlAbrirModal<TfrmDetalleOE>([&](TfrmDetalleOE &d) {
+    wexa::test::AlAbrirModal<TfrmDetalleOE>(&f, [&](TfrmDetalleOE &d) {
         visto << QString::number(d.OperacionKey) << QString::number(d.TIPO);
         for (QPushButton *b : {d.btnImportarCTMA, d.btnImportarDesperdicio, d.btnImportarSaldos})
             if (b->isVisible())
@@ -288,7 +288,7 @@ TEST_F(Operaciones, TheGoodsDialogOfAnOperationOffersTheSourceOfItsType)
         d.qMercancia[QStringLiteral("insumo")].setValue(QStringLiteral("NUEVA"));
         d.qMercancia.post();
         // The balances source adds to this operation, and the lines are read again after it.
-        wexa::test::AlAbrirModal<TfrmSaldosOe>([&](TfrmSaldosOe &s) {
+        wexa::test::AlAbrirModal<TfrmSaldosOe>(&d, [&](TfrmSaldosOe &s) {
             visto << QString::number(s.operacionkey);
             s.edTexto->setText(QStringLiteral("4000300"));
             s.btnBuscar->click();

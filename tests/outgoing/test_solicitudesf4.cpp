@@ -127,7 +127,7 @@ TEST_F(Solicitudes, ANewRequestTakesItsFolioFromTheKeyGeneratorAndOpensInTheEdit
 
     qint64 abierta = 0;
     QString estado;
-    wexa::test::AlAbrirModal<TfrmNuevaSolicitud>([&](TfrmNuevaSolicitud &e) {
+    wexa::test::AlAbrirModal<TfrmNuevaSolicitud>(&lista, [&](TfrmNuevaSolicitud &e) {
         abierta = e.SKEY;
         estado = e.lblStatus->text();
     });
@@ -145,7 +145,7 @@ TEST_F(Solicitudes, ANewRequestTakesItsFolioFromTheKeyGeneratorAndOpensInTheEdit
     ASSERT_EQ(lista.qSolicitudes.recordCount(), 1);
     EXPECT_EQ(lista.Grid->cellText(0, 1), QStringLiteral("501"));
     abierta = 0;
-    wexa::test::AlAbrirModal<TfrmNuevaSolicitud>([&](TfrmNuevaSolicitud &e) { abierta = e.SKEY; });
+    wexa::test::AlAbrirModal<TfrmNuevaSolicitud>(&lista, [&](TfrmNuevaSolicitud &e) { abierta = e.SKEY; });
     emit lista.Grid->buttonClicked(2, 0);
     EXPECT_EQ(abierta, skey);
 }

@@ -19,9 +19,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <functional>
-#include <memory>
-
 using namespace wexa;
 using wexa::test::ConDialogo;
 using wexa::test::Escribir;
@@ -173,37 +170,36 @@ TEST_F(Submaquilas, TheSheetLoadGoesThroughTheWizardAndMakesTheTransfers)
             f->PageControl1->tabBar()->setCurrentIndex(i);
     QApplication::processEvents();
     ASSERT_TRUE(f->btnCarga->isVisibleTo(f));
-    bool cargado = false, terminado = false;
+    bool cargado = false;
     QStringList avisos;
-    auto buscar = std::make_shared<std::function<void()>>();
-    *buscar = [&, buscar] {
+    // The wizard's own notice of what it loaded, answered as the user would.
+    QTimer responder;
+    QObject::connect(&responder, &QTimer::timeout, [&] {
+        for (QWidget *v : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(v); d && d->isVisible())
+                if (auto *texto = d->findChild<QLabel *>(QStringLiteral("Message"))) {
+                    avisos << texto->text();
+                    d->accept();
+                }
+    });
+    QTimer buscar;
+    QObject::connect(&buscar, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *asistente = qobject_cast<TAsistenteCarga *>(w); asistente && asistente->isVisible()) {
+                buscar.stop();
                 asistente->LoadFile(libro);
-                // The wizard's own notice of what it loaded, answered as the user would.
-                auto responder = std::make_shared<std::function<void()>>();
-                *responder = [&, responder] {
-                    for (QWidget *v : QApplication::topLevelWidgets())
-                        if (auto *d = qobject_cast<QDialog *>(v); d && d->isVisible())
-                            if (auto *texto = d->findChild<QLabel *>(QStringLiteral("Message"))) {
-                                avisos << texto->text();
-                                d->accept();
-                            }
-                    if (!terminado)
-                        QTimer::singleShot(30, *responder);
-                };
-                QTimer::singleShot(30, *responder);
+                responder.start(30);
                 asistente->findChild<QPushButton *>(QStringLiteral("cxButton2"))->click();
                 cargado = true;
                 asistente->reject();
                 return;
             }
-        QTimer::singleShot(20, *buscar);
-    };
-    QTimer::singleShot(0, *buscar);
+    });
+    buscar.start(20);
     mensajes.clear();
     f->btnCarga->click();
-    terminado = true;
+    responder.stop();
+    buscar.stop();
     ASSERT_TRUE(cargado);
     EXPECT_EQ(avisos, (QStringList{QStringLiteral("Proceso Terminado"), QStringLiteral("Proceso terminado")}));
     EXPECT_EQ(e->filas(QStringLiteral("select rtrim(s.documento), s.fecha::date, rtrim(s.cve_cliente), rtrim(s.cve_pedimento),"

@@ -235,7 +235,7 @@ TEST(Pdf, PreviewBuildsAnewEachTimeAndPrintingWithoutPrinterFails)
     v.form.control(QStringLiteral("lblTitulo"))->caption = QStringLiteral("VISTA PREVIA");
     int shown = 0;
     auto closeSoon = [&] {
-        QTimer::singleShot(50, [&] {
+        QTimer::singleShot(50, &v.form, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
                     if (auto *preview = d->findChild<QPrintPreviewWidget *>())

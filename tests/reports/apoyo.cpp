@@ -11,40 +11,42 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include <functional>
-#include <memory>
-
 namespace wexa::test {
+
+namespace {
+
+// Looked for until it shows; a dialog that will not take the name is cancelled, so that a
+// failing test does not hang. Each try holds only copies, so a try still due after its test
+// touches nothing of it.
+void BuscarDialogo(const QString &archivo, int intentos)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+            if (archivo.isEmpty()) {
+                d->reject();
+                return;
+            }
+            // As the user types the name.
+            if (auto *nombre = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                nombre->setText(archivo);
+            static_cast<QDialog *>(d)->accept();
+            if (d->isVisible()) {
+                ADD_FAILURE() << "el dialogo no acepto " << archivo.toStdString();
+                d->reject();
+            }
+            return;
+        }
+    if (intentos < 250)
+        QTimer::singleShot(20, [archivo, intentos] { BuscarDialogo(archivo, intentos + 1); });
+    else
+        ADD_FAILURE() << "no se abrio el dialogo de archivo";
+}
+
+} // namespace
 
 void ResponderDialogo(const QString &archivo)
 {
-    // Looked for until it shows; a dialog that will not take the name is cancelled, so that a
-    // failing test does not hang.
-    auto intentos = std::make_shared<int>(0);
-    auto buscar = std::make_shared<std::function<void()>>();
-    *buscar = [archivo, intentos, buscar] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                if (archivo.isEmpty()) {
-                    d->reject();
-                    return;
-                }
-                // As the user types the name.
-                if (auto *nombre = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    nombre->setText(archivo);
-                static_cast<QDialog *>(d)->accept();
-                if (d->isVisible()) {
-                    ADD_FAILURE() << "el dialogo no acepto " << archivo.toStdString();
-                    d->reject();
-                }
-                return;
-            }
-        if (++*intentos < 250)
-            QTimer::singleShot(20, *buscar);
-        else
-            ADD_FAILURE() << "no se abrio el dialogo de archivo";
-    };
-    QTimer::singleShot(0, *buscar);
+    QTimer::singleShot(0, [archivo] { BuscarDialogo(archivo, 1); });
 }
 
 Escritorio::Escritorio()

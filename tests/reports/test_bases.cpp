@@ -200,7 +200,7 @@ TEST_F(Estructuras, TheCompanyBlockTheSpreadsheetButtonsAndThePrintout)
 
     // "Imprimir": the company header on the grid's printout, in the preview.
     int paginas = 0;
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(100, &f, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
                 if (auto *p = d->findChild<QPrintPreviewWidget *>())

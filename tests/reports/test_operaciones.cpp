@@ -30,8 +30,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <memory>
-
 using wexa::Decimal;
 using wexa::EntornoPantalla;
 using wexa::PivotArea;
@@ -502,20 +500,21 @@ TEST_F(Operaciones, TheWarehouseCheckComparesImportsWithReceiptsAndLoadsAWorkboo
     }
     t.exec(QStringLiteral("insert into entradasalmacentemp (facturacompra, cantidad, sesion) values ('OTRA', 1, 0)"));
     bool cargado = false;
-    auto buscarAsistente = std::make_shared<std::function<void()>>();
-    *buscarAsistente = [&, buscarAsistente] {
+    QTimer buscarAsistente;
+    QObject::connect(&buscarAsistente, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *asistente = qobject_cast<TAsistenteCarga *>(w); asistente && asistente->isVisible()) {
+                buscarAsistente.stop();
                 asistente->LoadFile(libro);
                 asistente->findChild<QPushButton *>(QStringLiteral("cxButton2"))->click();
                 cargado = true;
                 asistente->reject();
                 return;
             }
-        QTimer::singleShot(20, *buscarAsistente);
-    };
-    QTimer::singleShot(0, *buscarAsistente);
+    });
+    buscarAsistente.start(20);
     f.cxButton2->click();
+    buscarAsistente.stop();
     ASSERT_TRUE(cargado);
     EXPECT_EQ(escritorio.mensajes, QStringList{"Proceso Terminado"});
     EXPECT_EQ(sql(QStringLiteral("select string_agg(facturacompra || '|' || cantidad || '|' || archivo || '|' || usuario, ';'"

@@ -86,7 +86,7 @@ TEST(CabeceraConfiguracion, ADockedScreenGetsOneHeaderAndItsGearFollowsTheSignIn
     // The gear opens the review window restricted to this screen.
     QString titulo;
     // Its review runs at once under the progress dialog, which may be the active window then.
-    QTimer::singleShot(50, [&titulo] {
+    QTimer::singleShot(50, engrane, [&titulo] {
         for (QWidget *v : QApplication::topLevelWidgets())
             if (auto *w = qobject_cast<TfrmProcesosActualizacion *>(v); w && w->isVisible()) {
                 titulo = w->windowTitle();

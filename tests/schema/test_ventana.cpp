@@ -42,21 +42,25 @@ void firmarAdministrador(const TestDatabase &t, SesionPrueba &s, int nivel)
     s.dm.conectado = true;
 }
 
-// Accepts the next message dialog that opens and keeps its text.
-void aceptarMensaje(QString &texto)
-{
-    QTimer::singleShot(20, [&texto] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d || qobject_cast<TfrmProcesosActualizacion *>(d) || qobject_cast<wexa::DlgProgreso *>(d)) {
-            aceptarMensaje(texto);
-            return;
-        }
-        for (QLabel *l : d->findChildren<QLabel *>())
-            if (!l->text().isEmpty())
-                texto = l->text();
-        d->accept();
-    });
-}
+// Accepts the next message dialog that opens while it waits and keeps its text; it stops
+// waiting when it goes.
+struct Mensaje : QObject {
+    QString texto;
+    void esperar()
+    {
+        QTimer::singleShot(20, this, [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || qobject_cast<TfrmProcesosActualizacion *>(d) || qobject_cast<wexa::DlgProgreso *>(d)) {
+                esperar();
+                return;
+            }
+            for (QLabel *l : d->findChildren<QLabel *>())
+                if (!l->text().isEmpty())
+                    texto = l->text();
+            d->accept();
+        });
+    }
+};
 
 // The titles of the progress dialogs that open while it lives: the engine's work runs as jobs.
 struct Progresos : QObject {
@@ -85,7 +89,9 @@ QTreeWidgetItem *item(QTreeWidget *lista, const QString &objeto, const QString &
 // Runs `pasos` once the window is on screen, then closes it.
 int conVentana(TfrmProcesosActualizacion &w, const std::function<void()> &pasos)
 {
-    QTimer::singleShot(0, [&] {
+    // The steps are due only during this call, which holds them.
+    QObject llamada;
+    QTimer::singleShot(0, &llamada, [&] {
         pasos();
         w.accept();
     });
@@ -110,12 +116,12 @@ TEST(VentanaRevision, AnAdministratorReviewsTicksAndApplies)
 
         // The same schema for VUCEM and Data Stage is refused and the list stays empty.
         w.FBaseKVX->setCurrentIndex(w.FBaseKVX->findText(QStringLiteral("dbo")));
-        QString mensaje;
-        aceptarMensaje(mensaje);
+        Mensaje mensaje;
+        mensaje.esperar();
         w.FRevisar->click();
-        EXPECT_EQ(mensaje, QStringLiteral("Asigne bases diferentes a Principal, VUCEM y Data Stage."));
+        EXPECT_EQ(mensaje.texto, QStringLiteral("Asigne bases diferentes a Principal, VUCEM y Data Stage."));
         EXPECT_EQ(w.FLista->topLevelItemCount(), 0);
-        EXPECT_EQ(w.FEstado->text(), mensaje);
+        EXPECT_EQ(w.FEstado->text(), mensaje.texto);
 
         w.FBaseKVX->setCurrentIndex(0);
         Progresos progresos;
@@ -191,14 +197,14 @@ TEST(VentanaRevision, OnlyAnAdministratorOpensIt)
     SesionPrueba s(t);
     firmarAdministrador(t, s, 0);
     TfrmProcesosActualizacion w(&s.principal());
-    QString mensaje;
-    aceptarMensaje(mensaje);
+    Mensaje mensaje;
+    mensaje.esperar();
     EXPECT_EQ(w.exec(), QDialog::Rejected);
-    EXPECT_EQ(mensaje, QStringLiteral("Esta configuración solo está disponible para el perfil Administrador."));
+    EXPECT_EQ(mensaje.texto, QStringLiteral("Esta configuración solo está disponible para el perfil Administrador."));
     // Signed in as administrator, but no longer one in the company's table of users.
     firmarAdministrador(t, s, 1);
     t.exec(QStringLiteral("update dbo.usuarios set privilegios = 2 where userid = 'ADMIN'"));
-    aceptarMensaje(mensaje);
+    mensaje.esperar();
     EXPECT_EQ(w.exec(), QDialog::Rejected);
-    EXPECT_EQ(mensaje, QStringLiteral("El usuario conectado no tiene perfil Administrador en esta empresa."));
+    EXPECT_EQ(mensaje.texto, QStringLiteral("El usuario conectado no tiene perfil Administrador en esta empresa."));
 }

@@ -135,7 +135,7 @@ TEST_F(PivotGridTest, AreasGroupsFiltersAndARunAgain)
     EXPECT_EQ(body().size(), 7);
 
     // The month's filter, through its button's dialog: month 2 left out.
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &grid, [&] {
         auto *dialog = grid.findChild<QDialog *>(QStringLiteral("filtroCubo"));
         ASSERT_TRUE(dialog);
         auto *list = dialog->findChild<QListWidget *>(QStringLiteral("valores"));

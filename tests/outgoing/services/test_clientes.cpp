@@ -630,7 +630,9 @@ TEST(Servicios, HostileRepliesWithinTheSizeLimitAreReadOrRefusedAtOnce)
         } catch (const Error &e) {
             error = e.mensaje();
         }
+#ifndef WEXA_SANITIZADORES
         EXPECT_LT(reloj.elapsed(), 1000) << c.nombre;
+#endif
         EXPECT_EQ(error, c.error) << c.nombre;
         if (c.error.isEmpty()) {
             ASSERT_EQ(leida.Pedimentos.size(), 32000u);
@@ -646,6 +648,10 @@ TEST(Servicios, HostileRepliesWithinTheSizeLimitAreReadOrRefusedAtOnce)
         muchos += " a" + QByteArray::number(i) + "=\"x=y='z'\"";
     EXPECT_EQ(wexa::servicios::LeerXml(muchos + "/>").atributos.size(), 256);
     EXPECT_TRUE(errorDe([&] { wexa::servicios::LeerXml(muchos + " otro='1'/>"); }).endsWith(QStringLiteral("más de 256 atributos")));
+#ifdef WEXA_SANITIZADORES
+    GTEST_SKIP() << "the replies were read, but not timed: the sanitizers slow the reader about five "
+                    "times, to the edge of its 1 s bound";
+#endif
 }
 
 // The envelope carries the service's key: a redirect is followed to the same server only.
