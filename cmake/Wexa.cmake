@@ -1,6 +1,9 @@
 # Shared build rules of the project's libraries, tests and benchmarks.
 
 set(WEXA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(WEXA_WERROR)
+  list(APPEND WEXA_WARNINGS -Werror)
+endif()
 
 # wexa_library(NAME SOURCES... [LINKS libs...] [PANTALLAS | TEXTOS])
 # PANTALLAS: the library holds screens; TEXTOS: it holds only modules without widgets that run

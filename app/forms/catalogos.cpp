@@ -48,12 +48,12 @@ void DialogoCatalogo::ponerTexto(const QString &control, const QString &texto)
     if (!dialogo_)
         return;
     QObject *o = dialogo_->findChild<QObject *>(control);
-    if (auto *e = qobject_cast<QLineEdit *>(o))
-        e->setText(texto);
-    else if (auto *e = qobject_cast<QPlainTextEdit *>(o))
-        e->setPlainText(texto);
-    else if (auto *e = qobject_cast<QComboBox *>(o))
-        e->setCurrentText(texto);
+    if (auto *linea = qobject_cast<QLineEdit *>(o))
+        linea->setText(texto);
+    else if (auto *parrafo = qobject_cast<QPlainTextEdit *>(o))
+        parrafo->setPlainText(texto);
+    else if (auto *lista = qobject_cast<QComboBox *>(o))
+        lista->setCurrentText(texto);
 }
 
 QVariant DialogoCatalogo::valor(const QString &dataset, const QString &campo) const

@@ -61,8 +61,9 @@ void revisarCabecera(QWidget *pantalla)
     int vistas = 0;
     for (QLabel *l : cabecera->findChildren<QLabel *>())
         vistas += l->isVisible() && !l->text().isEmpty();
-    if (!pantalla->windowTitle().isEmpty())
+    if (!pantalla->windowTitle().isEmpty()) {
         EXPECT_GT(vistas, 0) << "cabecera sin titulo: " << pantalla->windowTitle().toStdString();
+    }
     for (QLabel *l : cabecera->findChildren<QLabel *>()) {
         if (!l->isVisible() || l->text().isEmpty())
             continue;
@@ -175,10 +176,10 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             revisarBotones(docked);
             listarCamposCrudos(clase, docked);
             // The screen fits the width of its area: it never scrolls sideways.
-            if (auto *area = principal.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
-                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
-                    << "desplazamiento lateral: " << area->widget()->minimumSizeHint().width() << " de "
-                    << area->viewport()->width();
+            if (auto *desplazable = principal.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
+                EXPECT_EQ(desplazable->horizontalScrollBar()->maximum(), 0)
+                    << "desplazamiento lateral: " << desplazable->widget()->minimumSizeHint().width() << " de "
+                    << desplazable->viewport()->width();
             }
             if (const QString png = rutaImagen(clase); !png.isEmpty()) {
                 principal.grab().save(png);

@@ -308,10 +308,12 @@ public:
         if (!c.columna.isEmpty()) {
             ASSERT_NE(l, nullptr) << "no esta enlazado a su columna";
             EXPECT_EQ(l->fieldName().toLower(), c.columna.toLower());
-            if (c.fuente)
+            if (c.fuente) {
                 EXPECT_EQ(l->dataSource(), c.fuente.data()) << "enlazado a otra fuente";
-            if (wexa::Dataset *ds = l->dataset(); ds && ds->isActive())
+            }
+            if (wexa::Dataset *ds = l->dataset(); ds && ds->isActive()) {
                 EXPECT_NE(ds->findField(c.columna), nullptr) << "su columna no esta en sus datos";
+            }
         }
         if (l)
             escribir(c, *l);
@@ -340,8 +342,9 @@ public:
         EXPECT_EQ(caja->text(), esperado) << (c.mayusculas ? "no pasa a mayusculas" : "cambia lo tecleado");
         QTest::keyClick(caja, Qt::Key_Tab);
         procesar();
-        if (wexa::Field *escrito = ds->findField(c.columna))
+        if (wexa::Field *escrito = ds->findField(c.columna)) {
             EXPECT_EQ(escrito->asString().trimmed(), esperado) << "lo tecleado no llega a su columna";
+        }
         if (!editando && ds->isEditing())
             ds->cancel();
         else if (ds->isEditing())
@@ -356,11 +359,13 @@ public:
             return;
         // Day 0 (30 December 1899) is how the company's rows say "no date yet": it shows empty.
         const QDate dia = f->asDateTime().date();
-        if (auto *fecha = qobject_cast<wexa::DBDateEdit *>(c.widget); fecha && c.control == Control::Fecha)
+        if (auto *fecha = qobject_cast<wexa::DBDateEdit *>(c.widget); fecha && c.control == Control::Fecha) {
             EXPECT_EQ(fecha->text(), dia == QDate(1899, 12, 30) ? QString() : dia.toString(QStringLiteral("dd/MM/yyyy")))
                 << "fecha sin su formato";
-        if (auto *numero = qobject_cast<wexa::DBNumericEdit *>(c.widget); numero && !l->isModified())
+        }
+        if (auto *numero = qobject_cast<wexa::DBNumericEdit *>(c.widget); numero && !l->isModified()) {
             EXPECT_EQ(numero->text(), f->displayText()) << "numero sin su formato";
+        }
     }
 
     // A filter stands under its caption.
@@ -374,10 +379,11 @@ public:
         }
         ++filtros;
         EXPECT_TRUE(aLaVista(f.widget)) << "no se ve";
-        if (auto *casilla = qobject_cast<QCheckBox *>(f.widget))
+        if (auto *casilla = qobject_cast<QCheckBox *>(f.widget)) {
             EXPECT_EQ(casilla->text(), f.titulo) << "la casilla dice otra cosa";
-        else if (!f.titulo.isEmpty())
+        } else if (!f.titulo.isEmpty()) {
             EXPECT_EQ(tituloDeFila(f.widget), f.titulo) << "su titulo es otro";
+        }
     }
 
     // Every parameter of the statements gets a value, each filter feeds one, and what is typed
@@ -401,9 +407,10 @@ public:
         for (const auto &ds : enlazadas())
             for (const QString &n : ds->paramNames())
                 // A page of a paged report takes its rows' range when the page is chosen.
-                if (!n.endsWith(QLatin1String("_linea"), Qt::CaseInsensitive))
+                if (!n.endsWith(QLatin1String("_linea"), Qt::CaseInsensitive)) {
                     EXPECT_NE(ds->param(n), sinValor) << "la pantalla no da valor a :" << n.toStdString() << " de "
                                                       << ds->sql().left(80).toStdString();
+                }
         for (const Plano::FiltroHecho &f : plano.filtros()) {
             SCOPED_TRACE(("filtro " + f.titulo + " (:" + f.parametro + ")").toStdString());
             if (!f.widget || !f.widget->isVisible() || !f.widget->isEnabled())
@@ -561,9 +568,10 @@ public:
         }
         ASSERT_GE(k, 0) << "no se muestra en la rejilla";
         EXPECT_EQ(veces, 1) << "la rejilla lo muestra " << veces << " veces";
-        if (!c.titulo.isEmpty())
+        if (!c.titulo.isEmpty()) {
             EXPECT_EQ(grid->tableView()->model()->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString(), c.titulo)
                 << "su titulo es otro";
+        }
         if (!c.formato.isEmpty())
             celdaConFormato(grid, *ds, *f, k, c.formato);
         if (c.pie != wexa::GridColumn::Footer::None)
@@ -637,8 +645,9 @@ public:
         ++columnas;
         EXPECT_NE(ds->findField(c.campo), nullptr) << "su campo no esta en los datos del cubo";
         EXPECT_TRUE(cubo->cube().fieldNames().contains(c.campo, Qt::CaseInsensitive)) << "el cubo no lo tiene";
-        if (!c.titulo.isEmpty())
+        if (!c.titulo.isEmpty()) {
             EXPECT_EQ(cubo->cube().caption(c.campo), c.titulo) << "su titulo es otro";
+        }
     }
 
     // A text typed into each editable cell of the first row reaches its column, and the row saved
@@ -1220,9 +1229,10 @@ TEST_P(Descripciones, EveryDescribedScreenDoesWhatItsDescriptionSays)
     QSet<QString> dePaso;   // the classes of this part, every one to be walked
     const auto anidadas = [&](QWidget *w, const QString &clase) {
         for (const auto &[desde, abrir] : kAbiertasDesde)
-            if (desde == clase)
+            if (desde == clase) {
                 EXPECT_TRUE(enModal<QDialog>([&] { abrir(w); }, [&](QDialog *d) { recorrido.pantalla(d, recorridas); }))
                     << "no se abre desde " << clase.toStdString() << ": " << mensajes.join(QLatin1Char('|')).toStdString();
+            }
     };
 
     // The docked screens, each through its first entry of the dispatcher's tables.
@@ -1295,8 +1305,9 @@ TEST_P(Descripciones, EveryDescribedScreenDoesWhatItsDescriptionSays)
     for (const QString &clase : recorridas)
         recorridasMinusculas << clase.toLower();
     for (const auto &[clase, suParte] : kDescritas)
-        if (suParte == parte)
+        if (suParte == parte) {
             EXPECT_TRUE(recorridas.contains(clase)) << "no se recorrio " << clase.toStdString();
+        }
     for (const QString &clase : dePaso)
         EXPECT_TRUE(recorridasMinusculas.contains(clase))
             << "no se recorrio " << clase.toStdString() << ": no guarda lo que hizo su descripcion";

@@ -554,9 +554,10 @@ TEST_F(Impreso, AWrappingDescriptionPushesTheOriginRowDownAndTheSignerComesFromI
     for (int i = 0; i < textos.size(); ++i)
         for (int j = i + 1; j < textos.size(); ++j)
             if (textos[i].bounds.top() >= descripcion.top() && textos[j].bounds.top() >= descripcion.top()
-                && textos[i].bounds.top() < siguiente.top() && textos[j].bounds.top() < siguiente.top())
+                && textos[i].bounds.top() < siguiente.top() && textos[j].bounds.top() < siguiente.top()) {
                 EXPECT_FALSE(textos[i].bounds.intersects(textos[j].bounds))
                     << textos[i].lines.join(u' ').toStdString() << " / " << textos[j].lines.join(u' ').toStdString();
+            }
     // The signer's name, in its box at the foot.
     const QRect firma = celda(QStringLiteral("ING. JUAN PEREZ LOPEZ"));
     EXPECT_GT(firma.top(), siguiente.bottom());

@@ -129,8 +129,9 @@ TEST(LectorAsc, ALineBeyondTheLimitIsRefusedOnceThatMuchOfItIsRead)
         EXPECT_LT(g.leidos, kLargoMaximoRenglon + (qint64(1) << 18));
         // Before every block it reads, the reader asks whether to go on.
         EXPECT_GE(comprobaciones, g.leidos >> 16);
-        if (!*c.mensaje)
+        if (!*c.mensaje) {
             EXPECT_EQ(l.size(), kLargoMaximoRenglon);
+        }
     }
     // A job that asks to stop stops the reading where it is.
     Generado g("A|B|\n", gigante);
@@ -241,8 +242,9 @@ TEST(LectorAsc, Utf8WithoutItsMarkIsToldFromWindows1252)
         const wexa::Codificacion entero = wexa::CodificacionDeTexto(c.bytes);
         EXPECT_EQ(entero.nombre, c.linea ? QStringLiteral("UTF-8") : QString());
         EXPECT_EQ(entero.linea, c.linea);
-        if (c.linea)
+        if (c.linea) {
             EXPECT_EQ(entero.descripcion(), QStringLiteral("UTF-8 sin marca de orden de bytes (línea %1)").arg(c.linea));
+        }
         // The line reader names it as it reaches that line (its lines end in LF only).
         if (c.bytes.contains('\r') && !c.bytes.contains('\n'))
             continue;

@@ -59,9 +59,9 @@ protected:
         a.abrirArchivo(archivo);
         // The optional columns that the sheet carries are marked to be loaded, as the user does
         // in the wizard's link grid.
-        for (wexa::CampoDestino &c : a.campos())
-            if (!c.xlsCampo.isEmpty())
-                c.obligatorio = QStringLiteral("SI");
+        for (wexa::CampoDestino &campo : a.campos())
+            if (!campo.xlsCampo.isEmpty())
+                campo.obligatorio = QStringLiteral("SI");
         const std::optional<wexa::AsistenteCarga::Resultado> error = a.revisar();
         EXPECT_FALSE(error.has_value()) << (error ? error->mensaje.toStdString() : std::string());
         return EjecutarCarga(conexion->db(), c, &a);

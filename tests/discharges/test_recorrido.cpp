@@ -445,8 +445,9 @@ void deUnVistazo(TfrmMain &m, wexa::EditorDocumento *doc, int lineas)
     EXPECT_TRUE(dentro(doc->panelTitulos));
     EXPECT_TRUE(dentro(doc->navEncabezado));
     for (QWidget *w : doc->areaEncabezado->findChildren<QWidget *>())
-        if (w->isVisibleTo(doc->areaEncabezado) && w->parentWidget() == doc->areaEncabezado)
+        if (w->isVisibleTo(doc->areaEncabezado) && w->parentWidget() == doc->areaEncabezado) {
             EXPECT_TRUE(dentro(w)) << "fuera de la vista: " << w->objectName().toStdString();
+        }
     ASSERT_EQ(doc->pestanas->currentWidget(), doc->paginaPartidas);
     QTableView *v = doc->DBGridlist->tableView();
     ASSERT_TRUE(dentro(doc->DBGridlist));

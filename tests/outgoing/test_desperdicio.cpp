@@ -202,8 +202,9 @@ TEST_F(ActasDestruccion, ASheetWithTwoFoliosLoadedTwiceCreatesItsCertificatesOnc
             for (int r = 0; r < m->rowCount(); ++r) {
                 const QString campo = m->index(r, 0).data().toString();
                 if (campo.compare(QLatin1String("descargadirigida"), Qt::CaseInsensitive) == 0
-                    || campo.compare(QLatin1String("valorcomercial"), Qt::CaseInsensitive) == 0)
+                    || campo.compare(QLatin1String("valorcomercial"), Qt::CaseInsensitive) == 0) {
                     ASSERT_TRUE(m->setData(m->index(r, 6), QStringLiteral("SI"), Qt::EditRole));
+                }
             }
             w->findChild<QPushButton *>(QStringLiteral("cxButton2"))->click();
             w->accept();

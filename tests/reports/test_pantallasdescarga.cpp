@@ -169,8 +169,9 @@ TEST(PantallasDescarga, EachOpensFromTheDispatcherAndRunsOverTheDemoCompany)
         escritorio.mensajes.clear();
         if (f->paginas().isEmpty()) {
             EXPECT_TRUE(f->qInforme.isActive());
-            if (c.conFilas)
+            if (c.conFilas) {
                 EXPECT_GT(f->qInforme.recordCount(), 0);
+            }
             continue;
         }
         // A paged report lists its pages; the first one's rows come when its button is pressed.
@@ -598,7 +599,8 @@ TEST_F(PantallasPlanta, TheDischargeCubesByPeriodOrByDocument)
         for (int c = 0; c < valores.at(r).toArray().size(); ++c) {
             const QJsonValue v = valores.at(r).toArray().at(c);
             const int decimales = wexa::test::DecimalesDeFormato(formatos.at(r).toArray().at(c).toString());
-            if (v.isDouble() && decimales >= 0)
+            if (v.isDouble() && decimales >= 0) {
                 EXPECT_FALSE(wexa::test::MasDecimalesQue(v.toDouble(), decimales)) << r << "," << c << ": " << v.toDouble();
+            }
         }
 }
