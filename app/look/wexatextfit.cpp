@@ -474,6 +474,8 @@ quint32 HuellaDiseno(QWidget *form)
         return 0;
     const QRect cliente = form->contentsRect();
     quint32 h = quint32(cliente.height()) * 65537u + quint32(cliente.width());
+    // What is judged only once laid out is judged again when the form is first shown.
+    h = plegar(h, form->isVisible() ? 1u : 0u);
     for (QWidget *w : ControlesDeFormulario(form)) {
         const QRect g = w->geometry();
         h = plegar(h, desplazado(g.x()));
@@ -525,23 +527,45 @@ void DesplazarControles(QLabel *etiqueta, QWidget *control, int separacion)
 
 namespace {
 
+// The padding and border of the program's button style take 28 pixels.
+constexpr int kRellenoBoton = 28;
+
+// The width a button is given, or -1 while it is not known. One placed at a fixed position has
+// the width it was placed with; a layout gives one at least its size hint, up to its maximum, and
+// its own width once it has laid the shown button out. Before that the button has Qt's default
+// width, which says nothing of its room: judged by it, a caption would lose its padding for good,
+// since the narrow style shrinks the size hint the layout then follows.
+int anchoDado(const QPushButton *b, int necesario)
+{
+    if (!EsGestionado(b))
+        return b->width();
+    if (b->maximumWidth() < necesario)
+        return b->maximumWidth();
+    if (!b->isVisible() || !b->testAttribute(Qt::WA_Resized))
+        return -1;
+    return b->width();
+}
+
 // A button narrower than its padded caption (a "=" or "..." beside a value box) drops the
-// padding, so that its caption shows; one that still cannot show it gives it on hover.
+// padding, so that its caption shows; one that still cannot show it gives it on hover. A button
+// whose width is not known yet is judged once it is laid out.
 void ajustarBotonEstrecho(QPushButton *b)
 {
     const QString texto = b->text();
     if (texto.isEmpty() || !b->icon().isNull())
         return;
     const int ancho = b->fontMetrics().horizontalAdvance(texto);
-    // The padding and border of the program's button style take 28 pixels.
-    const bool estrecho = b->width() - 28 < ancho;
+    const int dado = anchoDado(b, ancho + kRellenoBoton);
+    if (dado < 0)
+        return;
+    const bool estrecho = dado - kRellenoBoton < ancho;
     if (b->property("wexaEstrecho").toBool() != estrecho) {
         b->setProperty("wexaEstrecho", estrecho);
         b->style()->unpolish(b);
         b->style()->polish(b);
         b->update();
     }
-    if (b->toolTip().isEmpty() && b->width() - 6 < ancho)
+    if (b->toolTip().isEmpty() && dado - 6 < ancho)
         b->setToolTip(texto);
 }
 
