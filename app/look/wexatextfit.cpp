@@ -554,7 +554,8 @@ void ajustarBotonEstrecho(QPushButton *b)
     const QString texto = b->text();
     if (texto.isEmpty() || !b->icon().isNull())
         return;
-    const int ancho = b->fontMetrics().horizontalAdvance(texto);
+    // Measured as the button measures its size hint: a "&" marking the shortcut takes no room.
+    const int ancho = b->fontMetrics().size(Qt::TextShowMnemonic, texto).width();
     const int dado = anchoDado(b, ancho + kRellenoBoton);
     if (dado < 0)
         return;

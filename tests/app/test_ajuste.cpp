@@ -4,6 +4,7 @@
 #include "app/home/inicio.h"
 #include "app/look/wexabuttonstyle.h"
 #include "app/look/presentation.h"
+#include "app/look/wexatextfit.h"
 #include "app/shell/mainfrm.h"
 #include "app/shell/screenregistry.h"
 #include "app/shell/screentable.h"
@@ -75,15 +76,45 @@ void revisarCabecera(QWidget *pantalla)
 }
 
 // Every visible button shows its caption whole (the narrow "=" and "..." beside value boxes
-// among them), or gives it on hover.
-void revisarBotones(QWidget *pantalla)
+// among them), or gives it on hover. With `relleno`, one its layout places and may widen to
+// its padded caption keeps the style's padding, give or take a few pixels.
+void revisarBotones(QWidget *pantalla, bool relleno)
 {
+    // The style's padding and border, on both sides of the caption.
+    constexpr int kRelleno = 2 * (12 + 2);
     for (QPushButton *b : pantalla->findChildren<QPushButton *>()) {
         if (!b->isVisible() || b->text().isEmpty() || !b->icon().isNull())
             continue;
         const bool entero = b->width() >= b->sizeHint().width() - 2;
         EXPECT_TRUE(entero || b->toolTip() == b->text())
             << "boton cortado: '" << b->text().toStdString() << "' (" << b->width() << " de " << b->sizeHint().width() << ")";
+        // As the button measures it: its shortcut's "&" takes no room.
+        const int texto = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+        if (relleno && EsGestionado(b) && b->maximumWidth() >= texto + kRelleno) {
+            EXPECT_GE(b->width(), texto + kRelleno - 4)
+                << "boton apretado: '" << b->text().toStdString() << "' (" << b->width() << " para " << texto << ")";
+        }
+    }
+}
+
+// Every page of the window's tabs, clicked as the user clicks it, with its buttons checked;
+// with WEXA_PNG set, each page is grabbed.
+void revisarPaginas(QWidget *ventana, const QString &nombre)
+{
+    int vista = 0;
+    for (QTabWidget *tabs : ventana->findChildren<QTabWidget *>()) {
+        QTabBar *barra = tabs->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QPoint punto = barra->tabRect(i).center();
+            if (!barra->isVisible() || !barra->isTabEnabled(i) || !barra->rect().contains(punto))
+                continue;
+            SCOPED_TRACE(barra->tabText(i).toStdString());
+            QTest::mouseClick(barra, Qt::LeftButton, {}, punto);
+            procesar();
+            revisarBotones(ventana, true);
+            if (const QString png = rutaImagen(nombre + QStringLiteral("-t%1").arg(vista++)); !png.isEmpty())
+                ventana->grab().save(png);
+        }
     }
 }
 
@@ -173,7 +204,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             EXPECT_LE(principal.frameGeometry().height(), area.height()) << "ventana de " << principal.height();
             EXPECT_LE(principal.minimumSizeHint().width(), area.width());
             revisarCabecera(docked);
-            revisarBotones(docked);
+            revisarBotones(docked, false);
             listarCamposCrudos(clase, docked);
             // The screen fits the width of its area: it never scrolls sideways.
             if (auto *desplazable = principal.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
@@ -210,7 +241,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
                     EXPECT_TRUE(area.contains(marco)) << linea.toStdString() << " fuera de la pantalla: " << marco.x() << ","
                                                       << marco.y() << " " << marco.width() << "x" << marco.height();
                     revisarCabecera(d);
-                    revisarBotones(d);
+                    revisarBotones(d, true);
                     listarCamposCrudos(linea, d);
                     if (const QString png = rutaImagen(clase + QStringLiteral("-linea")); !png.isEmpty())
                         d->grab().save(png);
@@ -250,10 +281,11 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
                                                   << marco.width() << "x" << marco.height();
             }
             revisarCabecera(w);
-            revisarBotones(w);
+            revisarBotones(w, true);
             listarCamposCrudos(clase, w);
             if (const QString png = rutaImagen(clase); !png.isEmpty())
                 w->grab().save(png);
+            revisarPaginas(w, clase);
             if (auto *d = qobject_cast<QDialog *>(w))
                 d->reject();
             else
@@ -314,6 +346,8 @@ TEST_F(Ajuste, TheBatchDischargeIsOnItsTabInsideTheScreen)
         procesar();
         titulo = d->windowTitle();
         EXPECT_TRUE(area.contains(d->frameGeometry()));
+        revisarBotones(d, true);
+        revisarPaginas(d, QStringLiteral("TfrmDescargaTodos"));
         d->reject();
     });
     esperado = nullptr;

@@ -53,7 +53,7 @@ void tabsDescritas(wexa::Pantalla &p)
                 Boton{.texto = "Ver Status", .nombre = "VerStatus"}, Etiqueta{.texto = "Mensajes:"},
                 Boton{.texto = "...", .nombre = "Puntos", .ancho = 24}, Espacio{.estirar = 1}}}}},
             {.titulo = "Errores", .piezas = {Fila{.piezas = {
-                Boton{.texto = "Ver errores", .nombre = "VerErrores"}, Boton{.texto = "Exportar", .nombre = "Exportar"},
+                Boton{.texto = "Ver errores", .nombre = "VerErrores"}, Boton{.texto = "E&xportar", .nombre = "Exportar"},
                 Espacio{.estirar = 1}}}}}},
                 .estirar = 1}}});
     p.findChild<QTabWidget *>(QStringLiteral("Paginas"))->setCurrentIndex(1);
@@ -84,7 +84,7 @@ void tabsAMano(wexa::Pantalla &p)
     auto *errores = new QWidget;
     auto *filaErrores = new QHBoxLayout(errores);
     filaErrores->addWidget(wexa::BotonSinDefecto(QStringLiteral("Ver errores"), QStringLiteral("VerErrores"), errores));
-    filaErrores->addWidget(wexa::BotonSinDefecto(QStringLiteral("Exportar"), QStringLiteral("Exportar"), errores));
+    filaErrores->addWidget(wexa::BotonSinDefecto(QStringLiteral("E&xportar"), QStringLiteral("Exportar"), errores));
     filaErrores->addStretch(1);
     paginas->addTab(status, QStringLiteral("Status"));
     paginas->addTab(errores, QStringLiteral("Errores"));
@@ -151,7 +151,8 @@ protected:
                         continue;
                     SCOPED_TRACE(b->text().toStdString());
                     r[b->objectName()] = b->width();
-                    const int texto = b->fontMetrics().horizontalAdvance(b->text());
+                    // As the button measures it: its shortcut's "&" takes no room.
+                    const int texto = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
                     if (b->maximumWidth() < texto + kRelleno) {
                         // Beside a box: no padding, the caption whole all the same.
                         EXPECT_TRUE(b->property("wexaEstrecho").toBool());
