@@ -338,6 +338,9 @@ TfrmModAjusteAnual::TfrmModAjusteAnual(const wexa::EntornoPantalla &entorno, QWi
             Comando("4. Carga Inventario", "btnCargaInventario", &btn4, [this] { CargaInventario(); }),
             Comando("5. Generar Informe", "btnGenerarInforme", &btn5, [this] { GenerarInforme(); }),
             Comando("6. Enviar al sistema", "btnEnviar", &btn6, [this] { EnviarAlSistema(); }),
+            Espacio{.estirar = 1}}},
+        // A row of its own: beside the six steps it would squeeze them below their captions' room.
+        Fila{.piezas = {
             // The report grid the user sees.
             Comando("Enviar a hoja de calculo", "btnHoja", &btnHoja, Exportar(this, gInforme)),
             Boton{.texto = "Carga CTM ARCHIVO", .nombre = "btnCargaCTMArchivo", .guardar = &btnCargaCTMArchivo,

@@ -204,7 +204,7 @@ TEST_F(Ajuste, EveryScreenAndDialogFitsA1366By768ScreenWithItsHeaderWhole)
             EXPECT_LE(principal.frameGeometry().height(), area.height()) << "ventana de " << principal.height();
             EXPECT_LE(principal.minimumSizeHint().width(), area.width());
             revisarCabecera(docked);
-            revisarBotones(docked, false);
+            revisarBotones(docked, true);
             listarCamposCrudos(clase, docked);
             // The screen fits the width of its area: it never scrolls sideways.
             if (auto *desplazable = principal.findChild<QScrollArea *>(QStringLiteral("AreaPantalla"))) {
