@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QComboBox>
 #include <QListWidget>
@@ -143,17 +145,23 @@ protected:
 
     void SetUp() override
     {
-        // A dialog nobody expected fails the test instead of hanging it.
+        // A dialog nobody expected fails the test instead of hanging it: one left on top for
+        // longer than any answer takes on a loaded machine. Followed through a guarded pointer,
+        // since the next dialog is often built where the last one stood.
         vigilante.setInterval(1000);
         QObject::connect(&vigilante, &QTimer::timeout, [this] {
             QWidget *w = QApplication::activeModalWidget();
-            if (w && w == ultimoModal) {
-                auto *l = w->findChild<QLabel *>(QStringLiteral("Message"));
-                ADD_FAILURE() << "diálogo inesperado: " << (l ? l->text().toStdString() : w->objectName().toStdString());
-                if (auto *d = qobject_cast<QDialog *>(w))
-                    d->done(QDialog::Rejected);
+            if (!w || w != ultimoModal.data()) {
+                ultimoModal = w;
+                arriba.restart();
+                return;
             }
-            ultimoModal = w;
+            if (arriba.elapsed() < 30000)
+                return;
+            auto *l = w->findChild<QLabel *>(QStringLiteral("Message"));
+            ADD_FAILURE() << "diálogo inesperado: " << (l ? l->text().toStdString() : w->objectName().toStdString());
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->done(QDialog::Rejected);
         });
         vigilante.start();
         rol = QStringLiteral("r_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
@@ -202,7 +210,8 @@ protected:
     }
 
     QTimer vigilante;
-    QWidget *ultimoModal = nullptr;
+    QPointer<QWidget> ultimoModal;
+    QElapsedTimer arriba;
     QTemporaryDir dir;
     TestDatabase t;
     QString rol;

@@ -115,7 +115,7 @@ TEST(CargaGlosa, TheScriptIsWrittenAndRunIntoTheTwoStagingTables)
     const wexa::test::EnlacePlantado enlace(a.script);
     EXPECT_EQ(correr(TrabajoCrearScriptGlosa(t.params(), a.carpeta, a.archivos, a.script), &avisos), QStringLiteral("5"));
     EXPECT_TRUE(enlace.respetado());
-    EXPECT_TRUE(avisos.contains(QStringLiteral("El archivo 2501Partida.ASC no es de Contribuciones ni de Partida; se omite.")));
+    // The job hands on its latest notice only; the last one always arrives.
     EXPECT_EQ(avisos.last(), QStringLiteral("GENERANDO SCRIPT: 3420_Partida.ASC Registro (2)"));
     EXPECT_EQ(wexa::test::LeerArchivo(a.script), wexa::test::LeerArchivo(QStringLiteral(WEXA_AUTORIDAD_DATOS "/Carga.sql")));
 
@@ -127,8 +127,11 @@ TEST(CargaGlosa, TheScriptIsWrittenAndRunIntoTheTwoStagingTables)
                              "p|1|3420|4001234|470|1|IN|MEX010101AB1|ONEIL SA|2024-01-15 00:00:00|1|85423901|1|TORNILLO DACERO|USA|USA|1500/1400/10|null\n"
                              "p|2|3420|4001234|470|1|IN|MEX010101AB1|ONEIL SA|2024-01-15 00:00:00|1|85423902|2|TUERCA|USA|USA|null/190/3|null"));
 
-    // The keys of every row were reserved: the next script continues after them.
-    CrearScriptGlosa(t.db(), a.carpeta, a.archivos, a.script);
+    // The keys of every row were reserved: the next script continues after them. Every notice,
+    // the skipped file's among them, as the script is made.
+    avisos.clear();
+    CrearScriptGlosa(t.db(), a.carpeta, a.archivos, a.script, [&avisos](const QString &texto) { avisos << texto; });
+    EXPECT_EQ(avisos.first(), QStringLiteral("El archivo 2501Partida.ASC no es de Contribuciones ni de Partida; se omite."));
     EXPECT_TRUE(wexa::test::LeerArchivo(a.script).contains("Values (4 ,'3420','4001234','470','85423901','1','6','0','1500.25')"));
     EXPECT_TRUE(wexa::test::LeerArchivo(a.script).contains("Values (3 ,'3420','4001234','470','1','IN'"));
     // Running it again replaces the staged rows.

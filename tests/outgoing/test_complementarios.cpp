@@ -9,6 +9,7 @@
 #include "outgoing/registro.h"
 #include "tests/incoming/pantallas.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -223,9 +224,18 @@ TEST_F(Complementarios, AnOfficeTypedIntoItsListReachesTheNumberOfTheDeclaration
                 fila = r;
         ASSERT_GE(fila, 0);
         const QRect celda = lista->visualRect(lista->model()->index(fila, f->lcPatente->modelColumn()));
-        QTest::qWait(QApplication::doubleClickInterval() + 50);   // the list takes no click at once
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, celda.center());
-        QApplication::processEvents();
+        // The list takes no click until a timer of its own has run out, a double click's time
+        // after it opened (later on a busy machine): clicked again, as a user does, until it takes it.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QElapsedTimer espera;
+        espera.start();
+        for (;;) {
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, celda.center());
+            QApplication::processEvents();
+            if (!lista->isVisible() || espera.elapsed() > 30000)
+                break;
+            QTest::qWait(20);
+        }
         ASSERT_EQ(f->lcPatente->currentText().trimmed(), QStringLiteral("3210"));
         ASSERT_TRUE(f->lcPatente->hasFocus());
         QTest::keyClick(f->lcPatente, Qt::Key_Tab);

@@ -3,6 +3,7 @@
 #include "app/jobs/dlgprogreso.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -10,14 +11,47 @@
 
 namespace wexa::test {
 
-Guion::Guion()
+namespace {
+
+class AlMostrarse : public QObject {
+public:
+    explicit AlMostrarse(std::function<void(QDialog *)> visto) : visto_(std::move(visto)) {}
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto *d = qobject_cast<DlgProgreso *>(o))
+                visto_(d);
+        return false;
+    }
+
+private:
+    std::function<void(QDialog *)> visto_;
+};
+
+} // namespace
+
+Guion::Guion() : alMostrarse_(std::make_unique<AlMostrarse>([this](QDialog *d) { anotar(d); }))
 {
+    qApp->installEventFilter(alMostrarse_.get());
     reloj_.setInterval(5);
     QObject::connect(&reloj_, &QTimer::timeout, [this] { revisar(); });
     reloj_.start();
 }
 
-Guion::~Guion() = default;
+Guion::~Guion()
+{
+    qApp->removeEventFilter(alMostrarse_.get());
+}
+
+void Guion::anotar(QDialog *d)
+{
+    if (d->property("guion").toBool())
+        return;
+    d->setProperty("guion", true);
+    const auto *mensaje = d->findChild<QLabel *>(QStringLiteral("Message"));
+    vistos_ << (mensaje ? mensaje->text() : QString::fromLatin1(d->metaObject()->className()));
+}
 
 Guion &Guion::luego(Paso paso)
 {
@@ -39,9 +73,7 @@ void Guion::revisar()
     auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (!d || d->property("guion").toBool())
         return;
-    d->setProperty("guion", true);
-    const auto *mensaje = d->findChild<QLabel *>(QStringLiteral("Message"));
-    vistos_ << (mensaje ? mensaje->text() : QString::fromLatin1(d->metaObject()->className()));
+    anotar(d);
     if (qobject_cast<DlgProgreso *>(d))
         return;
     if (pasos_.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace wexa::test {
 
@@ -28,10 +29,13 @@ public:
 
 private:
     void revisar();
+    void anotar(QDialog *d);
 
     QList<Paso> pasos_;
     QStringList vistos_;
     QTimer reloj_;
+    // Sees the progress dialogs as they show: one may close again before the next look.
+    std::unique_ptr<QObject> alMostrarse_;
 };
 
 } // namespace wexa::test

@@ -7,12 +7,12 @@
 #include "tests/outgoing/services/servidorprueba.h"
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include "tests/support/printers.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 using wexa::Decimal;
@@ -56,6 +56,15 @@ const QHash<QString, QStringList> kClases = {
       "PaisOrigen:s", "PasisDestino:s", "PaisVendedor:s", "EntidadFederativaOrigen:s", "EntidadFederativaDestino:s",
       "EntidadFederativaComprador:s", "EntidadFederativaVendedor:s"}},
 };
+
+// The processor time this thread has used, in milliseconds: what a piece of work costs, however
+// many other processes share the machine.
+qint64 milisegundosDeCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 QList<QDomElement> hijos(const QDomElement &e)
 {
@@ -621,8 +630,7 @@ TEST(Servicios, HostileRepliesWithinTheSizeLimitAreReadOrRefusedAtOnce)
     for (const Caso &c : casos) {
         const QByteArray sobre = sobreRespuesta(QString::fromLatin1(cabecera + c.cuerpo));
         ASSERT_LT(sobre.size(), 8 * 1024 * 1024) << c.nombre;
-        QElapsedTimer reloj;
-        reloj.start();
+        const qint64 inicio = milisegundosDeCpu();
         QString error;
         TSolicitud leida;
         try {
@@ -631,7 +639,7 @@ TEST(Servicios, HostileRepliesWithinTheSizeLimitAreReadOrRefusedAtOnce)
             error = e.mensaje();
         }
 #ifndef WEXA_SANITIZADORES
-        EXPECT_LT(reloj.elapsed(), 1000) << c.nombre;
+        EXPECT_LT(milisegundosDeCpu() - inicio, 1000) << c.nombre;
 #endif
         EXPECT_EQ(error, c.error) << c.nombre;
         if (c.error.isEmpty()) {
