@@ -3,6 +3,7 @@
 #include "authority/revisiona31.h"
 
 #include "tests/discharges/empresa.h"
+#include "tests/support/espera.h"
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
@@ -791,11 +792,13 @@ TEST(RevisionA31, ASecondWorkstationIsRefusedAtOnceWhileAnotherWorks)
             QSqlDatabase::removeDatabase(nombre);
         });
         int esperando = 0;
-        for (int i = 0; i < 200 && esperando == 0; ++i) {
-            QThread::msleep(20);
-            esperando = e.valor(QStringLiteral("select count(*) from pg_stat_activity"
-                                               " where datname = current_database() and wait_event_type = 'Lock'")).toInt();
-        }
+        wexa::test::EsperarQue(
+            [&] {
+                esperando = e.valor(QStringLiteral("select count(*) from pg_stat_activity"
+                                                   " where datname = current_database() and wait_event_type = 'Lock'")).toInt();
+                return esperando != 0;
+            },
+            20);
         EXPECT_EQ(esperando, 1);
         QElapsedTimer reloj;
         reloj.start();

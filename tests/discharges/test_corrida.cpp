@@ -1,6 +1,7 @@
 // The batch run as a whole: blocked lines, balances, error rows, progress rows, one run at a
 // time, and its commits while it works.
 #include "tests/discharges/empresa.h"
+#include "tests/support/espera.h"
 
 #include "app/data/error.h"
 #include "discharges/descargatodos.h"
@@ -274,10 +275,12 @@ TEST(Corrida, CommitsAsItGoes)
     });
 
     QString visto;
-    for (int i = 0; i < 200 && visto != QStringLiteral("Creando auxiliar de estructuras"); ++i) {
-        QThread::msleep(50);
-        visto = estado(e);
-    }
+    wexa::test::EsperarQue(
+        [&] {
+            visto = estado(e);
+            return visto == QStringLiteral("Creando auxiliar de estructuras");
+        },
+        50);
     EXPECT_EQ(visto, QStringLiteral("Creando auxiliar de estructuras"));
     EXPECT_EQ(e.valor(QStringLiteral("select count(*) from mensajedescarga")).toInt(), 1);
 
@@ -375,8 +378,7 @@ TEST(Corrida, ManualChangesAreRefusedWhileARunConsumes)
         return e.valor(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and not granted"
                                       " and objid = %1").arg(freno)).toInt() == 1;
     };
-    for (int i = 0; i < 1000 && !detenida(); ++i)
-        QThread::msleep(10);
+    wexa::test::EsperarQue(detenida);
     ASSERT_TRUE(detenida());
 
     const QString enProceso =

@@ -102,7 +102,7 @@ TEST_F(DescargaTodos, FollowsTheRunAndExportsItsErrors)
     EXPECT_TRUE(d.enCurso());
     d.Paginas->setCurrentIndex(0);
     // No button is pressed: the timer rereads the progress rows.
-    ASSERT_TRUE(esperar([&] { return estadoMostrado(d) == QStringLiteral("Creando auxiliar de estructuras"); }, 8000))
+    ASSERT_TRUE(esperar([&] { return estadoMostrado(d) == QStringLiteral("Creando auxiliar de estructuras"); }))
         << progreso(d).toStdString();
     EXPECT_EQ(progreso(d), QStringLiteral("DOCUMENTO_ACTUAL_DESCARGA_=;ESTADO_DESCARGA_=Creando auxiliar de estructuras;"
                                           "REGISTRO_ACTUAL_DESCARGA_=;TOTAL_REGISTROS_DESCARGA_="));

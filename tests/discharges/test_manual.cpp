@@ -8,6 +8,7 @@
 #include "discharges/frmdescargatodos.h"
 #include "tests/discharges/empresa.h"
 #include "tests/discharges/usuario.h"
+#include "tests/support/espera.h"
 
 #include <QAction>
 #include <QApplication>
@@ -200,7 +201,7 @@ TEST_F(Manual, WritesTheValuesOfTheLineAndGivesThemBack)
 
     // The line's discharges, with the sums of the footer.
     ASSERT_EQ(f->aDescargas.recordCount(), 3);
-    EXPECT_TRUE(wexa::test::esperar([&] { return !f->GridDescargas->footerText(2).isEmpty(); }, 3000));
+    EXPECT_TRUE(wexa::test::esperar([&] { return !f->GridDescargas->footerText(2).isEmpty(); }));
     EXPECT_EQ(f->GridDescargas->footerText(2), QStringLiteral("10.0000"));
     EXPECT_EQ(f->GridDescargas->footerText(11), QStringLiteral("1.5000"));
 
@@ -269,8 +270,7 @@ TEST_F(Manual, TwoWorkstationsCannotBothTakeTheLastBalance)
         return e.valor(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
                                       " and wait_event_type = 'Lock'")).toInt();
     };
-    for (int i = 0; i < 500 && esperando() < 2; ++i)
-        QThread::msleep(10);
+    wexa::test::EsperarQue([&] { return esperando() >= 2; });
     EXPECT_EQ(esperando(), 2);
     freno.commit();
     for (std::thread &h : estaciones)

@@ -344,7 +344,7 @@ void listaEntera(QComboBox *lista)
     clic(lista);
     auto *vista = qobject_cast<QTableView *>(lista->view());
     ASSERT_NE(vista, nullptr);
-    ASSERT_TRUE(esperar([&] { return vista->isVisible(); }, 2000));
+    ASSERT_TRUE(esperar([&] { return vista->isVisible(); }));
     const QRect area = QApplication::primaryScreen()->availableGeometry();
     const QRect marco(vista->window()->mapToGlobal(QPoint(0, 0)), vista->window()->size());
     EXPECT_TRUE(area.contains(marco)) << lista->objectName().toStdString() << " " << marco.x() << "," << marco.y() << " "

@@ -179,7 +179,7 @@ TEST_F(TercerPaso, ACellCutShortShowsItsWholeTextOnHover)
         QApplication::processEvents();
         const QPoint p = v->visualRect(v->model()->index(0, c)).center();
         QToolTip::hideText();
-        esperar([] { return !QToolTip::isVisible(); }, 2000);
+        esperar([] { return !QToolTip::isVisible(); });
         QHelpEvent he(QEvent::ToolTip, p, v->viewport()->mapToGlobal(p));
         QApplication::sendEvent(v->viewport(), &he);
         return QToolTip::isVisible() ? QToolTip::text() : QString();

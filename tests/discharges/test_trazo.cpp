@@ -97,7 +97,7 @@ TEST_F(Trazo, ListsEveryLineOnceWithoutFilterAndExportsBoth)
                                        "E-1012|PT-1|MAT-2|4|0|4\n"
                                        "X-99|PT-1||||"));
     wexa::test::capturar(&f, QStringLiteral("trazo"));
-    EXPECT_TRUE(wexa::test::esperar([&] { return f.Grid->footerText(0) == QStringLiteral("3"); }, 3000))
+    EXPECT_TRUE(wexa::test::esperar([&] { return f.Grid->footerText(0) == QStringLiteral("3"); }))
         << f.Grid->footerText(0).toStdString();
 
     // The pivot's run button is the same action; the shortfalls by material.

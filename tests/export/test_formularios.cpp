@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QLabel>
@@ -44,13 +45,14 @@ T *hijo(QWidget *padre, const char *nombre, QRect g = {})
     return w;
 }
 
-// Acts on the next modal dialog once it is up, for as long as `contexto` lives.
-void alAbrir(QObject *contexto, std::function<void(QDialog *)> accion, int intentos = 500)
+// Acts on the next modal dialog once it is up, for as long as `contexto` lives; looked for until
+// something is stuck (a loaded machine may take its time).
+void alAbrir(QObject *contexto, std::function<void(QDialog *)> accion, QDeadlineTimer limite = QDeadlineTimer(60000))
 {
-    QTimer::singleShot(10, contexto, [contexto, accion, intentos] {
+    QTimer::singleShot(10, contexto, [contexto, accion, limite] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d && intentos > 0)
-            return alAbrir(contexto, accion, intentos - 1);
+        if (!d && !limite.hasExpired())
+            return alAbrir(contexto, accion, limite);
         ASSERT_NE(d, nullptr);
         accion(d);
     });

@@ -7,6 +7,7 @@
 #include "app/widgets/componentprinter.h"
 #include "tests/export/lectores.h"
 #include "tests/support/testdb.h"
+#include "tests/support/vistaprevia.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -218,15 +219,5 @@ TEST(ImpresionGrid, WithoutTheCompanyTheGridPrintsWithoutHeaderAndThePreviewShow
     Pantalla p(t, 5);
     wexa::AsignarEncabezadoImpresion(&p.form);
     EXPECT_TRUE(p.printer->currentLink()->settings.reportTitle.isEmpty());
-    int shown = 0;
-    QTimer::singleShot(100, &p.form, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
-                if (auto *preview = d->findChild<QPrintPreviewWidget *>())
-                    shown = preview->pageCount();
-                d->reject();
-            }
-    });
-    p.printer->Preview(&p.form);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(wexa::test::PaginasDeVistaPrevia([&] { p.printer->Preview(&p.form); }), 1);
 }

@@ -7,6 +7,7 @@
 #include "tests/discharges/empresa.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
@@ -57,20 +58,23 @@ template <class T>
 void ConDialogo(const std::function<void()> &paso, const std::function<void(T *)> &accion)
 {
     bool visto = false;
+    // Looked for until it shows, given up only when something is stuck, never after the call.
+    QObject mientras;
+    QElapsedTimer desde;
+    desde.start();
     std::function<void()> mirar;
-    int intentos = 0;
     mirar = [&] {
         auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
         if (!d) {
-            if (++intentos < 400)
-                QTimer::singleShot(5, mirar);
+            if (desde.elapsed() < 60000)
+                QTimer::singleShot(5, &mientras, mirar);
             return;
         }
         visto = true;
         QApplication::setActiveWindow(d);
         accion(d);
     };
-    QTimer::singleShot(0, mirar);
+    QTimer::singleShot(0, &mientras, mirar);
     paso();
     EXPECT_TRUE(visto) << "no se abrio el dialogo";
 }

@@ -6,6 +6,7 @@
 #include "incoming/frmimportacion.h"
 #include "tests/incoming/pantallas.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
@@ -154,7 +155,10 @@ TEST_F(Captura, FromTheImportScreenWithItsMessages)
     QStringList preguntasPantalla;
     bool vista = false;
     std::function<void()> mirar;
-    int intentos = 0;
+    // Looked for until it shows, given up only when something is stuck, never after the click.
+    QObject mientras;
+    QElapsedTimer desde;
+    desde.start();
     const auto capturar = [&](TfrmCapturaRapida *d) {
         EXPECT_EQ(d->pedimento, QString::fromLatin1(Pedimento));
         EXPECT_EQ(d->qPartidas->recordCount(), 1);
@@ -190,10 +194,10 @@ TEST_F(Captura, FromTheImportScreenWithItsMessages)
             preguntasPantalla << texto->text();
             m->findChild<QPushButton *>(QStringLiteral("Yes"))->click();
         }
-        if (++intentos < 800)
-            QTimer::singleShot(5, mirar);
+        if (desde.elapsed() < 60000)
+            QTimer::singleShot(5, &mientras, mirar);
     };
-    QTimer::singleShot(0, mirar);
+    QTimer::singleShot(0, &mientras, mirar);
     carga->click();
     EXPECT_TRUE(vista);
     EXPECT_EQ(preguntasPantalla, QStringList{"Desea validar el pedimento ? Todas las partidas se eliminaran!"});

@@ -7,6 +7,7 @@
 #include "app/printing/qrmaster.h"
 #include "tests/printing/support.h"
 #include "tests/support/testdb.h"
+#include "tests/support/vistaprevia.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -233,24 +234,10 @@ TEST(Pdf, PreviewBuildsAnewEachTimeAndPrintingWithoutPrinterFails)
     Ventas v;
     int builds = 0;
     v.form.control(QStringLiteral("lblTitulo"))->caption = QStringLiteral("VISTA PREVIA");
-    int shown = 0;
-    auto closeSoon = [&] {
-        QTimer::singleShot(50, &v.form, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
-                    if (auto *preview = d->findChild<QPrintPreviewWidget *>())
-                        shown = preview->pageCount();
-                    d->reject();
-                }
-        });
-    };
     TWexaExpressReport &r = v.form.Impresion();
     r.BindBeforePrint(v.form.control(QStringLiteral("TitleBand1")), [&](ReportControl *, bool &) { ++builds; });
-    closeSoon();
-    r.Preview();
-    EXPECT_EQ(shown, 3);
-    closeSoon();
-    r.Preview();
+    EXPECT_EQ(wexa::test::PaginasDeVistaPrevia([&] { r.Preview(); }), 3);
+    wexa::test::PaginasDeVistaPrevia([&] { r.Preview(); });
     EXPECT_EQ(builds, 2);
 
     // No printer on this machine: the job does not complete, and says so.

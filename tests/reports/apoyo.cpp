@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -15,10 +16,10 @@ namespace wexa::test {
 
 namespace {
 
-// Looked for until it shows; a dialog that will not take the name is cancelled, so that a
-// failing test does not hang. Each try holds only copies, so a try still due after its test
-// touches nothing of it.
-void BuscarDialogo(const QString &archivo, int intentos)
+// Looked for until it shows (given up only when something is stuck: a loaded machine may take
+// its time); a dialog that will not take the name is cancelled, so that a failing test does not
+// hang. Each try holds only copies, so a try still due after its test touches nothing of it.
+void BuscarDialogo(const QString &archivo, QDeadlineTimer limite)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
@@ -36,8 +37,8 @@ void BuscarDialogo(const QString &archivo, int intentos)
             }
             return;
         }
-    if (intentos < 250)
-        QTimer::singleShot(20, [archivo, intentos] { BuscarDialogo(archivo, intentos + 1); });
+    if (!limite.hasExpired())
+        QTimer::singleShot(20, [archivo, limite] { BuscarDialogo(archivo, limite); });
     else
         ADD_FAILURE() << "no se abrio el dialogo de archivo";
 }
@@ -46,7 +47,7 @@ void BuscarDialogo(const QString &archivo, int intentos)
 
 void ResponderDialogo(const QString &archivo)
 {
-    QTimer::singleShot(0, [archivo] { BuscarDialogo(archivo, 1); });
+    QTimer::singleShot(0, [archivo] { BuscarDialogo(archivo, QDeadlineTimer(60000)); });
 }
 
 Escritorio::Escritorio()

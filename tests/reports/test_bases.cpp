@@ -6,6 +6,7 @@
 #include "reports/catalogos.h"
 #include "reports/descargasperiodo.h"
 #include "tests/reports/apoyo.h"
+#include "tests/support/vistaprevia.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -199,16 +200,7 @@ TEST_F(Estructuras, TheCompanyBlockTheSpreadsheetButtonsAndThePrintout)
     EXPECT_EQ(escritorio.abiertos, QStringList{xlsx});
 
     // "Imprimir": the company header on the grid's printout, in the preview.
-    int paginas = 0;
-    QTimer::singleShot(100, &f, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
-                if (auto *p = d->findChild<QPrintPreviewWidget *>())
-                    paginas = p->pageCount();
-                d->reject();
-            }
-    });
-    f.cxButtonPrint->click();
+    const int paginas = wexa::test::PaginasDeVistaPrevia([&] { f.cxButtonPrint->click(); });
     // One page of rows, its columns continued on as many pages as their widths need.
     const wexa::ReportDocument doc = f.dxComponentPrinter1->currentLink()->build();
     EXPECT_GE(doc.pages.size(), 1);

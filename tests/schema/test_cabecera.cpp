@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using wexa::test::SesionPrueba;
@@ -85,14 +87,20 @@ TEST(CabeceraConfiguracion, ADockedScreenGetsOneHeaderAndItsGearFollowsTheSignIn
 
     // The gear opens the review window restricted to this screen.
     QString titulo;
-    // Its review runs at once under the progress dialog, which may be the active window then.
-    QTimer::singleShot(50, engrane, [&titulo] {
+    // Its review runs at once under the progress dialog, which may be the active window then:
+    // looked for among the windows until it shows.
+    QObject mientras;
+    std::function<void()> mirar;
+    mirar = [&] {
         for (QWidget *v : QApplication::topLevelWidgets())
             if (auto *w = qobject_cast<TfrmProcesosActualizacion *>(v); w && w->isVisible()) {
                 titulo = w->windowTitle();
                 QTimer::singleShot(50, w, [w] { w->accept(); });
+                return;
             }
-    });
+        QTimer::singleShot(20, &mientras, mirar);
+    };
+    QTimer::singleShot(50, &mientras, mirar);
     engrane->click();
     EXPECT_EQ(titulo, QStringLiteral("Configuración de pantalla: Pantalla de prueba"));
     EXPECT_FALSE(f->findChild<TWexaConfiguracionPantalla *>()->FOcupado);

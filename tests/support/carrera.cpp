@@ -2,10 +2,10 @@
 
 #include "app/data/connection.h"
 #include "app/data/error.h"
+#include "tests/support/espera.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <thread>
 
@@ -34,12 +34,13 @@ Rechazo SegundaEstacion(TestDatabase &t, const QString &tablaFrenada, const Trab
         QSqlDatabase::removeDatabase(nombre);
     });
     QSqlQuery mirar(t.db());
-    for (int i = 0; i < 500 && !r.frenada; ++i) {
-        QThread::msleep(20);
-        r.frenada = mirar.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
-                                              " and wait_event_type = 'Lock'"))
-                    && mirar.next() && mirar.value(0).toInt() > 0;
-    }
+    r.frenada = EsperarQue(
+        [&] {
+            return mirar.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                             " and wait_event_type = 'Lock'"))
+                   && mirar.next() && mirar.value(0).toInt() > 0;
+        },
+        20);
     mirar.finish();
     if (r.frenada) {
         const QString nombre = QStringLiteral("segunda-") + t.name();
