@@ -1,5 +1,6 @@
 // Password digests: every check costs one verification, and wexa-clave at a terminal.
 #include "app/signin/claves.h"
+#include "tests/support/espera.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -18,11 +19,13 @@ QString parametros(const QString &digesto)
     return digesto.section(QLatin1Char('$'), 1, 3);
 }
 
-// Reads what the terminal shows until `hasta` appears or the program ends.
+// Reads what the terminal shows until `hasta` appears or the program ends (or is stuck).
 QByteArray leerHasta(int maestro, const QByteArray &hasta)
 {
     QByteArray visto;
-    for (int vueltas = 0; vueltas < 200 && (hasta.isEmpty() || !visto.contains(hasta)); ++vueltas) {
+    QElapsedTimer desde;
+    desde.start();
+    while ((hasta.isEmpty() || !visto.contains(hasta)) && desde.elapsed() < wexa::test::kAtascado) {
         pollfd p{maestro, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
             continue;

@@ -40,6 +40,7 @@
 #include "tests/app/sesion.h"
 #include "tests/discharges/usuario.h"
 #include "tests/reports/apoyo.h"
+#include "tests/support/espera.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -216,12 +217,12 @@ void enfocar(QWidget *w)
     procesar();
 }
 
-// Waits, handling events, until `listo` or about two seconds.
+// Waits, handling events, until `listo` or something is stuck.
 void esperar(const std::function<bool()> &listo)
 {
     QElapsedTimer t;
     t.start();
-    while (!listo() && t.elapsed() < 2000) {
+    while (!listo() && t.elapsed() < wexa::test::kAtascado) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QTest::qWait(5);
     }

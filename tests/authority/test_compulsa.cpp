@@ -302,7 +302,7 @@ TEST(PantallaCompulsa, OpensFromTheSideBarRunsOnTheDemoAndExportsUnderTheCompany
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(sesion.principal().ActiveFrm, 1043);
     f->carpetaRespaldos = carpeta.path();
-    QTest::qWait(50);
+    wexa::test::esperar([&] { return f->lblEstadoProceso->text() != QStringLiteral("Proceso pendiente de validar."); });
     EXPECT_EQ(f->lblEstadoProceso->text(), QStringLiteral("Proceso diferente al catalogo. Pulse Actualizar proceso."));
     EXPECT_FALSE(f->botonGenerar->isEnabled());
     ASSERT_TRUE(f->btnActualizarProceso->isEnabled());

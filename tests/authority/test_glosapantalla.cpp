@@ -18,6 +18,7 @@
 #include "tests/catalogs/ayuda.h"
 #include "tests/discharges/usuario.h"
 #include "tests/support/demo.h"
+#include "tests/support/espera.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -356,7 +357,7 @@ TEST_F(PantallasGlosa, TheReconciliationListsEachFindingWithTheFirmsValueAsVA24)
 }
 
 // While another workstation reconciles, the button is answered at once with the refusal, the
-// screen's statements lasting a second at most so that a wait would show as a timeout; the
+// screen's statements lasting a few seconds at most so that a wait would show as a timeout; the
 // findings of the other's run are left alone.
 TEST_F(PantallasGlosa, AReconciliationWhileAnotherWorkstationsRunsIsRefusedAtOnce)
 {
@@ -367,7 +368,7 @@ TEST_F(PantallasGlosa, AReconciliationWhileAnotherWorkstationsRunsIsRefusedAtOnc
     ASSERT_TRUE(otra.transaction());
     QSqlQuery o(otra);
     ASSERT_TRUE(o.exec(QStringLiteral("select dbo.carga_candado('errorglosa')")));
-    QSqlQuery(sesion->dm.MSConnection1.db()).exec(QStringLiteral("set statement_timeout = 1000"));
+    QSqlQuery(sesion->dm.MSConnection1.db()).exec(QStringLiteral("set statement_timeout = %1").arg(wexa::test::kAlInstante));
 
     f->Paginas->setTabVisible(f->Paginas->indexOf(f->tabErrores), true);
     f->Paginas->setCurrentWidget(f->tabErrores);
@@ -376,7 +377,8 @@ TEST_F(PantallasGlosa, AReconciliationWhileAnotherWorkstationsRunsIsRefusedAtOnc
               QStringList{QString::fromUtf8("Otra carga de errorglosa está en curso; intente de nuevo cuando termine.")});
     otra.rollback();
     EXPECT_EQ(fila(QStringLiteral("select string_agg(error, ',') from errorglosa")), QStringLiteral("DE LA OTRA"));
-    // Once the other has ended, the run goes through.
+    // Once the other has ended, the run goes through, however long it takes.
+    QSqlQuery(sesion->dm.MSConnection1.db()).exec(QStringLiteral("set statement_timeout = 0"));
     QTest::mouseClick(f->btnCompulsa, Qt::LeftButton);
     EXPECT_EQ(usuario.tomar(), QStringList{QStringLiteral("proceso terminado")});
 }

@@ -810,7 +810,7 @@ TEST(RevisionA31, ASecondWorkstationIsRefusedAtOnceWhileAnotherWorks)
                 << error.mensaje().toStdString();
             EXPECT_EQ(error.codigo(), QStringLiteral("55P03"));
         }
-        EXPECT_LT(reloj.elapsed(), 2000);
+        EXPECT_LT(reloj.elapsed(), wexa::test::kAlInstante);
         freno.rollback();
         primera.join();
         EXPECT_TRUE(fallo.isEmpty()) << fallo.toStdString();

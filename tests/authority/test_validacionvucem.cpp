@@ -572,7 +572,7 @@ TEST_F(PantallasVucem, WithoutAVucemBaseTheValidationSaysSoAndOpensAllTheSame)
     QApplication::processEvents();
     auto *f = qobject_cast<TFrmValidacionVucem *>(sesion->principal().frmClient.data());
     ASSERT_NE(f, nullptr);
-    QTest::qWait(300);
+    wexa::test::esperar([&] { return !usuario.textos().isEmpty(); });
     EXPECT_EQ(usuario.tomar(), QStringList{kSinBaseVucem});
     // Its run says why it cannot go on, and leaves the last result.
     pestana(f->cxPageControl1, QStringLiteral("Validar"));

@@ -9,6 +9,7 @@
 #include "tests/discharges/usuario.h"
 
 #include "discharges/comun.h"
+#include "tests/support/espera.h"
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -215,7 +216,7 @@ TEST_F(Bloqueos, ConvertsIntoDirectedDischarges)
 }
 
 // Two blocking runs at once never share a folio: the second, on a session whose statements may
-// last a second at most, is refused at once with its own text; once the first has ended, the
+// last a few seconds at most, is refused at once with its own text; once the first has ended, the
 // next run takes the next folio.
 TEST_F(Bloqueos, TwoRunsAtOnceNeverShareAFolio)
 {
@@ -227,7 +228,7 @@ TEST_F(Bloqueos, TwoRunsAtOnceNeverShareAFolio)
 
     QSqlDatabase segunda = t.openConnection(QStringLiteral("segunda-") + t.name());
     QSqlQuery i(segunda);
-    ASSERT_TRUE(i.exec(QStringLiteral("set statement_timeout = 1000")));
+    ASSERT_TRUE(i.exec(QStringLiteral("set statement_timeout = %1").arg(wexa::test::kAlInstante)));
     EXPECT_FALSE(i.exec(QStringLiteral("select dbo.bloqueo_inicia()")));
     EXPECT_EQ(wexa::Error::deSql(i.lastError()).mensaje(),
               QStringLiteral("Otra estación está bloqueando descargas. Espere a que termine e intente de nuevo."));

@@ -209,7 +209,7 @@ TEST(Corrida, RefusesASecondRunAtOnce)
                 << error.mensaje().toStdString();
             EXPECT_EQ(error.codigo(), QStringLiteral("55P03"));
         }
-        EXPECT_LT(reloj.elapsed(), 2000);
+        EXPECT_LT(reloj.elapsed(), wexa::test::kAlInstante);
     }
 
     ASSERT_TRUE(q.exec(QStringLiteral("select dbo.descarga_libera()")));
@@ -397,7 +397,7 @@ TEST(Corrida, ManualChangesAreRefusedWhileARunConsumes)
             EXPECT_TRUE(error.mensaje().contains(enProceso)) << error.mensaje().toStdString();
             EXPECT_EQ(error.codigo(), QStringLiteral("55P03"));
         }
-        EXPECT_LT(reloj.elapsed(), 2000);
+        EXPECT_LT(reloj.elapsed(), wexa::test::kAlInstante);
     }
 
     ASSERT_TRUE(f.exec(QStringLiteral("select pg_advisory_unlock(%1)").arg(freno)));

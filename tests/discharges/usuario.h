@@ -3,6 +3,8 @@
 // (keeping their texts), names the file of a save dialog, picks from a drop-down list, clicks a
 // grid row, types an amount.
 
+#include "tests/support/espera.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QStringList>
@@ -101,6 +103,6 @@ int columnaDe(wexa::DataGrid *grid, const QString &titulo);
 // to look at the screen at that step.
 void capturar(QWidget *widget, const QString &nombre);
 // Lets queued work run until `listo` holds or the time is over; answers `listo()`.
-bool esperar(const std::function<bool()> &listo, int milisegundos = 20000);
+bool esperar(const std::function<bool()> &listo, int milisegundos = kAtascado);
 
 } // namespace wexa::test

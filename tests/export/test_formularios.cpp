@@ -3,6 +3,7 @@
 #include "app/data/error.h"
 #include "app/export/formularios.h"
 #include "tests/export/lectores.h"
+#include "tests/support/espera.h"
 #include "tests/support/testdb.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ T *hijo(QWidget *padre, const char *nombre, QRect g = {})
 
 // Acts on the next modal dialog once it is up, for as long as `contexto` lives; looked for until
 // something is stuck (a loaded machine may take its time).
-void alAbrir(QObject *contexto, std::function<void(QDialog *)> accion, QDeadlineTimer limite = QDeadlineTimer(60000))
+void alAbrir(QObject *contexto, std::function<void(QDialog *)> accion, QDeadlineTimer limite = QDeadlineTimer(wexa::test::kAtascado))
 {
     QTimer::singleShot(10, contexto, [contexto, accion, limite] {
         auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());

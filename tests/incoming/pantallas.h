@@ -5,6 +5,7 @@
 
 #include "tests/app/sesion.h"
 #include "tests/discharges/empresa.h"
+#include "tests/support/espera.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,7 +67,7 @@ void ConDialogo(const std::function<void()> &paso, const std::function<void(T *)
     mirar = [&] {
         auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
         if (!d) {
-            if (desde.elapsed() < 60000)
+            if (desde.elapsed() < kAtascado)
                 QTimer::singleShot(5, &mientras, mirar);
             return;
         }

@@ -5,6 +5,7 @@
 #include "incoming/capturarapida.h"
 #include "incoming/frmimportacion.h"
 #include "tests/incoming/pantallas.h"
+#include "tests/support/espera.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -194,7 +195,7 @@ TEST_F(Captura, FromTheImportScreenWithItsMessages)
             preguntasPantalla << texto->text();
             m->findChild<QPushButton *>(QStringLiteral("Yes"))->click();
         }
-        if (desde.elapsed() < 60000)
+        if (desde.elapsed() < wexa::test::kAtascado)
             QTimer::singleShot(5, &mientras, mirar);
     };
     QTimer::singleShot(0, &mientras, mirar);

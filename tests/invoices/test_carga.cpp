@@ -9,6 +9,7 @@
 #include "invoices/cargacfdi.h"
 #include "tests/support/enlace.h"
 #include "tests/support/testdb.h"
+#include "tests/support/espera.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -290,15 +291,12 @@ TEST(CargaCfdi, TwoWorkstationsLoadingOneInvoiceAtOnceKeepOneCopy)
         // The second one's load waits on the invoice's index...
         std::unique_ptr<wexa::Trabajo> segunda = TrabajoCargaCfdi(t.params(), {ruta}, op);
         segunda->iniciar();
-        QElapsedTimer reloj;
-        reloj.start();
-        bool espera = false;
-        while (!espera && reloj.elapsed() < 20000) {
-            QThread::msleep(20);
-            espera = t.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
-                                             " and wait_event_type = 'Lock'")).toInt() > 0;
-        }
-        ASSERT_TRUE(espera);
+        ASSERT_TRUE(wexa::test::EsperarQue(
+            [&] {
+                return t.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                               " and wait_event_type = 'Lock'")).toInt() > 0;
+            },
+            20));
         // ...and once the first commits it reads "already loaded".
         abierta->commit();
         segunda->esperar();

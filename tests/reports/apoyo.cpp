@@ -1,6 +1,7 @@
 #include "tests/reports/apoyo.h"
 
 #include "app/widgets/messages.h"
+#include "tests/support/espera.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -47,7 +48,7 @@ void BuscarDialogo(const QString &archivo, QDeadlineTimer limite)
 
 void ResponderDialogo(const QString &archivo)
 {
-    QTimer::singleShot(0, [archivo] { BuscarDialogo(archivo, QDeadlineTimer(60000)); });
+    QTimer::singleShot(0, [archivo] { BuscarDialogo(archivo, QDeadlineTimer(kAtascado)); });
 }
 
 Escritorio::Escritorio()

@@ -11,6 +11,7 @@
 #include "tests/app/sesion.h"
 #include "tests/export/lectores.h"
 #include "tests/reports/apoyo.h"
+#include "tests/support/espera.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -300,12 +301,7 @@ TEST_F(PantallasCompania, AReportClosedWhileItsFooterIsFiguredLeavesNoWorkBehind
         saldos->show();
         QTest::mouseClick(saldos->botonGenerar, Qt::LeftButton);
         ASSERT_FALSE(saldos->qInforme.isAllFetched());
-        bool enCurso = false;
-        for (int n = 0; n < 500 && !enCurso; ++n) {
-            QTest::qWait(10);
-            enCurso = pieEnCurso();
-        }
-        EXPECT_TRUE(enCurso);
+        EXPECT_TRUE(QTest::qWaitFor(pieEnCurso, wexa::test::kAtascado));
         saldos->close();
         delete saldos;
     }

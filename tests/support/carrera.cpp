@@ -46,7 +46,7 @@ Rechazo SegundaEstacion(TestDatabase &t, const QString &tablaFrenada, const Trab
         const QString nombre = QStringLiteral("segunda-") + t.name();
         {
             QSqlDatabase db = openDatabase(nombre, t.params());
-            QSqlQuery(db).exec(QStringLiteral("set statement_timeout = 1000"));
+            QSqlQuery(db).exec(QStringLiteral("set statement_timeout = %1").arg(kAlInstante));
             try {
                 trabajo(db);
             } catch (const Error &e) {

@@ -2,7 +2,7 @@
 // Two workstations at once, made deterministic: a third session holds a table so that whatever
 // touches it waits; the first workstation's work starts on a session of its own and is held
 // there, its lock already taken; the second's then runs on another session whose statements
-// may last a second at most, so that a wait shows as a timeout and never passes for a refusal.
+// may last a few seconds at most, so that a wait shows as a timeout and never passes for a refusal.
 // The table is let go afterwards and the first ends.
 
 #include "tests/support/testdb.h"

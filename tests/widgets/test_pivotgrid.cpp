@@ -5,6 +5,7 @@
 #include "app/widgets/pivotgrid.h"
 #include "tests/data/fixture.h"
 #include "tests/support/printers.h"
+#include "tests/support/espera.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -183,8 +184,7 @@ TEST_F(PivotGridTest, ACaptionCutShortShowsWholeOnHover)
     const auto tip = [&](int row) {
         const QPoint p = v->visualRect(v->model()->index(row, 0)).center();
         QToolTip::hideText();
-        for (int i = 0; i < 200 && QToolTip::isVisible(); ++i)
-            QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, wexa::test::kAtascado));
         QHelpEvent he(QEvent::ToolTip, p, v->viewport()->mapToGlobal(p));
         QApplication::sendEvent(v->viewport(), &he);
         return QToolTip::isVisible() ? QToolTip::text() : QString();

@@ -10,6 +10,7 @@
 #include "app/widgets/dbnavigator.h"
 #include "app/widgets/messages.h"
 #include "tests/data/fixture.h"
+#include "tests/support/espera.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -159,8 +160,7 @@ TEST_F(WidgetTest, AFooterOverRowsNotReadYetComesLaterFromItsOwnSession)
     // The footer does not wait for the server: the figures arrive while the grid is in use.
     grid.refreshFooter();
     EXPECT_EQ(grid.footerText(1), QString());
-    for (int i = 0; i < 500 && grid.footerText(1).isEmpty(); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grid.footerText(1).isEmpty(); }, wexa::test::kAtascado));
     EXPECT_EQ(grid.footerText(0), QStringLiteral("2500"));
     EXPECT_EQ(grid.footerText(1), QStringLiteral("3,750.00"));
     EXPECT_EQ(lineas.recordCount(), 1000);
