@@ -1,7 +1,6 @@
 // The company-wide locks of the loads, runs and imports: each is tried, never waited for.
 #include "app/data/error.h"
 #include "tests/support/testdb.h"
-#include "tests/support/espera.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,8 +10,9 @@
 using wexa::test::TestDatabase;
 
 // While one workstation holds a run's lock, a second one starting the run is told at once, by
-// the lock's name, before anything of its own is written. Its statements may last a few seconds
-// at most, so a wait shows as a timeout and never passes for the refusal.
+// the lock's name, before anything of its own is written. Its statements may last a second at
+// most: a try of the lock answers in far less on any machine, so a wait shows as a timeout and
+// never passes for the refusal.
 TEST(Candados, EveryRunTriesItsLockAndASecondWorkstationIsRefusedAtOnce)
 {
     const struct {
@@ -56,7 +56,7 @@ TEST(Candados, EveryRunTriesItsLockAndASecondWorkstationIsRefusedAtOnce)
     QSqlDatabase primera = t.openConnection(QStringLiteral("primera-") + t.name());
     QSqlDatabase segunda = t.openConnection(QStringLiteral("segunda-") + t.name());
     QSqlQuery q(segunda);
-    ASSERT_TRUE(q.exec(QStringLiteral("set statement_timeout = %1").arg(wexa::test::kAlInstante)));
+    ASSERT_TRUE(q.exec(QStringLiteral("set statement_timeout = 1000")));
     for (const auto &c : casos) {
         SCOPED_TRACE(c.sentencia);
         const QString candado = QString::fromUtf8(c.candado);
