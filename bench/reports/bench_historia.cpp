@@ -2,7 +2,7 @@
 // procedure fills the connection's rows, the report's query is opened as its grid opens it (in
 // blocks) and exported through the shared export path (read again forward only, streamed into
 // the workbook), beside a bare COPY of the same query read through libpq, the two side by side
-// in each of three rounds, and the first rows as the history screen's grid reads them (goal:
+// in each of five rounds (which of the two goes first alternating), and the first rows as the history screen's grid reads them (goal:
 // within 1 s, the best of three). Prints each round's times and ratio of the export to its COPY,
 // the median of the ratios (goal: at most 2), the peak memory of the export (goal: under 300 MB)
 // and the machine's load average; then reads the last file back with openpyxl: every sheet's row
@@ -202,7 +202,7 @@ int main(int argc, char **argv)
         qint64 escritas = 0, copiadas = 0, bytes = 0;
         const wexa::bench::Juicio juicio = wexa::bench::porRondas(
             [&](int ronda, wexa::bench::Ronda &r) {
-                r.medir("exportacion", [&] {
+                const auto exportar = [&] {
                     QElapsedTimer pagina;
                     pagina.start();
                     wexa::Dataset ds;
@@ -214,14 +214,23 @@ int main(int argc, char **argv)
                     if (ronda == 1)
                         tPrimeraPagina = pagina.elapsed() / 1000.0;
                     escritas = wexa::ExportarConsultaExcel(&ds, archivo, Encabezado);
-                });
-                r.medir("COPY", [&] {
+                };
+                const auto copiar = [&] {
                     const Copia copia = CopiarConsulta(db, select);
                     copiadas = copia.filas;
                     bytes = copia.bytes;
-                });
+                };
+                // Whichever goes second finds the rows warmer: the order alternates, so that it
+                // favours neither in the median.
+                if (ronda % 2) {
+                    r.medir("exportacion", exportar);
+                    r.medir("COPY", copiar);
+                } else {
+                    r.medir("COPY", copiar);
+                    r.medir("exportacion", exportar);
+                }
             },
-            {wexa::bench::cociente("exportacion", "COPY", 2)});
+            {wexa::bench::cociente("exportacion", "COPY", 2)}, 5);
         const long pico = picoMb();
 
         // The first rows as the history's screen shows them: its grid reads in blocks on a
