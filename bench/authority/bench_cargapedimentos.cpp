@@ -4,7 +4,7 @@
 // lines into importaciones and partidas. The load that is held against the floor is what the
 // screen runs in one transaction: the COPY into the staging table and `call cargapedimentos()`,
 // with every check, the unit conversions, the key reservations and the operation-type
-// corrections. Three rounds time the floor and the load side by side; the ratio is taken within
+// corrections. Five rounds time the floor and the load side by side; the ratio is taken within
 // each round. Exits with 1 when the median of the ratios is above 2 or the load did not create
 // the expected rows.
 //
@@ -152,7 +152,8 @@ int main(int argc, char **argv)
         // The floor and the load side by side in each round; the load runs last, so that the rows
         // it leaves are the ones counted below.
         const wexa::bench::Juicio juicio =
-            wexa::bench::porRondas({{"piso", piso, vaciar}, {"carga", carga, vaciar}}, {wexa::bench::cociente("carga", "piso", 2.0)});
+            wexa::bench::porRondas({{"piso", piso, vaciar}, {"carga", carga, vaciar}},
+                                   {wexa::bench::cociente("carga", "piso", 2.0)}, 5);
         const double tPiso = juicio.mediana["piso"];
         const double tCarga = juicio.mediana["carga"];
 

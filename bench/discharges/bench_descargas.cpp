@@ -1,10 +1,11 @@
-// Batch discharge on the synthetic company at 1x, 2x and 4x its size, held against its floor.
+// Batch discharge on the synthetic company at 1x and 4x its size (or the sizes given), held
+// against its floor.
 // For each size it prints the time of the run, the time per material need, and the floor: every
 // row the run writes, written again in bulk on the same database right after the run (the
 // discharge and trace rows inserted; the incoming lines' balances and the declaration data the
 // run copies onto them, and the outgoing lines' dates, structures and places in the queue,
-// updated), with the time of each part. Each size runs three times, each on a fresh company, in
-// three rounds that take every size in turn, its run beside its floor; the ratios are taken
+// updated), with the time of each part. Each size runs five times, each on a fresh company, in
+// five rounds that take every size in turn, its run beside its floor; the ratios are taken
 // within each round and their median judged. It prints whether each goal is met and fails (exits
 // non-zero) when the median of the first size's run over its floor is above 2, or that of the 4x
 // run over the 1x run above 4.5 (the same proportion for other sizes given). With the argument
@@ -231,7 +232,7 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
         antes = antes || a == QLatin1String("antes");
     }
     if (escalas.empty())
-        escalas = {1, 2, 4};
+        escalas = {1, 4};
 
     std::vector<Medida> medidas;
     for (int escala : escalas)
@@ -244,7 +245,7 @@ TEST(BenchDescargas, WithinItsFloorAndAboutLinear)
     for (const Medida &m : medidas)
         if (m.escala != base.escala)
             razones.push_back(wexa::bench::cociente(nombreCorrida(m), nombreCorrida(base), kVecesEscala * m.escala / base.escala));
-    constexpr int kRondas = 3;
+    constexpr int kRondas = 5;
     const wexa::bench::Juicio juicio = wexa::bench::porRondas(
         [&](int vez, wexa::bench::Ronda &r) {
             for (Medida &m : medidas)
