@@ -1,14 +1,14 @@
-// The discharge history by entries over 1,000,000 discharge rows, to .xlsx: the history's
-// procedure fills the connection's rows, the report's query is opened as its grid opens it (in
-// blocks) and exported through the shared export path (read again forward only, streamed into
-// the workbook), beside a bare COPY of the same query read through libpq, the two side by side
-// in each of five rounds (which of the two goes first alternating), and the first rows as the history screen's grid reads them (goal:
-// within 1 s, the best of three). Prints each round's times and ratio of the export to its COPY,
-// the median of the ratios (goal: at most 2), the peak memory of the export (goal: under 300 MB)
-// and the machine's load average; then reads the last file back with openpyxl: every sheet's row
-// count, and the first and last rows cell by cell against the database's values (openpyxl reads
-// 1,400,000 rows of 58 columns in about a quarter of an hour). Exits with 1 when a goal is
-// missed or the file differs.
+// The discharge history by entries over 1,000,000 discharge rows, to .xlsx: the history's procedure
+// fills the connection's rows, the report's query is opened as its grid opens it (in blocks) and
+// exported through the shared export path (read again forward only, streamed into the workbook),
+// beside a bare COPY of the same query read through libpq, the two side by side in each of five
+// rounds (which of the two goes first alternating), and the first rows as the history screen's grid
+// reads them (goal: within 1 s, the best of three). Prints each round's times and ratio of the
+// export to its COPY, the median of the ratios (goal: at most 2), the peak memory of the export
+// (goal: under 300 MB) and the machine's load average; then reads the last file back with openpyxl:
+// every sheet's row count, and the first and last rows cell by cell against the database's values
+// (openpyxl reads 1,400,000 rows of 58 columns in about a quarter of an hour). Exits with 1 when a
+// goal is missed or the file differs.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
