@@ -1,14 +1,14 @@
 // The discharge history by entries over 1,000,000 discharge rows, to .xlsx: the history's procedure
-// fills the connection's rows, the report's query is opened as its grid opens it (in blocks) and
-// exported through the shared export path (read again forward only, streamed into the workbook),
-// beside a bare COPY of the same query read through libpq, the two side by side in each of five
-// rounds (which of the two goes first alternating), and the first rows as the history screen's grid
-// reads them (goal: within 1 s, the best of three). Prints each round's times and ratio of the
-// export to its COPY, the median of the ratios (goal: at most 2), the peak memory of the export
-// (goal: under 300 MB) and the machine's load average; then reads the last file back with openpyxl:
-// every sheet's row count, and the first and last rows cell by cell against the database's values
-// (openpyxl reads 1,400,000 rows of 58 columns in about a quarter of an hour). Exits with 1 when a
-// goal is missed or the file differs.
+// fills the connection's rows, the report's query is opened as the history screen's grid opens it
+// (in blocks, on a session of its own) and exported through the shared export path (read again
+// forward only, streamed into the workbook), beside a bare COPY of the same query read through
+// libpq, the two side by side in each of five rounds (which of the two goes first alternating), and
+// the first rows as the history screen's grid reads them (goal: within 1 s, the best of three).
+// Prints each round's times and ratio of the export to its COPY, the median of the ratios (goal: at
+// most 2), the peak memory of the export (goal: under 300 MB) and the machine's load average; then
+// reads the last file back with openpyxl: every sheet's row count, and the first and last rows cell
+// by cell against the database's values (openpyxl reads 1,400,000 rows of 58 columns in about a
+// quarter of an hour). Exits with 1 when a goal is missed or the file differs.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -207,9 +207,8 @@ int main(int argc, char **argv)
                     pagina.start();
                     wexa::Dataset ds;
                     ds.setConnectionName(t.connectionName());
-                    ds.setSql(wexa::HistoriaDescargasEntradasSql());
+                    wexa::PrepararConsultaInforme(ds, TfrmInformeHistoriaDescargas::descripcionInforme());
                     ds.setParam(QStringLiteral("sesion"), sesion);
-                    ds.setFetchBlock(10000);
                     ds.open();
                     if (ronda == 1)
                         tPrimeraPagina = pagina.elapsed() / 1000.0;
@@ -250,7 +249,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(copiadas), static_cast<long long>(bytes));
         std::printf("datos de prueba:        %8.2f s\n", tDatos);
         std::printf("historiadescargasf:     %8.2f s\n", tProcedimiento);
-        std::printf("primera pagina:         %8.2f s  (la de la exportacion, en la conexion de la historia)\n", tPrimeraPagina);
+        std::printf("primera pagina:         %8.2f s  (la de la exportacion, abierta como la abre la pantalla)\n", tPrimeraPagina);
         std::printf("primeras filas:         %8.2f s  (como las muestra la pantalla, la mejor de tres; meta: <= 1 s)\n", tPantalla);
         std::printf("exportacion .xlsx:      %8.2f s  (%lld bytes; la mediana de las rondas)\n", tExport,
                     static_cast<long long>(QFileInfo(archivo).size()));
