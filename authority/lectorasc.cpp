@@ -163,17 +163,20 @@ void PartirRenglonAsc(const QByteArray &linea, RenglonAsc &renglon)
 
 QStringList NombresEncabezadoAsc(const QByteArray &linea)
 {
-    const QString texto = DeWindows1252(linea).trimmed();
+    // "|" is one byte in Windows-1252: the line is split as it came and only each name is
+    // turned into text, so a long header is not copied whole once more.
+    const QByteArrayView bytes(linea);
     QStringList nombres;
+    nombres.reserve(bytes.count('|') + 1);
     // One pass: each name is found from where the last one ended.
-    for (qsizetype desde = 0; desde <= texto.size();) {
-        qsizetype hasta = texto.indexOf(QLatin1Char('|'), desde);
+    for (qsizetype desde = 0; desde <= bytes.size();) {
+        qsizetype hasta = bytes.indexOf('|', desde);
         if (hasta < 0)
-            hasta = texto.size();
-        const QStringView nombre = QStringView(texto).mid(desde, hasta - desde).trimmed();
+            hasta = bytes.size();
+        QString nombre = DeWindows1252(bytes.sliced(desde, hasta - desde)).trimmed();
         if (nombre.isEmpty())
             break;
-        nombres << nombre.toString();
+        nombres << std::move(nombre);
         desde = hasta + 1;
     }
     return nombres;

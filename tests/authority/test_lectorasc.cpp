@@ -178,6 +178,9 @@ TEST(LectorAsc, HeaderNamesEndAtTheFirstEmptyName)
     EXPECT_EQ(NombresEncabezadoAsc("  Patente | Pedimento |\r"), (QStringList{"Patente", "Pedimento"}));
     EXPECT_EQ(NombresEncabezadoAsc("A||C|"), (QStringList{"A"}));
     EXPECT_TRUE(NombresEncabezadoAsc("|A|").isEmpty());
+    // Names in Windows-1252: a no-break space around one is white space, an "ñ" is a letter.
+    EXPECT_EQ(NombresEncabezadoAsc("\xA0" "A\xF1o\xA0|\xA0|B|"), (QStringList{QStringLiteral("Año")}));
+    EXPECT_EQ(NombresEncabezadoAsc("A| B \t"), (QStringList{"A", "B"}));
     EXPECT_EQ(CampoTubo(QStringLiteral("a| b |c"), 1), QStringLiteral("b"));
     EXPECT_EQ(CampoTubo(QStringLiteral("a|b"), 5), QString());
 }
