@@ -1,9 +1,10 @@
 // The balance report over 1,000,000 incoming lines: the report's function, as its screen opens
 // it (the first block of the grid, the best of three) and read whole through COPY, beside a COPY
 // of the bare SQL that gives the same rows (one pass over the lines with the discharges summed
-// once), the two side by side in each of three rounds. Prints each round's times and ratio of
-// the report to the bare SQL, and their median (goals: the first block within 1 s, the median
-// ratio at most 1.5); exits with 1 when a goal is missed or the two differ in their rows.
+// once), the two side by side in each of five rounds, in turns which goes first. Prints each
+// round's times and ratio of the report to the bare SQL, and their median (goals: the first block
+// within 1 s, the median ratio at most 1.5); exits with 1 when a goal is missed or the two differ
+// in their rows.
 //
 // How to run it (a private cluster in a temporary folder; the benchmark clones the template that
 // wexa-db builds, as the tests do):
@@ -95,12 +96,22 @@ int main(int argc, char **argv)
             " val_aduanal, val_dolares, \"saldo en UMT\", unidadt, \"valor en pesos\", \"Saldo en valor pesos\", \"NICO\","
             " partida from (") + informe + QStringLiteral(") x");
         // In rounds, the report and the bare SQL read side by side in each; the median of the
-        // rounds' ratios is judged.
+        // rounds' ratios is judged. Whichever goes second finds the rows warmer: the order
+        // alternates, so that it favours neither in the median.
         Copia informeCopiado, directaCopiada;
+        const auto leerInforme = [&] { informeCopiado = CopiarConsulta(db, columnasInforme); };
+        const auto leerDirecta = [&] { directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta)); };
         const wexa::bench::Juicio juicio = wexa::bench::porRondas(
-            {{"informe", [&] { informeCopiado = CopiarConsulta(db, columnasInforme); }},
-             {"directa", [&] { directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta)); }}},
-            {wexa::bench::cociente("informe", "directa", 1.5)});
+            [&](int ronda, wexa::bench::Ronda &r) {
+                if (ronda % 2) {
+                    r.medir("informe", leerInforme);
+                    r.medir("directa", leerDirecta);
+                } else {
+                    r.medir("directa", leerDirecta);
+                    r.medir("informe", leerInforme);
+                }
+            },
+            {wexa::bench::cociente("informe", "directa", 1.5)}, 5);
 
         const qint64 filasInforme = informeCopiado.filas, filasDirecta = directaCopiada.filas;
         const bool iguales = filasInforme > 0 && filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;
