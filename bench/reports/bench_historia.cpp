@@ -196,40 +196,31 @@ int main(int argc, char **argv)
         const QString archivo = dir.filePath(QStringLiteral("historia.xlsx"));
         QString select = wexa::HistoriaDescargasEntradasSql();
         select.replace(QStringLiteral(":sesion"), QString::number(sesion));
-        // In rounds, the export and its COPY side by side in each; the median of the rounds'
-        // ratios is judged.
+        // In rounds, the export and its COPY side by side in each, in turns which goes first; the
+        // median of the rounds' ratios is judged.
         double tPrimeraPagina = 0;
         qint64 escritas = 0, copiadas = 0, bytes = 0;
-        const wexa::bench::Juicio juicio = wexa::bench::porRondas(
-            [&](int ronda, wexa::bench::Ronda &r) {
-                const auto exportar = [&] {
-                    QElapsedTimer pagina;
-                    pagina.start();
-                    wexa::Dataset ds;
-                    ds.setConnectionName(t.connectionName());
-                    wexa::PrepararConsultaInforme(ds, TfrmInformeHistoriaDescargas::descripcionInforme());
-                    ds.setParam(QStringLiteral("sesion"), sesion);
-                    ds.open();
-                    if (ronda == 1)
-                        tPrimeraPagina = pagina.elapsed() / 1000.0;
-                    escritas = wexa::ExportarConsultaExcel(&ds, archivo, Encabezado);
-                };
-                const auto copiar = [&] {
-                    const Copia copia = CopiarConsulta(db, select);
-                    copiadas = copia.filas;
-                    bytes = copia.bytes;
-                };
-                // Whichever goes second finds the rows warmer: the order alternates, so that it
-                // favours neither in the median.
-                if (ronda % 2) {
-                    r.medir("exportacion", exportar);
-                    r.medir("COPY", copiar);
-                } else {
-                    r.medir("COPY", copiar);
-                    r.medir("exportacion", exportar);
-                }
-            },
-            {wexa::bench::cociente("exportacion", "COPY", 2)}, 5);
+        const auto exportar = [&] {
+            QElapsedTimer pagina;
+            pagina.start();
+            wexa::Dataset ds;
+            ds.setConnectionName(t.connectionName());
+            wexa::PrepararConsultaInforme(ds, TfrmInformeHistoriaDescargas::descripcionInforme());
+            ds.setParam(QStringLiteral("sesion"), sesion);
+            ds.open();
+            // The first export's, in the first round.
+            if (tPrimeraPagina == 0)
+                tPrimeraPagina = pagina.elapsed() / 1000.0;
+            escritas = wexa::ExportarConsultaExcel(&ds, archivo, Encabezado);
+        };
+        const auto copiar = [&] {
+            const Copia copia = CopiarConsulta(db, select);
+            copiadas = copia.filas;
+            bytes = copia.bytes;
+        };
+        const wexa::bench::Juicio juicio =
+            wexa::bench::porRondas({{"exportacion", exportar}, {"COPY", copiar}},
+                                   {wexa::bench::cociente("exportacion", "COPY", 2)}, 5, wexa::bench::Orden::Alterno);
         const long pico = picoMb();
 
         // The first rows as the history's screen shows them: its grid reads in blocks on a

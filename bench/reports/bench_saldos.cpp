@@ -95,23 +95,13 @@ int main(int argc, char **argv)
             " \"Desperdiciado\", \"Saldodesperdicio\", \"COVE\", \"Factura\", \"Tipo Material\", pu_vad, pu_vdo,"
             " val_aduanal, val_dolares, \"saldo en UMT\", unidadt, \"valor en pesos\", \"Saldo en valor pesos\", \"NICO\","
             " partida from (") + informe + QStringLiteral(") x");
-        // In rounds, the report and the bare SQL read side by side in each; the median of the
-        // rounds' ratios is judged. Whichever goes second finds the rows warmer: the order
-        // alternates, so that it favours neither in the median.
+        // In rounds, the report and the bare SQL read side by side in each, in turns which goes
+        // first; the median of the rounds' ratios is judged.
         Copia informeCopiado, directaCopiada;
-        const auto leerInforme = [&] { informeCopiado = CopiarConsulta(db, columnasInforme); };
-        const auto leerDirecta = [&] { directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta)); };
         const wexa::bench::Juicio juicio = wexa::bench::porRondas(
-            [&](int ronda, wexa::bench::Ronda &r) {
-                if (ronda % 2) {
-                    r.medir("informe", leerInforme);
-                    r.medir("directa", leerDirecta);
-                } else {
-                    r.medir("directa", leerDirecta);
-                    r.medir("informe", leerInforme);
-                }
-            },
-            {wexa::bench::cociente("informe", "directa", 1.5)}, 5);
+            {{"informe", [&] { informeCopiado = CopiarConsulta(db, columnasInforme); }},
+             {"directa", [&] { directaCopiada = CopiarConsulta(db, QString::fromUtf8(kSqlDirecta)); }}},
+            {wexa::bench::cociente("informe", "directa", 1.5)}, 5, wexa::bench::Orden::Alterno);
 
         const qint64 filasInforme = informeCopiado.filas, filasDirecta = directaCopiada.filas;
         const bool iguales = filasInforme > 0 && filasInforme == filasDirecta && informeCopiado.digesto == directaCopiada.digesto;

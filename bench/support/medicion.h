@@ -236,12 +236,20 @@ struct Tramo {
     std::function<void()> preparar = [] {};
 };
 
-// The same, each round timing every figure in turn, in the order given.
-inline Juicio porRondas(const std::vector<Tramo> &tramos, const std::vector<Razon> &razones, int rondas = 3)
+// The order in which a round times its figures: always as given, or as given in odd rounds and
+// the other way round in even ones. Whichever goes second finds the data warmer; alternating,
+// it favours neither in the median.
+enum class Orden { Fijo, Alterno };
+
+// The same, each round timing every figure in turn, in the order `orden` gives.
+inline Juicio porRondas(const std::vector<Tramo> &tramos, const std::vector<Razon> &razones, int rondas = 3,
+                        Orden orden = Orden::Fijo)
 {
     return porRondas(
-        [&](int, Ronda &r) {
-            for (const Tramo &t : tramos) {
+        [&](int ronda, Ronda &r) {
+            const bool alReves = orden == Orden::Alterno && ronda % 2 == 0;
+            for (size_t k = 0; k < tramos.size(); ++k) {
+                const Tramo &t = tramos[alReves ? tramos.size() - 1 - k : k];
                 t.preparar();
                 r.medir(t.nombre, t.medir);
             }
